@@ -1,0 +1,30 @@
+#include "core/text_convert.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvra {
+namespace {
+
+TEST(TextConvert, GbkLiteralsAreGbkBytes) {
+  // Narrow literals are compiled to GBK.
+  EXPECT_EQ(std::string("工资"), std::string("\xB9\xA4\xD7\xCA"));
+}
+
+TEST(TextConvert, RoundTripsThroughUtf16) {
+  const std::string samples[] = {"", "abc", "工资管理", "系统正在运行！不能重复启动", "a|b\\c",
+                                 "2024年3月5日"};
+  for (const auto& s : samples) {
+    EXPECT_EQ(Utf16ToGbk(GbkToUtf16(s)), s) << GbkToUtf8(s);
+  }
+  EXPECT_EQ(GbkToUtf16("工资"), u"工资");
+  EXPECT_EQ(GbkToUtf8("工资"), "\xE5\xB7\xA5\xE8\xB5\x84");
+}
+
+TEST(TextConvert, BadBytesDoNotThrowOrLoop) {
+  std::string bad = "\xB9";  // a lead byte alone
+  EXPECT_FALSE(GbkToUtf16(bad).empty());
+  EXPECT_EQ(Utf16ToGbk(u"\U0001F600"), Utf16ToGbk(u"\U0001F600"));  // no crash
+}
+
+}  // namespace
+}  // namespace kelvra
