@@ -8,9 +8,16 @@ add_compile_options(
   $<$<COMPILE_LANGUAGE:CXX>:-fexec-charset=GB18030>
   -Wall -Wextra -Wno-unused-parameter)
 
+if(WIN32 AND CMAKE_CROSSCOMPILING AND EXISTS /usr/src/googletest)
+  set(KELVRA_CROSS_GTEST ON)
+endif()
+
 if(WIN32)
   add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
   add_link_options(-static -static-libgcc -static-libstdc++)
+endif()
+
+if(KELVRA_CROSS_GTEST)
   set(KELVRA_GTEST_DIR /usr/src/googletest CACHE PATH "googletest sources")
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -19,9 +26,13 @@ if(WIN32)
   set(KELVRA_GTEST_LIBS gtest gmock)
   set(KELVRA_GTEST_MAIN gtest_main)
 else()
+  # Natively, and when building on Windows itself, GoogleTest comes from the installed package.
   find_package(GTest REQUIRED)
   set(KELVRA_GTEST_LIBS GTest::gtest GTest::gmock)
   set(KELVRA_GTEST_MAIN GTest::gtest_main)
+endif()
+
+if(NOT WIN32)
   if(KELVRA_SANITIZE AND NOT KELVRA_FUZZ)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
