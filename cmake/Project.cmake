@@ -3,10 +3,14 @@
 # Texts in memory are GBK: narrow literals are compiled to GBK, sources are UTF-8. The compiler is
 # told GB18030, whose one- and two-byte forms are GBK byte for byte: with plain GBK, C++20's
 # <chrono> does not compile (its "µs" has no GBK form). Literals use GBK characters only.
-add_compile_options(
-  $<$<COMPILE_LANGUAGE:CXX>:-finput-charset=UTF-8>
-  $<$<COMPILE_LANGUAGE:CXX>:-fexec-charset=GB18030>
-  -Wall -Wextra -Wno-unused-parameter)
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-finput-charset=UTF-8>
+                      $<$<COMPILE_LANGUAGE:CXX>:-fexec-charset=GB18030>)
+else()
+  # clang (the libFuzzer build) knows no other execution charset than UTF-8: its literals stay
+  # UTF-8, which the fuzz targets, feeding arbitrary bytes to readers, do not depend on.
+endif()
 
 if(WIN32 AND CMAKE_CROSSCOMPILING AND EXISTS /usr/src/googletest)
   set(KELVRA_CROSS_GTEST ON)
