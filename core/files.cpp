@@ -251,51 +251,6 @@ bool CopyFileOver(const std::string& from, const std::string& to) {
   return ok;
 }
 
-bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error) {
-  bytes->clear();
-  if (!IsRegularFile(path)) {
-    if (error) *error = "file not found: " + path;
-    return false;
-  }
-  FilePtr f(OpenFile(path, "rb"));
-  if (!f) {
-    if (error) *error = "cannot open: " + path;
-    return false;
-  }
-  int64_t size = FileSize(path);
-  if (size > 0) bytes->reserve(static_cast<size_t>(size));
-  char buf[1 << 16];
-  for (;;) {
-    size_t n = std::fread(buf, 1, sizeof buf, f.get());
-    bytes->append(buf, n);
-    if (n < sizeof buf) break;
-  }
-  if (std::ferror(f.get())) {
-    bytes->clear();
-    if (error) *error = "read error: " + path;
-    return false;
-  }
-  return true;
-}
-
-bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string* error) {
-  std::string temp = TemporaryNameBeside(path);
-  FilePtr f(OpenFile(temp, "wb"));
-  if (!f) {
-    if (error) *error = "cannot create: " + temp;
-    return false;
-  }
-  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
-  ok = FlushFileToDisk(f.get()) && ok;
-  ok = (std::fclose(f.release()) == 0) && ok;
-  if (ok) ok = ReplaceFileWith(temp, path);
-  if (!ok) {
-    DeleteFileAt(temp);
-    if (error) *error = "cannot write: " + path;
-  }
-  return ok;
-}
-
 bool AppendTextToFile(const std::string& path, std::string_view text) {
   FilePtr f(OpenFile(path, "ab"));
   if (!f) return false;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/atomic_file.h"  // ReadWholeFile, WriteWholeFile, MakeFolder
+
 namespace kelvra {
 
 // ---- path texts (GBK-aware: a "\" that is the trail byte of a character is no separator)
@@ -33,8 +35,6 @@ int64_t FileSize(const std::string& path);
 
 // ---- folders
 
-// Makes one folder; true when it exists afterwards (an existing folder is fine).
-bool MakeFolder(const std::string& path);
 // Makes the folder and every missing folder above it.
 bool MakeFolderPath(const std::string& path);
 // Removes a folder with everything in it; true when it is gone afterwards (a missing folder too).
@@ -72,10 +72,6 @@ bool ReplaceFileWith(const std::string& from, const std::string& to);
 // Deletes a file; true when it is gone afterwards (a missing file too). A folder is not deleted.
 bool DeleteFileAt(const std::string& path);
 
-// Reads a whole file; false with a reason when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error = nullptr);
-// Writes bytes as the whole file (zero bytes make an empty file): temp file, flush, replace.
-bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 // Appends text at the end of a file, making the file when it is missing.
 bool AppendTextToFile(const std::string& path, std::string_view text);
 

@@ -494,7 +494,7 @@ struct Job {
 
 void CompressWhole(const PackItem& item, int level, Job* job) {
   std::string input;
-  if (!ReadWholeFile(item.path, &input)) {
+  if (!ReadWholeFile(item.path, &input, nullptr)) {
     job->failed = true;
     return;
   }

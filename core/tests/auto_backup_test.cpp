@@ -42,7 +42,7 @@ std::map<std::string, std::string> Snapshot(const std::string& folder, const std
       auto sub = Snapshot(path, prefix + e.name + "\\");
       out.insert(sub.begin(), sub.end());
     } else {
-      ReadWholeFile(path, &out[prefix + e.name]);
+      ReadWholeFile(path, &out[prefix + e.name], nullptr);
     }
   }
   return out;
@@ -50,7 +50,7 @@ std::map<std::string, std::string> Snapshot(const std::string& folder, const std
 
 std::string Read(const std::string& path) {
   std::string s;
-  ReadWholeFile(path, &s);
+  ReadWholeFile(path, &s, nullptr);
   return s;
 }
 
@@ -58,15 +58,15 @@ class AutoBackup : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(MakeFolderPath(t / "rsk\\照片"));
-    ASSERT_TRUE(WriteWholeFile(t / "rsk\\hmc.edb", "花名册"));
-    ASSERT_TRUE(WriteWholeFile(t / "rsk\\照片\\1.jpg", std::string(3000, '\x7F')));
+    ASSERT_TRUE(WriteWholeFile(t / "rsk\\hmc.edb", "花名册", nullptr));
+    ASSERT_TRUE(WriteWholeFile(t / "rsk\\照片\\1.jpg", std::string(3000, '\x7F'), nullptr));
     ASSERT_TRUE(MakeFolderPath(t / "gzk"));
-    ASSERT_TRUE(WriteWholeFile(t / "gzk\\gzjl.edb", "wages"));
+    ASSERT_TRUE(WriteWholeFile(t / "gzk\\gzjl.edb", "wages", nullptr));
     ASSERT_TRUE(MakeFolderPath(t / "hsk"));  // empty
     ASSERT_TRUE(MakeFolderPath(t / "rgk"));  // not backed up
-    ASSERT_TRUE(WriteWholeFile(t / "rgk\\pswd.edb", "operators"));
+    ASSERT_TRUE(WriteWholeFile(t / "rgk\\pswd.edb", "operators", nullptr));
     ASSERT_TRUE(MakeFolderPath(t / "lsk"));
-    ASSERT_TRUE(WriteWholeFile(t / "lsk\\tmp.edb", "scratch"));
+    ASSERT_TRUE(WriteWholeFile(t / "lsk\\tmp.edb", "scratch", nullptr));
     hooks.now = [this] { return clock; };
   }
   TestFolder t{"backup"};
@@ -107,7 +107,7 @@ TEST_F(AutoBackup, AFailureDuringZippingKeepsTheLastGoodArchiveAndRecordsNothing
   ASSERT_TRUE(RunBackup(t.path(), 1, ini, hooks));
   const std::string good = Read(t / "zdbf\\main1.kv");
   const std::string goodTime = ini.values["自动备份/备份时间1"];
-  ASSERT_TRUE(WriteWholeFile(t / "rsk\\hmc.edb", "changed"));
+  ASSERT_TRUE(WriteWholeFile(t / "rsk\\hmc.edb", "changed", nullptr));
   clock = MakeDate(2025, 1, 1, 8, 0, 0);
   for (int failAt : {1, 5, 12}) {
     int n = 0;
@@ -173,7 +173,7 @@ TEST_F(AutoBackup, ExitOptionAndALeftoverStagingFolder) {
   EXPECT_FALSE(IsExitBackupWanted(ini));
   // A staging folder left by an interrupted backup does not leak into the next archive.
   ASSERT_TRUE(MakeFolderPath(t / "zdbf\\bf\\rsk"));
-  ASSERT_TRUE(WriteWholeFile(t / "zdbf\\bf\\rsk\\deleted.edb", "old"));
+  ASSERT_TRUE(WriteWholeFile(t / "zdbf\\bf\\rsk\\deleted.edb", "old", nullptr));
   ASSERT_TRUE(RunBackup(t.path(), 2, ini, hooks));
   std::string error;
   ASSERT_TRUE(UnpackArchive(t / "zdbf\\main2.kv", t / "restored", {}, &error)) << error;

@@ -12,7 +12,7 @@ using testing::TestFolder;
 
 std::string Read(const std::string& path) {
   std::string s;
-  EXPECT_TRUE(ReadWholeFile(path, &s)) << GbkToUtf8(path);
+  EXPECT_TRUE(ReadWholeFile(path, &s, nullptr)) << GbkToUtf8(path);
   return s;
 }
 
@@ -58,10 +58,10 @@ TEST(Files, WholeFileWriteReadAppendAndDelete) {
   TestFolder t("files");
   const std::string f = t / "工资表.txt";
   EXPECT_FALSE(PathExists(f));
-  ASSERT_TRUE(WriteWholeFile(f, std::string("\0ab\xFF", 4)));
+  ASSERT_TRUE(WriteWholeFile(f, std::string("\0ab\xFF", 4), nullptr));
   EXPECT_EQ(Read(f), std::string("\0ab\xFF", 4));
   EXPECT_EQ(FileSize(f), 4);
-  ASSERT_TRUE(WriteWholeFile(f, ""));  // zero bytes make an empty file
+  ASSERT_TRUE(WriteWholeFile(f, "", nullptr));  // zero bytes make an empty file
   EXPECT_TRUE(IsRegularFile(f));
   EXPECT_EQ(FileSize(f), 0);
   EXPECT_TRUE(AppendTextToFile(f, "一行\r\n"));
@@ -78,7 +78,7 @@ TEST(Files, WholeFileWriteReadAppendAndDelete) {
   EXPECT_TRUE(bytes.empty());
   EXPECT_FALSE(error.empty());
   // Writing into a missing folder fails and leaves nothing behind.
-  EXPECT_FALSE(WriteWholeFile(t / "missing\\a.bin", "x"));
+  EXPECT_FALSE(WriteWholeFile(t / "missing\\a.bin", "x", nullptr));
   // No temporary files are left by the writes above.
   std::vector<FolderEntry> list;
   ASSERT_TRUE(ListFolder(t.path(), &list));
@@ -92,10 +92,10 @@ TEST(Files, FoldersCopyRenameAndFind) {
   EXPECT_TRUE(IsDirectory(t / "a\\b\\人事"));
   EXPECT_TRUE(MakeFolder(t / "a"));  // existing: fine
   EXPECT_FALSE(IsDirectory(t / "a\\x"));
-  ASSERT_TRUE(WriteWholeFile(t / "a\\hmc.edb", "old"));
-  ASSERT_TRUE(WriteWholeFile(t / "a\\gzjl.edb", "g"));
-  ASSERT_TRUE(WriteWholeFile(t / "a\\readme", "r"));
-  ASSERT_TRUE(WriteWholeFile(t / "a\\x.y.z", "z"));
+  ASSERT_TRUE(WriteWholeFile(t / "a\\hmc.edb", "old", nullptr));
+  ASSERT_TRUE(WriteWholeFile(t / "a\\gzjl.edb", "g", nullptr));
+  ASSERT_TRUE(WriteWholeFile(t / "a\\readme", "r", nullptr));
+  ASSERT_TRUE(WriteWholeFile(t / "a\\x.y.z", "z", nullptr));
   EXPECT_FALSE(MakeFolder(t / "a\\hmc.edb"));  // a file of that name
   EXPECT_FALSE(IsDirectory(t / "a\\hmc.edb"));
 
@@ -105,7 +105,7 @@ TEST(Files, FoldersCopyRenameAndFind) {
   EXPECT_EQ(FindFiles(t / "a\\*", FindWhat::kFolders), (std::vector<std::string>{"b"}));
   EXPECT_TRUE(FindFiles(t / "none\\*.*").empty());
 
-  ASSERT_TRUE(WriteWholeFile(t / "new.edb", "new"));
+  ASSERT_TRUE(WriteWholeFile(t / "new.edb", "new", nullptr));
   EXPECT_TRUE(CopyFileOver(t / "new.edb", t / "a\\hmc.edb"));
   EXPECT_EQ(Read(t / "a\\hmc.edb"), "new");
   EXPECT_FALSE(CopyFileOver(t / "none.edb", t / "a\\hmc.edb"));
@@ -130,13 +130,13 @@ TEST(CopyFolderTree, CopiesTheTreeAndAddsSeparators) {
   ASSERT_TRUE(MakeFolderPath(t / "src\\sub\\深"));
   ASSERT_TRUE(MakeFolderPath(t / "src\\.svn\\inner"));
   ASSERT_TRUE(MakeFolderPath(t / "src\\空"));
-  ASSERT_TRUE(WriteWholeFile(t / "src\\a.edb", "A"));
-  ASSERT_TRUE(WriteWholeFile(t / "src\\.dotfile", "D"));
-  ASSERT_TRUE(WriteWholeFile(t / "src\\sub\\深\\b.edt", "B"));
-  ASSERT_TRUE(WriteWholeFile(t / "src\\.svn\\inner\\x", "X"));
+  ASSERT_TRUE(WriteWholeFile(t / "src\\a.edb", "A", nullptr));
+  ASSERT_TRUE(WriteWholeFile(t / "src\\.dotfile", "D", nullptr));
+  ASSERT_TRUE(WriteWholeFile(t / "src\\sub\\深\\b.edt", "B", nullptr));
+  ASSERT_TRUE(WriteWholeFile(t / "src\\.svn\\inner\\x", "X", nullptr));
   ASSERT_TRUE(MakeFolderPath(t / "dst"));
-  ASSERT_TRUE(WriteWholeFile(t / "dst\\a.edb", "old"));
-  ASSERT_TRUE(WriteWholeFile(t / "dst\\own", "mine"));
+  ASSERT_TRUE(WriteWholeFile(t / "dst\\a.edb", "old", nullptr));
+  ASSERT_TRUE(WriteWholeFile(t / "dst\\own", "mine", nullptr));
 
   std::string src = t / "src", dst = t / "dst";
   EXPECT_TRUE(CopyFolderTree(src, dst));
@@ -166,10 +166,10 @@ TEST(CopyFolderTree, CopiesTheTreeAndAddsSeparators) {
 TEST(CopyFolderTree, ReportsFailures) {
   TestFolder t("treefail");
   ASSERT_TRUE(MakeFolderPath(t / "src\\sub"));
-  ASSERT_TRUE(WriteWholeFile(t / "src\\a", "A"));
-  ASSERT_TRUE(WriteWholeFile(t / "src\\sub\\b", "B"));
+  ASSERT_TRUE(WriteWholeFile(t / "src\\a", "A", nullptr));
+  ASSERT_TRUE(WriteWholeFile(t / "src\\sub\\b", "B", nullptr));
   // The target is a file: the target folder cannot be made.
-  ASSERT_TRUE(WriteWholeFile(t / "file", "f"));
+  ASSERT_TRUE(WriteWholeFile(t / "file", "f", nullptr));
   std::string src = t / "src", dst = t / "file";
   EXPECT_FALSE(CopyFolderTree(src, dst));
   // A folder stands where a file must go, at the top and inside a sub-folder (the failure comes

@@ -29,7 +29,7 @@ std::map<std::string, std::string> Snapshot(const std::string& folder, const std
       out.insert(sub.begin(), sub.end());
     } else {
       std::string bytes;
-      ReadWholeFile(path, &bytes);
+      ReadWholeFile(path, &bytes, nullptr);
       out[prefix + e.name] = bytes;
     }
   }
@@ -49,16 +49,16 @@ void FillSample(const std::string& root, bool withLarge) {
   ASSERT_TRUE(MakeFolderPath(JoinPath(root, "rsk\\照片")));
   ASSERT_TRUE(MakeFolderPath(JoinPath(root, "gzk")));
   ASSERT_TRUE(MakeFolderPath(JoinPath(root, "空文件夹")));
-  ASSERT_TRUE(WriteWholeFile(JoinPath(root, "rsk\\hmc.edb"), std::string(5000, 'x') + "张三李四"));
-  ASSERT_TRUE(WriteWholeFile(JoinPath(root, "rsk\\照片\\头像.jpg"), RandomBytes(70000, 1)));
-  ASSERT_TRUE(WriteWholeFile(JoinPath(root, "gzk\\gzjl.edb"), ""));
-  ASSERT_TRUE(WriteWholeFile(JoinPath(root, "工资说明.txt"), "工资\r\n"));
+  ASSERT_TRUE(WriteWholeFile(JoinPath(root, "rsk\\hmc.edb"), std::string(5000, 'x') + "张三李四", nullptr));
+  ASSERT_TRUE(WriteWholeFile(JoinPath(root, "rsk\\照片\\头像.jpg"), RandomBytes(70000, 1), nullptr));
+  ASSERT_TRUE(WriteWholeFile(JoinPath(root, "gzk\\gzjl.edb"), "", nullptr));
+  ASSERT_TRUE(WriteWholeFile(JoinPath(root, "工资说明.txt"), "工资\r\n", nullptr));
   if (withLarge) {
     std::string big;
     for (int i = 0; i < 700000; ++i) big += "row " + std::to_string(i) + " 部门 工资 0.00|";
     big += RandomBytes(1 << 20, 2);
     ASSERT_GT(big.size(), 17u << 20);
-    ASSERT_TRUE(WriteWholeFile(JoinPath(root, "gzk\\大表.edb"), big));
+    ASSERT_TRUE(WriteWholeFile(JoinPath(root, "gzk\\大表.edb"), big, nullptr));
   }
 }
 
@@ -80,7 +80,7 @@ TEST(Zip, PacksAndUnpacksToTheSameBytes) {
   }
   // Entry names are relative, with a folder entry for every folder.
   std::string bytes, error;
-  ASSERT_TRUE(ReadWholeFile(t / "备份.kv", &bytes));
+  ASSERT_TRUE(ReadWholeFile(t / "备份.kv", &bytes, nullptr));
   MemoryZipSource src(bytes);
   std::vector<ZipEntry> entries;
   ASSERT_TRUE(ReadZipDirectory(src, {}, &entries, &error)) << error;
@@ -98,8 +98,8 @@ TEST(Zip, UnpacksOverAFolderAndPacksAnArchiveInsideItsFolder) {
   ASSERT_TRUE(PackFolder(t / "src", t / "src\\out.kv", {}, &error)) << error;
   ASSERT_TRUE(PackFolder(t / "src", t / "src\\out.kv", {}, &error)) << error;
   ASSERT_TRUE(MakeFolderPath(t / "dst\\rsk"));
-  ASSERT_TRUE(WriteWholeFile(t / "dst\\rsk\\hmc.edb", "older"));
-  ASSERT_TRUE(WriteWholeFile(t / "dst\\rsk\\own.edb", "mine"));
+  ASSERT_TRUE(WriteWholeFile(t / "dst\\rsk\\hmc.edb", "older", nullptr));
+  ASSERT_TRUE(WriteWholeFile(t / "dst\\rsk\\own.edb", "mine", nullptr));
   ASSERT_TRUE(UnpackArchive(t / "src\\out.kv", t / "dst", {}, &error)) << error;
   auto got = Snapshot(t / "dst");
   EXPECT_EQ(got["rsk\\own.edb"], "mine");
@@ -114,14 +114,14 @@ TEST(Zip, UnpacksOverAFolderAndPacksAnArchiveInsideItsFolder) {
 TEST(Zip, AStoppedPackLeavesTheOldArchive) {
   TestFolder t("zip-stop");
   FillSample(t / "src", false);
-  ASSERT_TRUE(WriteWholeFile(t / "main1.kv", "last good"));
+  ASSERT_TRUE(WriteWholeFile(t / "main1.kv", "last good", nullptr));
   PackOptions po;
   int n = 0;
   po.onEntry = [&](const std::string&) { return ++n < 4; };
   std::string error;
   EXPECT_FALSE(PackFolder(t / "src", t / "main1.kv", po, &error));
   std::string bytes;
-  ASSERT_TRUE(ReadWholeFile(t / "main1.kv", &bytes));
+  ASSERT_TRUE(ReadWholeFile(t / "main1.kv", &bytes, nullptr));
   EXPECT_EQ(bytes, "last good");
   EXPECT_EQ(FindFiles(t / "*.*").size(), 1u);  // no temporary archive left
   EXPECT_FALSE(PackFolder(t / "none", t / "x.kv", {}, &error));
@@ -192,9 +192,9 @@ std::string BuildZip(std::vector<RawEntry> entries) {
 void ExpectRefusedAndNothingChanged(const std::string& archiveBytes, const std::string& what) {
   TestFolder t("zip-refused");
   ASSERT_TRUE(MakeFolderPath(t / "dst\\sub"));
-  ASSERT_TRUE(WriteWholeFile(t / "dst\\evil", "original"));
-  ASSERT_TRUE(WriteWholeFile(t / "dst\\sub\\evil", "original"));
-  ASSERT_TRUE(WriteWholeFile(t / "a.kv", archiveBytes));
+  ASSERT_TRUE(WriteWholeFile(t / "dst\\evil", "original", nullptr));
+  ASSERT_TRUE(WriteWholeFile(t / "dst\\sub\\evil", "original", nullptr));
+  ASSERT_TRUE(WriteWholeFile(t / "a.kv", archiveBytes, nullptr));
   auto before = Snapshot(t.path());
   std::string error;
   EXPECT_FALSE(UnpackArchive(t / "a.kv", t / "dst\\sub", {}, &error)) << what;
@@ -270,7 +270,7 @@ TEST(Zip, RefusesDamagedArchivesAndBombs) {
 
   // The limits are settable: a small limit refuses an honest archive.
   TestFolder t("zip-limits");
-  ASSERT_TRUE(WriteWholeFile(t / "z.kv", BuildZip({{"a.txt", std::string(100, 'a')}})));
+  ASSERT_TRUE(WriteWholeFile(t / "z.kv", BuildZip({{"a.txt", std::string(100, 'a')}}), nullptr));
   UnpackOptions small;
   small.limits.maxEntrySize = 50;
   std::string error;
@@ -335,7 +335,7 @@ TEST(ZipPeers, InfoZipAndPythonReadOurArchives) {
         "        '\\u5de5\\u8d44\\u8bf4\\u660e.txt', '\\u7a7a\\u6587\\u4ef6\\u5939/']\n"
         "assert names == sorted(want), names\n"
         "assert z.read('rsk/hmc.edb') == b'x' * 5000 + '\\u5f20\\u4e09\\u674e\\u56db'.encode('gbk')\n";
-    ASSERT_TRUE(WriteWholeFile(t / "check.py", py));
+    ASSERT_TRUE(WriteWholeFile(t / "check.py", py, nullptr));
     EXPECT_EQ(Shell("python3 " + Q(t / "check.py") + " " + Q(t / "our.kv")), 0) << zip64;
   }
 }
@@ -365,7 +365,7 @@ TEST(ZipPeers, WeUnpackArchivesOfInfoZipAndPython) {
       "            p = os.path.join(root, f); rel = os.path.relpath(p, src)\n"
       "            with open(p, 'rb') as fh, z.open(rel, 'w', force_zip64=True) as w:\n"
       "                w.write(fh.read())\n";
-  ASSERT_TRUE(WriteWholeFile(t / "make.py", py));
+  ASSERT_TRUE(WriteWholeFile(t / "make.py", py, nullptr));
   ASSERT_EQ(Shell("python3 " + Q(t / "make.py") + " " + Q(t / "src") + " " + Q(t / "py.zip")), 0);
   ASSERT_TRUE(UnpackArchive(t / "py.zip", t / "out", {}, &error)) << error;
   EXPECT_EQ(Snapshot(t / "out"), Snapshot(t / "src"));

@@ -61,12 +61,6 @@ int64_t FileSize(const std::string& path) {
   return static_cast<int64_t>(st.st_size);
 }
 
-bool MakeFolder(const std::string& path) {
-  std::string p = SystemPath(path);
-  if (::mkdir(p.c_str(), 0777) == 0) return true;
-  return errno == EEXIST && IsDirectory(path);
-}
-
 bool ListFolder(const std::string& folder, std::vector<FolderEntry>* entries) {
   entries->clear();
   std::string base = SystemPath(folder);

@@ -61,11 +61,6 @@ int64_t FileSize(const std::string& path) {
   return (static_cast<int64_t>(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
 }
 
-bool MakeFolder(const std::string& path) {
-  if (CreateDirectoryW(WidePath(path).c_str(), nullptr)) return true;
-  return IsDirectory(path);
-}
-
 bool ListFolder(const std::string& folder, std::vector<FolderEntry>* entries) {
   entries->clear();
   std::wstring pattern = WidePath(folder);
