@@ -305,8 +305,8 @@ bool CardSheet::Load(std::string_view bytes, std::string* error) {
   if (rows > static_cast<uint32_t>(kMaxCells) || cols > static_cast<uint32_t>(kMaxCells) ||
       static_cast<uint64_t>(rows) * cols > static_cast<uint64_t>(kMaxCells))
     return fail("card layout file is too large");
-  // Every cell takes at least 25 bytes: refuse counts the file cannot hold before allocating.
-  if (static_cast<uint64_t>(rows) * cols * 25 + (rows + cols) * 4ull > in.Left())
+  // Every cell takes at least 21 bytes: refuse counts the file cannot hold before allocating.
+  if (static_cast<uint64_t>(rows) * cols * 21 + (rows + cols) * 4ull > in.Left())
     return fail("card layout file is truncated");
 
   CardSheet sheet;
