@@ -38,7 +38,9 @@ TEST(CardSheet, RowInsertAndDeleteMoveMergedAreas) {
     ASSERT_TRUE(k.insert ? s.InsertRows(k.at, k.count) : s.DeleteRows(k.at, k.count)) << k.what;
     EXPECT_EQ(s.RowCount(), 6 + (k.insert ? k.count : -k.count)) << k.what;
     ASSERT_EQ(s.Merges().size(), k.kept ? 1u : 0u) << k.what;
-    if (k.kept) EXPECT_EQ(s.Merges()[0], k.after) << k.what;
+    if (k.kept) {
+      EXPECT_EQ(s.Merges()[0], k.after) << k.what;
+    }
   }
 }
 
