@@ -292,7 +292,9 @@ void CardTable::MoveCurrent(int dRow, int dCol) {
 }
 
 void CardTable::PaintSheet(HDC dc, const CardSheet& sheet, double scale, int x0, int y0,
-                           int currentRow, int currentCol) {
+                           int currentRow, int currentCol, int firstRow, int lastRow) {
+  if (lastRow <= 0 || lastRow > sheet.RowCount()) lastRow = sheet.RowCount();
+  firstRow = std::max(1, firstRow);
   HFONT font = CreateFontW(-static_cast<int>(std::lround(12 * scale)), 0, 0, 0, FW_NORMAL, 0, 0, 0,
                            GB2312_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0, L"宋体");
   HGDIOBJ oldFont = SelectObject(dc, font);
@@ -301,15 +303,18 @@ void CardTable::PaintSheet(HDC dc, const CardSheet& sheet, double scale, int x0,
   for (int c = 1; c <= sheet.ColumnCount(); ++c) lefts[c + 1] = lefts[c] + Px(sheet.ColumnWidth(c), scale);
   for (int r = 1; r <= sheet.RowCount(); ++r)
     tops[r + 1] = tops[r] + static_cast<int>(std::lround(sheet.RowHeight(r) * scale));
+  const int shift = tops[firstRow] - y0;
+  for (auto& t : tops) t -= shift;
   HPEN grid = CreatePen(PS_SOLID, 1, kGridLine);
   HPEN border = CreatePen(PS_SOLID, std::max(1, static_cast<int>(scale)), kBorderLine);
   HGDIOBJ oldPen = SelectObject(dc, grid);
-  for (int r = 1; r <= sheet.RowCount(); ++r) {
+  for (int r = firstRow; r <= lastRow; ++r) {
     for (int c = 1; c <= sheet.ColumnCount(); ++c) {
       const CellRange* m = sheet.MergeAt(r, c);
-      if (m && (m->row1 != r || m->col1 != c)) continue;  // drawn with its area
-      int r2 = m ? m->row2 : r, c2 = m ? m->col2 : c;
-      RECT rc = {lefts[c], tops[r], lefts[c2 + 1], tops[r2 + 1]};
+      // A merged area is drawn with its first cell, or with the first drawn row it reaches.
+      if (m && (m->col1 != c || (m->row1 != r && !(r == firstRow && m->row1 < r)))) continue;
+      int r1 = m ? m->row1 : r, r2 = m ? m->row2 : r, c2 = m ? m->col2 : c;
+      RECT rc = {lefts[c], tops[r1], lefts[c2 + 1], tops[r2 + 1]};
       const SheetCell& cell = sheet.Cell(r, c);
       if (cell.readOnly) {
         HBRUSH b = CreateSolidBrush(kReadOnlyBack);

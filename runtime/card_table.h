@@ -56,8 +56,9 @@ class CardTable {
 
   // Draws the sheet at `scale` pixels per screen pixel into any device context (screen, bitmap,
   // printer), with its top-left corner at (x, y).
+  // Only rows firstRow..lastRow are drawn (lastRow 0: to the end), the first of them at y.
   static void PaintSheet(HDC dc, const CardSheet& sheet, double scale, int x, int y,
-                         int currentRow = 0, int currentCol = 0);
+                         int currentRow = 0, int currentCol = 0, int firstRow = 1, int lastRow = 0);
 
   // Events.
   std::function<void(int row, int col)> onCurrentCellChanged;

@@ -1,5 +1,6 @@
 // The card table under Wine: binding, current cell, in-place editing, zoom, events, painting.
 #include "runtime/card_table.h"
+#include "runtime/card_print.h"
 
 #include <commctrl.h>
 #include <gdiplus.h>
@@ -184,6 +185,74 @@ TEST_F(CardTableTest, PaintsTheCardWithBordersAndTexts) {
   DeleteObject(dib);
   DeleteDC(mem);
   ReleaseDC(nullptr, screen);
+}
+
+}  // namespace
+}  // namespace kelvra
+
+namespace kelvra {
+namespace {
+
+TEST(CardPrint, PagesBreakBetweenRowsThatNoMergeSpans) {
+  CardSheet s(6, 2);
+  for (int r = 1; r <= 6; ++r) s.SetRowHeight(r, 100);
+  // 250 px a page: two rows fit, a third does not.
+  auto pages = CardPageRows(s, 1.0, 250);
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(pages[0], std::make_pair(1, 2));
+  EXPECT_EQ(pages[2], std::make_pair(5, 6));
+  // Rows 2-3 merged: the break moves up to before row 2.
+  s.Merge(2, 1, 3, 2);
+  pages = CardPageRows(s, 1.0, 250);
+  ASSERT_GE(pages.size(), 2u);
+  EXPECT_EQ(pages[0], std::make_pair(1, 1));
+  EXPECT_EQ(pages[1].first, 2);
+  // Half the scale: everything on one page.
+  EXPECT_EQ(CardPageRows(s, 0.4, 250).size(), 1u);
+  EXPECT_EQ(CardPageRows(CardSheet(), 1.0, 250).size(), 0u);
+}
+
+TEST(CardPrint, TheDefaultCardFitsOnePortraitPage) {
+  CardSheet card;
+  std::string error;
+  ASSERT_TRUE(card.Load(DefaultCardFile(), &error));
+  EXPECT_EQ(DrawCardPage(nullptr, card, -1, 0, 0, 714, 1043), 1);
+}
+
+}  // namespace
+}  // namespace kelvra
+
+namespace kelvra {
+namespace {
+
+HWND g_previewSeen = nullptr;
+bool g_ownerDisabled = false;
+HWND g_owner = nullptr;
+
+void CALLBACK ClosePreview(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  g_previewSeen = FindWindowW(L"KelvraCardPreview", nullptr);
+  g_ownerDisabled = !IsWindowEnabled(g_owner);
+  if (g_previewSeen) SendMessageW(g_previewSeen, WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
+TEST(CardPrint, PreviewIsModalAndPrintingWithoutAPrinterFailsClearly) {
+  CardSheet card;
+  std::string error;
+  ASSERT_TRUE(card.Load(DefaultCardFile(), &error));
+  g_owner = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200, 100,
+                            nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  SetTimer(nullptr, 0, GetEnvironmentVariableW(L"KELVRA_SLOW_PREVIEW", nullptr, 0) ? 3000 : 200, ClosePreview);
+  PreviewCardSheet(g_owner, card);
+  EXPECT_NE(g_previewSeen, nullptr);
+  EXPECT_TRUE(g_ownerDisabled);
+  EXPECT_TRUE(IsWindowEnabled(g_owner));
+  DestroyWindow(g_owner);
+
+  // The test prefix has no printer: the default-printer path must say so, not report success.
+  error.clear();
+  EXPECT_FALSE(PrintCardSheet(nullptr, card, false, &error));
+  EXPECT_FALSE(error.empty());
 }
 
 }  // namespace
