@@ -43,5 +43,8 @@ bool TableWriteFileAtomic(const std::string& path, std::string_view bytes);
 // Test seam: after `n` further write or sync calls of the table store, the process ends at once
 // (a write may be cut in half first). 0 switches it off.
 void TableSetCrashCountdown(uint64_t n);
+// Test seam: flushes to disk are skipped (they still count as crash points). A killed process
+// loses nothing the system has already been handed, so the crash tests need no real flush.
+void TableSetSkipFlushForTests(bool skip);
 
 }  // namespace kelvra

@@ -13,6 +13,7 @@ namespace kelvra {
 
 namespace {
 uint64_t g_crash_countdown = 0;
+bool g_skip_flush = false;
 
 // Returns how many bytes a write may still put down before the simulated crash.
 size_t CrashCheck(size_t n) {
@@ -24,6 +25,7 @@ size_t CrashCheck(size_t n) {
 }  // namespace
 
 void TableSetCrashCountdown(uint64_t n) { g_crash_countdown = n; }
+void TableSetSkipFlushForTests(bool skip) { g_skip_flush = skip; }
 
 TableFileHandle::~TableFileHandle() { Close(); }
 
@@ -90,6 +92,7 @@ bool TableFileHandle::Truncate(uint64_t size) {
 
 bool TableFileHandle::Sync() {
   if (CrashCheck(1) == 0) CrashNow();
+  if (g_skip_flush) return true;
   return ::fdatasync(static_cast<int>(handle_)) == 0;
 }
 
@@ -111,6 +114,7 @@ bool TableRenameReplace(const std::string& from, const std::string& to) {
 void TableSyncFolderOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
   std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  if (g_skip_flush) return;
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
     ::fsync(fd);

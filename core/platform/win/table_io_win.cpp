@@ -10,6 +10,7 @@ namespace kelvra {
 
 namespace {
 uint64_t g_crash_countdown = 0;
+bool g_skip_flush = false;
 
 size_t CrashCheck(size_t n) {
   if (g_crash_countdown == 0) return n;
@@ -26,6 +27,7 @@ HANDLE H(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 }  // namespace
 
 void TableSetCrashCountdown(uint64_t n) { g_crash_countdown = n; }
+void TableSetSkipFlushForTests(bool skip) { g_skip_flush = skip; }
 
 TableFileHandle::~TableFileHandle() { Close(); }
 
@@ -98,6 +100,7 @@ bool TableFileHandle::Truncate(uint64_t size) {
 
 bool TableFileHandle::Sync() {
   if (CrashCheck(1) == 0) CrashNow();
+  if (g_skip_flush) return true;
   return FlushFileBuffers(H(handle_)) != 0;
 }
 
