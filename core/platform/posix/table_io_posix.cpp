@@ -8,11 +8,21 @@
 #include <cstdlib>
 
 #include "core/table_io.h"
+#include "core/text_convert.h"
 
 namespace kelvra {
 
 namespace {
 uint64_t g_crash_countdown = 0;
+
+// Paths are GBK texts with "\" separators, as on Windows: the system gets UTF-8 with "/"
+// (UTF-8 has no 0x5C inside a character, so the replacement follows the conversion).
+std::string Sys(const std::string& path) {
+  std::string p = GbkToUtf8(path);
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  return p;
+}
 bool g_skip_flush = false;
 
 // Returns how many bytes a write may still put down before the simulated crash.
@@ -34,7 +44,7 @@ bool TableFileHandle::Open(const std::string& path, Mode mode) {
   int flags = O_RDONLY;
   if (mode == Mode::ReadWrite) flags = O_RDWR;
   if (mode == Mode::CreateTruncate) flags = O_RDWR | O_CREAT | O_TRUNC;
-  int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+  int fd = ::open(Sys(path).c_str(), flags | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -98,22 +108,23 @@ bool TableFileHandle::Sync() {
 
 bool TableFileExists(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return ::stat(Sys(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool TableRemoveFile(const std::string& path) {
   if (CrashCheck(1) == 0) CrashNow();
-  return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+  return ::unlink(Sys(path).c_str()) == 0 || errno == ENOENT;
 }
 
 bool TableRenameReplace(const std::string& from, const std::string& to) {
   if (CrashCheck(1) == 0) CrashNow();
-  return ::rename(from.c_str(), to.c_str()) == 0;
+  return ::rename(Sys(from).c_str(), Sys(to).c_str()) == 0;
 }
 
 void TableSyncFolderOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  const std::string sys = Sys(path);
+  size_t slash = sys.find_last_of('/');
+  std::string dir = slash == std::string::npos ? "." : sys.substr(0, slash == 0 ? 1 : slash);
   if (g_skip_flush) return;
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
@@ -138,12 +149,12 @@ bool TableWriteFileAtomic(const std::string& path, std::string_view bytes) {
     if (!f.Open(tmp, TableFileHandle::Mode::CreateTruncate)) return false;
     if ((!bytes.empty() && !f.WriteAt(0, bytes.data(), bytes.size())) || !f.Sync()) {
       f.Close();
-      ::unlink(tmp.c_str());
+      ::unlink(Sys(tmp).c_str());
       return false;
     }
   }
   if (!TableRenameReplace(tmp, path)) {
-    ::unlink(tmp.c_str());
+    ::unlink(Sys(tmp).c_str());
     return false;
   }
   TableSyncFolderOf(path);
