@@ -1,9 +1,35 @@
 #include "core/auto_backup.h"
 
+#include "core/cipher.h"
 #include "core/files.h"
+#include "core/keys.h"
+#include "core/secure_ini.h"
 #include "core/zip.h"
 
 namespace kelvra {
+
+std::string SecureIniFile::Read(const std::string& section, const std::string& key,
+                                const std::string& defaultValue) {
+  std::string password;
+  if (!DecipherPassword(stored_, keyText_, &password)) return defaultValue;
+  std::string path = path_;
+  std::string value = ReadSecureIni(&path, std::string_view(password), section, key, std::string_view(defaultValue));
+  WipeText(&password);
+  return value;
+}
+
+bool SecureIniFile::Write(const std::string& section, const std::string& key, const std::string& value) {
+  std::string password;
+  if (!DecipherPassword(stored_, keyText_, &password)) return false;
+  std::string path = path_;
+  bool ok = WriteSecureIni(&path, std::string_view(password), section, key, value);
+  WipeText(&password);
+  return ok;
+}
+
+std::string BackupIniPath(const std::string& programFolder, const std::string& baseName) {
+  return JoinPath(programFolder, baseName + ".ini");
+}
 
 const std::vector<std::string>& BackupDataFolders() {
   static const std::vector<std::string> folders = {"dzk", "gzk", "rsk", "hsk", "tck", "spk",

@@ -23,6 +23,22 @@ class IniAccess {
   virtual bool Write(const std::string& section, const std::string& key, const std::string& value) = 0;
 };
 
+// IniAccess on an enciphered ini file (ReadSecureIni / WriteSecureIni). The ini password is
+// deciphered from its stored byte set with the run-time key text at every call and dropped after.
+class SecureIniFile : public IniAccess {
+ public:
+  SecureIniFile(std::string path, std::string keyText, std::string storedIniPassword)
+      : path_(std::move(path)), keyText_(std::move(keyText)), stored_(std::move(storedIniPassword)) {}
+  std::string Read(const std::string& section, const std::string& key, const std::string& defaultValue) override;
+  bool Write(const std::string& section, const std::string& key, const std::string& value) override;
+
+ private:
+  std::string path_, keyText_, stored_;
+};
+
+// <program folder>\<base name>.ini, the file of the backup options and times ("rgk" -> rgk.ini).
+std::string BackupIniPath(const std::string& programFolder, const std::string& baseName = "rgk");
+
 // The ini sections and keys of the backup options and times.
 inline constexpr char kStartBackupSection[] = "是否开机备份";
 inline constexpr char kExitBackupSection[] = "是否关机备份";

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "core/files.h"
+#include "core/keys.h"
 #include "core/tests/test_folder.h"
 #include "core/text_convert.h"
 #include "core/zip.h"
@@ -179,6 +180,27 @@ TEST_F(AutoBackup, ExitOptionAndALeftoverStagingFolder) {
   ASSERT_TRUE(UnpackArchive(t / "zdbf\\main2.kv", t / "restored", {}, &error)) << error;
   EXPECT_FALSE(PathExists(t / "restored\\rsk\\deleted.edb"));
   EXPECT_TRUE(IsRegularFile(t / "restored\\rsk\\hmc.edb"));
+}
+
+TEST(SecureIniFile, KeepsTheBackupTimesEnciphered) {
+  TestFolder t("backup-ini");
+  KeyMaterial m = DefaultKeyMaterial();
+  std::vector<std::string> stored;
+  std::string keyText;
+  ASSERT_TRUE(BuildKeyTable(m.source, &stored, m.selector, &keyText));
+  SecureIniFile ini(BackupIniPath(t.path()), keyText, stored.at(0));
+  EXPECT_EQ(BackupIniPath(t.path()), t / "rgk.ini");
+  EXPECT_EQ(ini.Read("自动备份", "备份时间1", "none"), "none");
+  ASSERT_TRUE(ini.Write("是否开机备份", "1", "0"));
+  ASSERT_TRUE(RunBackup(t.path(), 1, ini));
+  EXPECT_TRUE(IsStartupBackupDue(ini, AddDays(Now(), 1)));
+  EXPECT_FALSE(IsStartupBackupDue(ini, Now()));
+  std::string raw;
+  ASSERT_TRUE(ReadWholeFile(t / "rgk.ini", &raw, nullptr));
+  EXPECT_EQ(raw.find("自动备份"), std::string::npos);  // enciphered on disk
+  // The wrong key reads nothing.
+  SecureIniFile other(t / "rgk.ini", keyText, stored.at(1));
+  EXPECT_EQ(other.Read("是否开机备份", "1", "1"), "1");
 }
 
 }  // namespace
