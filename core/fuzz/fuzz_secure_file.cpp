@@ -34,14 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)kelvra::ReadSecureIniLines(&reader, section, key, "d");
   kelvra::LineBuffer writer(content);
   kelvra::WriteSecureIniLines(&writer, section, key, value);
-  const bool simple = !value.empty() && value.find_first_of("\r\n") == std::string::npos &&
-                      key.find_first_of("\r\n=") == std::string::npos &&
-                      section.find_first_of("\r\n") == std::string::npos;
-  if (simple) {
-    kelvra::LineBuffer back(writer.Content());
-    // What was written reads back, unless an earlier line of the same key shadows it: check only
-    // that reading terminates and gives a text.
-    (void)kelvra::ReadSecureIniLines(&back, section, key, "d");
-  }
+  kelvra::LineBuffer back(writer.Content());
+  (void)kelvra::ReadSecureIniLines(&back, section, key, "d");
   return 0;
 }
