@@ -368,6 +368,20 @@ class StreamWriter {
   uint64_t written_ = 0;
 };
 
+std::string NormalizePath(const std::string& p) {
+  std::string s = p;
+  for (size_t i = 0; i < s.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (IsGbkLeadByte(c) && i + 1 < s.size()) {
+      ++i;
+      continue;
+    }
+    if (c == '\\') s[i] = '/';
+  }
+  return s;
+}
+
+
 // Finishes or abandons a rebuild that a crash interrupted: the marker file says the new files
 // are complete and are to replace the old ones.
 void RecoverSwap(const std::string& path) {
@@ -1100,19 +1114,6 @@ bool Matches(OpenTableState* t, const uint8_t* r, const FieldDef& f, const Table
   return false;
 }
 
-std::string NormalizePath(const std::string& p) {
-  std::string s = p;
-  for (size_t i = 0; i < s.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (IsGbkLeadByte(c) && i + 1 < s.size()) {
-      ++i;
-      continue;
-    }
-    if (c == '\\') s[i] = '/';
-  }
-  return s;
-}
-
 }  // namespace
 
 TableDatabase::TableDatabase() = default;
@@ -1742,6 +1743,12 @@ bool WriteRebuilt(OpenTableState* src, const std::vector<uint32_t>& order, const
     TableRemoveFile(new_edb);
     TableRemoveFile(new_edt);
     return false;
+  }
+  if (NormalizePath(target) == NormalizePath(src->path)) {
+    // Windows refuses to replace a file that is open: let go of the old files first (the caller
+    // opens the new ones).
+    src->data.file.Close();
+    src->memo.file.Close();
   }
   if ((copy_memo && !TableRenameReplace(new_edt, memo_target)) || !TableRenameReplace(new_edb, target)) {
     *err = "替换表文件失败：" + target;
