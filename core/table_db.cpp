@@ -1214,6 +1214,11 @@ bool TableDatabase::Select(const std::string& path) {
   return true;
 }
 
+void TableDatabase::ClearCurrent(std::string_view reason) {
+  current_ = nullptr;
+  last_error_ = std::string(reason);
+}
+
 bool TableDatabase::HasCurrent() const { return current_ != nullptr; }
 std::string TableDatabase::CurrentPath() const { return current_ ? current_->path : std::string(); }
 
