@@ -1190,6 +1190,16 @@ bool TableDatabase::Open(const std::string& path, std::string_view password,
                          const std::vector<std::string>& index_paths) {
   current_ = nullptr;  // a failed open leaves no current table
   if (OpenTableState* open = FindOpen(path)) {
+    for (const std::string& ip : index_paths) {
+      bool have = false;
+      for (const IndexState& ix : open->indexes) have |= NormalizePath(ix.path) == NormalizePath(ip);
+      if (have) continue;
+      IndexState ix;
+      ix.path = ip;
+      if (!open->LoadIndex(ix)) return Fail(open->err);
+      open->indexes.push_back(std::move(ix));
+      if (open->current_index < 0) open->current_index = 0;
+    }
     current_ = open;
     return true;
   }
@@ -2111,17 +2121,44 @@ bool TableDatabase::CreateIndex(const std::string& index_path, const std::string
   return true;
 }
 
-bool TableDatabase::UseIndex(const std::string& index_path) {
+namespace {
+// The index path without its extension, and its bare name.
+std::string WithoutExtension(const std::string& p) {
+  size_t dot = p.find_last_of('.');
+  size_t sep = p.find_last_of('/');
+  return dot == std::string::npos || (sep != std::string::npos && dot < sep) ? p : p.substr(0, dot);
+}
+std::string BareName(const std::string& p) {
+  size_t sep = p.find_last_of('/');
+  return WithoutExtension(sep == std::string::npos ? p : p.substr(sep + 1));
+}
+}  // namespace
+
+bool TableDatabase::UseIndex(const std::string& index) {
   OpenTableState* t = Current("使用索引");
   if (!t) return false;
-  std::string n = NormalizePath(index_path);
-  for (size_t i = 0; i < t->indexes.size(); ++i) {
-    if (NormalizePath(t->indexes[i].path) == n) {
-      t->current_index = static_cast<int>(i);
-      return true;
+  std::string n = NormalizePath(index);
+  for (int pass = 0; pass < 3; ++pass) {
+    for (size_t i = 0; i < t->indexes.size(); ++i) {
+      std::string have = NormalizePath(t->indexes[i].path);
+      bool match = pass == 0 ? have == n : pass == 1 ? WithoutExtension(have) == n : BareName(have) == n;
+      if (match) {
+        t->current_index = static_cast<int>(i);
+        return true;
+      }
     }
   }
-  return Fail("索引没有打开：" + index_path);
+  return Fail("索引没有打开：" + index);
+}
+
+bool TableDatabase::RebuildIndex() {
+  OpenTableState* t = Current("重建索引");
+  if (!t) return false;
+  if (t->current_index < 0) return Fail("没有当前索引");
+  if (!t->Commit()) return Fail(t->err);
+  IndexState& ix = t->indexes[size_t(t->current_index)];
+  if (!t->BuildIndex(ix) || !t->WriteIndex(ix)) return Fail(t->err);
+  return true;
 }
 
 bool TableDatabase::RebuildIndexes() {

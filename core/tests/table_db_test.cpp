@@ -415,6 +415,10 @@ TEST_F(TableDbTest, IndexFiles) {
   EXPECT_FALSE(db.HasCurrent());
   ASSERT_TRUE(db.Open(path));
   ASSERT_TRUE(db.CreateIndex(ix, "姓名"));
+  ASSERT_TRUE(db.CreateIndex(ix2, "编号"));
+  ASSERT_TRUE(db.UseIndex("no"));  // by its bare name
+  ASSERT_TRUE(db.RebuildIndex());
+  ASSERT_TRUE(db.UseIndex(ix.substr(0, ix.size() - 4)));  // by its path without extension
   ASSERT_TRUE(db.RebuildIndexes());
   db.Close();
   ASSERT_TRUE(db.Open(path, {}, {ix}));
