@@ -138,6 +138,8 @@ class TableDatabase {
   bool HasCurrent() const;
   std::string CurrentPath() const;
   bool Close();  // the current table; afterwards no table is current
+  // No table is current afterwards (the open tables stay open); `reason` becomes the last error.
+  void ClearCurrent(std::string_view reason);
   void CloseAll();
   // Writes the current table's pending changes to disk now.
   bool Flush();
@@ -198,8 +200,11 @@ class TableDatabase {
 
   // --- index files -----------------------------------------------------------------------
   bool CreateIndex(const std::string& index_path, const std::string& field);
-  bool UseIndex(const std::string& index_path);  // makes an open index current
-  bool RebuildIndexes();
+  // Makes an open index current, named by its path, its path without extension or its bare name
+  // ("dwbh"). With a current index on a field, FindNext on that field looks it up.
+  bool UseIndex(const std::string& index);
+  bool RebuildIndex();    // the current index, from the table
+  bool RebuildIndexes();  // every open index
 
   // --- errors ----------------------------------------------------------------------------
   const std::string& LastError() const { return last_error_; }
