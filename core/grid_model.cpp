@@ -153,6 +153,7 @@ void GridModel::SetColumnCount(int cols) {
   for (auto& c : columns_) {
     if (c.productA >= cols || c.productB >= cols) c.productA = c.productB = -1;
   }
+  CountDirtySums();
   DropMergesBeyond();
   if (currentCol_ >= cols) currentRow_ = currentCol_ = -1;
   RebuildMergeIndex();
@@ -181,6 +182,7 @@ const GridModel::Cell* GridModel::At(int row, int col) const {
 
 const std::string& GridModel::CellText(int row, int col) const {
   static const std::string kEmpty;
+  SettleSums();
   const Cell* cell = At(row, col);
   return cell ? cell->text : kEmpty;
 }
@@ -207,6 +209,7 @@ void GridModel::StoreText(int row, int col, std::string_view text, int depth) {
 void GridModel::SetCellText(int row, int col, std::string_view text) { StoreText(row, col, text, 0); }
 
 std::string GridModel::DisplayText(int row, int col) const {
+  SettleSums();
   const Cell* cell = At(row, col);
   if (!cell) return {};
   if (row >= fixedRows_ && columns_[static_cast<size_t>(col)].kind == GridColumnKind::Password) {
@@ -224,6 +227,7 @@ std::string GridModel::DisplayText(int row, int col) const {
 }
 
 double GridModel::CellNumber(int row, int col) const {
+  SettleSums();
   const Cell* cell = At(row, col);
   return cell ? cell->number : 0.0;
 }
@@ -234,9 +238,12 @@ void GridModel::SetCellChecked(int row, int col, bool checked) { SetCellText(row
 
 void GridModel::AfterCellChange(int row, int col, int depth) {
   if (depth >= kMaxChainDepth) return;
-  const Column& column = columns_[static_cast<size_t>(col)];
-  if (column.hasSum && row >= column.sum.firstRow && row <= column.sum.lastRow && row != column.sum.targetRow) {
-    ComputeSum(col, depth + 1);
+  Column& column = columns_[static_cast<size_t>(col)];
+  if (column.hasSum && !column.sumDirty && row >= column.sum.firstRow && row <= column.sum.lastRow &&
+      row != column.sum.targetRow) {
+    // The total is brought up to date at the next read, so a run of writes costs one pass.
+    column.sumDirty = true;
+    ++dirtySums_;
   }
   if (row < fixedRows_) return;
   for (int t = 0; t < ColumnCount(); ++t) {
@@ -533,6 +540,8 @@ void GridModel::Empty() {
   for (auto& row : rows_)
     for (auto& cell : row) cell = Cell();
   merges_.clear();
+  for (Column& c : columns_) c.sumDirty = false;
+  dirtySums_ = 0;
   Notify(GridChange::Structure);
 }
 
@@ -563,13 +572,23 @@ bool GridModel::SetCurrentCell(int row, int col) {
 void GridModel::SetColumnSum(int col, int firstRow, int lastRow, int targetRow) {
   if (col < 0 || col >= ColumnCount()) return;
   Column& c = columns_[static_cast<size_t>(col)];
+  if (c.sumDirty) {
+    c.sumDirty = false;
+    --dirtySums_;
+  }
   c.hasSum = true;
   c.sum = GridColumnSum{firstRow, lastRow, targetRow};
   ComputeSum(col, 0);
 }
 
 void GridModel::RemoveColumnSum(int col) {
-  if (col >= 0 && col < ColumnCount()) columns_[static_cast<size_t>(col)].hasSum = false;
+  if (col < 0 || col >= ColumnCount()) return;
+  Column& c = columns_[static_cast<size_t>(col)];
+  c.hasSum = false;
+  if (c.sumDirty) {
+    c.sumDirty = false;
+    --dirtySums_;
+  }
 }
 
 bool GridModel::HasColumnSum(int col) const {
@@ -595,8 +614,38 @@ void GridModel::ComputeSum(int col, int depth) {
 }
 
 void GridModel::RecomputeSums() {
+  for (Column& c : columns_) c.sumDirty = false;
+  dirtySums_ = 0;
   for (int c = 0; c < ColumnCount(); ++c)
     if (columns_[static_cast<size_t>(c)].hasSum) ComputeSum(c, 0);
+}
+
+void GridModel::SettleSums() const {
+  if (dirtySums_ == 0 || syncing_) return;
+  const_cast<GridModel*>(this)->FlushSums();
+}
+
+void GridModel::FlushSums() {
+  syncing_ = true;
+  // A total can feed a product that feeds another total: a few passes settle any such chain.
+  for (int pass = 0; pass < kMaxChainDepth && dirtySums_ > 0; ++pass) {
+    for (int c = 0; c < ColumnCount(); ++c) {
+      Column& column = columns_[static_cast<size_t>(c)];
+      if (!column.sumDirty) continue;
+      column.sumDirty = false;
+      --dirtySums_;
+      ComputeSum(c, 0);
+    }
+  }
+  for (Column& column : columns_) column.sumDirty = false;
+  dirtySums_ = 0;
+  syncing_ = false;
+}
+
+void GridModel::CountDirtySums() {
+  dirtySums_ = 0;
+  for (const Column& c : columns_)
+    if (c.sumDirty) ++dirtySums_;
 }
 
 void GridModel::SetProductColumn(int target, int a, int b) {
@@ -617,7 +666,9 @@ bool GridModel::HasProductColumn(int target) const {
 
 void GridModel::ComputeProduct(int target, int row, int depth) {
   const Column& c = columns_[static_cast<size_t>(target)];
-  double value = CellNumber(row, c.productA) * CellNumber(row, c.productB);
+  const Cell* a = At(row, c.productA);
+  const Cell* b = At(row, c.productB);
+  double value = (a ? a->number : 0.0) * (b ? b->number : 0.0);
   int decimals = c.kind == GridColumnKind::Number ? c.decimals : 2;
   StoreText(row, target, FormatFixedNumber(value, decimals), depth);
 }

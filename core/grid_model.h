@@ -167,8 +167,12 @@ class GridModel {
   void RemoveColumnSum(int col);
   bool HasColumnSum(int col) const;
   GridColumnSum ColumnSum(int col) const;
-  // Recomputes every live sum (each sum is a pass over its column's cached numbers).
+  // Recomputes every live sum (each sum is a pass over its column's cached numbers). Totals
+  // are otherwise brought up to date lazily: a change marks its column's total, and the next
+  // read of any cell writes it, so a run of writes costs one pass per column.
   void RecomputeSums();
+  // Writes the totals that are due now (every cell read does this first).
+  void SettleSums() const;
   // Column `target` = column a x column b in every body row, written whenever an operand
   // changes (an empty operand counts 0).
   void SetProductColumn(int target, int a, int b);
@@ -211,6 +215,7 @@ class GridModel {
     std::vector<std::string> items;
     int width = -1;  // -1: the default width
     bool hasSum = false;
+    bool sumDirty = false;  // a source cell changed since the total was written
     GridColumnSum sum;
     int productA = -1, productB = -1;  // both >= 0 for a product column
   };
@@ -223,6 +228,8 @@ class GridModel {
   void ComputeSum(int col, int depth);
   void ComputeProduct(int target, int row, int depth);
   void RebuildMergeIndex();
+  void FlushSums();
+  void CountDirtySums();
   void DropMergesBeyond();
   void Notify(GridChange change) {
     if (onModelChange_) onModelChange_(change);
@@ -235,6 +242,8 @@ class GridModel {
   int fixedRows_ = 0, fixedColumns_ = 0;
   int defaultRowHeight_ = 22, defaultColumnWidth_ = 72;
   int currentRow_ = -1, currentCol_ = -1;
+  int dirtySums_ = 0;
+  bool syncing_ = false;
 };
 
 }  // namespace kelvra
