@@ -550,6 +550,7 @@ bool Grid::BeginEdit(const std::wstring& typed, bool replace) {
   }
   editing_ = true;
   comboChosen_ = false;
+  ++editSerial_;
   editRow_ = row;
   editCol_ = col;
   std::wstring text = replace ? typed : Wide(CellText(row, col));
@@ -575,6 +576,7 @@ void Grid::EndEdit(bool commit) {
   std::wstring text = WindowText(editor);
   int row = editRow_, col = editCol_;
   editing_ = false;
+  comboChosen_ = false;
   bool hadFocus = GetFocus() == editor || (editor == combo_ && GetFocus() == comboEdit_);
   if (editor == combo_) SendMessageW(combo_, CB_SHOWDROPDOWN, FALSE, 0);
   ShowWindow(editor, SW_HIDE);
@@ -840,7 +842,7 @@ LRESULT Grid::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       UINT code = HIWORD(wp);
       if (from == combo_) {
         if (code == CBN_SELENDOK) comboChosen_ = true;
-        if (code == CBN_CLOSEUP && comboChosen_) PostMessageW(hwnd_, kMsgCommitChoice, 0, 0);
+        if (code == CBN_CLOSEUP && comboChosen_) PostMessageW(hwnd_, kMsgCommitChoice, editSerial_, 0);
         if (code == CBN_KILLFOCUS && editing_ && !ending_) EndEdit(true);
       } else if ((from == edit_ || from == editPwd_) && code == EN_KILLFOCUS && editing_ && !ending_) {
         EndEdit(true);
@@ -848,7 +850,8 @@ LRESULT Grid::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case kMsgCommitChoice:
-      if (editing_ && activeEditor_ == combo_) {
+      // Only for the edit that was running when the item was chosen.
+      if (editing_ && activeEditor_ == combo_ && wp == editSerial_) {
         int sel = static_cast<int>(SendMessageW(combo_, CB_GETCURSEL, 0, 0));
         if (sel >= 0) {
           int len = static_cast<int>(SendMessageW(combo_, CB_GETLBTEXTLEN, static_cast<WPARAM>(sel), 0));

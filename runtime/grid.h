@@ -107,6 +107,7 @@ class Grid : public GridModel {
   bool editing_ = false, ending_ = false, comboChosen_ = false, invalidPending_ = false;
   bool layoutDirty_ = true;
   int editRow_ = -1, editCol_ = -1;
+  WPARAM editSerial_ = 0;  // tells one edit from the next
   int topRow_ = 0, leftCol_ = 0;
   std::vector<int> rowPrefix_, colPrefix_;  // pixel offsets of each row / column start
   int fixedHeight_ = 0, fixedWidth_ = 0;
