@@ -195,26 +195,32 @@ int Grid::MaxLeftColumn() const {
   return std::max(c, fc);
 }
 
+// Sets a scroll bar only when its values change: every call makes the bar redraw.
+void Grid::SetBar(int bar, int max, int page, int pos, BarState* last) {
+  if (last->max == max && last->page == page && last->pos == pos) return;
+  *last = {max, page, pos};
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
+  si.nMin = 0;
+  si.nMax = max;
+  si.nPage = static_cast<UINT>(page);
+  si.nPos = pos;
+  SetScrollInfo(hwnd_, bar, &si, TRUE);
+}
+
 void Grid::UpdateScrollBars() {
   if (!hwnd_) return;
   int rows = RowCount(), fr = std::min(FixedRows(), rows);
   int cols = ColumnCount(), fc = std::min(FixedColumns(), cols);
-  SCROLLINFO si{};
-  si.cbSize = sizeof si;
-  si.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
   int maxTop = MaxTopRow();
-  si.nMin = 0;
-  si.nMax = std::max(rows - fr - 1, 0);
-  si.nPage = static_cast<UINT>(std::max(rows - maxTop, 1));
-  si.nPos = topRow_ - fr;
-  if (maxTop <= fr) si.nPage = static_cast<UINT>(si.nMax + 1);
-  SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
+  int vMax = std::max(rows - fr - 1, 0);
+  int vPage = maxTop <= fr ? vMax + 1 : std::max(rows - maxTop, 1);
+  SetBar(SB_VERT, vMax, vPage, topRow_ - fr, &lastV_);
   int maxLeft = MaxLeftColumn();
-  si.nMax = std::max(cols - fc - 1, 0);
-  si.nPage = static_cast<UINT>(std::max(cols - maxLeft, 1));
-  si.nPos = leftCol_ - fc;
-  if (maxLeft <= fc) si.nPage = static_cast<UINT>(si.nMax + 1);
-  SetScrollInfo(hwnd_, SB_HORZ, &si, TRUE);
+  int hMax = std::max(cols - fc - 1, 0);
+  int hPage = maxLeft <= fc ? hMax + 1 : std::max(cols - maxLeft, 1);
+  SetBar(SB_HORZ, hMax, hPage, leftCol_ - fc, &lastH_);
 }
 
 int Grid::RowTop(int row) const {
@@ -304,19 +310,17 @@ bool Grid::HitTest(POINT pt, int* row, int* col) {
 
 // --- painting ----------------------------------------------------------------------------------
 
+// Paints one cell (or a merged area from its top-left cell). The DC's own brush and pen are
+// recoloured instead of making GDI objects per cell; text is clipped to the cell.
 void Grid::PaintCell(HDC dc, int row, int col, const RECT& rc) {
   bool fixed = CellSetOff(row, col) > 0;
-  HBRUSH back = CreateSolidBrush(static_cast<COLORREF>(CellBackColor(row, col)));
-  FillRect(dc, &rc, back);
-  DeleteObject(back);
+  SetDCBrushColor(dc, static_cast<COLORREF>(CellBackColor(row, col)));
+  FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
   // Grid lines on the right and bottom edges.
-  HPEN pen = CreatePen(PS_SOLID, 1, fixed ? kFixedLineColor : kLineColor);
-  HGDIOBJ oldPen = SelectObject(dc, pen);
+  SetDCPenColor(dc, fixed ? kFixedLineColor : kLineColor);
   MoveToEx(dc, rc.right - 1, rc.top, nullptr);
   LineTo(dc, rc.right - 1, rc.bottom - 1);
   LineTo(dc, rc.left - 1, rc.bottom - 1);
-  SelectObject(dc, oldPen);
-  DeleteObject(pen);
 
   GridColumnKind kind = ColumnKind(col);
   bool body = row >= FixedRows();
@@ -332,37 +336,49 @@ void Grid::PaintCell(HDC dc, int row, int col, const RECT& rc) {
     }
     return;
   }
-  std::wstring text = Wide(DisplayText(row, col));
-  if (text.empty()) return;
+  std::string shown = DisplayText(row, col);
+  if (shown.empty()) return;
+  std::wstring text = Wide(shown);
   GridAlign align = CellAlign(row, col);
-  UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
   if (align == GridAlign::General) {
     double v = 0;
     if (fixed) {
       align = GridAlign::Centre;
-    } else if (kind == GridColumnKind::Number || ParseWholeNumber(DisplayText(row, col), &v)) {
+    } else if (kind == GridColumnKind::Number || ParseWholeNumber(shown, &v)) {
       align = GridAlign::Right;
     } else {
       align = GridAlign::Left;
     }
   }
-  format |= align == GridAlign::Centre ? DT_CENTER : align == GridAlign::Right ? DT_RIGHT : DT_LEFT;
-  RECT tr{rc.left + 3, rc.top + 1, rc.right - 4, rc.bottom - 1};
-  HGDIOBJ oldFont = SelectObject(dc, CellFont(CellBold(row, col)));
-  SetBkMode(dc, TRANSPARENT);
+  HFONT font = CellFont(CellBold(row, col));
+  if (font != paintFont_) {
+    SelectObject(dc, font);
+    paintFont_ = font;
+  }
   SetTextColor(dc, static_cast<COLORREF>(CellTextColor(row, col)));
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &tr, format);
-  SelectObject(dc, oldFont);
+  SIZE extent{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  RECT clip{rc.left + 2, rc.top + 1, rc.right - 3, rc.bottom - 1};
+  int x = clip.left + 1;
+  if (align == GridAlign::Right) x = clip.right - 1 - extent.cx;
+  if (align == GridAlign::Centre) x = (clip.left + clip.right - extent.cx) / 2;
+  if (x < clip.left + 1) x = clip.left + 1;  // too wide: show its start
+  int y = (rc.top + rc.bottom - extent.cy) / 2;
+  ExtTextOutW(dc, x, y, ETO_CLIPPED, &clip, text.c_str(), static_cast<UINT>(text.size()), nullptr);
 }
 
 void Grid::PaintTo(HDC dc, const RECT& client) {
   SettleSums();
   Layout();
-  HBRUSH outside = CreateSolidBrush(kOutsideColor);
-  FillRect(dc, &client, outside);
-  DeleteObject(outside);
+  SetDCBrushColor(dc, kOutsideColor);
+  FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
   int rows = RowCount(), cols = ColumnCount();
   if (rows == 0 || cols == 0) return;
+  int savedDc = SaveDC(dc);
+  SelectObject(dc, GetStockObject(DC_PEN));
+  SetBkMode(dc, TRANSPARENT);
+  paintFont_ = CellFont(false);
+  SelectObject(dc, paintFont_);
   int fr = std::min(FixedRows(), rows), fc = std::min(FixedColumns(), cols);
 
   // Visible rows and columns of each band: the fixed ones, then the scrolled ones that fit.
@@ -434,6 +450,7 @@ void Grid::PaintTo(HDC dc, const RECT& client) {
     SelectClipRgn(dc, nullptr);
     DeleteObject(clip);
   }
+  RestoreDC(dc, savedDc);
 }
 
 // --- current cell and editing --------------------------------------------------------------------
@@ -675,6 +692,9 @@ LRESULT CALLBACK Grid::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     grid->hwnd_ = nullptr;
     grid->edit_ = grid->editPwd_ = grid->combo_ = grid->comboEdit_ = grid->activeEditor_ = nullptr;
     grid->editing_ = false;
+    grid->lastV_ = grid->lastH_ = BarState();
+    if (grid->backBitmap_) DeleteObject(grid->backBitmap_);
+    grid->backBitmap_ = nullptr;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     return DefWindowProcW(hwnd, msg, wp, lp);
   }

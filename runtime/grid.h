@@ -78,7 +78,11 @@ class Grid : public GridModel {
   void OnModelChanged(GridChange change);
   void Invalidate();
   void Layout();
+  struct BarState {
+    int max = -1, page = -1, pos = -1;
+  };
   void UpdateScrollBars();
+  void SetBar(int bar, int max, int page, int pos, BarState* last);
   int RowTop(int row) const;   // client y, layout current
   int ColumnLeft(int col) const;
   int MaxTopRow() const;
@@ -102,6 +106,7 @@ class Grid : public GridModel {
   HWND activeEditor_ = nullptr;
   HFONT font_ = nullptr;     // caller's font, not owned
   HFONT defaultFont_ = nullptr, boldFont_ = nullptr, callerBold_ = nullptr;
+  HFONT paintFont_ = nullptr;  // the font selected while painting
   HBITMAP backBitmap_ = nullptr;
   SIZE backSize_{0, 0};
   bool editing_ = false, ending_ = false, comboChosen_ = false, invalidPending_ = false;
@@ -111,6 +116,7 @@ class Grid : public GridModel {
   int topRow_ = 0, leftCol_ = 0;
   std::vector<int> rowPrefix_, colPrefix_;  // pixel offsets of each row / column start
   int fixedHeight_ = 0, fixedWidth_ = 0;
+  BarState lastV_, lastH_;
 };
 
 }  // namespace kelvra

@@ -126,7 +126,7 @@ POINT ItemCentre(TreeBox& tree, int index) {
   }
   HTREEITEM handle = flat.at(static_cast<size_t>(index));
   RECT rc{};  // the tree view wants the item's handle in the rectangle's first field
-  *reinterpret_cast<HTREEITEM*>(&rc) = handle;
+  std::memcpy(&rc, &handle, sizeof handle);
   SendMessageW(tv, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rc));
   return {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
 }
@@ -369,7 +369,7 @@ TEST_F(TreeBoxTest, WorksAsAFloatingEditorOverAGrid) {
 TEST(GridTreePicture, SavesAPopulatedWindowAsPng) {
   Host host(1000, 520, L"工资表与部门树");
   TreeBox tree;
-  ASSERT_TRUE(tree.Create(host.hwnd(), 301, 8, 8, 200, 460));
+  ASSERT_TRUE(tree.Create(host.hwnd(), 301, 8, 8, 200, 200));
   ASSERT_TRUE(tree.LoadStream(SampleStream()));
   tree.ExpandItem(0);
   tree.ExpandItem(1);
@@ -418,6 +418,33 @@ TEST(GridTreePicture, SavesAPopulatedWindowAsPng) {
   SetFocus(grid.Handle());
   grid.SetCurrentCell(3, 2);
   Host::Pump();
+  // The rights list beside it: caption rows merged and yellow, tick boxes, a masked column.
+  Grid rights;
+  ASSERT_TRUE(rights.Create(host.hwnd(), 303, 8, 216, 200, 252));
+  rights.SetColumnCount(3);
+  rights.SetRowCount(8);
+  rights.SetFixedRows(1);
+  rights.SetColumnWidth(0, 76);
+  rights.SetColumnWidth(1, 40);
+  rights.SetColumnWidth(2, 60);
+  rights.SetCellText(0, 0, "名称");
+  rights.SetCellText(0, 1, "权限");
+  rights.SetCellText(0, 2, "密码");
+  rights.SetColumnKind(1, GridColumnKind::Check);
+  rights.SetColumnKind(2, GridColumnKind::Password);
+  const char* rows[] = {"数据管理", "数据备份", "数据清理", "人事工资", "人事档案", "工资管理", "管理员权"};
+  for (int r = 1; r <= 7; ++r) {
+    rights.SetCellText(r, 0, rows[r - 1]);
+    bool caption = r == 1 || r == 4;
+    if (caption) {
+      rights.MergeRange({r, 0, r, 2});
+      rights.SetCellBackColor(r, 0, RGB(255, 255, 0));
+    } else {
+      rights.SetCellChecked(r, 1, r % 2 == 0);
+      rights.SetCellText(r, 2, "pw" + std::to_string(r));
+    }
+  }
+  rights.SetReadOnly({1, 0, 7, 0});
   std::string dir = KELVRA_BINARY_DIR;
   std::wstring path = std::wstring(dir.begin(), dir.end()) + L"/grid_tree.png";
   ASSERT_TRUE(gridtest::SaveWindowPng(host.hwnd(), path));
