@@ -494,7 +494,14 @@ void Grid::MoveCurrent(int dr, int dc, bool wrap) {
   }
   r = std::clamp(r, fr, rows - 1);
   c = std::clamp(c, fc, cols - 1);
-  SetCurrentByUser(r, c);
+  // Hidden columns (width 0) and rows (height 0) are stepped over; at the edge the move stops.
+  int stepC = dc < 0 ? -1 : 1, stepR = dr < 0 ? -1 : 1;
+  int tryC = c, tryR = r;
+  while (tryC >= fc && tryC < cols && ColumnWidth(tryC) == 0) tryC += stepC;
+  while (tryR >= fr && tryR < rows && RowHeight(tryR) == 0) tryR += stepR;
+  if (tryC < fc || tryC >= cols) tryC = CurrentColumn() >= 0 ? CurrentColumn() : c;
+  if (tryR < fr || tryR >= rows) tryR = CurrentRow() >= 0 ? CurrentRow() : r;
+  SetCurrentByUser(tryR, tryC);
 }
 
 void Grid::ToggleCheck(int row, int col) {

@@ -166,8 +166,13 @@ TEST_F(GridControlTest, TypingEnterTabAndArrowsEditCellsAndKeepSumsCurrent) {
   KeyToFocus(VK_ESCAPE, 27);
   EXPECT_FALSE(grid.IsEditing());
   EXPECT_EQ(grid.CellText(2, 3), "50.00");
-  // Arrows move without editing; the number editor refuses letters.
+  // Arrows move without editing and step over a hidden column; the number editor refuses
+  // letters.
+  grid.SetColumnWidth(2, 0);
   KeyToFocus(VK_LEFT);
+  EXPECT_EQ(grid.CurrentColumn(), 1);
+  grid.SetColumnWidth(2, 72);
+  KeyToFocus(VK_RIGHT);
   EXPECT_EQ(grid.CurrentColumn(), 2);
   KeyToFocus('A', L'a');
   EXPECT_FALSE(grid.IsEditing());
