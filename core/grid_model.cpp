@@ -85,12 +85,16 @@ std::string RoundDecimalText(std::string_view text, int decimals) {
   bool negative = !text.empty() && text.front() == '-';
   if (negative) text.remove_prefix(1);
   size_t point = text.find('.');
-  std::string whole(text.substr(0, point));
-  std::string frac = point == std::string_view::npos ? std::string() : std::string(text.substr(point + 1));
-  if (whole.empty()) whole = "0";
+  std::string_view whole = text.substr(0, point);
+  std::string_view frac = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
   bool up = frac.size() > static_cast<size_t>(decimals) && frac[static_cast<size_t>(decimals)] >= '5';
-  frac.resize(static_cast<size_t>(decimals), '0');
-  std::string digits = whole + frac;
+  // The digits of the whole part and of `decimals` decimals, padded with zeros.
+  std::string digits;
+  digits.reserve(whole.size() + static_cast<size_t>(decimals) + 2);
+  if (whole.empty()) digits.push_back('0');
+  digits.append(whole);
+  digits.append(frac.substr(0, std::min(frac.size(), static_cast<size_t>(decimals))));
+  while (digits.size() < std::max<size_t>(whole.size(), 1) + static_cast<size_t>(decimals)) digits.push_back('0');
   if (up) {
     int i = static_cast<int>(digits.size()) - 1;
     while (i >= 0 && digits[static_cast<size_t>(i)] == '9') digits[static_cast<size_t>(i--)] = '0';
@@ -101,10 +105,16 @@ std::string RoundDecimalText(std::string_view text, int decimals) {
     }
   }
   size_t wholeLen = digits.size() - static_cast<size_t>(decimals);
-  std::string out = digits.substr(0, wholeLen);
-  if (decimals > 0) out += "." + digits.substr(wholeLen);
   bool zero = digits.find_first_not_of('0') == std::string::npos;
-  return (negative && !zero) ? "-" + out : out;
+  std::string out;
+  out.reserve(digits.size() + 2);
+  if (negative && !zero) out.push_back('-');
+  out.append(digits, 0, wholeLen);
+  if (decimals > 0) {
+    out.push_back('.');
+    out.append(digits, wholeLen, std::string::npos);
+  }
+  return out;
 }
 
 // The shortest decimal text that reads back as the value, in plain (non-exponent) form.
