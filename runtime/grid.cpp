@@ -129,7 +129,15 @@ HFONT Grid::CellFont(bool bold) const {
 void Grid::OnModelChanged(GridChange change) {
   if (change == GridChange::Structure) {
     layoutDirty_ = true;
-    if (editing_ && !ending_) EndEdit(false);
+    if (editing_ && !ending_) {
+      // A new width or height moves the editor along; rows or columns coming or going
+      // leave the edited cell's place unknown, so the edit is dropped.
+      if (RowCount() == editRows_ && ColumnCount() == editCols_) {
+        PlaceEditor();
+      } else {
+        EndEdit(false);
+      }
+    }
   }
   Invalidate();
 }
@@ -577,6 +585,8 @@ bool Grid::BeginEdit(const std::wstring& typed, bool replace) {
   ++editSerial_;
   editRow_ = row;
   editCol_ = col;
+  editRows_ = RowCount();
+  editCols_ = ColumnCount();
   std::wstring text = replace ? typed : Wide(CellText(row, col));
   SetWindowTextW(activeEditor_, text.c_str());
   PlaceEditor();

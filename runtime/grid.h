@@ -112,6 +112,7 @@ class Grid : public GridModel {
   bool editing_ = false, ending_ = false, comboChosen_ = false, invalidPending_ = false;
   bool layoutDirty_ = true;
   int editRow_ = -1, editCol_ = -1;
+  int editRows_ = 0, editCols_ = 0;  // the grid's size when the edit began
   WPARAM editSerial_ = 0;  // tells one edit from the next
   int topRow_ = 0, leftCol_ = 0;
   std::vector<int> rowPrefix_, colPrefix_;  // pixel offsets of each row / column start

@@ -159,6 +159,20 @@ TEST_F(GridControlTest, TypingEnterTabAndArrowsEditCellsAndKeepSumsCurrent) {
   EXPECT_EQ(grid.CellText(3, 3), "7.00");
   EXPECT_EQ(grid.CurrentRow(), 2);
   EXPECT_EQ(grid.CellText(5, 3), "57.00");
+  // A column width set while editing moves the editor along and keeps the typing.
+  grid.SetCurrentCell(2, 2);
+  KeyToFocus('8', L'8');
+  ASSERT_TRUE(grid.IsEditing());
+  grid.SetColumnWidth(1, 90);
+  ASSERT_TRUE(grid.IsEditing());
+  RECT cell{}, editor{};
+  ASSERT_TRUE(grid.CellRect(2, 2, &cell));
+  GetWindowRect(grid.EditorHandle(), &editor);
+  MapWindowPoints(nullptr, grid.Handle(), reinterpret_cast<POINT*>(&editor), 2);
+  EXPECT_EQ(editor.left, cell.left + 1);
+  KeyToFocus(VK_RETURN, L'\r');
+  EXPECT_EQ(grid.CellText(2, 2), "8.00");
+  grid.SetCurrentCell(2, 3);
   // Esc drops the edit.
   KeyToFocus(VK_F2);
   ASSERT_TRUE(grid.IsEditing());
