@@ -1,4 +1,5 @@
 #include "core/grid_model.h"
+#include "core/text_convert.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,9 @@
 
 namespace kelvra {
 namespace {
+
+// GBK texts compared as UTF-8, so a failure prints readable Chinese.
+std::string U8(const std::string& gbk) { return GbkToUtf8(gbk); }
 
 // A wage-table shaped grid: two heading rows, `members` member rows, a totals row;
 // column 0 names, `items` amount columns, a result column.
@@ -57,7 +61,7 @@ TEST(GridModelNumbers, MakingAColumnNumericFormatsWhatItHolds) {
   g.SetCellText(1, 1, "1000");
   g.SetCellText(2, 1, "x");
   g.SetColumnKind(1, GridColumnKind::Number, 2);
-  EXPECT_EQ(g.CellText(0, 1), "金额");
+  EXPECT_EQ(U8(g.CellText(0, 1)), U8("金额"));
   EXPECT_EQ(g.CellText(1, 1), "1000.00");
   EXPECT_EQ(g.CellText(2, 1), "x");
   EXPECT_DOUBLE_EQ(g.CellNumber(1, 1), 1000.0);
@@ -73,8 +77,8 @@ TEST(GridModelCells, PasswordShowsOneMarkPerCharacterAndKeepsTheValue) {
   g.SetCellText(0, 1, "密码");
   g.SetCellText(1, 1, "ab密码");
   EXPECT_EQ(g.DisplayText(1, 1), "****");
-  EXPECT_EQ(g.CellText(1, 1), "ab密码");
-  EXPECT_EQ(g.DisplayText(0, 1), "密码");  // the heading is not masked
+  EXPECT_EQ(U8(g.CellText(1, 1)), U8("ab密码"));
+  EXPECT_EQ(U8(g.DisplayText(0, 1)), U8("密码"));  // the heading is not masked
 }
 
 TEST(GridModelCells, CheckCellsAreTextOne) {
@@ -224,7 +228,7 @@ TEST(GridModelSums, InsertAndDeleteRowsShiftRangesAndTargets) {
   g.InsertRow(3);
   EXPECT_EQ(g.ColumnSum(1).lastRow, 5);
   EXPECT_EQ(g.ColumnSum(1).targetRow, 6);
-  EXPECT_EQ(g.CellText(6, 0), "累计");
+  EXPECT_EQ(U8(g.CellText(6, 0)), U8("累计"));
   g.SetCellText(3, 1, "10");
   EXPECT_EQ(g.CellText(6, 1), "19.00");
   // A row inserted before the totals row lies outside the range, as the payroll re-sets it.

@@ -21,6 +21,9 @@ using gridtest::Key;
 using gridtest::KeyToFocus;
 using gridtest::Type;
 
+// GBK texts compared as UTF-8, so a failure prints readable Chinese.
+std::string U8(const std::string& gbk) { return GbkToUtf8(gbk); }
+
 // The payroll's shape: rows 0-1 headings, members 2..n+1, totals row; column 0 names,
 // e earning and d deduction columns, a result column.
 void LayOutWageTable(Grid& g, int members, int earnings, int deductions) {
@@ -281,7 +284,7 @@ TEST_F(GridControlTest, PasswordCellsEditMaskedAndKeepTheValue) {
   EXPECT_TRUE(GetWindowLongPtrW(editor, GWL_STYLE) & ES_PASSWORD);
   Type(L"ew密");
   KeyToFocus(VK_RETURN, L'\r');
-  EXPECT_EQ(grid.CellText(1, 1), "new密");
+  EXPECT_EQ(U8(grid.CellText(1, 1)), U8("new密"));
   EXPECT_EQ(grid.DisplayText(1, 1), "****");
   // A text cell of the same grid edits in a plain box.
   grid.SetCurrentCell(2, 0);
@@ -307,14 +310,14 @@ TEST_F(GridControlTest, DropDownCellsOfferTheirItemsAndTakeTypedText) {
   KeyToFocus(VK_DOWN);
   KeyToFocus(VK_RETURN, L'\r');
   EXPECT_FALSE(grid.IsEditing());
-  EXPECT_EQ(grid.CellText(1, 1), "文本型");
+  EXPECT_EQ(U8(grid.CellText(1, 1)), U8("文本型"));
   EXPECT_EQ(grid.CurrentRow(), 2);
   // A place not in the list can be typed (the travel pick lists grow from such values).
   KeyToFocus(L'X', L'北');
   ASSERT_TRUE(grid.IsEditing());
   Type(L"京");
   KeyToFocus(VK_TAB, L'\t');
-  EXPECT_EQ(grid.CellText(2, 1), "北京");
+  EXPECT_EQ(U8(grid.CellText(2, 1)), U8("北京"));
   // Choosing from the dropped list with the mouse's notification path.
   grid.SetCurrentCell(1, 1);
   ASSERT_TRUE(grid.BeginEdit());
@@ -325,7 +328,7 @@ TEST_F(GridControlTest, DropDownCellsOfferTheirItemsAndTakeTypedText) {
   SendMessageW(grid.Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_CLOSEUP), reinterpret_cast<LPARAM>(combo));
   Host::Pump();
   EXPECT_FALSE(grid.IsEditing());
-  EXPECT_EQ(grid.CellText(1, 1), "日期型");
+  EXPECT_EQ(U8(grid.CellText(1, 1)), U8("日期型"));
 }
 
 TEST_F(GridControlTest, SumsFollowInsertedAndDeletedRows) {
@@ -344,7 +347,7 @@ TEST_F(GridControlTest, SumsFollowInsertedAndDeletedRows) {
   Type(L"50");
   KeyToFocus(VK_RETURN, L'\r');
   EXPECT_EQ(grid.CellText(last, 1), "950.00");
-  EXPECT_EQ(grid.CellText(last, 0), "累计");
+  EXPECT_EQ(U8(grid.CellText(last, 0)), U8("累计"));
   // Deleting the current member row lowers the totals at once.
   grid.SetCurrentCell(3, 1);
   grid.DeleteRow(grid.CurrentRow());

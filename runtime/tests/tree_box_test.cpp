@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text_convert.h"
 #include "core/tree_stream.h"
 #include "runtime/grid.h"
 #include "runtime/tests/grid_tree_support.h"
@@ -74,6 +75,9 @@ using gridtest::Click;
 using gridtest::Host;
 using gridtest::Key;
 
+// GBK texts compared as UTF-8, so a failure prints readable Chinese.
+std::string U8(const std::string& gbk) { return GbkToUtf8(gbk); }
+
 TreeNodeRecord Node(const char* caption, int depth, int image = 0, int value = 0) {
   TreeNodeRecord r;
   r.caption = caption;
@@ -92,7 +96,14 @@ std::string SampleStream() {
 
 std::vector<std::string> Walk(const TreeBox& tree) {
   std::vector<std::string> out;
-  for (int i = 0; i < tree.ItemCount(); ++i) out.push_back(tree.ItemCaption(i) + "/" + std::to_string(tree.ItemDepth(i)));
+  for (int i = 0; i < tree.ItemCount(); ++i) out.push_back(GbkToUtf8(tree.ItemCaption(i)) + "/" + std::to_string(tree.ItemDepth(i)));
+  return out;
+}
+
+// The expected walk, converted like Walk's result.
+std::vector<std::string> Expect(std::initializer_list<const char*> gbk) {
+  std::vector<std::string> out;
+  for (const char* s : gbk) out.push_back(GbkToUtf8(s));
   return out;
 }
 
@@ -151,7 +162,7 @@ Host* TreeBoxTest::shared = nullptr;
 
 TEST_F(TreeBoxTest, LoadsAStreamAndWalksItInTreeOrder) {
   ASSERT_TRUE(tree.LoadStream(SampleStream()));
-  EXPECT_EQ(Walk(tree), (std::vector<std::string>{"总公司/1", "财务部/2", "出纳组/3", "人事部/2", "营业员/1"}));
+  EXPECT_EQ(Walk(tree), Expect({"总公司/1", "财务部/2", "出纳组/3", "人事部/2", "营业员/1"}));
   EXPECT_EQ(tree.ItemParent(0), -1);
   EXPECT_EQ(tree.ItemParent(2), 1);
   EXPECT_EQ(tree.ItemParent(3), 0);
@@ -161,8 +172,8 @@ TEST_F(TreeBoxTest, LoadsAStreamAndWalksItInTreeOrder) {
   EXPECT_EQ(tree.ItemImage(1), 2);
   EXPECT_EQ(tree.ItemSelectedImage(1), 3);
   EXPECT_EQ(tree.ItemValue(3), 4);
-  EXPECT_EQ(PathOf(tree, 2), "总公司\\财务部\\出纳组");
-  EXPECT_EQ(PathOf(tree, 4), "营业员");
+  EXPECT_EQ(U8(PathOf(tree, 2)), U8("总公司\\财务部\\出纳组"));
+  EXPECT_EQ(U8(PathOf(tree, 4)), U8("营业员"));
   EXPECT_EQ(PathOf(tree, 9), "");
   EXPECT_EQ(tree.ItemDepth(-1), 0);
   EXPECT_EQ(tree.ItemCaption(5), "");
@@ -191,7 +202,7 @@ TEST_F(TreeBoxTest, LoadsAStreamAndWalksItInTreeOrder) {
   EXPECT_EQ(tree.ItemValue(4), 5);
   // Loading again replaces everything.
   ASSERT_TRUE(tree.LoadStream(EncodeTreeStream({Node("管理员", 1)})));
-  EXPECT_EQ(Walk(tree), (std::vector<std::string>{"管理员/1"}));
+  EXPECT_EQ(Walk(tree), Expect({"管理员/1"}));
   EXPECT_EQ(TreeView_GetCount(tv), 1u);
   // An empty stream empties the box.
   ASSERT_TRUE(tree.LoadStream(""));
@@ -232,15 +243,15 @@ TEST_F(TreeBoxTest, AddsRemovesAndClearsInFlatOrder) {
   int grandchild = tree.AddItem("孙", 2);
   EXPECT_EQ(grandchild, 3);
   EXPECT_EQ(tree.AddItem("x", 99), -1);
-  EXPECT_EQ(Walk(tree), (std::vector<std::string>{"总公司/1", "财务部/2", "出纳组/3", "孙/4", "人事部/2", "新子项目/2",
+  EXPECT_EQ(Walk(tree), Expect({"总公司/1", "财务部/2", "出纳组/3", "孙/4", "人事部/2", "新子项目/2",
                                                   "营业员/1", "新项目/1"}));
   // Removing an item takes its descendants.
   ASSERT_TRUE(tree.RemoveItem(1));
-  EXPECT_EQ(Walk(tree), (std::vector<std::string>{"总公司/1", "人事部/2", "新子项目/2", "营业员/1", "新项目/1"}));
+  EXPECT_EQ(Walk(tree), Expect({"总公司/1", "人事部/2", "新子项目/2", "营业员/1", "新项目/1"}));
   EXPECT_EQ(TreeView_GetCount(tree.TreeHandle()), 5u);
   EXPECT_FALSE(tree.RemoveItem(7));
   ASSERT_TRUE(tree.SetItemCaption(4, "改名"));
-  EXPECT_EQ(tree.ItemCaption(4), "改名");
+  EXPECT_EQ(U8(tree.ItemCaption(4)), U8("改名"));
   tree.SetItemImages(4, 6, 7);
   EXPECT_EQ(tree.ItemImage(4), 6);
   tree.Clear();
@@ -307,25 +318,25 @@ TEST_F(TreeBoxTest, LabelEditingKeepsOrDropsTheTypedCaption) {
   SetWindowTextW(edit, L"销售部");
   Key(edit, VK_RETURN, L'\r');
   EXPECT_FALSE(tree.IsLabelEditing());
-  EXPECT_EQ(tree.ItemCaption(added), "销售部");
+  EXPECT_EQ(U8(tree.ItemCaption(added)), U8("销售部"));
   ASSERT_EQ(edited.size(), 1u);
-  EXPECT_EQ(edited[0], "5:销售部");
+  EXPECT_EQ(U8(edited[0]), U8("5:销售部"));
   // A refused caption stays as it was.
   ASSERT_TRUE(tree.BeginLabelEdit(added));
   SetWindowTextW(tree.LabelEditHandle(), L"拒绝");
   Key(tree.LabelEditHandle(), VK_RETURN, L'\r');
-  EXPECT_EQ(tree.ItemCaption(added), "销售部");
+  EXPECT_EQ(U8(tree.ItemCaption(added)), U8("销售部"));
   // Esc drops the typing.
   ASSERT_TRUE(tree.BeginLabelEdit(added));
   SetWindowTextW(tree.LabelEditHandle(), L"不要");
   Key(tree.LabelEditHandle(), VK_ESCAPE, 27);
-  EXPECT_EQ(tree.ItemCaption(added), "销售部");
+  EXPECT_EQ(U8(tree.ItemCaption(added)), U8("销售部"));
   // Ending by program keeps what was typed.
   ASSERT_TRUE(tree.BeginLabelEdit(0));
   SetWindowTextW(tree.LabelEditHandle(), L"集团");
   tree.EndLabelEdit(true);
   Host::Pump();
-  EXPECT_EQ(tree.ItemCaption(0), "集团");
+  EXPECT_EQ(U8(tree.ItemCaption(0)), U8("集团"));
 }
 
 TEST_F(TreeBoxTest, WorksAsAFloatingEditorOverAGrid) {
@@ -361,7 +372,7 @@ TEST_F(TreeBoxTest, WorksAsAFloatingEditorOverAGrid) {
   };
   tree.SetCurrentItem(3);
   Key(tree.TreeHandle(), VK_RETURN, L'\r');
-  EXPECT_EQ(grid.CellText(1, 1), "人事部");
+  EXPECT_EQ(U8(grid.CellText(1, 1)), U8("人事部"));
   EXPECT_FALSE(tree.IsVisible());
 }
 
