@@ -216,7 +216,16 @@ void GridModel::StoreText(int row, int col, std::string_view text, int depth) {
   AfterCellChange(row, col, depth);
 }
 
-void GridModel::SetCellText(int row, int col, std::string_view text) { StoreText(row, col, text, 0); }
+void GridModel::SetCellText(int row, int col, std::string_view text) {
+  if (!IsCell(row, col)) return;
+  // A total still due would have been written before this write; the write stands over it.
+  Column& column = columns_[static_cast<size_t>(col)];
+  if (column.hasSum && column.sumDirty && row == column.sum.targetRow) {
+    column.sumDirty = false;
+    --dirtySums_;
+  }
+  StoreText(row, col, text, 0);
+}
 
 std::string GridModel::DisplayText(int row, int col) const {
   SettleSums();

@@ -205,6 +205,20 @@ TEST(GridModelSums, TotalsRowFollowsEveryChange) {
   EXPECT_EQ(g.CellText(5, 1), "1001.00");
 }
 
+TEST(GridModelSums, ClearingTheBodyWithSumsSetLeavesTheTotalsRowEmpty) {
+  GridModel g;
+  LayOut(g, 3, 2);
+  SetSums(g);
+  for (int r = 2; r <= 4; ++r) g.SetCellText(r, 1, "10");
+  // The payroll's clearing: rows 2 to the last, the totals row last of all.
+  for (int r = 2; r < g.RowCount(); ++r)
+    for (int c = 1; c < g.ColumnCount(); ++c) g.SetCellText(r, c, "");
+  EXPECT_EQ(g.CellText(5, 1), "");
+  EXPECT_EQ(g.CellText(5, 2), "");
+  g.SetCellText(3, 1, "4");
+  EXPECT_EQ(g.CellText(5, 1), "4.00");
+}
+
 TEST(GridModelSums, AccumulatedInSinglePrecision) {
   GridModel g;
   LayOut(g, 3, 1);
