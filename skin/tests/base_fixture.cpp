@@ -170,7 +170,8 @@ int32_t TestControl::HandleMessage(HWND hwnd, uint32_t message, WPARAM wParam, L
     kit.PaintBackgroundUnder(w, c, r, presentFirst, standalone);
     if (WindowRecord* win = kit.Window(w)) {
       GpSolidFill* brush = MakeSolidBrush(colour);
-      gp::GdipFillRectangle(win->composeGraphics, brush, r.x, r.y, r.width, r.height);
+      gp::GdipFillRectangle(win->composeGraphics, brush, r.x + inset, r.y + inset,
+                            r.width - 2 * inset, r.height - 2 * inset);
       gp::GdipDeleteBrush(brush);
     }
     kit.FinishControlPaint(w, c, r, noFade, standalone, presentNow, noPresent);

@@ -84,6 +84,7 @@ class TestControl : public SkinControl {
   uint32_t colour;
   int32_t noFade = 1, presentNow = 0, noPresent = 0, presentFirst = 0;
   int32_t result = 7;
+  float inset = 0;  // paints its rectangle set in by this much (a see-through control)
   SkinSubroutine OwnMethod(int n) override;
 };
 
