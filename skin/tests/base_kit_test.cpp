@@ -1,4 +1,7 @@
 // Kit start-up, fonts, window class and the window-table lookups, under Wine.
+#include <iostream>
+
+#include "core/text_convert.h"
 #include "skin/tests/base_fixture.h"
 
 namespace kelvra::test {
@@ -24,6 +27,7 @@ TEST(BaseKit, StartUpState) {
   EXPECT_EQ(FontSize(kit.DefaultFont), 12.0f);
   EXPECT_EQ(FontStyle(kit.DefaultFont), 0);
   EXPECT_FALSE(GetFontFamilyName(kit.DefaultFont).empty());
+  std::cout << "default font family: " << GbkToUtf8(GetFontFamilyName(kit.DefaultFont)) << "\n";
   EXPECT_EQ(GetFontFamilyName(nullptr), "");
   EXPECT_EQ(kit.CaptionSprite.GetImageWidth(), 729);
   EXPECT_EQ(kit.CaptionSprite.GetImageHeight(), 20);

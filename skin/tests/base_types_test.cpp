@@ -133,3 +133,21 @@ TEST(BaseTypes, SubroutinesAndTexts) {
 
 }  // namespace
 }  // namespace kelvra
+
+namespace kelvra {
+namespace {
+
+TEST(BaseTypes, ByteSetsAndGuids) {
+  EXPECT_EQ(JoinByteArrays({"", std::string_view("\x01\x02\x03\x04", 4)}), std::string("\x01\x02\x03\x04", 4));
+  EXPECT_EQ(JoinByteArrays({"", ""}), "");
+  EXPECT_EQ(JoinByteArrays({"ab", "", "c"}), "abc");
+  EXPECT_EQ(GetByteArrayLength(""), 0u);
+  GUID time = GuidFromText("{6AEDBD6D-3FB5-418A-83A6-7F45229DC872}");
+  EXPECT_EQ(time.Data1, 0x6AEDBD6Du);
+  EXPECT_EQ(time.Data4[7], 0x72);
+  GUID bad = GuidFromText("not a guid");
+  EXPECT_EQ(bad.Data1, 0u);
+}
+
+}  // namespace
+}  // namespace kelvra
