@@ -198,3 +198,29 @@ TEST_F(BasePaint, ImageDrawing) {
 
 }  // namespace
 }  // namespace kelvra::test
+
+namespace kelvra::test {
+namespace {
+
+// A lower control at the window edge, repainted inside another control's standalone repaint,
+// must not drop that repaint's clip: otherwise the controls drawn over it spread outside its
+// rectangle and cover controls stacked above them there.
+TEST_F(BasePaint, NestedBorderKeepsTheClip) {
+  TestWindowOptions o;
+  o.alpha = 255;
+  TestWindow win(o);
+  TestControl edge(kit, kRed), a(kit, kBlue), d(kit, kGreen), e(kit, 0xFFFFFF00);
+  edge.Create(win.hwnd, 2, 100, 30, 30);   // reaches the frame band on the left
+  a.Create(win.hwnd, 20, 100, 40, 40);     // the control repainted
+  d.Create(win.hwnd, 50, 110, 60, 20);     // above a, partly outside it
+  e.Create(win.hwnd, 80, 110, 20, 20);     // above d, clear of a
+  a.presentNow = 1;
+  kit.RecomposeWindowArea(win.Index(), RectF{0, 0, 400, 300}, 0);
+  ASSERT_EQ(Rgb(win.back.Pixel(90, 120)), 0xFFFF00u);
+  a.RedrawControl();
+  EXPECT_EQ(Rgb(win.back.Pixel(55, 120)), 0x00FF00u);  // d over a, inside a's rectangle
+  EXPECT_EQ(Rgb(win.back.Pixel(90, 120)), 0xFFFF00u);  // e still on top of d outside it
+}
+
+}  // namespace
+}  // namespace kelvra::test
