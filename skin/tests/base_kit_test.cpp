@@ -38,6 +38,38 @@ TEST(BaseKit, StartUpState) {
   EXPECT_EQ(Alpha(kit.CaptionSprite.GetImagePixel(39, 10)), 0);  // column between cells
 }
 
+TEST(BaseKit, CaptionStripLayout) {
+  const SkinImage& strip = BaseKit().CaptionSprite;
+  // One transparent column after every cell: 3 close cells 39 wide, then 21 cells 28 wide.
+  std::vector<int> gaps = {39, 79, 119};
+  for (int k = 0; k < 21; ++k) gaps.push_back(120 + 29 * k + 28);
+  for (int x : gaps) {
+    for (int y = 0; y < 20; ++y) ASSERT_EQ(Alpha(strip.GetImagePixel(x, y)), 0) << x << "," << y;
+  }
+  for (int x = 0; x < 729; ++x) ASSERT_EQ(Alpha(strip.GetImagePixel(x, 0)), 0) << x;
+  EXPECT_NEAR(Alpha(strip.GetImagePixel(2, 1)), 30, 2);
+  // Normal cells: a faint white line on row 2; hover and pressed: coloured tiles fading down.
+  uint32_t normal = strip.GetImagePixel(2, 2);
+  EXPECT_NEAR(Alpha(normal), 80, 3);
+  EXPECT_EQ(Rgb(normal), 0xFFFFFFu);
+  uint32_t closeHover = strip.GetImagePixel(42, 10), blueHover = strip.GetImagePixel(151, 10);
+  EXPECT_GT(Red(closeHover), Blue(closeHover));
+  EXPECT_GT(Blue(blueHover), Red(blueHover));
+  EXPECT_GT(Alpha(strip.GetImagePixel(42, 4)), Alpha(strip.GetImagePixel(42, 18)));
+  EXPECT_EQ(Alpha(strip.GetImagePixel(2, 12)), 0);  // normal ground is transparent
+  // A white glyph in the middle of each normal cell's row band.
+  for (int x0 : {0, 120, 207, 294, 381, 468, 555, 642}) {
+    int white = 0;
+    const int w = x0 == 0 ? 39 : 28;
+    for (int y = 4; y < 19; ++y)
+      for (int x = x0; x < x0 + w; ++x) {
+        uint32_t p = strip.GetImagePixel(x, y);
+        white += Alpha(p) > 200 && Rgb(p) == 0xFFFFFFu;
+      }
+    EXPECT_GT(white, 6) << x0;
+  }
+}
+
 TEST(BaseKit, SecondStartAndWindowClass) {
   SkinKit second;
   second.StartSkinKit();  // its class registration is refused without consequence
