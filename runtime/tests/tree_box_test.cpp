@@ -252,8 +252,21 @@ TEST_F(TreeBoxTest, AddsRemovesAndClearsInFlatOrder) {
   EXPECT_FALSE(tree.RemoveItem(7));
   ASSERT_TRUE(tree.SetItemCaption(4, "改名"));
   EXPECT_EQ(U8(tree.ItemCaption(4)), U8("改名"));
+  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32, 8, 0);
+  tree.SetImageList(images);
+  EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SendMessageW(tree.TreeHandle(), TVM_GETIMAGELIST, TVSIL_NORMAL, 0)), images);
   tree.SetItemImages(4, 6, 7);
   EXPECT_EQ(tree.ItemImage(4), 6);
+  EXPECT_EQ(tree.ItemSelectedImage(4), 7);
+  TVITEMW shown{};
+  shown.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  HTREEITEM second = TreeView_GetNextSibling(tree.TreeHandle(), TreeView_GetRoot(tree.TreeHandle()));
+  shown.hItem = TreeView_GetNextSibling(tree.TreeHandle(), second);  // item 4, the last top-level item
+  TreeView_GetItem(tree.TreeHandle(), &shown);
+  EXPECT_EQ(shown.iImage, 6);
+  EXPECT_EQ(shown.iSelectedImage, 7);
+  tree.SetImageList(nullptr);
+  ImageList_Destroy(images);
   tree.Clear();
   EXPECT_EQ(tree.ItemCount(), 0);
   EXPECT_EQ(TreeView_GetCount(tree.TreeHandle()), 0u);
