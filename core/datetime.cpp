@@ -101,7 +101,7 @@ DateValue MakeDate(int year, int month, int day, int hour, int minute, int secon
   int64_t y = year, m = month - 1;
   y += m >= 0 ? m / 12 : -((11 - m) / 12);
   m = ((m % 12) + 12) % 12 + 1;
-  const double days = static_cast<double>(DaysFromCivil(y, m, 1) - kEpochOffset + (day - 1));
+  const double days = static_cast<double>(DaysFromCivil(y, m, 1) - kEpochOffset + (static_cast<int64_t>(day) - 1));
   return days + (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
 }
 
@@ -144,9 +144,14 @@ int CompareDay(DateValue a, DateValue b) {
   return da < db ? -1 : (da > db ? 1 : 0);
 }
 
-DateValue AddMonths(DateValue value, int months) {
+namespace {
+
+DateValue AddMonthsWide(DateValue value, int64_t months) {
   CivilDate d = SplitDate(value);
   int64_t total = static_cast<int64_t>(d.year) * 12 + (d.month - 1) + months;
+  // Dates stay within the years 1..9999 the store can show.
+  if (total < 12) total = 12;
+  if (total > 9999 * 12 + 11) total = 9999 * 12 + 11;
   const int year = static_cast<int>(total >= 0 ? total / 12 : -((11 - total) / 12));
   const int month = static_cast<int>(total - static_cast<int64_t>(year) * 12) + 1;
   const int last = DaysInMonth(year, month);
@@ -156,7 +161,13 @@ DateValue AddMonths(DateValue value, int months) {
   return MakeDate(d);
 }
 
-DateValue AddYears(DateValue value, int years) { return AddMonths(value, years * 12); }
+}  // namespace
+
+DateValue AddMonths(DateValue value, int months) { return AddMonthsWide(value, months); }
+
+DateValue AddYears(DateValue value, int years) {
+  return AddMonthsWide(value, static_cast<int64_t>(years) * 12);
+}
 
 DateValue AddDays(DateValue value, double days) { return value + days; }
 

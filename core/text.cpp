@@ -70,6 +70,33 @@ std::vector<std::string> SplitText(std::string_view text, std::string_view separ
   return parts;
 }
 
+bool EndsWithText(std::string_view text, std::string_view suffix) {
+  if (suffix.empty()) return true;
+  if (suffix.size() > text.size()) return false;
+  const size_t at = text.size() - suffix.size();
+  if (text.compare(at, suffix.size(), suffix) != 0) return false;
+  size_t i = 0;
+  while (i < at) i += CharLen(text, i);
+  return i == at;
+}
+
+bool SameTextIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size();) {
+    const size_t n = CharLen(a, i);
+    if (n == 2) {
+      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+    } else {
+      char x = a[i], y = b[i];
+      if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+      if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+      if (x != y) return false;
+    }
+    i += n;
+  }
+  return true;
+}
+
 std::string JoinText(const std::vector<std::string>& parts, std::string_view separator) {
   std::string out;
   for (size_t i = 0; i < parts.size(); ++i) {

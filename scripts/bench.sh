@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the benchmarks without sanitizers (Release, build/bench) and runs them. For pairs named
-# BM_<op>_Ours / BM_<op>_Sqlite it prints our time over SQLite's.
+# Builds the benchmarks natively without sanitizers (Release, build/bench) and runs each once
+# (arguments go to every benchmark). For pairs named BM_<op>_Ours / BM_<op>_Sqlite it prints our
+# time over SQLite's.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cmake -S "$root" -B "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DKELVRA_SANITIZE=OFF \
@@ -13,7 +14,8 @@ for exe in "$root"/build/bench/bench/bench_*; do
   [ -x "$exe" ] || continue
   name=$(basename "$exe")
   json="$root/build/bench/$name.json"
-  "$exe" --benchmark_out="$json" --benchmark_out_format=json
+  echo "== $name"
+  "$exe" --benchmark_out="$json" --benchmark_out_format=json "$@"
   python3 - "$json" <<'PY'
 import json, sys
 runs = {b["name"].split("/")[0]: b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"]}

@@ -55,6 +55,8 @@ TEST(DateTime, AddMonthsClampsTheDay) {
   EXPECT_EQ(AddYears(MakeDate(2024, 2, 29), 1), MakeDate(2025, 2, 28));
   EXPECT_EQ(AddYears(MakeDate(2024, 2, 29), 4), MakeDate(2028, 2, 29));
   EXPECT_EQ(AddDays(MakeDate(2024, 2, 28), 2), MakeDate(2024, 3, 1));
+  EXPECT_EQ(AddYears(MakeDate(2024, 5, 5), 2000000000), MakeDate(9999, 12, 5));  // no overflow
+  EXPECT_EQ(AddMonths(MakeDate(2024, 5, 5), -2147483647 - 1), MakeDate(1, 1, 5));
 }
 
 TEST(DateTime, CompareDayIgnoresTheTime) {
