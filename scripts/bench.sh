@@ -15,7 +15,9 @@ for exe in "$root"/build/bench/bench/bench_*; do
   name=$(basename "$exe")
   json="$root/build/bench/$name.json"
   echo "== $name"
-  "$exe" --benchmark_out="$json" --benchmark_out_format=json "$@"
+  rm -f "$json"
+  "$exe" --benchmark_out="$json" --benchmark_out_format=json "$@" || continue
+  [ -s "$json" ] || continue
   python3 - "$json" <<'PY'
 import json, sys
 runs = {b["name"].split("/")[0]: b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"]}
