@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -178,16 +179,32 @@ void BM_Append_Sqlite(benchmark::State& s) {
   for (auto _ : s) SqliteAppendAll(Scratch("append.db"));
 }
 
+// Resident memory now, in MB (Linux).
+double ResidentMb() {
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  long pages = 0, resident = 0;
+  if (f) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return double(resident) * 4096.0 / (1 << 20);
+}
+
 void BM_Scan3_Ours(benchmark::State& s) {
   EnsureBase();
+  double grown = 0;
   for (auto _ : s) {
+    double before = ResidentMb();
     TableDatabase db;
     Check(db.Open(D().ours), "open");
     size_t bytes = 0;
     for (db.First(); !db.Eof(); db.Next())
       bytes += db.GetText("档案编号").size() + db.GetText("姓名").size() + db.GetText("部门").size();
     benchmark::DoNotOptimize(bytes);
+    grown = std::max(grown, ResidentMb() - before);
   }
+  s.counters["scan_rss_growth_MB"] = grown;
+  s.counters["table_MB"] = double(fs::file_size(D().ours) + fs::file_size(MemoPathOf(D().ours))) / (1 << 20);
 }
 void BM_Scan3_Sqlite(benchmark::State& s) {
   EnsureBase();

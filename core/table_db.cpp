@@ -421,7 +421,11 @@ bool RecoverWal(const std::string& path, std::string* err) {
   uint32_t base = LoadU32(wal.data() + 12);
   uint32_t next = LoadU32(wal.data() + 16);
   TableFileHandle files[2];
-  if (!files[0].Open(path, TableFileHandle::Mode::ReadWrite)) return drop();
+  if (!TableFileExists(path)) return drop();
+  if (!files[0].Open(path, TableFileHandle::Mode::ReadWrite)) {
+    *err = "表文件不可写，不能完成上次中断的写入：" + path;
+    return false;
+  }
   uint8_t counter[4];
   if (files[0].Size() >= 36 && files[0].ReadAt(32, counter, 4)) {
     uint32_t c = LoadU32(counter);
@@ -511,6 +515,7 @@ class OpenTableState {
   std::vector<IndexState> indexes;
   int current_index = -1;
   size_t dirty_limit = 4096;
+  bool broken = false;  // a commit failed half-way: only its log can finish it
   std::string err;
 
   ~OpenTableState() { data.file.Close(); memo.file.Close(); }
@@ -637,6 +642,10 @@ class OpenTableState {
   bool HasChanges() const { return header_dirty || memo_header_dirty || Dirty() > 0; }
 
   bool Commit() {
+    if (broken) {
+      err = "表文件写入曾经失败，修改没有保存；重新打开表后可继续：" + path;
+      return false;
+    }
     if (!HasChanges()) return true;
     if (memo_header_dirty && !memo_present) {
       if (!memo.file.Open(memo_path, TableFileHandle::Mode::CreateTruncate)) {
@@ -689,11 +698,13 @@ class OpenTableState {
       memo_touched |= w.file == 1;
       if (!f.WriteAt(w.offset, w.bytes.data(), w.bytes.size())) {
         err = "写入表失败（磁盘已满或不可写）：" + path;
-        return false;  // the log stays and is replayed at the next open
+        broken = true;  // the log stays and is replayed at the next open
+        return false;
       }
     }
     if (!data.file.Sync() || (memo_touched && !memo.file.Sync())) {
       err = "写入表失败：" + path;
+      broken = true;
       return false;
     }
     TableRemoveFile(wal_path);

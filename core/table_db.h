@@ -5,8 +5,12 @@
 // nothing, returns false / 0 / "" and says so in LastError(). Nothing throws.
 //
 // Records and fields are numbered from 1. After opening, the first record is current (or the
-// end when the table is empty). Changes are kept in memory and written through a write-ahead log
-// in batches and at Close(); a crash leaves every record with its old or its new content.
+// end when the table is empty). Records marked deleted stay in the count and in navigation until
+// Purge(); searches, sorts and copies pass them over. Changes are kept in memory and written
+// through a write-ahead log in batches and at Close(); a crash leaves every record with its old
+// or its new content (file layout and recovery: core/TABLE_FORMAT.md). A table is meant to be
+// opened, used and closed within one routine: two databases holding the same table open at once
+// do not see each other's changes.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -21,8 +25,11 @@
 
 namespace kelvra {
 
-// A value handed to a field write. The store converts it to the field's type the way the runtime
-// does (texts to numbers and dates, numbers and dates to texts, ...).
+// A value handed to a field write. The store converts it to the field's type: texts to numbers
+// (leading number, else 0), dates (any date form TextToDate reads, else the empty date) and
+// logicals ("真", "是", "1", "T", "Y", "true"); numbers to texts without trailing zeros; dates to
+// texts as "2024年3月5日"; logicals to "真" / "假". Texts longer than a text field are cut at a
+// character boundary.
 class TableValue {
  public:
   enum class Kind { Missing, Text, Number, Date, Logical, Bytes };
