@@ -166,12 +166,12 @@ TEST(WindowRules, MnemonicTableAddReplaceRemove) {
   EXPECT_EQ(UpdateMnemonicTable(t, 9, 'S'), 1);
   EXPECT_EQ(UpdateMnemonicTable(t, 7, 'p'), 1);  // replaced in place
   ASSERT_EQ(t.size(), 2u);
-  EXPECT_EQ(t[0].control_id, 7);
-  EXPECT_EQ(t[0].key_code, 'p');
+  EXPECT_EQ(t[0].controlId, 7);
+  EXPECT_EQ(t[0].keyCode, 'p');
   EXPECT_EQ(UpdateMnemonicTable(t, 7, 0), 1);
   EXPECT_EQ(UpdateMnemonicTable(t, 7, 0), 0);
   ASSERT_EQ(t.size(), 1u);
-  EXPECT_EQ(t[0].control_id, 9);
+  EXPECT_EQ(t[0].controlId, 9);
 
   EXPECT_TRUE(MnemonicMatches('o', 'O'));
   EXPECT_TRUE(MnemonicMatches('O', 'O'));
@@ -289,11 +289,6 @@ TEST(WindowRules, BackgroundHelpers) {
 }
 
 TEST(WindowRules, Colours) {
-  std::uint8_t alpha = 0;
-  EXPECT_EQ(ConvertArgbToColorRef(0xFF336699u, &alpha), 0x00996633u);
-  EXPECT_EQ(alpha, 255);
-  EXPECT_EQ(ConvertArgbToColorRef(0x10FFFFFFu, &alpha) >> 24, 0u);
-  EXPECT_EQ(alpha, 0x10);
   EXPECT_EQ(SetArgbAlpha(0x80123456u, 0), 0x00123456u);
   EXPECT_EQ(SetArgbAlpha(0x00123456u, 255), 0xFF123456u);
   EXPECT_EQ(SetArgbAlpha(0x00123456u, 0x1FF), 0xFF123456u);

@@ -1,15 +1,9 @@
 // Whole-pixel points and rectangles used by the container's layout rules.
 #pragma once
 
-namespace kelvra {
+#include "skin/base/skin_types.h"
 
-// TODO(merge): RectF comes from the toolkit base once it lands.
-struct RectF {
-  float x = 0;
-  float y = 0;
-  float width = 0;
-  float height = 0;
-};
+namespace kelvra {
 
 struct IntPoint {
   int x = 0;

@@ -135,11 +135,11 @@ IntPoint StateChangePosition(int screen_width, int screen_height, int cx) {
 
 int UpdateMnemonicTable(std::vector<MnemonicEntry>& table, int control_id, int key_code) {
   for (auto it = table.begin(); it != table.end(); ++it) {
-    if (it->control_id != control_id) continue;
+    if (it->controlId != control_id) continue;
     if (key_code == 0) {
       table.erase(it);
     } else {
-      it->key_code = key_code;
+      it->keyCode = key_code;
     }
     return 1;
   }
@@ -268,13 +268,6 @@ RectF RightEdgeBand(int m, int iw, int ih) {
   int fx = FadeExtent(iw);
   return RectF{static_cast<float>(iw + m - fx + 1), static_cast<float>(m),
                static_cast<float>(fx), static_cast<float>(ih + m)};
-}
-
-std::uint32_t ConvertArgbToColorRef(std::uint32_t argb, std::uint8_t* alpha_out) {
-  std::uint32_t b = argb & 0xFF, g = (argb >> 8) & 0xFF, r = (argb >> 16) & 0xFF,
-                a = (argb >> 24) & 0xFF;
-  if (alpha_out) *alpha_out = static_cast<std::uint8_t>(a);
-  return r | (g << 8) | (b << 16);
 }
 
 std::uint32_t SetArgbAlpha(std::uint32_t argb, int alpha) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "skin/base/window_record.h"
 #include "skin/window/window_geometry.h"
 
 namespace kelvra {
@@ -107,11 +108,8 @@ int NextTabPosition(int count, int current, Qualifies qualifies) {
   return 0;
 }
 
-// Mnemonic table: one key per control id, in registration order.
-struct MnemonicEntry {
-  std::int32_t key_code;
-  std::int32_t control_id;
-};
+// Mnemonic table (MnemonicEntry of the window record header): one key per control id, in
+// registration order.
 // Registers (code != 0) or removes (code 0) the key of a control. 1 stored, changed or removed;
 // 0 when there was nothing to remove.
 int UpdateMnemonicTable(std::vector<MnemonicEntry>& table, int control_id, int key_code);
@@ -163,8 +161,7 @@ int ClampAlpha(int alpha);
 RectF BottomEdgeBand(int inset, int image_width, int image_height);
 RectF RightEdgeBand(int inset, int image_width, int image_height);
 
-// Colours.
-std::uint32_t ConvertArgbToColorRef(std::uint32_t argb, std::uint8_t* alpha_out);
+// ARGB with its alpha byte replaced (255 stays 255).
 std::uint32_t SetArgbAlpha(std::uint32_t argb, int alpha);
 
 }  // namespace kelvra
