@@ -4,6 +4,7 @@
 // through that table. Nothing of one module's kit is seen by another module.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,6 +86,12 @@ class SkinKit {
   void PresentAreaBlended(int32_t w, const RectF& r, int32_t opacity);
   // SetTimer on the window; the default interval is DefaultTimerInterval.
   void StartControlTimer(HWND hwnd, uint32_t id, std::optional<int32_t> interval = std::nullopt);
+  // Stops the timer of control c of window w (its id carries the control index).
+  void StopControlTimer(int32_t w, int32_t c);
+  // After controls of window w changed positions (old index -> new index; new index 0 = the
+  // control left the list): a timer that ran under an old position runs on under the new one,
+  // at the interval it was started with.
+  void MoveControlTimers(int32_t w, const std::vector<std::pair<int32_t, int32_t>>& moves);
 
   // ---- window frame ----
   // drawFlag 1: outline (clipped to dirty) and, for a layered window, shadow; 0: only the
@@ -102,6 +109,9 @@ class SkinKit {
   SkinImage CaptionSprite;
   int32_t OsMajorVersion = 0;
   std::vector<std::unique_ptr<WindowRecord>> WindowTable;
+
+ private:
+  std::map<std::pair<HWND, uint32_t>, int32_t> timerIntervals_;  // intervals of started timers
 };
 
 // The program modules, in the order their kits start.
@@ -133,6 +143,8 @@ bool RegisterMnemonic(HWND hwnd, int32_t controlId, std::string_view caption);
 void AssignText(const std::optional<std::string>& source, std::optional<std::string>& target);
 // UpdateLayeredWindow of the whole source DC with per-pixel alpha; the window stays in place.
 BOOL UpdateLayeredSurface(HWND hwnd, HDC source, int32_t width, int32_t height);
+// How many times UpdateLayeredSurface handed a layered buffer to the system since start.
+uint64_t LayeredPresentCount();
 // The small icon, else the big icon, else the class icon; null when none.
 HICON GetWindowIcon(HWND hwnd);
 // The caption-button strip (729 x 20 PNG) stored in the program.
