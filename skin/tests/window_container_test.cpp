@@ -124,6 +124,15 @@ TEST_F(Creation, OpaqueAndLayeredSurfaces) {
   EXPECT_EQ(box.left, 5);
   EXPECT_EQ(box.top, 5);
   DeleteObject(rgn);
+  // Shown, the layered window keeps its whole size: the frame was measured again at attach.
+  ShowWindow(layered, SW_SHOWNOACTIVATE);
+  Pump();
+  EXPECT_EQ(b.width, 400);
+  EXPECT_EQ(b.height, 300);
+  RECT client{};
+  GetClientRect(layered, &client);
+  EXPECT_EQ(client.right, 400);
+  EXPECT_EQ(client.bottom, 300);
   // Opacity applies to a layered window only.
   EXPECT_EQ(a.WindowOpacity(100), -1);
   EXPECT_EQ(b.WindowOpacity(100), 100);
@@ -145,6 +154,58 @@ TEST_F(Creation, PropertiesRedrawOnlyWhenTheyShould) {
   EXPECT_EQ(w.WindowDrawOption(0), 0);
   EXPECT_EQ(w.Record()->drawOption, 0);
   EXPECT_EQ(w.WindowDragLocked(1), 1);
+}
+
+TEST_F(Creation, CaptionButtonStates) {
+  HWND h = MakeTestWindow(100, 100, 400, 300, WS_POPUP | WS_MINIMIZEBOX);
+  SkinWindow& w = Skinned(h, {}, {.captionButtonBits = 1 | 2 | 4 | 16 | 64});
+  ASSERT_EQ(w.captionButtons.size(), 3u);
+  SkinCaptionButton& user = *w.captionButtons[2];
+  EXPECT_EQ(user.GetCaptionButtonId(), 64);
+  EXPECT_EQ(w.SetCaptionButtonState(64, 2, std::string("换肤")), 0);
+  EXPECT_EQ(user.tooltip.value_or(""), "换肤");
+  EXPECT_EQ(w.SetCaptionButtonState(64, 1, 1), 0);
+  EXPECT_EQ(user.disabled, 1);
+  EXPECT_EQ(w.SetCaptionButtonState(64, 3, RectF{10.7f, 20.2f, 30.9f, 15.0f}), 0);
+  EXPECT_EQ(user.rect, (RectF{10, 20, 30, 15}));
+  // No button 128, or an unknown what: nothing.
+  EXPECT_EQ(w.SetCaptionButtonState(128, 2, std::string("x")), 0);
+  EXPECT_EQ(w.SetCaptionButtonState(64, 9, 1), 0);
+  EXPECT_EQ(user.tooltip.value_or(""), "换肤");
+  EXPECT_EQ(w.GetCaptionButtonIdByControl(w.captionButtons[0]->GetControlId()), 4);
+  EXPECT_EQ(w.GetCaptionButtonIdByControl(9999), 0);
+}
+
+TEST_F(Creation, CopyKeepsSettingsAndSharesTheImage) {
+  std::string png = MakePng(20, 20, 0xFF808080);
+  HWND h = MakeTestWindow();
+  SkinWindow& w = Skinned(h, png);
+  SendMessageW(h, MsgRegisterMnemonic, 7, 'k');
+  auto copy = w.CopySkinWindow();
+  EXPECT_EQ(copy->captionButtonBits, w.captionButtonBits);
+  EXPECT_EQ(copy->themeColour, w.themeColour);
+  EXPECT_EQ(copy->WindowBackgroundImage(), w.WindowBackgroundImage());
+  EXPECT_EQ(copy->captionButtons.size(), w.captionButtons.size());
+  ASSERT_EQ(copy->mnemonics.size(), 1u);
+  EXPECT_EQ(copy->mnemonics[0].keyCode, 'k');
+  EXPECT_TRUE(static_cast<bool>(copy->clickHandler));
+  // The copy is not attached: destroying it leaves the window to its own object.
+  copy->previousWindowProc = nullptr;
+  copy.reset();
+  EXPECT_EQ(GetPropW(h, L"addr_wnd"), static_cast<HANDLE>(&w));
+}
+
+TEST_F(Creation, AnObjectDestroyedWhileAttachedLetsGoOfItsWindow) {
+  HWND h = MakeTestWindow();
+  WNDPROC original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(h, GWLP_WNDPROC));
+  windows_.push_back(h);
+  {
+    SkinWindow w(TestKit());
+    w.CreateSkinWindow(h, {}, {});
+  }
+  EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(h, GWLP_WNDPROC)), original);
+  SendMessageW(h, WM_SIZE, 0, MAKELPARAM(100, 100));  // no dangling object is reached
+  EXPECT_EQ(PrevCount(WM_SIZE), 1);
 }
 
 using Attach = WindowTest;
@@ -466,6 +527,36 @@ TEST_F(SizeAndTimers, ShowWithFade) {
 }
 
 using Redraw = WindowTest;
+
+// The caption text: white with a glow over a dark background, black over a light one.
+TEST_F(Redraw, CaptionTextContrast) {
+  for (uint32_t theme : {0x00202020u, 0x00F0F0F0u}) {
+    HWND h = MakeTestWindow(100, 100, 400, 300, WS_POPUP, L"工资工资工资");
+    SkinWindow& w = Skinned(h, {}, {.themeColour = theme});
+    RectF box = CaptionTextBox(w.captionButtonBits, 3, 400, 5);
+    int light = 0, dark = 0;
+    for (int y = static_cast<int>(box.y); y < static_cast<int>(box.y + box.height); ++y)
+      for (int x = static_cast<int>(box.x); x < static_cast<int>(box.x) + 80; ++x) {
+        uint32_t p = Rgb(DibPixel(w.composeBitmap, x, y));
+        if ((p & 0xFF) > 0xD0) ++light;
+        if ((p & 0xFF) < 0x30) ++dark;
+      }
+    if (theme == 0x00202020u) {
+      EXPECT_GT(light, 10) << "white text over a dark caption";
+    } else {
+      EXPECT_GT(dark, 10) << "black text over a light caption";
+    }
+    // A new title replaces the old one: the box is restored first.
+    SetWindowTextW(h, L"");
+    int left = 0;
+    for (int y = static_cast<int>(box.y); y < static_cast<int>(box.y + box.height); ++y)
+      for (int x = static_cast<int>(box.x); x < static_cast<int>(box.x) + 80; ++x)
+        if (!NearRgb(DibPixel(w.composeBitmap, x, y), ((theme & 0xFF) << 16) | (theme & 0xFF00) |
+                                                           ((theme >> 16) & 0xFF)))
+          ++left;
+    EXPECT_EQ(left, 0);
+  }
+}
 
 TEST_F(Redraw, OpaqueCompositionWithImageAndBands) {
   // 300 x 200 image: red, the 85 % pixel blue (the theme colour).

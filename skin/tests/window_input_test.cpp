@@ -185,6 +185,17 @@ TEST_F(Mouse, LeavingTheWindowEndsAPressSoTheNextClickCounts) {
   EXPECT_EQ(Matching("hook click"), (std::vector<std::string>{"hook click B kind2"}));
 }
 
+TEST_F(Mouse, NothingHappensWhileARedrawHoldsTheLock) {
+  w->redrawLock = 1;
+  Send(WM_MOUSEMOVE, 60, 60);
+  Send(WM_LBUTTONDOWN, 60, 60);
+  Send(WM_LBUTTONUP, 60, 60);
+  w->redrawLock = 0;
+  EXPECT_TRUE(Log().empty()) << Joined(Log());
+  EXPECT_EQ(w->hoveredControl, 0);
+  EXPECT_EQ(PrevCount(WM_LBUTTONDOWN), 1);  // the window's own procedure still gets them
+}
+
 TEST_F(Mouse, HitTestRules) {
   LogControl& hidden = Control(*w, "H", {50, 50, 60, 30}, KindPushButton, 0);
   int32_t id = 0;

@@ -264,7 +264,17 @@ void DrawBackgroundImage(GpGraphics* g, const SkinImage& image, const RectF& des
 SkinWindow::SkinWindow(SkinKit& kit) : kit_(&kit) { iconPicture = std::make_unique<WindowIconPicture>(kit); }
 
 SkinWindow::~SkinWindow() {
-  // DestroySkinWindow: the owned members go; the attachment is the detach's.
+  // DestroySkinWindow: the owned members go; the attachment is the detach's. An object that
+  // goes while still attached lets go of its window first, so that the window's procedure
+  // never reaches a destroyed object.
+  if (previousWindowProc) {
+    if (WindowRecord* rec = Record()) {
+      SetWindowLongPtrW(rec->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previousWindowProc));
+      RemovePropW(rec->hwnd, kObjectProperty);
+      rec->objectRef = nullptr;
+    }
+    previousWindowProc = nullptr;
+  }
   backgroundImage.ReleaseImage();
   captionButtons.clear();
   iconPicture.reset();
@@ -575,6 +585,14 @@ void SkinWindow::AttachSkinWindow(HWND hwnd, int32_t styleValue, int32_t drawOpt
       SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(rec.procAddress)));
 
   if (captionButtonBits != 0) BuildCaptionButtons(hwnd, width);
+
+  // The window's frame was measured before the procedure answered WM_NCCALCSIZE: have it
+  // measured again, so that the whole window is client area from now on. (An opaque window
+  // gets this from its region; a layered window has none and would keep the old frame's
+  // client size, cutting its picture.)
+  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  if (!AttachedTo(hwnd)) return;
 
   RedrawSkinWindow(std::nullopt, std::nullopt, 0);
 }
