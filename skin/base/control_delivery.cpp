@@ -116,7 +116,10 @@ void SkinKit::RecomposeWindowArea(int32_t w, const RectF& r, int32_t present,
   if (!win) return;
   if (GetWindowField(w, WordRedrawLock) == 1) return;
   const RectF area = r;  // r may live in a record that a paint changes
-  if (copyBackground == 1) CopyPixels(win->composeDc, win->backgroundDc, area);
+  if (copyBackground == 1) {
+    FlushGraphics(win->composeGraphics);
+    CopyPixels(win->composeDc, win->backgroundDc, area);
+  }
   for (size_t k = 0; k < Window(w)->controls.size(); ++k) {
     ControlRecord& rec = Window(w)->controls[k];
     if (rec.visible != 0 && RectsOverlap(rec.rect, area)) {

@@ -227,6 +227,21 @@ int32_t SkinKit::SetControlField(int32_t w, int32_t c, int n, int32_t value) {
   return 1;
 }
 
+// ---- byte sets ----
+
+std::string JoinByteArrays(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view p : parts) out.append(p.data(), p.size());
+  return out;
+}
+
+GUID GuidFromText(std::string_view text) {
+  GUID guid{};
+  std::wstring wide = AnsiToWide(text);
+  if (CLSIDFromString(wide.c_str(), &guid) != NOERROR) guid = GUID{};
+  return guid;
+}
+
 // ---- small window services ----
 
 HICON GetWindowIcon(HWND hwnd) {

@@ -4,6 +4,7 @@
 // through that table. Nothing of one module's kit is seen by another module.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -147,6 +148,11 @@ BOOL UpdateLayeredSurface(HWND hwnd, HDC source, int32_t width, int32_t height);
 uint64_t LayeredPresentCount();
 // The small icon, else the big icon, else the class icon; null when none.
 HICON GetWindowIcon(HWND hwnd);
+// Byte sets: joined in argument order (empty sets contribute nothing); their length.
+std::string JoinByteArrays(std::initializer_list<std::string_view> parts);
+inline size_t GetByteArrayLength(std::string_view bytes) { return bytes.size(); }
+// The 16 bytes of a GUID written in braces; all zero when the text does not parse.
+GUID GuidFromText(std::string_view text);
 // The caption-button strip (729 x 20 PNG) stored in the program.
 const std::vector<uint8_t>& CaptionSpritePng();
 
