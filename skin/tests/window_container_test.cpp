@@ -297,6 +297,7 @@ TEST_F(Dispatch, MessagesTheContainerEnds) {
   EXPECT_EQ(proposed.bottom, 4);
   EXPECT_EQ(SendMessageW(h, WM_NCACTIVATE, 0, 0), 1);
   EXPECT_EQ(SendMessageW(h, WM_NCACTIVATE, 1, 0), 0);
+  EXPECT_EQ(PrevCount(WM_NCACTIVATE), 0);
   SendMessageW(h, WM_LBUTTONDBLCLK, 0, Pt(200, 200));
   for (UINT m : {WM_SIZE, WM_GETMINMAXINFO, WM_PAINT, WM_NCACTIVATE, WM_LBUTTONDBLCLK})
     EXPECT_EQ(PrevCount(m), 0) << m;
@@ -305,6 +306,16 @@ TEST_F(Dispatch, MessagesTheContainerEnds) {
   EXPECT_EQ(PrevCount(WM_NCCALCSIZE), 0);
   SendMessageW(h, WM_NCCALCSIZE, 0, reinterpret_cast<LPARAM>(&proposed));
   EXPECT_EQ(PrevCount(WM_NCCALCSIZE), 1);
+}
+
+TEST_F(Dispatch, ActivationOfAMinimisedWindowGoesOn) {
+  HWND h = MakeTestWindow();
+  Skinned(h);
+  ShowWindow(h, SW_MINIMIZE);
+  ASSERT_TRUE(IsIconic(h));
+  PrevLog().clear();
+  SendMessageW(h, WM_NCACTIVATE, 1, 0);
+  EXPECT_EQ(PrevCount(WM_NCACTIVATE), 1);
 }
 
 TEST_F(Dispatch, RawHookRules) {
@@ -617,6 +628,37 @@ TEST_F(Redraw, ImageShapedWindowAndPaintHooks) {
   HRGN rgn = CreateRectRgn(0, 0, 0, 0);
   EXPECT_EQ(GetWindowRgn(h, rgn), ERROR);  // no region for an image-shaped window
   DeleteObject(rgn);
+}
+
+TEST_F(Redraw, CornerValues) {
+  // Opaque: square region for corner value 0, rounded otherwise; from (5, 5) to (W - 4, H - 4).
+  for (int corner : {0, 9}) {
+    HWND h = MakeTestWindow(50, 50, 300, 200, WS_POPUP);
+    Skinned(h, {}, {.captionButtonBits = 0, .cornerValue = corner});
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(h, rgn), ERROR);
+    RECT box{};
+    GetRgnBox(rgn, &box);
+    EXPECT_EQ(box.left, 5);
+    // CreateRoundRectRgn to (W - 4, H - 4) covers pixels up to W - 6: box right W - 5.
+    EXPECT_EQ(box.right, 300 - 5);
+    EXPECT_EQ(box.bottom, 200 - 5);
+    EXPECT_EQ(PtInRegion(rgn, 5, 5) != FALSE, corner == 0) << corner;
+    EXPECT_TRUE(PtInRegion(rgn, 150, 100));
+    DeleteObject(rgn);
+  }
+  // Layered: a square fill for corner value 0, a rounded one (corner size 7) otherwise.
+  for (int corner : {0, 5}) {
+    HWND h = MakeTestWindow(50, 50, 300, 200, WS_POPUP);
+    SkinWindow& w = Skinned(h, {}, {.themeColour = 0x00204080, .captionButtonBits = 0,
+                                    .alpha = 200, .cornerValue = corner});
+    uint32_t at = DibPixel(w.backgroundBitmap, 5, 5);
+    if (corner == 0) {
+      EXPECT_EQ(at >> 24, 200u);
+    } else {
+      EXPECT_LT(at >> 24, 100u);
+    }
+  }
 }
 
 TEST_F(Redraw, MaximisedLayout) {

@@ -1092,9 +1092,8 @@ void SkinWindow::MouseSteps(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         } else {
           Fire(mouseDownHandler, hwnd, hit);
         }
-      } else if (wParam == static_cast<WPARAM>(SyntheticInputMarker) && hitId == 0 &&
-                 GetHighWord(lParam) < 25 && (captionButtonBits & kCaptionMaximizeBit) &&
-                 !redrawLock) {
+      } else if (wParam == static_cast<WPARAM>(SyntheticInputMarker) &&
+                 GetHighWord(lParam) < 25 && (captionButtonBits & kCaptionMaximizeBit)) {
         SkinWindowLoops loops = SkinWindowModalLoops();
         loops.moveLoop(hwnd);
         if (!AttachedTo(hwnd)) return;
