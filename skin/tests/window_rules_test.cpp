@@ -160,8 +160,13 @@ TEST(WindowRules, TabSearchWrapsAndEnds) {
   EXPECT_EQ(NextTabPosition(4, 9, q), 2);  // a stale position starts from the first
 }
 
+struct Mnemonic {
+  int keyCode;
+  int controlId;
+};
+
 TEST(WindowRules, MnemonicTableAddReplaceRemove) {
-  std::vector<MnemonicEntry> t;
+  std::vector<Mnemonic> t;
   EXPECT_EQ(UpdateMnemonicTable(t, 7, 'o'), 1);
   EXPECT_EQ(UpdateMnemonicTable(t, 9, 'S'), 1);
   EXPECT_EQ(UpdateMnemonicTable(t, 7, 'p'), 1);  // replaced in place

@@ -133,21 +133,6 @@ IntPoint StateChangePosition(int screen_width, int screen_height, int cx) {
   return {screen_width - cx, screen_height};
 }
 
-int UpdateMnemonicTable(std::vector<MnemonicEntry>& table, int control_id, int key_code) {
-  for (auto it = table.begin(); it != table.end(); ++it) {
-    if (it->controlId != control_id) continue;
-    if (key_code == 0) {
-      table.erase(it);
-    } else {
-      it->keyCode = key_code;
-    }
-    return 1;
-  }
-  if (key_code == 0) return 0;
-  table.push_back({key_code, control_id});
-  return 1;
-}
-
 bool MnemonicMatches(int key_code, int virtual_key) {
   auto fold = [](int v) {
     int c = v & 0xFF;
