@@ -163,6 +163,23 @@ TEST_F(Mouse, WindowIconOpensTheSystemMenu) {
   EXPECT_EQ(Joined(Log()), "loop move\nloop menu 121 127\nloop move\nhook rdown icon kind4\n");
 }
 
+TEST_F(Mouse, TheMoveLoopStartsOnlyWithTheLeftButtonDown) {
+  ResetSkinWindowModalLoops();
+  ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+  Pump();
+  // Should the loop start, a timer ends it after two seconds.
+  UINT_PTR t = SetTimer(nullptr, 0, 2000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); });
+  DWORD start = GetTickCount();
+  SkinWindowModalLoops().moveLoop(hwnd);
+  DWORD took = GetTickCount() - start;
+  KillTimer(nullptr, t);
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+  EXPECT_LT(took, 1000u);
+  ReplaceModalLoops();
+}
+
 TEST_F(Mouse, LeavingTheWindowEndsAPressSoTheNextClickCounts) {
   Send(WM_MOUSEMOVE, 60, 60);
   Log().clear();

@@ -18,7 +18,14 @@ constexpr UINT kFadeTimerId = WindowFadeTimerId;
 
 SkinWindowLoops DefaultLoops() {
   SkinWindowLoops loops;
-  loops.moveLoop = [](HWND hwnd) { SendMessageW(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, 0); };
+  // The move loop follows the pressed left button. Started without it (around the system
+  // menu after a release, or for a right press) the platform's loop would make the window
+  // follow the mouse until the next click, so it starts only while the button is down.
+  loops.moveLoop = [](HWND hwnd) {
+    if (static_cast<SHORT>(GetKeyState(VK_LBUTTON)) < 0) {
+      SendMessageW(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    }
+  };
   loops.sizeLoop = [](HWND hwnd, int zone) {
     SendMessageW(hwnd, WM_SYSCOMMAND, static_cast<WPARAM>(0xF000 | zone), 0);
   };
