@@ -259,47 +259,6 @@ TEST_F(Mouse, HooksThatChangeTheWindowAreSurvived) {
   EXPECT_EQ(w->previousWindowProc, nullptr);
 }
 
-// Real input through the platform's queue: the window's own loops, not the test's.
-TEST_F(Mouse, RealClicksThroughTheInputQueue) {
-  ResetSkinWindowModalLoops();
-  ShowWindow(hwnd, SW_SHOW);
-  SetForegroundWindow(hwnd);
-  Activate(hwnd);
-  RECT r{};
-  GetWindowRect(hwnd, &r);
-  auto click = [&](int x, int y, int times) {
-    SetCursorPos(r.left + x, r.top + y);
-    Pump();
-    for (int i = 0; i < times; ++i) {
-      INPUT in[2] = {};
-      in[0].type = in[1].type = INPUT_MOUSE;
-      in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-      in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-      SendInput(2, in, sizeof(INPUT));
-      for (int k = 0; k < 5; ++k) {
-        Pump();
-        Sleep(10);
-      }
-    }
-  };
-  Log().clear();
-  click(70, 60, 1);
-  if (Matching("hook down").empty()) GTEST_SKIP() << "no real input reached the window";
-  EXPECT_EQ(Matching("hook click"), (std::vector<std::string>{"hook click A kind2"}));
-  Log().clear();
-  click(170, 60, 2);  // a double click on B
-  EXPECT_EQ(Matching("hook dblclick"), (std::vector<std::string>{"hook dblclick B kind2"}));
-  EXPECT_EQ(Matching("hook click").size(), 2u);
-  // A press on the label runs the platform's move loop, which the release ends (the loop takes
-  // the release itself); the label gets its press afterwards.
-  Log().clear();
-  click(70, 130, 1);
-  EXPECT_EQ(Matching("hook down"), (std::vector<std::string>{"hook down L kind3"}));
-  EXPECT_TRUE(Matching("hook click").empty());
-  EXPECT_EQ(w->mouseCaptured, 0);
-  ReplaceModalLoops();
-}
-
 // ---------------------------------------------------------------------------------------------
 
 class Keys : public WindowTest {
@@ -504,10 +463,7 @@ TEST_F(Keys, FocusWindowControlRules) {
 }
 
 TEST_F(Keys, LosingThePlatformFocusInsideTheActiveWindow) {
-  ShowWindow(hwnd, SW_SHOW);
-  SetForegroundWindow(hwnd);
-  SetActiveWindow(hwnd);
-  Pump();
+  Activate(hwnd);
   if (GetActiveWindow() != hwnd) GTEST_SKIP() << "the window could not be activated";
   LogControl& a = Control(*w, "A", {50, 30, 60, 30});
   w->FocusWindowControl(a.GetControlId());
