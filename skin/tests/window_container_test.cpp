@@ -354,6 +354,13 @@ TEST_F(Dispatch, SetTextWithANullTextIsAnEmptyCaption) {
   EXPECT_EQ(PrevCount(WM_SETTEXT), 1);
   SetWindowTextW(h, L"工资管理");
   EXPECT_EQ(GetWindowTitle(h), "工资管理");
+  // At most 255 bytes, whole characters only.
+  SetWindowTextW(h, std::wstring(300, L'a').c_str());
+  EXPECT_EQ(GetWindowTitle(h), std::string(255, 'a'));
+  SetWindowTextW(h, std::wstring(200, L'工').c_str());
+  std::string gbk = GetWindowTitle(h);
+  EXPECT_EQ(gbk.size(), 254u);
+  EXPECT_EQ(gbk.substr(0, 2), "工");
 }
 
 TEST_F(Dispatch, OnlyMenuCommandsBecomeSystemCommands) {
@@ -625,6 +632,10 @@ TEST_F(Redraw, ImageShapedWindowAndPaintHooks) {
   EXPECT_TRUE(NearRgb(DibPixel(w.composeBitmap, 1, 1), 0x00FF00u)) << std::hex << DibPixel(w.composeBitmap, 1, 1);
   EXPECT_TRUE(NearRgb(DibPixel(w.composeBitmap, 110, 70), 0x00FF00u)) << std::hex << DibPixel(w.composeBitmap, 110, 70);
   EXPECT_TRUE(NearRgb(DibPixel(w.backgroundBitmap, 110, 70), 0xFFFFFFu)) << std::hex << DibPixel(w.backgroundBitmap, 110, 70);
+  // The frame hook's drawing shows once an area is recomposed from the cache.
+  TestKit().RecomposeWindowArea(w.windowIndex, RectF{100, 60, 10, 10}, 0);
+  EXPECT_TRUE(NearRgb(DibPixel(w.composeBitmap, 105, 65), 0xFFFFFFu));
+  EXPECT_TRUE(NearRgb(DibPixel(w.composeBitmap, 1, 1), 0x00FF00u));
   HRGN rgn = CreateRectRgn(0, 0, 0, 0);
   EXPECT_EQ(GetWindowRgn(h, rgn), ERROR);  // no region for an image-shaped window
   DeleteObject(rgn);

@@ -471,6 +471,14 @@ TEST_F(Keys, LosingThePlatformFocusInsideTheActiveWindow) {
   SendMessageW(hwnd, WM_KILLFOCUS, 0, 0);
   EXPECT_EQ(w->focusedControl, 0);
   EXPECT_EQ(Joined(Log()), "A paint 0 2\n");
+  // While another window is the active one the focused control stays.
+  w->FocusWindowControl(a.GetControlId());
+  HWND other = MakeTestWindow();
+  windows_.push_back(other);
+  Activate(other);
+  ASSERT_EQ(GetActiveWindow(), other);
+  SendMessageW(hwnd, WM_KILLFOCUS, 0, 0);
+  EXPECT_NE(w->focusedControl, 0);
 }
 
 }  // namespace
