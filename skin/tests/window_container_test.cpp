@@ -366,8 +366,8 @@ TEST_F(Dispatch, SetTextWithANullTextIsAnEmptyCaption) {
 TEST_F(Dispatch, OnlyMenuCommandsBecomeSystemCommands) {
   HWND h = MakeTestWindow();
   Skinned(h);
-  HWND child = CreateWindowExW(0, L"BUTTON", L"b", WS_CHILD, 0, 0, 10, 10, h, nullptr, nullptr,
-                               nullptr);
+  HWND child =
+      CreateWindowExW(0, L"BUTTON", L"b", WS_CHILD, 0, 0, 10, 10, h, nullptr, nullptr, nullptr);
   PrevLog().clear();
   // A child control whose id happens to be SC_CLOSE must not close the window.
   SendMessageW(h, WM_COMMAND, MAKEWPARAM(SC_CLOSE, BN_CLICKED), reinterpret_cast<LPARAM>(child));
@@ -426,8 +426,7 @@ TEST_F(Dispatch, ActivationRepaintsTheFocusedControlAndFiresFocusEvents) {
   Log().clear();
   SendMessageW(h, WM_ACTIVATE, WA_INACTIVE, 0);
   SendMessageW(h, WM_ACTIVATE, WA_ACTIVE, 0);
-  EXPECT_EQ(Joined(Log()),
-            "A paint 0 2\nhook lost A kind2\nA paint 0 -1\nhook gained A kind2\n");
+  EXPECT_EQ(Joined(Log()), "A paint 0 2\nhook lost A kind2\nA paint 0 -1\nhook gained A kind2\n");
 }
 
 TEST_F(Dispatch, CloseAnimationRunsBeforeTheCloseGoesOn) {
@@ -569,8 +568,8 @@ TEST_F(Redraw, CaptionTextContrast) {
     int left = 0;
     for (int y = static_cast<int>(box.y); y < static_cast<int>(box.y + box.height); ++y)
       for (int x = static_cast<int>(box.x); x < static_cast<int>(box.x) + 80; ++x)
-        if (!NearRgb(DibPixel(w.composeBitmap, x, y), ((theme & 0xFF) << 16) | (theme & 0xFF00) |
-                                                           ((theme >> 16) & 0xFF)))
+        if (!NearRgb(DibPixel(w.composeBitmap, x, y),
+                     ((theme & 0xFF) << 16) | (theme & 0xFF00) | ((theme >> 16) & 0xFF)))
           ++left;
     EXPECT_EQ(left, 0);
   }
@@ -583,17 +582,22 @@ TEST_F(Redraw, OpaqueCompositionWithImageAndBands) {
   SkinWindow& w = Skinned(h, png, {.captionButtonBits = 0});
   EXPECT_EQ(w.themeColour, 0x00FF0000u);  // COLORREF of blue
   HBITMAP bg = w.backgroundBitmap;
-  EXPECT_TRUE(NearRgb(DibPixel(bg, 2, 2), 0x0000FFu)) << std::hex << DibPixel(bg, 2, 2);      // the margin: theme colour
-  EXPECT_TRUE(NearRgb(DibPixel(bg, 50, 50), 0xFF0000u)) << std::hex << DibPixel(bg, 50, 50);    // the image at (5, 5)
-  EXPECT_TRUE(NearRgb(DibPixel(bg, 400, 300), 0x0000FFu)) << std::hex << DibPixel(bg, 400, 300);  // beyond the image
+  EXPECT_TRUE(NearRgb(DibPixel(bg, 2, 2), 0x0000FFu))
+      << std::hex << DibPixel(bg, 2, 2);  // the margin: theme colour
+  EXPECT_TRUE(NearRgb(DibPixel(bg, 50, 50), 0xFF0000u))
+      << std::hex << DibPixel(bg, 50, 50);  // the image at (5, 5)
+  EXPECT_TRUE(NearRgb(DibPixel(bg, 400, 300), 0x0000FFu))
+      << std::hex << DibPixel(bg, 400, 300);  // beyond the image
   // The bottom band fades into the theme colour: its last row is close to blue.
   uint32_t low = DibPixel(bg, 50, 203);
   EXPECT_GT(low & 0xFF, 0xC0u) << std::hex << low;
   // The composition buffer holds the same picture plus the frame.
-  EXPECT_TRUE(NearRgb(DibPixel(w.composeBitmap, 50, 50), 0xFF0000u)) << std::hex << DibPixel(w.composeBitmap, 50, 50);
+  EXPECT_TRUE(NearRgb(DibPixel(w.composeBitmap, 50, 50), 0xFF0000u))
+      << std::hex << DibPixel(w.composeBitmap, 50, 50);
   // Stretched.
   w.WindowStyleValue(1);
-  EXPECT_TRUE(NearRgb(DibPixel(w.backgroundBitmap, 450, 350), 0xFF0000u)) << std::hex << DibPixel(w.backgroundBitmap, 450, 350);
+  EXPECT_TRUE(NearRgb(DibPixel(w.backgroundBitmap, 450, 350), 0xFF0000u))
+      << std::hex << DibPixel(w.backgroundBitmap, 450, 350);
 }
 
 TEST_F(Redraw, LayeredCompositionCarriesTheAlpha) {
@@ -629,9 +633,12 @@ TEST_F(Redraw, ImageShapedWindowAndPaintHooks) {
   w.CreateSkinWindow(h, png, {.cornerValue = 1, .sliceRect = RectI{10, 10, 50, 30}});
   EXPECT_EQ(order, (std::vector<std::string>{"background 120x80", "frame"}));
   // Nine parts over the whole window: the image fills it, corners included.
-  EXPECT_TRUE(NearRgb(DibPixel(w.composeBitmap, 1, 1), 0x00FF00u)) << std::hex << DibPixel(w.composeBitmap, 1, 1);
-  EXPECT_TRUE(NearRgb(DibPixel(w.composeBitmap, 110, 70), 0x00FF00u)) << std::hex << DibPixel(w.composeBitmap, 110, 70);
-  EXPECT_TRUE(NearRgb(DibPixel(w.backgroundBitmap, 110, 70), 0xFFFFFFu)) << std::hex << DibPixel(w.backgroundBitmap, 110, 70);
+  EXPECT_TRUE(NearRgb(DibPixel(w.composeBitmap, 1, 1), 0x00FF00u))
+      << std::hex << DibPixel(w.composeBitmap, 1, 1);
+  EXPECT_TRUE(NearRgb(DibPixel(w.composeBitmap, 110, 70), 0x00FF00u))
+      << std::hex << DibPixel(w.composeBitmap, 110, 70);
+  EXPECT_TRUE(NearRgb(DibPixel(w.backgroundBitmap, 110, 70), 0xFFFFFFu))
+      << std::hex << DibPixel(w.backgroundBitmap, 110, 70);
   // The frame hook's drawing shows once an area is recomposed from the cache.
   TestKit().RecomposeWindowArea(w.windowIndex, RectF{100, 60, 10, 10}, 0);
   EXPECT_TRUE(NearRgb(DibPixel(w.composeBitmap, 105, 65), 0xFFFFFFu));
@@ -661,8 +668,9 @@ TEST_F(Redraw, CornerValues) {
   // Layered: a square fill for corner value 0, a rounded one (corner size 7) otherwise.
   for (int corner : {0, 5}) {
     HWND h = MakeTestWindow(50, 50, 300, 200, WS_POPUP);
-    SkinWindow& w = Skinned(h, {}, {.themeColour = 0x00204080, .captionButtonBits = 0,
-                                    .alpha = 200, .cornerValue = corner});
+    SkinWindow& w = Skinned(
+        h, {},
+        {.themeColour = 0x00204080, .captionButtonBits = 0, .alpha = 200, .cornerValue = corner});
     uint32_t at = DibPixel(w.backgroundBitmap, 5, 5);
     if (corner == 0) {
       EXPECT_EQ(at >> 24, 200u);

@@ -20,7 +20,9 @@ class Mouse : public WindowTest {
     Activate(hwnd);
     Log().clear();
   }
-  int32_t Pos(LogControl* c) { return TestKit().FindControlIndex(w->windowIndex, c->GetControlId()); }
+  int32_t Pos(LogControl* c) {
+    return TestKit().FindControlIndex(w->windowIndex, c->GetControlId());
+  }
   void Send(UINT m, int x, int y, WPARAM wp = 0) { SendMessageW(hwnd, m, wp, Pt(x, y)); }
   std::string Lp(int x, int y) { return std::to_string(static_cast<long long>(Pt(x, y))); }
 
@@ -34,8 +36,8 @@ TEST_F(Mouse, MoveFromOneControlOntoAnother) {
   Send(WM_MOUSEMOVE, 70, 60);  // still over A: no second enter
   Log().clear();
   Send(WM_MOUSEMOVE, 160, 60);
-  EXPECT_EQ(Joined(Log()), "A paint 0 1\nhook leave A kind2\nB move 0 " + Lp(160, 60) +
-                               "\nhook enter B kind2\n");
+  EXPECT_EQ(Joined(Log()),
+            "A paint 0 1\nhook leave A kind2\nB move 0 " + Lp(160, 60) + "\nhook enter B kind2\n");
   EXPECT_EQ(w->hoveredControl, Pos(b));
   Log().clear();
   Send(WM_MOUSEMOVE, 300, 200);  // background
@@ -81,8 +83,8 @@ TEST_F(Mouse, LabelsAndDisabledControlsDragTheWindowAndNeverClick) {
     Send(WM_LBUTTONUP, x, y);
     EXPECT_EQ(Joined(Log()), "loop move\n" + c->name + " ldown 0 " + Lp(x, y) + "\nhook down " +
                                  c->name + " kind" + std::to_string(c == l ? 3 : 2) + "\n" +
-                                 c->name + " lup 0 " + Lp(x, y) + "\nhook up " + c->name +
-                                 " kind" + std::to_string(c == l ? 3 : 2) + "\n");
+                                 c->name + " lup 0 " + Lp(x, y) + "\nhook up " + c->name + " kind" +
+                                 std::to_string(c == l ? 3 : 2) + "\n");
     EXPECT_EQ(w->mouseCaptured, 0);
   }
   w->WindowDragLocked(1);
@@ -156,8 +158,9 @@ TEST_F(Mouse, WindowIconOpensTheSystemMenu) {
   EXPECT_EQ(Joined(Log()), "hook gained icon kind4\nhook down icon kind4\n");
   Log().clear();
   Send(WM_LBUTTONUP, 15, 15);
-  EXPECT_EQ(Joined(Log()), "loop move\nloop menu 120 125\nloop move\nhook click icon kind4\n"
-                           "hook up icon kind4\n");
+  EXPECT_EQ(Joined(Log()),
+            "loop move\nloop menu 120 125\nloop move\nhook click icon kind4\n"
+            "hook up icon kind4\n");
   Log().clear();
   Send(WM_RBUTTONDOWN, 16, 17);
   EXPECT_EQ(Joined(Log()), "loop move\nloop menu 121 127\nloop move\nhook rdown icon kind4\n");

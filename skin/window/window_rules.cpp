@@ -19,8 +19,8 @@ int GetHighWord(std::int64_t value) {
 }
 
 std::int64_t PackPoint(int x, int y) {
-  std::uint32_t packed = (static_cast<std::uint32_t>(y & 0xFFFF) << 16) |
-                         static_cast<std::uint32_t>(x & 0xFFFF);
+  std::uint32_t packed =
+      (static_cast<std::uint32_t>(y & 0xFFFF) << 16) | static_cast<std::uint32_t>(x & 0xFFFF);
   return static_cast<std::int64_t>(packed);
 }
 
@@ -251,8 +251,8 @@ RectF BottomEdgeBand(int m, int iw, int ih) {
 
 RectF RightEdgeBand(int m, int iw, int ih) {
   int fx = FadeExtent(iw);
-  return RectF{static_cast<float>(iw + m - fx + 1), static_cast<float>(m),
-               static_cast<float>(fx), static_cast<float>(ih + m)};
+  return RectF{static_cast<float>(iw + m - fx + 1), static_cast<float>(m), static_cast<float>(fx),
+               static_cast<float>(ih + m)};
 }
 
 std::uint32_t SetArgbAlpha(std::uint32_t argb, int alpha) {

@@ -1,6 +1,6 @@
-// Pure layout and state rules (no Windows headers) of the skinned window container: geometry of the caption, hit and
-// border tests, sizes, Tab search, the mnemonic table, and the schedules of the fade and close
-// animations. Nothing here touches a window; the container applies these results.
+// Pure layout and state rules (no Windows headers) of the skinned window container: geometry of the
+// caption, hit and border tests, sizes, Tab search, the mnemonic table, and the schedules of the
+// fade and close animations. Nothing here touches a window; the container applies these results.
 #pragma once
 
 #include <array>
