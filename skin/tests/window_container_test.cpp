@@ -427,6 +427,9 @@ TEST_F(Dispatch, ActivationRepaintsTheFocusedControlAndFiresFocusEvents) {
   SendMessageW(h, WM_ACTIVATE, WA_INACTIVE, 0);
   SendMessageW(h, WM_ACTIVATE, WA_ACTIVE, 0);
   EXPECT_EQ(Joined(Log()), "A paint 0 2\nhook lost A kind2\nA paint 0 -1\nhook gained A kind2\n");
+  Log().clear();
+  SendMessageW(h, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0);  // deactivated while minimised
+  EXPECT_EQ(Joined(Log()), "A paint 0 2\nhook lost A kind2\n");
 }
 
 TEST_F(Dispatch, CloseAnimationRunsBeforeTheCloseGoesOn) {

@@ -796,7 +796,9 @@ LRESULT SkinWindow::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_ACTIVATE: {
       int32_t f = focusedControl;
       if (f != 0 && kit_->CheckWindowIndex(windowIndex, f)) {
-        if (wParam == 0) {
+        // The low word is the new state; the high word only says whether the window is
+        // minimised, so a minimised window that is deactivated loses the focus too.
+        if (LOWORD(wParam) == WA_INACTIVE) {
           Repaint(f, hwnd, 2);
           if (AttachedTo(hwnd)) Fire(focusLostHandler, hwnd, focusedControl);
         } else {
