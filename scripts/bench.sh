@@ -21,12 +21,16 @@ for exe in "$root"/build/bench/bench/bench_*; do
   python3 - "$json" <<'PY'
 import json, sys
 runs = {b["name"].split("/")[0]: b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"]}
-pairs = sorted({n[3:].rsplit("_", 1)[0] for n in runs if n.startswith("BM_") and n.endswith("_Ours")})
-if pairs:
-    print("\nours / SQLite (below 1 = faster than SQLite)")
-for p in pairs:
-    o, s = runs.get(f"BM_{p}_Ours"), runs.get(f"BM_{p}_Sqlite")
-    if o and s:
-        print(f"  {p:16s} {o / s:6.3f}")
+ops = sorted({n[3:].rsplit("_", 1)[0] for n in runs if n.startswith("BM_") and n.endswith("_Sqlite")})
+rows = []
+for op in ops:
+    s = runs[f"BM_{op}_Sqlite"]
+    o, e = runs.get(f"BM_{op}_Ours"), runs.get(f"BM_{op}_OursEnc")
+    if o or e:
+        rows.append((op, f"{o / s:6.3f}" if o else "     -", f"{e / s:6.3f}" if e else "     -"))
+if rows:
+    print("\nours / SQLite (below 1 = faster than SQLite)   plain  enciphered")
+    for op, o, e in rows:
+        print(f"  {op:20s}                       {o}  {e}")
 PY
 done
