@@ -136,7 +136,7 @@ class TableDatabase {
   // Opens a table and makes it current. `password` is needed when the table has one and is
   // ignored when it has none. `index_paths` are index files to keep up to date while the table
   // is open (the first of them becomes the current index). A failed open leaves no current table.
-  // Opening a path that is already open makes it current again.
+  // Opening a path that is already open makes it current again, at its first record.
   bool Open(const std::string& path, std::string_view password = {},
             const std::vector<std::string>& index_paths = {});
   // Closes the current table, then opens `path` in its place.

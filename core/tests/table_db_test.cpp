@@ -205,8 +205,14 @@ TEST_F(TableDbTest, SelectCloseAndOpenInPlace) {
   EXPECT_EQ(db.CurrentPath(), p2);
   ASSERT_TRUE(db.Select(path));
   EXPECT_EQ(db.RecordCount(), 2u);
-  ASSERT_TRUE(db.Open(p2));  // already open: made current again
+  ASSERT_TRUE(db.Select(p2));
+  ASSERT_TRUE(db.Append({"x"}));
+  ASSERT_TRUE(db.Append({"y"}));
+  ASSERT_TRUE(db.Select(path));
+  ASSERT_TRUE(db.Open(p2));  // already open: made current again, at its first record
   EXPECT_EQ(db.FieldCount(), 1);
+  EXPECT_EQ(db.RecordNumber(), 1u);
+  EXPECT_EQ(db.GetText("名"), "x");
   ASSERT_TRUE(db.OpenInPlace(path));
   EXPECT_EQ(db.RecordCount(), 2u);
   ASSERT_TRUE(db.Close());
