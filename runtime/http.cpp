@@ -105,8 +105,20 @@ HttpResult HttpGetDetailed(const std::string& url, const HttpOptions& options) {
       r.error = "cancelled";
       return r;
     }
+    // Wait for what has arrived and read only that, so that a cancel is seen between chunks.
+    DWORD available = 0;
+    if (!WinHttpQueryDataAvailable(request.h, &available)) {
+      r.error = "read";
+      return r;
+    }
+    if (available == 0) break;
+    if (Cancelled(options)) {
+      r.error = "cancelled";
+      return r;
+    }
+    DWORD want = available < chunk.size() ? available : static_cast<DWORD>(chunk.size());
     DWORD got = 0;
-    if (!WinHttpReadData(request.h, chunk.data(), static_cast<DWORD>(chunk.size()), &got)) {
+    if (!WinHttpReadData(request.h, chunk.data(), want, &got)) {
       r.error = "read";
       return r;
     }

@@ -13,7 +13,7 @@ LRESULT CALLBACK TrayProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
   }
   auto* t = reinterpret_cast<TrayIcon*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (t) return t->Proc(msg, wp, lp);
+  if (t && t->Hwnd() == hwnd) return t->Proc(msg, wp, lp);
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
