@@ -38,7 +38,10 @@ void UiThread::Init() {
   g_thread = GetCurrentThreadId();
 }
 
-bool UiThread::IsCurrent() { return g_thread != 0 && GetCurrentThreadId() == g_thread; }
+bool UiThread::IsCurrent() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_thread != 0 && GetCurrentThreadId() == g_thread;
+}
 
 bool UiThread::Post(std::function<void()> routine) {
   HWND target;

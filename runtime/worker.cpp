@@ -7,13 +7,19 @@ WorkerThread::~WorkerThread() { Stop(); }
 bool WorkerThread::Start(std::function<void(const WorkerContext&)> routine) {
   if (Running()) return false;
   Join();
+  // The thread that starts workers is the UI thread unless one was set up before.
+  UiThread::Init();
   cancel_ = std::make_shared<std::atomic<bool>>(false);
   running_ = std::make_shared<std::atomic<bool>>(true);
   WorkerContext context;
   context.cancel_ = cancel_;
   auto running = running_;
   thread_ = std::thread([routine = std::move(routine), context, running]() {
-    routine(context);
+    try {
+      routine(context);
+    } catch (...) {
+      // a routine's failure ends the routine, never the program
+    }
     running->store(false);
   });
   return true;
