@@ -199,7 +199,8 @@ void Control::CreateHandle(HWND parent, int id) {
       break;
     case ControlKind::GroupBox:
       cls = WC_BUTTONW;
-      style |= BS_GROUPBOX;
+      // kept behind the controls it frames, and never painting over them
+      style |= BS_GROUPBOX | WS_CLIPSIBLINGS;
       break;
     case ControlKind::TabBox:
       cls = WC_TABCONTROLW;
@@ -410,8 +411,23 @@ void Control::SetColors(COLORREF text, COLORREF background) {
   }
 }
 
+bool Control::DrawsParentBackground() const {
+  if (spec_.kind == ControlKind::TransparentLabel) return true;
+  // a label, check or option box on a tab page shows the page behind it
+  bool plain = spec_.kind == ControlKind::Label || spec_.kind == ControlKind::CheckBox ||
+               spec_.kind == ControlKind::OptionBox;
+  if (!plain || back_color_ != CLR_INVALID || spec_.parent.empty()) return false;
+  Control* p = window_->Find(spec_.parent);
+  return p && p->Kind() == ControlKind::TabBox;
+}
+
 HBRUSH Control::HandleColor(HDC dc) {
-  if (spec_.kind == ControlKind::TransparentLabel) {
+  if (DrawsParentBackground()) {
+    if (spec_.kind != ControlKind::TransparentLabel && hwnd_) {
+      RECT rc;
+      GetClientRect(hwnd_, &rc);
+      DrawThemeParentBackground(hwnd_, dc, &rc);
+    }
     SetBkMode(dc, TRANSPARENT);
     if (text_color_ != CLR_INVALID) SetTextColor(dc, text_color_);
     return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
@@ -1079,7 +1095,15 @@ LRESULT Control::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool* h
       if (spec_.kind != ControlKind::Edit && spec_.kind != ControlKind::Combo && onBlur) onBlur(*this);
       break;
     case WM_ERASEBKGND:
-      if (spec_.kind == ControlKind::TransparentLabel) {
+      if (spec_.kind == ControlKind::GroupBox) {
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        HBRUSH b = back_brush_ ? back_brush_ : GetSysColorBrush(COLOR_BTNFACE);
+        FillRect(reinterpret_cast<HDC>(wp), &rc, b);
+        *handled = true;
+        return 1;
+      }
+      if (DrawsParentBackground()) {
         RECT rc;
         GetClientRect(hwnd, &rc);
         DrawThemeParentBackground(hwnd, reinterpret_cast<HDC>(wp), &rc);

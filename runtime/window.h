@@ -258,6 +258,7 @@ class Control {
  private:
   void ApplyFont();
   void ReleasePicture();
+  bool DrawsParentBackground() const;
 
   Window* window_;
   ControlSpec spec_;
