@@ -512,7 +512,9 @@ bool PreTranslateMessage(MSG& msg) {
   HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
   Window* w = root ? Window::FromHandle(root) : nullptr;
   if (!w || msg.hwnd == root) return false;
-  // a multi-line edit box keeps its own Tab only with Ctrl; here Tab moves on
+  // a control that takes Tab itself (the grid's cell moves, a multi-line edit box) keeps it
+  LRESULT wants = SendMessageW(msg.hwnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg));
+  if (wants & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) return false;
   HWND next = GetNextDlgTabItem(root, msg.hwnd, GetKeyState(VK_SHIFT) < 0);
   if (next && next != msg.hwnd) {
     SetFocus(next);

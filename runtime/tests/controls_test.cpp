@@ -191,8 +191,12 @@ TEST_F(ControlsTest, ComboBoxesChosenEditedAndEnter) {
 
   Control& edit = (*this)["edit"];
   edit.Focus();
-  HWND inner = GetFocus();
-  ASSERT_NE(inner, edit.Hwnd());  // the edit box inside the combo box has the focus
+  COMBOBOXINFO info = {};
+  info.cbSize = sizeof(info);
+  ASSERT_TRUE(GetComboBoxInfo(edit.Hwnd(), &info));
+  HWND inner = info.hwndItem;  // the edit box inside the combo box
+  ASSERT_NE(inner, nullptr);
+  EXPECT_TRUE(edit.HasFocus());
   test::PostChars(inner, "销售");
   test::PostKey(inner, VK_RETURN);
   Pump(100);
