@@ -448,6 +448,21 @@ LRESULT Window::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       }
       break;
     }
+    case WM_ERASEBKGND:
+    case WM_PRINTCLIENT:
+      if (onPaintBackground) {
+        RECT rc;
+        GetClientRect(h, &rc);
+        onPaintBackground(*this, reinterpret_cast<HDC>(wp), rc);
+        return msg == WM_ERASEBKGND ? 1 : 0;
+      }
+      if (msg == WM_PRINTCLIENT) {
+        RECT rc;
+        GetClientRect(h, &rc);
+        FillRect(reinterpret_cast<HDC>(wp), &rc, GetSysColorBrush(COLOR_BTNFACE));
+        return 0;
+      }
+      break;
     case WM_SETCURSOR:
       if (g_wait_cursor.load() > 0) {
         SetCursor(LoadCursorW(nullptr, IDC_WAIT));
