@@ -162,6 +162,8 @@ class Control {
   void SetEnabled(bool enabled);
   void Focus();
   bool HasFocus() const;
+  // Puts the control above its siblings (a floating cell editor over a grid).
+  void BringToFront();
   // Font face (GBK), size in points, bold; an empty face keeps the current one.
   void SetFont(const std::string& face, int points, bool bold = false);
   // Text and background colours (COLORREF); CLR_INVALID leaves that colour as the system's.
@@ -230,7 +232,7 @@ class Control {
   std::function<void(Control&)> onChange;       // Edit text changed, Check toggled, DateBox, Tab
   std::function<void(Control&)> onSelect;       // Combo item chosen, ListBox selection changed
   std::function<void(Control&)> onEdited;       // editable Combo: the text was typed
-  std::function<void(Control&)> onEnter;        // Edit (single-line), Combo: Enter pressed
+  std::function<void(Control&)> onEnter;  // Enter pressed (every kind but a multi-line edit box)
   std::function<void(Control&, int index, bool checked)> onItemCheck;  // CheckedListBox
   std::function<void(Control&, int index)> onToolClick;                // Toolbar
   std::function<void(Control&)> onTimer;                               // Timer
