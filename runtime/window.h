@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/datetime.h"
+#include "runtime/win_text.h"
 
 namespace kelvra::rt {
 
@@ -412,8 +413,8 @@ void InitRuntime();
 void RegisterPictureClass();
 
 // UTF-16 helpers of the runtime (GBK <-> wide through code page 936).
-std::wstring Wide(const std::string& gbk);
-std::string Narrow(const std::wstring& wide);
+using ::kelvra::Narrow;
+using ::kelvra::Wide;
 std::string WindowTextOf(HWND hwnd);
 
 }  // namespace kelvra::rt
