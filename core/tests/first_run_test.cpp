@@ -272,6 +272,17 @@ TEST_F(FirstRun, DemoDataSetHoldsWhatTheProgramReads) {
   EXPECT_TRUE(cash);
   EXPECT_TRUE(wage);
   EXPECT_GE(Rows(ys + "\\spk\\spkc.edb", keys.password).size(), 2u);
+  // The customer table opens together with its index files, and they follow its records.
+  TableDatabase db;
+  const std::string khk = ys + "\\khk\\";
+  ASSERT_TRUE(db.Open(khk + "khsz.edb", keys.password, {khk + "dwbh.enx", khk + "dwmc.enx", khk + "qy.enx"}))
+      << GbkToUtf8(db.LastError());
+  ASSERT_TRUE(db.Append({"800000", "测试客户"}));
+  ASSERT_TRUE(db.UseIndex("dwmc"));
+  ASSERT_TRUE(db.First());
+  EXPECT_TRUE(db.FindNext(TableCondition::Text("单位名称", "测试客户")));
+  EXPECT_TRUE(db.Empty() && db.RebuildIndexes());
+  EXPECT_TRUE(db.Close());
 }
 
 }  // namespace
