@@ -92,7 +92,7 @@ bool BuildDemoDataSet(const std::string& ysFolder, const std::string& tablePassw
   const CivilDate d = SplitDate(recorded);
   // Tables made further below, with records or index files.
   const std::set<std::string> withRecords = {"flsz", "cksz", "spkc", "zzkm", "slkm", "bb", "mxbb",
-                                             "pz", "zzk", "管理费用fzpz", "spltw", "khsz"};
+                                             "pz", "zzk", "管理费用fzpz", "spltw", "khsz", "zetc"};
   // Every table that the program reads from its folders: all of the catalogue but the scratch and
   // history tables of lsk and the operator tables that first-run setup writes.
   for (const TableSchema& s : AllTableSchemas()) {
@@ -109,6 +109,10 @@ bool BuildDemoDataSet(const std::string& ysFolder, const std::string& tablePassw
             w.Index("dwmc.enx", "单位名称") && w.Done();
   ok = ok && w.Create("flsz") && w.Add({"全部商品", 0, 0, 1, 3, 1}) && w.Add({"食品饮料", 1, 1, 2, 2, 2}) &&
             w.Add({"日用百货", 1, 1, 3, 2, 2}) && w.Add({"家用电器", 1, 1, 4, 0, 2}) && w.Done();
+  // Commission tiers by the month's sales total (bounds exclusive); the demonstration data writes
+  // every other commission table, not this one.
+  ok = ok && w.Create("zetc") && w.Add({0.0, 10000.0, 0.01}) && w.Add({10000.0, 50000.0, 0.02}) &&
+       w.Add({50000.0, 100000000.0, 0.03}) && w.Done();
   ok = ok && w.Create("cksz") && w.Add({"1", "一号仓库"}) && w.Add({"2", "二号仓库"}) &&
        w.Add({"3", "三号仓库"}) && w.Done();
   ok = ok && w.Create("spkc") &&

@@ -272,6 +272,10 @@ TEST_F(FirstRun, DemoDataSetHoldsWhatTheProgramReads) {
   EXPECT_TRUE(cash);
   EXPECT_TRUE(wage);
   EXPECT_GE(Rows(ys + "\\spk\\spkc.edb", keys.password).size(), 2u);
+  // Commission tiers that rise with the sales total.
+  auto tiers = Rows(ys + "\\tck\\zetc.edb", keys.password);
+  ASSERT_GE(tiers.size(), 2u);
+  for (size_t i = 1; i < tiers.size(); ++i) EXPECT_EQ(tiers[i][0], tiers[i - 1][1]);
   // The customer table opens together with its index files, and they follow its records.
   TableDatabase db;
   const std::string khk = ys + "\\khk\\";
