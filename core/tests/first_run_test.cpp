@@ -169,6 +169,28 @@ TEST_F(FirstRun, AdministratorPasswordIsASettingAndTheTreeIsMadeWithoutTheDemoSe
   EXPECT_EQ(std::count(flags.begin(), flags.end(), '|'), 9);
 }
 
+TEST_F(FirstRun, ADemoSetWithOperatorsReplacesTheDefaultOnes) {
+  // The copy of ys comes after the default operator table is written, so a set that brings its
+  // own rgk folder wins.
+  SetUpDemoSet();
+  const TableSchema* pswd = FindTableSchema("pswd");
+  ASSERT_NE(pswd, nullptr);
+  const std::string demoTable = prog / "ys\\rgk\\pswd.edb";
+  ASSERT_TRUE(MakeFolderPath(prog / "ys\\rgk"));
+  TableDatabase db;
+  ASSERT_TRUE(db.CreateTable(demoTable, pswd->fields));
+  ASSERT_TRUE(db.Open(demoTable));
+  ASSERT_TRUE(db.Append({"演示组", "演示员", HashPassword("1", 1000), "", ""}));
+  ASSERT_TRUE(db.SetPassword(keys.password));
+  ASSERT_TRUE(db.Close());
+  ASSERT_TRUE(SetUpFirstRun(prog.path(), "rgk", keys.module));
+  auto ops = Rows(prog / "rgk\\pswd.edb", keys.password);
+  ASSERT_EQ(ops.size(), 1u);
+  EXPECT_EQ(ops[0][0], "演示组");
+  EXPECT_EQ(ops[0][1], "演示员");
+  EXPECT_TRUE(IsRegularFile(prog / "rgk\\rgk.edb"));
+}
+
 TEST_F(FirstRun, ShiftDemoDatesMovesTheSixTables) {
   SetUpDemoSet();
   std::string ys = prog / "ys", target = prog.path();
