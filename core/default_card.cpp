@@ -1,5 +1,6 @@
 #include "core/default_card.h"
 
+#include "core/atomic_file.h"
 #include "core/text.h"
 
 namespace kelvra {
@@ -135,6 +136,23 @@ std::string DefaultReferenceFile() {
   CardSheet card, reference;
   BuildDefaultCard(DefaultCardFields(), DefaultCardClauses(), &card, &reference);
   return reference.Save();
+}
+
+bool SaveCardSheetFile(const std::string& path, const CardSheet& sheet, std::string* error) {
+  return WriteWholeFile(path, sheet.Save(), error);
+}
+
+bool LoadCardSheetFile(const std::string& path, CardSheet* sheet, std::string* error) {
+  std::string bytes;
+  if (!ReadWholeFile(path, &bytes, error)) return false;
+  return sheet->Load(bytes, error);
+}
+
+bool WriteDefaultCardFilesIfMissing(const std::string& hrFolder, std::string* error) {
+  const std::string card = hrFolder + "\\drk.grd";
+  if (FileExists(card)) return true;
+  return WriteWholeFile(hrFolder + "\\czy.grd", DefaultReferenceFile(), error) &&
+         WriteWholeFile(card, DefaultCardFile(), error);
 }
 
 }  // namespace kelvra

@@ -40,4 +40,13 @@ void MarkCardCellsForDesign(CardSheet* card, const CardSheet& reference);
 std::string DefaultCardFile();
 std::string DefaultReferenceFile();
 
+// Card files on disk. Saving replaces the file whole (a crash leaves the old or the new file);
+// loading fails with a reason on a missing or damaged file and leaves the sheet unchanged.
+bool SaveCardSheetFile(const std::string& path, const CardSheet& sheet, std::string* error);
+bool LoadCardSheetFile(const std::string& path, CardSheet* sheet, std::string* error);
+
+// When `hrFolder`\drk.grd is missing, writes the default drk.grd and czy.grd there (czy.grd
+// even when it exists, so the two always match). True when nothing was missing or both were written.
+bool WriteDefaultCardFilesIfMissing(const std::string& hrFolder, std::string* error);
+
 }  // namespace kelvra

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/default_card.h"
+#include "core/atomic_file.h"
 #include "core/text_convert.h"
+#include "core/tests/test_folder.h"
 
 namespace kelvra {
 namespace {
@@ -186,6 +188,31 @@ TEST(DefaultCard, DesignAndUseMarking) {
   EXPECT_TRUE(card.Cell(2, 1).readOnly);
   EXPECT_FALSE(card.Cell(2, 7).readOnly);
   EXPECT_EQ(card.Cell(2, 7).pictureMode, 3);
+}
+
+TEST(DefaultCard, FilesAreWrittenOnlyWhenTheCardIsMissing) {
+  testing::TempFolder hr;
+  std::string error;
+  // czy.grd alone does not count: both are rewritten so that they match.
+  ASSERT_TRUE(WriteWholeFile(hr.File("czy.grd"), "stale", &error)) << error;
+  ASSERT_TRUE(WriteDefaultCardFilesIfMissing(hr.Path(), &error)) << error;
+  CardSheet card, ref;
+  ASSERT_TRUE(LoadCardSheetFile(hr.File("drk.grd"), &card, &error)) << error;
+  ASSERT_TRUE(LoadCardSheetFile(hr.File("czy.grd"), &ref, &error)) << error;
+  EXPECT_EQ(card.RowCount(), ref.RowCount());
+
+  // An existing card is left alone, even a changed one.
+  card.SetCellText(2, 2, "改过");
+  ASSERT_TRUE(SaveCardSheetFile(hr.File("drk.grd"), card, &error)) << error;
+  ASSERT_TRUE(WriteDefaultCardFilesIfMissing(hr.Path(), &error));
+  CardSheet again;
+  ASSERT_TRUE(LoadCardSheetFile(hr.File("drk.grd"), &again, &error));
+  EXPECT_EQ(again.CellText(2, 2), "改过");
+
+  EXPECT_FALSE(LoadCardSheetFile(hr.File("none.grd"), &again, &error));
+  ASSERT_TRUE(WriteWholeFile(hr.File("bad.grd"), "KCSH\x01", &error));
+  EXPECT_FALSE(LoadCardSheetFile(hr.File("bad.grd"), &again, &error));
+  EXPECT_EQ(again.CellText(2, 2), "改过");
 }
 
 }  // namespace
