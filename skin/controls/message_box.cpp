@@ -15,17 +15,6 @@ constexpr wchar_t kIconProperty[] = L"msg_wnd";
 constexpr double kEps = 1e-7;
 int32_t g_openBoxes = 0;
 
-// What one call of the box owns.
-struct MessageBoxCall {
-  explicit MessageBoxCall(SkinKit& kit)
-      : window(kit), label(kit), button1(kit), button2(kit), button3(kit) {}
-  SkinWindow window;
-  SkinLabel label;
-  SkinPushButton button1, button2, button3;
-  int32_t result = ResultCancel;
-  SkinPushButton* Button(int k) { return k == 1 ? &button1 : k == 2 ? &button2 : &button3; }
-};
-
 HWND OwnerOf(SkinLabel& label) {
   std::string tag = label.ControlTag().value_or(std::string());
   long long v = 0;
@@ -36,6 +25,24 @@ HWND OwnerOf(SkinLabel& label) {
   }
   return reinterpret_cast<HWND>(static_cast<intptr_t>(v));
 }
+
+// What one call of the box owns.
+struct MessageBoxCall {
+  explicit MessageBoxCall(SkinKit& kit)
+      : window(kit), label(kit), button1(kit), button2(kit), button3(kit) {}
+  SkinWindow window;
+  SkinLabel label;
+  SkinPushButton button1, button2, button3;
+  int32_t result = ResultCancel;
+  // Whether this box disabled its owner (a box opened over another box of the same owner
+  // leaves the owner to the box below it).
+  bool ownsOwner = false;
+  void EnableOwner() {
+    if (!ownsOwner) return;
+    if (HWND o = OwnerOf(label)) EnableWindow(o, TRUE);
+  }
+  SkinPushButton* Button(int k) { return k == 1 ? &button1 : k == 2 ? &button2 : &button3; }
+};
 
 void PaintMessageBox(SkinKit& kit, HWND hwnd, GpGraphics* g, int32_t width, int32_t height) {
   const float w = static_cast<float>(width), h = static_cast<float>(height);
@@ -152,7 +159,7 @@ int32_t ShowMessageBox(SkinKit& kit, HWND owner, const std::string& text,
   win.CreateSkinWindow(box, std::string(), options);
   win.SetClickHandler([self, box](HWND h, int32_t id, SkinControl*, int32_t kind) {
     if (kind == KindCaptionButton) {
-      if (HWND o = OwnerOf(self->label)) EnableWindow(o, TRUE);
+      self->EnableOwner();
     } else if (kind == KindPushButton) {
       SkinKit& k = self->window.Kit();
       const int32_t wi = k.FindWindowIndex(h);
@@ -164,14 +171,14 @@ int32_t ShowMessageBox(SkinKit& kit, HWND owner, const std::string& text,
         }
       }
       RemovePropW(h, kIconProperty);
-      if (HWND o = OwnerOf(self->label)) EnableWindow(o, TRUE);
+      self->EnableOwner();
       PostMessageW(h, WM_CLOSE, 0, 0);
     }
     (void)box;
   });
   win.SetKeyDownHandler([self](HWND h, int32_t, WPARAM key, LPARAM) -> int32_t {
     if (key != VK_ESCAPE) return kHookPass;
-    if (HWND o = OwnerOf(self->label)) EnableWindow(o, TRUE);
+    self->EnableOwner();
     PostMessageW(h, WM_CLOSE, 0, 0);
     return 0;
   });
@@ -238,6 +245,7 @@ int32_t ShowMessageBox(SkinKit& kit, HWND owner, const std::string& text,
   if (icon != 0 && beep) MessageBeep(static_cast<UINT>(icon));
   if (IsWindow(box)) win.FocusWindowControl(self->button1.GetControlId());
   ShowWindow(box, SW_SHOWNORMAL);
+  self->ownsOwner = owner && IsWindowEnabled(owner);
   if (owner) EnableWindow(owner, FALSE);
 
   MSG msg;
@@ -255,7 +263,7 @@ int32_t ShowMessageBox(SkinKit& kit, HWND owner, const std::string& text,
   }
   // However the loop ended, the owner works again and no box stays behind; a quit message that
   // ended it goes on to the loop that waits for it.
-  if (owner) EnableWindow(owner, TRUE);
+  self->EnableOwner();
   if (IsWindow(box)) DestroyWindow(box);
   if (quit) PostQuitMessage(static_cast<int>(quitCode));
   --g_openBoxes;
