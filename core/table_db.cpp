@@ -1211,6 +1211,7 @@ bool TableDatabase::Open(const std::string& path, std::string_view password,
       open->indexes.push_back(std::move(ix));
       if (open->current_index < 0) open->current_index = 0;
     }
+    open->current = 0;  // as after any open, the first record is current
     current_ = open;
     return true;
   }

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -38,8 +39,8 @@ class TableValue {
   TableValue(std::string text) : kind_(Kind::Text), text_(std::move(text)) {}
   TableValue(std::string_view text) : kind_(Kind::Text), text_(text) {}
   TableValue(double number) : kind_(Kind::Number), number_(number) {}
-  TableValue(int number) : kind_(Kind::Number), number_(number) {}
-  TableValue(int64_t number) : kind_(Kind::Number), number_(static_cast<double>(number)) {}
+  template <typename T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>, int> = 0>
+  TableValue(T number) : kind_(Kind::Number), number_(static_cast<double>(number)) {}
   TableValue(bool flag) : kind_(Kind::Logical), number_(flag ? 1 : 0) {}
   static TableValue Date(DateValue d) {
     TableValue v;
@@ -136,7 +137,7 @@ class TableDatabase {
   // Opens a table and makes it current. `password` is needed when the table has one and is
   // ignored when it has none. `index_paths` are index files to keep up to date while the table
   // is open (the first of them becomes the current index). A failed open leaves no current table.
-  // Opening a path that is already open makes it current again.
+  // Opening a path that is already open makes it current again, at its first record.
   bool Open(const std::string& path, std::string_view password = {},
             const std::vector<std::string>& index_paths = {});
   // Closes the current table, then opens `path` in its place.
