@@ -1135,15 +1135,7 @@ void SkinWindow::MouseSteps(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 // Keyboard
 
 void SkinWindow::HandleWindowKeyDown(HWND hwnd, WPARAM key, LPARAM lParam) {
-  if (!kit_->CheckWindowIndex(windowIndex, focusedControl)) {
-    // With no control focused the window's key hook still sees the key (control id 0), so a
-    // window without focusable controls can still answer Esc.
-    if (keyDownHandler) {
-      KeyHook hook = keyDownHandler;
-      hook(hwnd, 0, key, lParam);
-    }
-    return;
-  }
+  if (!kit_->CheckWindowIndex(windowIndex, focusedControl)) return;
   int32_t f = focusedControl;
   ControlRecord* rec = kit_->Control(windowIndex, f);
   int32_t id = rec->controlId;
