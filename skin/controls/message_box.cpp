@@ -182,6 +182,17 @@ int32_t ShowMessageBox(SkinKit& kit, HWND owner, const std::string& text,
     PostMessageW(h, WM_CLOSE, 0, 0);
     return 0;
   });
+  // A box without buttons has no focused control, so the key hook never sees its keys: Esc
+  // still closes it.
+  win.SetWindowMessageHook(
+      [self](HWND h, UINT message, WPARAM wParam, LPARAM) -> LRESULT {
+        if (message == WM_KEYDOWN && wParam == VK_ESCAPE && self->window.focusedControl == 0) {
+          self->EnableOwner();
+          PostMessageW(h, WM_CLOSE, 0, 0);
+        }
+        return kHookPass;
+      },
+      true);
 
   // Fit the box to the text.
   MessageBoxLayout layout = FitMessageBox(icon != 0, false, 0, 0);

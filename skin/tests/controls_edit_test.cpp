@@ -2,6 +2,7 @@
 // the maximum length, selection keys, the clipboard, password masks and the hit test, first with
 // a fake measurer on a box outside any window, then in a real window with real messages.
 #include "core/text_convert.h"
+#include "runtime/clipboard.h"
 #include "skin/controls/edit_box.h"
 #include "skin/tests/controls_fixture.h"
 
@@ -279,6 +280,25 @@ TEST(EditWindow, TypingMasksDigitsAndFocus) {
   EXPECT_EQ(pass.DisplayText(), L"****");
   // Four masks measure exactly like the four asterisks of a plain box.
   EXPECT_NEAR(pass.textExtent.width, plain.textExtent.width, 0.01);
+
+  // Ctrl+C and Ctrl+V through the window and the program's clipboard (GBK text).
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = 0x80;
+  SetKeyboardState(keys);
+  win.Click(30, 50);
+  win.Key('A');
+  win.Key('C');
+  keys[VK_CONTROL] = 0;
+  SetKeyboardState(keys);
+  EXPECT_EQ(rt::GetClipboardText(win.hwnd).value_or(""), "a工");
+  win.Key(VK_END);
+  keys[VK_CONTROL] = 0x80;
+  SetKeyboardState(keys);
+  win.Key('V');
+  keys[VK_CONTROL] = 0;
+  SetKeyboardState(keys);
+  EXPECT_EQ(edit.text, "a工a工") << U8(edit.text);
 
   win.Click(30, 110);
   for (wchar_t c : std::wstring(L"1a2.3-")) win.Char(c);

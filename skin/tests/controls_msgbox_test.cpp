@@ -81,6 +81,16 @@ TEST(SkinMessageBox, ResultsOfEveryButtonSet) {
       EXPECT_TRUE(IsWindowEnabled(owner.hwnd));
     }
   }
+  // The close button answers 1 whatever the set and gives the owner back.
+  BoxProbe closed;
+  EXPECT_EQ(ShowMessageBox(kit, owner.hwnd, "x", 3, {}, {}, Probe(closed, [](HWND b) {
+                             RECT rc;
+                             GetWindowRect(b, &rc);
+                             PostClick(b, rc.right - rc.left - 27, 14);
+                           })),
+            ResultCancel);
+  EXPECT_FALSE(IsWindow(closed.box));
+  EXPECT_TRUE(IsWindowEnabled(owner.hwnd));
   // No buttons: only Esc or the close button close it, with 1.
   BoxProbe none;
   EXPECT_EQ(ShowMessageBox(kit, owner.hwnd, "x", 49, {}, {}, Probe(none, [](HWND b) { PostKey(b, VK_RETURN); PostKey(b, VK_ESCAPE); })),
