@@ -84,6 +84,7 @@ struct PhysWrite {
 
 // One file seen as a plain header followed by a stream of fixed-size pages. Enciphered files
 // keep each page sealed on disk (nonce, ciphertext, tag); plain files keep the bytes as they are.
+// Pages are cached; a miss reads a run of following pages in one call.
 class PagedFile {
  public:
   TableFileHandle file;
@@ -107,6 +108,8 @@ class PagedFile {
   void Reset() {
     pages_.clear();
     dirty = 0;
+    last_ = nullptr;
+    last_k_ = UINT64_MAX;
   }
 
   bool Read(uint64_t off, void* buf, size_t n, std::string* err) {
@@ -142,7 +145,12 @@ class PagedFile {
       std::memcpy(page->data.data() + at, in, take);
       if (!page->dirty) {
         page->dirty = true;
+        page->lo = static_cast<uint32_t>(at);
+        page->hi = static_cast<uint32_t>(at + take);
         ++dirty;
+      } else {
+        page->lo = std::min<uint32_t>(page->lo, static_cast<uint32_t>(at));
+        page->hi = std::max<uint32_t>(page->hi, static_cast<uint32_t>(at + take));
       }
       in += take;
       off += take;
@@ -152,6 +160,8 @@ class PagedFile {
     return true;
   }
 
+  // The writes that put the dirty pages on disk: changed byte ranges of plain pages, whole
+  // sealed pages of enciphered ones; neighbouring ranges are joined.
   bool Collect(std::vector<PhysWrite>* out, std::string* err) {
     std::vector<uint64_t> keys;
     for (auto& [k, page] : pages_)
@@ -160,15 +170,25 @@ class PagedFile {
     const size_t p = Payload();
     for (uint64_t k : keys) {
       Page& page = pages_[k];
-      PhysWrite w;
-      w.file = file_id;
       if (!enciphered) {
-        uint64_t start = k * p;
+        uint32_t hi = page.hi;
+        // A page reaching past the end on disk is written up to the new end, so the file
+        // length always matches the header.
+        if ((k + 1) * p > disk_logical && logical > k * p)
+          hi = std::max<uint32_t>(hi, static_cast<uint32_t>(std::min<uint64_t>(p, logical - k * p)));
+        uint64_t start = k * p + page.lo;
         if (start >= logical) continue;
-        size_t len = static_cast<size_t>(std::min<uint64_t>(p, logical - start));
-        w.offset = header_size + start;
-        w.bytes.assign(reinterpret_cast<const char*>(page.data.data()), len);
+        size_t len = static_cast<size_t>(std::min<uint64_t>(hi - page.lo, logical - start));
+        const char* bytes = reinterpret_cast<const char*>(page.data.data()) + page.lo;
+        if (!out->empty() && out->back().file == file_id &&
+            out->back().offset + out->back().bytes.size() == header_size + start) {
+          out->back().bytes.append(bytes, len);
+          continue;
+        }
+        out->push_back({file_id, header_size + start, std::string(bytes, len)});
       } else {
+        PhysWrite w;
+        w.file = file_id;
         w.offset = header_size + k * kTablePageSize;
         w.bytes.assign(kTablePageSize, '\0');
         uint8_t aad[25];
@@ -178,8 +198,13 @@ class PagedFile {
           *err = "加密失败";
           return false;
         }
+        if (!out->empty() && out->back().file == file_id &&
+            out->back().offset + out->back().bytes.size() == w.offset) {
+          out->back().bytes += w.bytes;
+          continue;
+        }
+        out->push_back(std::move(w));
       }
-      out->push_back(std::move(w));
     }
     return true;
   }
@@ -195,8 +220,13 @@ class PagedFile {
   struct Page {
     std::vector<uint8_t> data;
     bool dirty = false;
+    uint32_t lo = 0, hi = 0;  // changed bytes of a dirty page
   };
   std::unordered_map<uint64_t, Page> pages_;
+  Page* last_ = nullptr;
+  uint64_t last_k_ = UINT64_MAX;
+  uint64_t next_expected_ = UINT64_MAX;
+  static constexpr uint64_t kReadAhead = 16;
 
   void Aad(uint64_t k, uint8_t* aad) const {
     std::memcpy(aad, salt, 16);
@@ -205,6 +235,8 @@ class PagedFile {
   }
 
   void Trim() {
+    last_ = nullptr;
+    last_k_ = UINT64_MAX;
     if (pages_.size() - dirty <= kCleanPageLimit) return;
     for (auto it = pages_.begin(); it != pages_.end();) {
       if (!it->second.dirty)
@@ -215,35 +247,65 @@ class PagedFile {
   }
 
   Page* GetPage(uint64_t k, std::string* err) {
+    if (k == last_k_ && last_) return last_;
     auto it = pages_.find(k);
-    if (it != pages_.end()) return &it->second;
-    Trim();
-    Page page;
-    const size_t p = Payload();
-    page.data.assign(p, 0);
-    uint64_t start = k * p;
-    if (start < disk_logical) {
-      if (!enciphered) {
-        size_t avail = static_cast<size_t>(std::min<uint64_t>(p, disk_logical - start));
-        if (!file.ReadAt(header_size + start, page.data.data(), avail)) {
-          *err = "读取文件失败";
-          return nullptr;
-        }
-      } else {
-        std::vector<uint8_t> sealed(kTablePageSize);
-        if (!file.ReadAt(header_size + k * kTablePageSize, sealed.data(), sealed.size())) {
-          *err = "读取文件失败";
-          return nullptr;
-        }
-        uint8_t aad[25];
-        Aad(k, aad);
-        if (!cipher->Open(sealed.data(), p, aad, sizeof aad, page.data.data())) {
-          *err = "数据页校验失败，文件已被改动或损坏";
-          return nullptr;
-        }
-      }
+    if (it != pages_.end()) {
+      last_ = &it->second;
+      last_k_ = k;
+      return last_;
     }
-    return &pages_.emplace(k, std::move(page)).first->second;
+    Trim();
+    const size_t p = Payload();
+    uint64_t disk_pages = (disk_logical + p - 1) / p;
+    // Pages on disk from k on that are not cached yet, read in one call.
+    // Read ahead only when the reader goes through the file in order.
+    uint64_t limit = (k == next_expected_ || k == 0) ? kReadAhead : 1;
+    uint64_t run = 0;
+    while (k + run < disk_pages && run < limit && (run == 0 || !pages_.count(k + run))) ++run;
+    next_expected_ = k + (run ? run : 1);
+    if (run > 0) {
+      size_t phys = enciphered ? kTablePageSize : p;
+      std::vector<uint8_t> raw;
+      uint64_t first = header_size + k * phys;
+      size_t bytes;
+      if (!enciphered) {
+        bytes = static_cast<size_t>(std::min<uint64_t>(run * p, disk_logical - k * p));
+      } else {
+        bytes = static_cast<size_t>(run * kTablePageSize);
+      }
+      raw.resize(bytes);
+      if (!file.ReadAt(first, raw.data(), bytes)) {
+        *err = "读取文件失败";
+        return nullptr;
+      }
+      for (uint64_t i = 0; i < run; ++i) {
+        Page page;
+        page.data.assign(p, 0);
+        if (!enciphered) {
+          size_t from = static_cast<size_t>(i * p);
+          size_t take = std::min(p, bytes - from);
+          std::memcpy(page.data.data(), raw.data() + from, take);
+        } else {
+          uint8_t aad[25];
+          Aad(k + i, aad);
+          if (!cipher->Open(raw.data() + i * kTablePageSize, p, aad, sizeof aad, page.data.data())) {
+            if (i == 0) {
+              *err = "数据页校验失败，文件已被改动或损坏";
+              return nullptr;
+            }
+            break;  // the later page reports itself when it is asked for
+          }
+        }
+        pages_.emplace(k + i, std::move(page));
+      }
+    } else {
+      Page page;
+      page.data.assign(p, 0);
+      pages_.emplace(k, std::move(page));
+    }
+    last_ = &pages_.find(k)->second;
+    last_k_ = k;
+    return last_;
   }
 };
 
@@ -305,6 +367,20 @@ class StreamWriter {
   uint64_t index_ = 0;
   uint64_t written_ = 0;
 };
+
+std::string NormalizePath(const std::string& p) {
+  std::string s = p;
+  for (size_t i = 0; i < s.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (IsGbkLeadByte(c) && i + 1 < s.size()) {
+      ++i;
+      continue;
+    }
+    if (c == '\\') s[i] = '/';
+  }
+  return s;
+}
+
 
 // Finishes or abandons a rebuild that a crash interrupted: the marker file says the new files
 // are complete and are to replace the old ones.
@@ -682,8 +758,26 @@ class OpenTableState {
     return true;
   }
 
+  // Blocks held by the memo at `ref` (0 when none or not readable).
+  uint32_t MemoBlocks(uint32_t ref) {
+    if (ref == 0 || !memo_present || ref >= memo_header.next_block) return 0;
+    uint8_t head[8];
+    std::string ignored;
+    if (!memo.Read(uint64_t(ref - 1) * kMemoBlockSize, head, 8, &ignored)) return 0;
+    uint32_t have = LoadU32(head + 4);
+    return uint64_t(ref) + have <= memo_header.next_block ? have : 0;
+  }
+
+  void AddGarbage(uint32_t blocks) {
+    if (blocks == 0) return;
+    header.memo_garbage = uint32_t(std::min<uint64_t>(uint64_t(header.memo_garbage) + blocks, 0xFFFFFFFFu));
+    header_dirty = true;
+  }
+
   bool WriteMemo(uint32_t old_ref, std::string_view content, uint32_t* new_ref) {
+    uint32_t have = MemoBlocks(old_ref);
     if (content.empty()) {
+      AddGarbage(have);
       *new_ref = 0;
       return true;
     }
@@ -697,21 +791,15 @@ class OpenTableState {
     }
     uint32_t need = static_cast<uint32_t>((content.size() + 8 + kMemoBlockSize - 1) / kMemoBlockSize);
     uint32_t ref = 0, blocks = need;
-    if (old_ref != 0 && memo_present && old_ref < memo_header.next_block) {
-      uint8_t head[8];
-      if (memo.Read(uint64_t(old_ref - 1) * kMemoBlockSize, head, 8, &err)) {
-        uint32_t have = LoadU32(head + 4);
-        if (have >= need && uint64_t(old_ref) + have <= memo_header.next_block) {
-          ref = old_ref;
-          blocks = have;
-        }
-      }
-    }
-    if (ref == 0) {
+    if (have >= need) {
+      ref = old_ref;  // rewritten in place
+      blocks = have;
+    } else {
       if (uint64_t(memo_header.next_block) + need > 0xFFFFFFF0ull) {
         err = "备注文件已满";
         return false;
       }
+      AddGarbage(have);
       ref = memo_header.next_block;
       memo_header.next_block += need;
       memo_header_dirty = true;
@@ -1026,19 +1114,6 @@ bool Matches(OpenTableState* t, const uint8_t* r, const FieldDef& f, const Table
   return false;
 }
 
-std::string NormalizePath(const std::string& p) {
-  std::string s = p;
-  for (size_t i = 0; i < s.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (IsGbkLeadByte(c) && i + 1 < s.size()) {
-      ++i;
-      continue;
-    }
-    if (c == '\\') s[i] = '/';
-  }
-  return s;
-}
-
 }  // namespace
 
 TableDatabase::TableDatabase() = default;
@@ -1137,6 +1212,11 @@ bool TableDatabase::Select(const std::string& path) {
   current_ = FindOpen(path);
   if (!current_) return Fail("表没有打开：" + path);
   return true;
+}
+
+void TableDatabase::ClearCurrent(std::string_view reason) {
+  current_ = nullptr;
+  last_error_ = std::string(reason);
 }
 
 bool TableDatabase::HasCurrent() const { return current_ != nullptr; }
@@ -1540,9 +1620,12 @@ struct CryptoSetting {
   TablePageCipher* cipher = nullptr;
 };
 
-// Writes `order` (record numbers of `src`) as a complete new table at `target`.
+// Writes `order` (record numbers of `src`) as a complete new table at `target`. With
+// `copy_memo` false only the table file is rewritten and the records keep their memo references
+// (the purge of a table whose memo file holds little garbage).
 bool WriteRebuilt(OpenTableState* src, const std::vector<uint32_t>& order, const std::string& target,
-                  const CryptoSetting& cs, std::string* err) {
+                  const CryptoSetting& cs, std::string* err, bool copy_memo = true,
+                  uint32_t garbage = 0) {
   TableHeader h = src->header;
   h.record_count = static_cast<uint32_t>(order.size());
   h.flags = cs.enciphered ? kTableFlagEnciphered : 0;
@@ -1550,66 +1633,106 @@ bool WriteRebuilt(OpenTableState* src, const std::vector<uint32_t>& order, const
   std::memcpy(h.salt, cs.salt, 16);
   std::memcpy(h.verifier, cs.verifier, 32);
   h.change_counter = src->header.change_counter + 1;
+  h.memo_garbage = copy_memo ? 0 : garbage;
   std::string memo_target = MemoPathOf(target);
   std::string new_edb = target + ".new", new_edt = memo_target + ".new";
   TableFileHandle edb, edt;
   if (!edb.Open(new_edb, TableFileHandle::Mode::CreateTruncate) ||
-      !edt.Open(new_edt, TableFileHandle::Mode::CreateTruncate)) {
+      (copy_memo && !edt.Open(new_edt, TableFileHandle::Mode::CreateTruncate))) {
     *err = "无法创建文件：" + new_edb;
+    TableRemoveFile(new_edb);
     return false;
   }
   StreamWriter records(&edb, h.HeaderSize(), cs.enciphered, cs.cipher, h.salt, 0);
   StreamWriter memos(&edt, kMemoHeaderSize, cs.enciphered, cs.cipher, h.salt, 1);
+  std::vector<const FieldDef*> memo_fields;
+  for (const FieldDef& f : h.fields)
+    if (FieldUsesMemo(f.type)) memo_fields.push_back(&f);
+  const size_t mf = copy_memo ? memo_fields.size() : 0;
+  // Memos are copied in table order (one sequential pass), records then follow `order`.
+  std::vector<uint32_t> asc = order;
+  bool ascending = std::is_sorted(order.begin(), order.end());
+  if (!ascending) std::sort(asc.begin(), asc.end());
+  std::vector<uint32_t> refs(mf ? asc.size() * mf : 0, 0);
   uint32_t next_block = 1;
   std::vector<uint8_t> r;
   std::string content;
   bool ok = true;
-  for (uint32_t recno : order) {
-    if (!src->ReadRecord(recno, &r)) {
-      *err = src->err;
-      ok = false;
-      break;
-    }
-    for (const FieldDef& f : h.fields) {
-      if (!FieldUsesMemo(f.type)) continue;
-      uint8_t* p = r.data() + f.offset;
-      if (!src->ReadMemo(LoadU32(p), &content)) {
+  auto copy_memos = [&](size_t pos) -> bool {
+    for (size_t m = 0; m < mf; ++m) {
+      if (!src->ReadMemo(LoadU32(r.data() + memo_fields[m]->offset), &content)) {
         *err = src->err;
-        ok = false;
-        break;
+        return false;
       }
-      if (content.empty()) {
-        StoreU32(p, 0);
-        continue;
-      }
+      if (content.empty()) continue;
       uint32_t blocks = static_cast<uint32_t>((content.size() + 8 + kMemoBlockSize - 1) / kMemoBlockSize);
       uint8_t head[8];
       StoreU32(head, static_cast<uint32_t>(content.size()));
       StoreU32(head + 4, blocks);
-      std::string pad(size_t(blocks) * kMemoBlockSize - 8 - content.size(), '\0');
-      if (!memos.Write(head, 8) || !memos.Write(content.data(), content.size()) ||
-          !memos.Write(pad.data(), pad.size())) {
+      static const char zeros[kMemoBlockSize] = {};
+      size_t pad = size_t(blocks) * kMemoBlockSize - 8 - content.size();
+      if (!memos.Write(head, 8) || !memos.Write(content.data(), content.size()) || !memos.Write(zeros, pad)) {
         *err = "写入备注文件失败";
+        return false;
+      }
+      refs[pos * mf + m] = next_block;
+      next_block += blocks;
+    }
+    return true;
+  };
+  // Out of order, the records are read once in table order and kept in memory when that stays
+  // moderate (64 MB), so the sorted pass does not read the file at random.
+  const size_t reclen = h.record_length;
+  std::vector<uint8_t> stash;
+  if (!ascending && uint64_t(asc.size()) * reclen <= (64u << 20)) stash.resize(asc.size() * reclen);
+  if (!ascending && (mf || !stash.empty())) {
+    for (size_t pos = 0; pos < asc.size() && ok; ++pos) {
+      if (!src->ReadRecord(asc[pos], &r)) {
+        *err = src->err;
         ok = false;
         break;
       }
-      StoreU32(p, next_block);
-      next_block += blocks;
+      if (mf) ok = copy_memos(pos);
+      if (!stash.empty()) std::memcpy(stash.data() + pos * reclen, r.data(), reclen);
     }
-    if (!ok) break;
-    if (!records.Write(r.data(), r.size())) {
-      *err = "写入表文件失败";
+  }
+  for (size_t i = 0; i < order.size() && ok; ++i) {
+    size_t stash_pos = 0;
+    if (!stash.empty()) {
+      stash_pos = size_t(std::lower_bound(asc.begin(), asc.end(), order[i]) - asc.begin());
+      r.assign(stash.begin() + long(stash_pos * reclen), stash.begin() + long((stash_pos + 1) * reclen));
+    } else if (!src->ReadRecord(order[i], &r)) {
+      *err = src->err;
       ok = false;
       break;
     }
+    if (mf) {
+      size_t pos = i;
+      if (ascending) {
+        if (!copy_memos(pos)) {
+          ok = false;
+          break;
+        }
+      } else {
+        pos = size_t(std::lower_bound(asc.begin(), asc.end(), order[i]) - asc.begin());
+      }
+      for (size_t m = 0; m < mf; ++m) StoreU32(r.data() + memo_fields[m]->offset, refs[pos * mf + m]);
+    }
+    if (!records.Write(r.data(), r.size())) {
+      *err = "写入表文件失败";
+      ok = false;
+    }
   }
-  MemoHeader mh;
-  mh.created = src->memo_present ? src->memo_header.created : h.created;
-  mh.next_block = next_block;
-  mh.flags = h.flags;
-  std::string hb = EncodeTableHeader(h), mb = EncodeMemoHeader(mh);
-  ok = ok && records.Finish() && memos.Finish() && edb.WriteAt(0, hb.data(), hb.size()) &&
-       edt.WriteAt(0, mb.data(), mb.size()) && edb.Sync() && edt.Sync();
+  std::string hb = EncodeTableHeader(h);
+  ok = ok && records.Finish() && edb.WriteAt(0, hb.data(), hb.size()) && edb.Sync();
+  if (copy_memo) {
+    MemoHeader mh;
+    mh.created = src->memo_present ? src->memo_header.created : h.created;
+    mh.next_block = next_block;
+    mh.flags = h.flags;
+    std::string mb = EncodeMemoHeader(mh);
+    ok = ok && memos.Finish() && edt.WriteAt(0, mb.data(), mb.size()) && edt.Sync();
+  }
   edb.Close();
   edt.Close();
   if (!ok) {
@@ -1626,7 +1749,13 @@ bool WriteRebuilt(OpenTableState* src, const std::vector<uint32_t>& order, const
     TableRemoveFile(new_edt);
     return false;
   }
-  if (!TableRenameReplace(new_edt, memo_target) || !TableRenameReplace(new_edb, target)) {
+  if (NormalizePath(target) == NormalizePath(src->path)) {
+    // Windows refuses to replace a file that is open: let go of the old files first (the caller
+    // opens the new ones).
+    src->data.file.Close();
+    src->memo.file.Close();
+  }
+  if ((copy_memo && !TableRenameReplace(new_edt, memo_target)) || !TableRenameReplace(new_edb, target)) {
     *err = "替换表文件失败：" + target;
     return false;  // the marker stays; the next open completes the swap
   }
@@ -1688,33 +1817,31 @@ bool Reload(OpenTableState* t, std::unique_ptr<TablePageCipher> cipher) {
   return true;
 }
 
-std::vector<uint32_t> LiveRecords(OpenTableState* t, const TableFilter& filter, std::string* err,
-                                  bool* ok) {
-  std::vector<uint32_t> out;
-  std::vector<uint8_t> r;
-  *ok = true;
-  for (uint32_t i = 0; i < t->Count(); ++i) {
-    if (!t->ReadRecord(i, &r)) {
-      *err = t->err;
-      *ok = false;
-      return {};
-    }
-    if (r[0] == kRecordDeletedMark) continue;
-    if (filter && !filter(BufferView(t, r.data()))) continue;
-    out.push_back(i);
-  }
-  return out;
-}
-
 }  // namespace
 
 bool TableDatabase::Purge() {
   OpenTableState* t = Current("清除删除的记录");
   if (!t) return false;
-  bool ok = true;
-  std::vector<uint32_t> live = LiveRecords(t, {}, &t->err, &ok);
-  if (!ok) return Fail(t->err);
-  if (!WriteRebuilt(t, live, t->path, SameCrypto(t), &t->err)) return Fail(t->err);
+  std::vector<uint32_t> live;
+  std::vector<uint8_t> r;
+  uint64_t garbage = t->header.memo_garbage;
+  for (uint32_t i = 0; i < t->Count(); ++i) {
+    if (!t->ReadRecord(i, &r)) return Fail(t->err);
+    if (r[0] != kRecordDeletedMark) {
+      live.push_back(i);
+      continue;
+    }
+    for (const FieldDef& f : t->header.fields)
+      if (FieldUsesMemo(f.type)) garbage += t->MemoBlocks(LoadU32(r.data() + f.offset));
+  }
+  if (live.size() == t->Count()) return true;  // nothing marked
+  // The memo file is compacted once half of it is garbage; otherwise only the table file is.
+  uint64_t used = t->memo_present ? t->memo_header.next_block - 1 : 0;
+  bool compact = t->memo_header_dirty || t->memo.dirty > 0 || garbage * 2 > used;
+  if (!compact && !t->Commit()) return Fail(t->err);
+  if (!WriteRebuilt(t, live, t->path, SameCrypto(t), &t->err, compact,
+                    uint32_t(std::min<uint64_t>(garbage, 0xFFFFFFFFu))))
+    return Fail(t->err);
   if (!Reload(t, std::move(t->cipher))) return Fail(t->err);
   if (!t->SaveIndexes()) return Fail(t->err);
   return true;
@@ -1765,22 +1892,24 @@ bool TableDatabase::SortInto(const std::string& target, const std::string& sort_
     idx = ResolveField(t, FieldRef(sort_field), &last_error_);
     if (idx < 0) return false;
   }
-  bool ok = true;
-  std::vector<uint32_t> order = LiveRecords(t, filter, &t->err, &ok);
-  if (!ok) return Fail(t->err);
+  std::vector<uint32_t> order;
+  std::vector<std::pair<std::string, uint32_t>> keys;
+  std::vector<uint8_t> r;
+  for (uint32_t i = 0; i < t->Count(); ++i) {
+    if (!t->ReadRecord(i, &r)) return Fail(t->err);
+    if (r[0] == kRecordDeletedMark) continue;
+    if (filter && !filter(BufferView(t, r.data()))) continue;
+    if (idx >= 0)
+      keys.emplace_back(t->FieldKey(r.data(), t->header.fields[size_t(idx)]), i);
+    else
+      order.push_back(i);
+  }
   if (idx >= 0) {
-    const FieldDef& f = t->header.fields[size_t(idx)];
-    std::vector<std::pair<std::string, uint32_t>> keys;
-    keys.reserve(order.size());
-    std::vector<uint8_t> r;
-    for (uint32_t i : order) {
-      if (!t->ReadRecord(i, &r)) return Fail(t->err);
-      keys.emplace_back(t->FieldKey(r.data(), f), i);
-    }
     std::stable_sort(keys.begin(), keys.end(), [descending](const auto& a, const auto& b) {
       return descending ? b.first < a.first : a.first < b.first;
     });
-    for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].second;
+    order.reserve(keys.size());
+    for (const auto& k : keys) order.push_back(k.second);
   }
   OpenTableState* keep = t;
   if (OpenTableState* open = FindOpen(target)) {

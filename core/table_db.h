@@ -138,6 +138,8 @@ class TableDatabase {
   bool HasCurrent() const;
   std::string CurrentPath() const;
   bool Close();  // the current table; afterwards no table is current
+  // No table is current afterwards (the open tables stay open); `reason` becomes the last error.
+  void ClearCurrent(std::string_view reason);
   void CloseAll();
   // Writes the current table's pending changes to disk now.
   bool Flush();

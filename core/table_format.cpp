@@ -138,6 +138,7 @@ bool ParseTableHeader(std::string_view bytes, TableHeader* h, std::string* error
   h->kdf_iterations = LoadU32(p + 36);
   std::memcpy(h->salt, p + 40, 16);
   std::memcpy(h->verifier, p + 56, 32);
+  h->memo_garbage = LoadU32(p + 92);
   if (h->record_length < kRecordPrefix || h->record_length > kMaxRecordLength) {
     *error = "表文件记录长度无效";
     return false;
@@ -201,6 +202,7 @@ std::string EncodeTableHeader(const TableHeader& h) {
   StoreU32(p + 36, h.kdf_iterations);
   std::memcpy(p + 40, h.salt, 16);
   std::memcpy(p + 56, h.verifier, 32);
+  StoreU32(p + 92, h.memo_garbage);
   StoreU32(p + 112, static_cast<uint32_t>(h.fields.size()));
   for (size_t i = 0; i < h.fields.size(); ++i) {
     char* d = p + kTableFixedHeader + i * kFieldDescriptorSize;

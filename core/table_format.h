@@ -57,6 +57,7 @@ struct TableHeader {
   uint32_t kdf_iterations = 0;
   uint8_t salt[16] = {};
   uint8_t verifier[32] = {};
+  uint32_t memo_garbage = 0;  // memo blocks no record refers to any more
   std::vector<FieldDef> fields;
 
   uint32_t HeaderSize() const {
