@@ -360,7 +360,7 @@ void Control::ForgetHandle() {
         break;
     }
   }
-  if (timer_running_) timer_running_ = true;  // it runs again at the next load
+  // a running timer runs again at the next load (its kStopped option is clear)
   hwnd_ = nullptr;
   edit_child_ = nullptr;
 }

@@ -448,6 +448,21 @@ LRESULT Window::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       }
       break;
     }
+    case WM_ERASEBKGND:
+    case WM_PRINTCLIENT:
+      if (onPaintBackground) {
+        RECT rc;
+        GetClientRect(h, &rc);
+        onPaintBackground(*this, reinterpret_cast<HDC>(wp), rc);
+        return msg == WM_ERASEBKGND ? 1 : 0;
+      }
+      if (msg == WM_PRINTCLIENT) {
+        RECT rc;
+        GetClientRect(h, &rc);
+        FillRect(reinterpret_cast<HDC>(wp), &rc, GetSysColorBrush(COLOR_BTNFACE));
+        return 0;
+      }
+      break;
     case WM_SETCURSOR:
       if (g_wait_cursor.load() > 0) {
         SetCursor(LoadCursorW(nullptr, IDC_WAIT));
@@ -512,7 +527,9 @@ bool PreTranslateMessage(MSG& msg) {
   HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
   Window* w = root ? Window::FromHandle(root) : nullptr;
   if (!w || msg.hwnd == root) return false;
-  // a multi-line edit box keeps its own Tab only with Ctrl; here Tab moves on
+  // a control that takes Tab itself (the grid's cell moves, a multi-line edit box) keeps it
+  LRESULT wants = SendMessageW(msg.hwnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg));
+  if (wants & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) return false;
   HWND next = GetNextDlgTabItem(root, msg.hwnd, GetKeyState(VK_SHIFT) < 0);
   if (next && next != msg.hwnd) {
     SetFocus(next);

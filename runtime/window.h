@@ -302,7 +302,8 @@ class Window {
   bool Load(HWND owner = nullptr);
   // Creates and shows the window with the owner disabled, runs a nested message loop until the
   // window is closed, re-enables the owner and returns the value given to Close (0 by default).
-  // A WM_QUIT met inside the loop ends it and is posted again for the outer loop.
+  // A WM_QUIT met inside the loop ends it and is posted again for the outer loop. Returns -1,
+  // doing nothing, when the window is already loaded.
   int LoadModal(HWND owner);
   // Asks the window to close (may-close and close events run); `result` is LoadModal's result.
   void Close(int result = 0);
@@ -351,6 +352,10 @@ class Window {
   std::function<void(Window&, int, int)> onMove;    // screen x, y
   std::function<bool(Window&, int virtual_key)> onKeyDown;  // keys sent to the window itself
   std::function<void(Window&)> onActivate;
+  // Paints the window's background (WM_ERASEBKGND, and WM_PRINTCLIENT, through which transparent
+  // labels and tab-page labels draw what lies under them). A skinned window binds it to draw its
+  // background picture; unbound, the system's dialog colour is used.
+  std::function<void(Window&, HDC, const RECT&)> onPaintBackground;
   // Every message before the runtime handles it; a value ends it with that result.
   std::function<std::optional<LRESULT>(Window&, UINT, WPARAM, LPARAM)> onMessage;
 

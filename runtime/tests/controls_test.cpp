@@ -191,8 +191,12 @@ TEST_F(ControlsTest, ComboBoxesChosenEditedAndEnter) {
 
   Control& edit = (*this)["edit"];
   edit.Focus();
-  HWND inner = GetFocus();
-  ASSERT_NE(inner, edit.Hwnd());  // the edit box inside the combo box has the focus
+  COMBOBOXINFO info = {};
+  info.cbSize = sizeof(info);
+  ASSERT_TRUE(GetComboBoxInfo(edit.Hwnd(), &info));
+  HWND inner = info.hwndItem;  // the edit box inside the combo box
+  ASSERT_NE(inner, nullptr);
+  EXPECT_TRUE(edit.HasFocus());
   test::PostChars(inner, "销售");
   test::PostKey(inner, VK_RETURN);
   Pump(100);
@@ -443,6 +447,24 @@ TEST_F(ControlsTest, CommonProperties) {
   Pump(30);
   EXPECT_EQ(label.BackColor(), RGB(0, 0, 160));
   EXPECT_EQ(PixelOf(label.Hwnd(), 148, 28), RGB(0, 0, 160));
+}
+
+TEST_F(ControlsTest, TransparentLabelShowsTheWindowBackground) {
+  Open({{ControlKind::TransparentLabel, "title", 10, 10, 200, 30, "数据修复"}});
+  window->onPaintBackground = [](Window&, HDC dc, const RECT& rc) {
+    HBRUSH b = CreateSolidBrush(RGB(0, 128, 128));
+    FillRect(dc, &rc, b);
+    DeleteObject(b);
+  };
+  Show();
+  Control& title = (*this)["title"];
+  title.SetColors(RGB(255, 255, 255));
+  title.SetText("数据备份");
+  Pump(30);
+  RedrawWindow(window->Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  EXPECT_EQ(PixelOf(title.Hwnd(), 195, 27), RGB(0, 128, 128));  // under the label: the background
+  EXPECT_EQ(PixelOf(window->Hwnd(), 300, 100), RGB(0, 128, 128));
+  EXPECT_EQ(title.Text(), "数据备份");
 }
 
 // A custom control as the grid and the tree box are built: parent, id and rectangle from the

@@ -57,7 +57,7 @@ TEST(ServicesTest, MessageBoxShowsTextTitleAndIconAndAnswersKeys) {
       owner_enabled = IsWindowEnabled(owner->Hwnd()) != 0;
       HICON shown = reinterpret_cast<HICON>(SendMessageW(IconControl(box), STM_GETICON, 0, 0));
       icon_matches = shown == LoadIconW(nullptr, c.icon);
-      test::PostKey(GetFocus() ? GetFocus() : box, VK_RETURN);
+      test::PostKey(box, VK_RETURN);  // the dialog's keyboard handling takes it
     });
     int answer = RuntimeMessageBox(owner->Hwnd(), "密码错误", "", c.style);
     EXPECT_EQ(answer, kAnswerOk);
@@ -69,7 +69,7 @@ TEST(ServicesTest, MessageBoxShowsTextTitleAndIconAndAnswersKeys) {
   }
 
   // Esc answers 取消 in an OK/Cancel box; a button of a Yes/No box answers for itself
-  WhenWindow(L"#32770", "确认", [&](HWND box) { test::PostKey(GetFocus() ? GetFocus() : box, VK_ESCAPE); });
+  WhenWindow(L"#32770", "确认", [&](HWND box) { test::PostKey(box, VK_ESCAPE); });
   EXPECT_EQ(RuntimeMessageBox(owner->Hwnd(), "是否关闭程序?", "确认", kMsgOkCancel | kMsgIconQuestion), kAnswerCancel);
   WhenWindow(L"#32770", "确认", [&](HWND box) { PostMessageW(GetDlgItem(box, IDNO), BM_CLICK, 0, 0); });
   EXPECT_EQ(RuntimeMessageBox(owner->Hwnd(), "继续?", "确认", kMsgYesNo), kAnswerNo);
@@ -84,7 +84,7 @@ TEST(ServicesTest, InputBoxTakesTypedTextAndCancels) {
     owner_enabled = IsWindowEnabled(owner->Hwnd()) != 0;
     Window* w = Window::FromHandle(box);
     prompt_seen = (*w)["prompt"].Text();
-    HWND edit = GetFocus();
+    HWND edit = (*w)["text"].Hwnd();
     test::PostChars(edit, "二月工资");  // replaces the selected initial text
     test::PostKey(edit, VK_RETURN);
   });
@@ -107,7 +107,7 @@ TEST(ServicesTest, InputBoxTakesTypedTextAndCancels) {
   // masked: the edit box shows "*"; Esc cancels and gives no text
   LRESULT mask = 0;
   WhenWindow(L"KelvraRuntimeWindow", "修改密码", [&](HWND box) {
-    HWND edit = GetFocus();
+    HWND edit = (*Window::FromHandle(box))["text"].Hwnd();
     mask = SendMessageW(edit, EM_GETPASSWORDCHAR, 0, 0);
     test::PostChars(edit, "secret");
     test::PostKey(edit, VK_ESCAPE);

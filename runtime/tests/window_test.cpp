@@ -262,6 +262,27 @@ TEST(WindowTest, ControlsByNameAddedLaterAndWaitCursor) {
   w.Destroy();
 }
 
+TEST(WindowTest, VisualStylesManifestBringsCommonControlsSix) {
+  InitRuntime();
+  // the test program carries the same common-controls manifest as the program: the controls'
+  // library is the side-by-side version 6
+  HMODULE cc = nullptr;
+  ASSERT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                 reinterpret_cast<LPCWSTR>(&InitCommonControlsEx), &cc));
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(cc, path, MAX_PATH);
+  std::wstring p(path);
+  for (auto& ch : p) ch = towlower(ch);
+  EXPECT_NE(p.find(L"common-controls"), std::wstring::npos) << Narrow(path);
+  WindowSpec s = SmallSpec("样式");
+  Window w(s);
+  ASSERT_TRUE(w.Load());
+  SIZE ideal = {};
+  // BCM_GETIDEALSIZE is answered by version 6 buttons only
+  EXPECT_TRUE(SendMessageW(w["ok"].Hwnd(), BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)));
+  w.Destroy();
+}
+
 TEST(WindowTest, TabKeyMovesTheFocus) {
   Window w(SmallSpec("焦点"));
   ASSERT_TRUE(w.Load());
