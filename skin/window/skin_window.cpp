@@ -184,6 +184,15 @@ void AddWindowStyleBits(HWND hwnd, LONG bits, bool extended) {
   if ((style & bits) == 0) SetWindowLongW(hwnd, index, style | bits);
 }
 
+void RenumberControlTimers(SkinKit& kit, HWND hwnd, int32_t oldIndex, int32_t newIndex,
+                           int32_t controlCount) {
+  for (int32_t c = 1; c <= controlCount; ++c) {
+    if (KillTimer(hwnd, ControlTimerId(oldIndex, c))) {
+      kit.StartControlTimer(hwnd, ControlTimerId(newIndex, c));
+    }
+  }
+}
+
 RectF RectToRectF(const RectI& r) {
   return RectF{static_cast<float>(r.left), static_cast<float>(r.top),
                static_cast<float>(r.right - r.left), static_cast<float>(r.bottom - r.top)};
@@ -617,6 +626,8 @@ void SkinWindow::DetachSkinWindow(HWND hwnd) {
           kit_->SetControlField(n, c, WordControlWindow, n);
         }
         kit_->SetWindowField(n, WordWindowIndex, n);
+        if (n >= windowIndex) RenumberControlTimers(*kit_, w->hwnd, n + 1, n,
+                                                    static_cast<int32_t>(w->controls.size()));
       }
     }
   }
@@ -633,7 +644,6 @@ void SkinWindow::DetachSkinWindow(HWND hwnd) {
   ReleaseSurface(copy.composeDc, composeBitmap, composePreviousBitmap, copy.composeGraphics);
   if (copy.windowDc) ReleaseDC(hwnd, copy.windowDc);
 
-  timerOwners_.clear();
   leaveTracking = 0;
   previousWindowProc = nullptr;
 }
@@ -1325,43 +1335,13 @@ int32_t SkinWindow::HandleWindowTimer(HWND hwnd, WPARAM id, LPARAM lParam) {
 
 void SkinWindow::RouteControlTimer(HWND hwnd, WPARAM id, LPARAM lParam) {
   if (redrawLock & 1) return;  // lost, not delayed
-  WindowRecord* rec = Record();
-  if (!rec) return;
-  int32_t position = GetHighWord(static_cast<int64_t>(id));
-  int32_t count = static_cast<int32_t>(rec->controls.size());
-  auto controlAt = [&](int32_t p) -> SkinControl* {
-    return (p >= 1 && p <= count) ? rec->controls[static_cast<std::size_t>(p - 1)].control
-                                  : nullptr;
-  };
-  auto positionOf = [&](SkinControl* c) -> int32_t {
-    for (int32_t i = 1; i <= count; ++i)
-      if (rec->controls[static_cast<std::size_t>(i - 1)].control == c) return i;
-    return 0;
-  };
-  // The id was made from the control's position when its timer started; positions move when
-  // an earlier control or window goes. The tick arrived on this window, so it is this window's,
-  // and it follows the control that owned it where it stands now.
-  int32_t target = 0;
-  auto owner = timerOwners_.find(id);
-  if (owner != timerOwners_.end()) {
-    target = positionOf(owner->second);
-    if (target == 0) {
-      if (SkinControl* now = controlAt(position)) {
-        owner->second = now;  // the owner went; the control now there restarted the id
-        target = position;
-      } else {
-        KillTimer(hwnd, id);  // nobody is left for it
-        timerOwners_.erase(owner);
-        return;
-      }
-    }
-  } else {
-    SkinControl* now = controlAt(position);
-    if (!now) return;  // names no control: dropped
-    timerOwners_[id] = now;
-    target = position;
-  }
-  kit_->SendToControl(windowIndex, target, hwnd, WM_TIMER, id, lParam, 1);
+  int32_t w = GetLowWord(static_cast<int64_t>(id));
+  int32_t c = GetHighWord(static_cast<int64_t>(id));
+  // A tick belongs to the window it arrived on: an id naming another window's index is stale
+  // and must not reach that window's control.
+  if (w != windowIndex) return;
+  if (!kit_->CheckWindowIndex(w, c)) return;
+  kit_->SendToControl(w, c, hwnd, WM_TIMER, id, lParam, 1);
 }
 
 void SkinWindow::PlayCloseAnimation(int32_t style) {

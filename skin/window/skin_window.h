@@ -199,11 +199,9 @@ class SkinWindow : public SkinWindowObject {
   void ComposeBackground(WindowRecord& rec, int32_t inset);
   void ReleaseLayeredBuffer(WindowRecord& rec);
   void Present(WindowRecord& rec);
-  // Control timers: who owns an id, so that ticks follow their control when positions shift.
   void RouteControlTimer(HWND hwnd, WPARAM id, LPARAM lParam);
 
   SkinKit* kit_;
-  std::map<WPARAM, SkinControl*> timerOwners_;
   bool releasingCapture_ = false;
   int32_t hitId_ = 0;  // control id of the last mouse hit
 };
@@ -231,5 +229,10 @@ void DrawBackgroundImage(GpGraphics* g, const SkinImage& image, const RectF& des
                          int32_t corner, uint32_t colour, int32_t mode = 0,
                          Gdiplus::GpImageAttributes* attributes = nullptr, int32_t fade = 0);
 RectF RectToRectF(const RectI& r);
+// After a window moved from oldIndex to newIndex in the window table: the running control
+// timers of its controls, whose ids carry the window index, run on under the new index.
+// (The kit keeps the intervals privately; a restarted timer takes DefaultTimerInterval.)
+void RenumberControlTimers(SkinKit& kit, HWND hwnd, int32_t oldIndex, int32_t newIndex,
+                           int32_t controlCount);
 
 }  // namespace kelvra
