@@ -573,6 +573,14 @@ class OpenTableState {
       return false;
     }
     if (!OpenMemo()) return false;
+    if (!memo_present && header.record_count > 0) {
+      for (const FieldDef& f : header.fields) {
+        if (FieldUsesMemo(f.type)) {
+          err = "备注文件不存在：" + memo_path;
+          return false;
+        }
+      }
+    }
     for (size_t i = 0; i < header.fields.size(); ++i) by_name.emplace(header.fields[i].name, int(i));
     rec.assign(header.record_length, 0);
     current = 0;

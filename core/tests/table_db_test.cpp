@@ -553,5 +553,47 @@ TEST_F(TableDbTest, LargeBatchesCommitInSteps) {
   EXPECT_EQ(db.GetText("方式"), "真");
 }
 
+
+TEST_F(TableDbTest, MemoGarbageIsCompactedByPurge) {
+  MakeSample(4);
+  for (int round = 1; round <= 40; ++round) {  // growing rewrites leave old blocks behind
+    db.GoTo(1);
+    ASSERT_TRUE(db.SetValue("简历", std::string(size_t(round * 64), 'g')));
+  }
+  db.GoTo(2);
+  ASSERT_TRUE(db.SetValue("简历", "留下"));
+  ASSERT_TRUE(db.Flush());
+  std::string before;
+  ASSERT_TRUE(TableReadWholeFile(MemoPathOf(path), &before));
+  db.GoTo(4);
+  ASSERT_TRUE(db.DeleteCurrent());
+  ASSERT_TRUE(db.Purge());
+  std::string after;
+  ASSERT_TRUE(TableReadWholeFile(MemoPathOf(path), &after));
+  EXPECT_LT(after.size() * 5, before.size());
+  db.GoTo(1);
+  EXPECT_EQ(db.GetText("简历"), std::string(40 * 64, 'g'));
+  db.GoTo(2);
+  EXPECT_EQ(db.GetText("简历"), "留下");
+  EXPECT_EQ(db.RecordCount(), 3u);
+}
+
+TEST_F(TableDbTest, MissingMemoFileOfATableWithRecords) {
+  MakeSample(2);
+  ASSERT_TRUE(db.Close());
+  ASSERT_TRUE(TableRemoveFile(MemoPathOf(path)));
+  EXPECT_FALSE(db.Open(path));
+  EXPECT_NE(db.LastError().find("备注文件不存在"), std::string::npos) << U8(db.LastError());
+  // An empty table without its memo file opens; the memo file appears with the first memo.
+  std::string p2 = dir.Path("empty.edb");
+  ASSERT_TRUE(db.WriteTableImage(p2, MakeTableImage(SampleFields(), 0, 0)));
+  ASSERT_TRUE(db.Open(p2));
+  ASSERT_TRUE(db.Append({1, "a", 1.0, 1.0, TableValue::Date(1), true, "memo"}));
+  ASSERT_TRUE(db.Close());
+  EXPECT_TRUE(TableFileExists(MemoPathOf(p2)));
+  ASSERT_TRUE(db.Open(p2));
+  EXPECT_EQ(db.GetText("简历"), "memo");
+}
+
 }  // namespace
 }  // namespace kelvra
