@@ -218,7 +218,6 @@ double LayOutColumnTitle(const Report& report, double x, double y, ReportLayout&
     it.foreColor = c.title.foreColor;
     it.backColor = c.title.backColor;
     it.border = grid->showLines;
-    it.wordWrap = true;
     it.shrinkToFit = c.title.shrinkToFit;
     out.push_back(std::move(it));
   }
