@@ -131,17 +131,24 @@ void ReportPainter::Draw(const LaidItem& it) {
     fmt.SetFormatFlags(flags);
     fmt.SetTrimming(Gdiplus::StringTrimmingNone);
     Gdiplus::Font* font = FontFor(it.font);
+    // Texts at a side keep a little room from the cell's border.
+    Gdiplus::RectF tr = r;
+    float pad = static_cast<float>(0.06 * ppc_);
+    if (h != kAlignCenter && tr.Width > 2 * pad) {
+      tr.X += pad;
+      tr.Width -= 2 * pad;
+    }
     if (font) {
       if (it.shrinkToFit) {
         Gdiplus::RectF need;
         g_.MeasureString(text.c_str(), static_cast<INT>(text.size()), font, Gdiplus::PointF(0, 0), &need);
-        if (need.Width > r.Width && need.Width > 0) font = FontFor(it.font, std::max(0.3, static_cast<double>(r.Width / need.Width)));
+        if (need.Width > tr.Width && need.Width > 0) font = FontFor(it.font, std::max(0.3, static_cast<double>(tr.Width / need.Width)));
       }
       Gdiplus::SolidBrush brush(ToColor(it.foreColor));
       Gdiplus::Region old;
       g_.GetClip(&old);
       g_.IntersectClip(r);
-      g_.DrawString(text.c_str(), static_cast<INT>(text.size()), font, r, &fmt, &brush);
+      g_.DrawString(text.c_str(), static_cast<INT>(text.size()), font, tr, &fmt, &brush);
       g_.SetClip(&old);
     }
   }

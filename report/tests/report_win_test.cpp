@@ -19,9 +19,13 @@
 #include "report/report_print.h"
 #include "report/report_render.h"
 #include "report/report_viewer.h"
+#include "report/tests/file_printer.h"
 
 namespace kelvra {
 namespace {
+
+using testing_printer::InstallFilePrinter;
+using testing_printer::kTestPrinter;
 
 // A build-folder path as Wine sees it.
 std::wstring WinPath(const std::string& unixPath) {
@@ -278,59 +282,6 @@ TEST(ReportViewerWindow, SelectionEventsAndRefresh) {
   EXPECT_EQ(viewer.SelectedRow(), -1);
   Pump();
   DestroyWindow(host);
-}
-
-// A file printer of our own: the Wine PostScript driver with a small PPD written here, on the
-// port FILE:, so that a job's output lands in the file the document names.
-const char kTestPpd[] =
-    "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
-    "*LanguageEncoding: ISOLatin1\n*PCFileName: \"KELVRA.PPD\"\n*Manufacturer: \"Kelvra\"\n"
-    "*Product: \"(Kelvra Test File)\"\n*ModelName: \"Kelvra Test File\"\n*ShortNickName: \"Kelvra Test File\"\n"
-    "*NickName: \"Kelvra Test File\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: True\n"
-    "*DefaultColorSpace: RGB\n*FileSystem: False\n*Throughput: \"1\"\n*TTRasterizer: Type42\n"
-    "*DefaultResolution: 300dpi\n*OpenUI *PageSize/Media Size: PickOne\n*DefaultPageSize: A4\n"
-    "*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
-    "*PageSize A3/A3: \"<</PageSize[842 1191]>>setpagedevice\"\n"
-    "*PageSize Letter/Letter: \"<</PageSize[612 792]>>setpagedevice\"\n*CloseUI: *PageSize\n"
-    "*DefaultPaperDimension: A4\n*PaperDimension A4/A4: \"595 842\"\n*PaperDimension A3/A3: \"842 1191\"\n"
-    "*PaperDimension Letter/Letter: \"612 792\"\n*DefaultImageableArea: A4\n"
-    "*ImageableArea A4/A4: \"18 18 577 824\"\n*ImageableArea A3/A3: \"18 18 824 1173\"\n"
-    "*ImageableArea Letter/Letter: \"18 18 594 774\"\n";
-constexpr wchar_t kTestPrinter[] = L"Kelvra Test File";
-
-bool InstallFilePrinter() {
-  HANDLE existing = nullptr;
-  if (OpenPrinterW(const_cast<LPWSTR>(kTestPrinter), &existing, nullptr)) {
-    ClosePrinter(existing);
-    return true;
-  }
-  wchar_t dir[MAX_PATH] = {};
-  DWORD need = 0;
-  if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &need)) return false;
-  std::wstring ppd = std::wstring(dir) + L"\\kelvra_test.ppd";
-  HANDLE f = CreateFileW(ppd.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  WriteFile(f, kTestPpd, sizeof kTestPpd - 1, &written, nullptr);
-  CloseHandle(f);
-  DRIVER_INFO_3W di{};
-  di.cVersion = 3;
-  di.pName = const_cast<LPWSTR>(L"Kelvra Test File Driver");
-  di.pDriverPath = const_cast<LPWSTR>(L"wineps.drv");
-  di.pDataFile = ppd.data();
-  di.pConfigFile = const_cast<LPWSTR>(L"wineps.drv");
-  AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&di));
-  PRINTER_INFO_2W pi{};
-  pi.pPrinterName = const_cast<LPWSTR>(kTestPrinter);
-  pi.pPortName = const_cast<LPWSTR>(L"FILE:");
-  pi.pDriverName = const_cast<LPWSTR>(L"Kelvra Test File Driver");
-  pi.pPrintProcessor = const_cast<LPWSTR>(L"WinPrint");
-  pi.pDatatype = const_cast<LPWSTR>(L"RAW");
-  pi.Attributes = PRINTER_ATTRIBUTE_LOCAL;
-  HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
-  if (!h) return false;
-  ClosePrinter(h);
-  return true;
 }
 
 std::string ReadAll(const std::string& path) {
