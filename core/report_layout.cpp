@@ -230,12 +230,24 @@ double LayOutDetailRow(const Report& report, int record, double x, double y, Rep
   if (!grid) return 0;
   double h = std::max(0.0, grid->rowHeight);
   const auto& fields = grid->recordset.Fields();
+  size_t nc = grid->columns.size();
+  if (layout.rowCacheGrid != grid || layout.rowCacheField.size() != nc) {
+    layout.rowCacheGrid = grid;
+    layout.rowCacheField.resize(nc);
+    layout.rowCacheFont.resize(nc);
+    for (size_t i = 0; i < nc; ++i) {
+      const ReportColumn& c = grid->columns[i];
+      layout.rowCacheField[i] = grid->recordset.FieldIndex(c.dataField);
+      layout.rowCacheFont[i] = layout.FontIndex(c.content.fontSet ? c.content.font : grid->font);
+    }
+  }
   double cx = x;
-  for (size_t i = 0; i < grid->columns.size(); ++i) {
+  for (size_t i = 0; i < nc; ++i) {
     const ReportColumn& c = grid->columns[i];
     if (!c.visible) continue;
     double w = std::max(0.0, c.width);
-    LaidItem it;
+    out.emplace_back();
+    LaidItem& it = out.back();
     it.role = record < 0 ? LaidRole::kBlankRow : LaidRole::kDetail;
     it.name = &c.name;
     it.record = record;
@@ -244,23 +256,20 @@ double LayOutDetailRow(const Report& report, int record, double x, double y, Rep
     it.w = w;
     it.h = h;
     it.align = c.content.align;
-    it.font = layout.FontIndex(c.content.fontSet ? c.content.font : grid->font);
+    it.font = layout.rowCacheFont[i];
     it.foreColor = c.content.foreColor;
     it.backColor = c.content.backColor;
     it.border = grid->showLines;
     it.shrinkToFit = c.content.shrinkToFit;
-    if (record >= 0) {
-      int f = grid->recordset.FieldIndex(c.dataField);
-      if (f >= 0) {
-        const ReportField& field = fields[static_cast<size_t>(f)];
-        const std::string& v = grid->recordset.Value(static_cast<size_t>(record), f);
-        if (field.type == ReportFieldType::kText)
-          it.text = v;
-        else
-          it.text = FormatReportValue(v, field.type, c.content.format.empty() ? field.format : c.content.format);
-      }
+    int f = layout.rowCacheField[i];
+    if (record >= 0 && f >= 0) {
+      const ReportField& field = fields[static_cast<size_t>(f)];
+      const std::string& v = grid->recordset.Value(static_cast<size_t>(record), f);
+      if (field.type == ReportFieldType::kText)
+        it.text = v;
+      else
+        it.text = FormatReportValue(v, field.type, c.content.format.empty() ? field.format : c.content.format);
     }
-    out.push_back(std::move(it));
     cx += w;
   }
   return h;
@@ -305,7 +314,12 @@ class Paginator {
   // Starts a page with the bands that open every page.
   void NewPage(bool first) {
     if (!first) CloseFooter();
+    size_t expect = out_.pages.empty() ? 0 : out_.pages.back().items.size();
+    size_t expectRows = out_.pages.empty() ? 0 : out_.pages.back().rows.size();
     out_.pages.emplace_back();
+    // Pages of a list are much alike: room for as much as the page before held.
+    out_.pages.back().items.reserve(expect);
+    out_.pages.back().rows.reserve(expectRows);
     y_ = top_;
     rowsOnPage_ = 0;
     if (const ReportBand* ph = r_.PageHeaderIfAny())

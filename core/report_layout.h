@@ -60,6 +60,10 @@ struct ReportLayout {
   std::vector<ReportFont> fonts;
   std::vector<LaidPage> pages;
   int FontIndex(const ReportFont& f);
+
+  // Per-column field and font of the detail rows, worked out once per layout.
+  const void* rowCacheGrid = nullptr;
+  std::vector<int> rowCacheField, rowCacheFont;
 };
 
 // Lays out every page. The report's records must already be fetched (Report::Generate).

@@ -87,6 +87,24 @@ Gdiplus::Font* ReportPainter::FontFor(int index, double scale) {
   return slot.get();
 }
 
+Gdiplus::StringFormat& ReportPainter::Format(int h, int v, bool wrap) {
+  int hi = h == kAlignRight ? 2 : h == kAlignCenter ? 1 : 0;
+  int vi = v == kAlignBottom ? 2 : v == kAlignMiddle ? 1 : 0;
+  auto& slot = formats_[hi][vi][wrap ? 1 : 0];
+  if (!slot) {
+    slot.reset(Gdiplus::StringFormat::GenericTypographic()->Clone());
+    slot->SetAlignment(hi == 2 ? Gdiplus::StringAlignmentFar : hi == 1 ? Gdiplus::StringAlignmentCenter
+                                                                       : Gdiplus::StringAlignmentNear);
+    slot->SetLineAlignment(vi == 2 ? Gdiplus::StringAlignmentFar : vi == 1 ? Gdiplus::StringAlignmentCenter
+                                                                           : Gdiplus::StringAlignmentNear);
+    INT flags = Gdiplus::StringFormatFlagsMeasureTrailingSpaces;
+    if (!wrap) flags |= Gdiplus::StringFormatFlagsNoWrap;
+    slot->SetFormatFlags(flags);
+    slot->SetTrimming(Gdiplus::StringTrimmingNone);
+  }
+  return *slot;
+}
+
 Gdiplus::RectF ReportPainter::Rect(const LaidItem& it) const {
   return Gdiplus::RectF(static_cast<float>(it.x * ppc_ - ox_), static_cast<float>(it.y * ppc_ - oy_),
                         static_cast<float>(it.w * ppc_), static_cast<float>(it.h * ppc_));
@@ -118,18 +136,9 @@ void ReportPainter::Draw(const LaidItem& it) {
   }
   if (it.kind == LaidKind::kText && !it.text.empty() && r.Width > 0 && r.Height > 0) {
     std::wstring text = Wide(it.text);
-    Gdiplus::StringFormat fmt(Gdiplus::StringFormat::GenericTypographic());
     int h = HorizontalAlign(it.align), v = VerticalAlign(it.align);
-    fmt.SetAlignment(h == kAlignRight ? Gdiplus::StringAlignmentFar
-                     : h == kAlignCenter ? Gdiplus::StringAlignmentCenter
-                                         : Gdiplus::StringAlignmentNear);
-    fmt.SetLineAlignment(v == kAlignBottom ? Gdiplus::StringAlignmentFar
-                         : v == kAlignMiddle ? Gdiplus::StringAlignmentCenter
-                                             : Gdiplus::StringAlignmentNear);
-    INT flags = Gdiplus::StringFormatFlagsMeasureTrailingSpaces;
-    if (!it.wordWrap && text.find(L'\n') == std::wstring::npos) flags |= Gdiplus::StringFormatFlagsNoWrap;
-    fmt.SetFormatFlags(flags);
-    fmt.SetTrimming(Gdiplus::StringTrimmingNone);
+    bool wrap = it.wordWrap || text.find(L'\n') != std::wstring::npos;
+    Gdiplus::StringFormat& fmt = Format(h, v, wrap);
     Gdiplus::Font* font = FontFor(it.font);
     // Texts at a side keep a little room from the cell's border.
     Gdiplus::RectF tr = r;
@@ -145,11 +154,8 @@ void ReportPainter::Draw(const LaidItem& it) {
         if (need.Width > tr.Width && need.Width > 0) font = FontFor(it.font, std::max(0.3, static_cast<double>(tr.Width / need.Width)));
       }
       Gdiplus::SolidBrush brush(ToColor(it.foreColor));
-      Gdiplus::Region old;
-      g_.GetClip(&old);
-      g_.IntersectClip(r);
+      // The layout rectangle clips the text.
       g_.DrawString(text.c_str(), static_cast<INT>(text.size()), font, tr, &fmt, &brush);
-      g_.SetClip(&old);
     }
   }
   if (it.border) {

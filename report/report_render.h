@@ -30,13 +30,15 @@ class ReportPainter {
  private:
   Gdiplus::Font* FontFor(int index, double scale = 1.0);
   Gdiplus::RectF Rect(const LaidItem& it) const;
+  Gdiplus::StringFormat& Format(int horizontal, int vertical, bool wrap);
 
   Gdiplus::Graphics& g_;
   const ReportLayout& layout_;
   double ppc_, ox_, oy_;
   std::vector<std::unique_ptr<Gdiplus::Font>> fonts_;
   std::unique_ptr<Gdiplus::FontFamily> fallback_;
-  std::unique_ptr<Gdiplus::Font> scaled_;  // a shrunk font, valid until the next shrink
+  std::unique_ptr<Gdiplus::Font> scaled_;
+  std::unique_ptr<Gdiplus::StringFormat> formats_[3][3][2];  // a shrunk font, valid until the next shrink
 };
 
 // Draws one page at `dpi` into a new 32-bit bitmap with a white background (nullptr when the
