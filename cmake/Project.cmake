@@ -3,11 +3,9 @@
 # Texts in memory are GBK: narrow literals are compiled to GBK, sources are UTF-8. The compiler is
 # told GB18030, whose one- and two-byte forms are GBK byte for byte: with plain GBK, C++20's
 # <chrono> does not compile (its "µs" has no GBK form). Literals use GBK characters only.
-# clang (the fuzz build) knows only UTF-8 as execution charset: there literals stay UTF-8, which
-# the fuzz targets do not depend on.
 add_compile_options(
   $<$<COMPILE_LANGUAGE:CXX>:-finput-charset=UTF-8>
-  $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-fexec-charset=GB18030>
+  $<$<COMPILE_LANGUAGE:CXX>:-fexec-charset=GB18030>
   -Wall -Wextra -Wno-unused-parameter)
 
 if(WIN32 AND CMAKE_CROSSCOMPILING AND EXISTS /usr/src/googletest)
