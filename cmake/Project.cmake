@@ -3,17 +3,20 @@
 # Texts in memory are GBK: narrow literals are compiled to GBK, sources are UTF-8. The compiler is
 # told GB18030, whose one- and two-byte forms are GBK byte for byte: with plain GBK, C++20's
 # <chrono> does not compile (its "µs" has no GBK form). Literals use GBK characters only.
-add_compile_options(
-  $<$<COMPILE_LANGUAGE:CXX>:-finput-charset=UTF-8>
-  $<$<COMPILE_LANGUAGE:CXX>:-fexec-charset=GB18030>
-  -Wall -Wextra -Wno-unused-parameter)
+# clang (used only for the libFuzzer build) knows no execution charset but UTF-8: there the
+# literals stay UTF-8, which changes no bounds a reader checks.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-finput-charset=UTF-8>
+                      $<$<COMPILE_LANGUAGE:CXX>:-fexec-charset=GB18030>)
+endif()
+add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 
 if(WIN32 AND CMAKE_CROSSCOMPILING AND EXISTS /usr/src/googletest)
   set(KELVRA_CROSS_GTEST ON)
 endif()
 
 if(WIN32)
-  add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
+  add_compile_definitions(UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0601)
   add_link_options(-static -static-libgcc -static-libstdc++)
 endif()
 

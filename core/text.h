@@ -23,6 +23,13 @@ size_t FindLastText(std::string_view text, std::string_view needle);
 // end gives no empty piece after it; empty pieces at the start and between two separators stay.
 std::vector<std::string> SplitText(std::string_view text, std::string_view separator);
 
+// True when `text` ends with `suffix` starting at a character start.
+bool EndsWithText(std::string_view text, std::string_view suffix);
+
+// Equal texts with ASCII letters compared without regard to case; bytes of two-byte characters
+// are compared exactly (their trail bytes may look like letters).
+bool SameTextIgnoreCase(std::string_view a, std::string_view b);
+
 // Joins with a separator.
 std::string JoinText(const std::vector<std::string>& parts, std::string_view separator);
 

@@ -1,0 +1,46 @@
+// A fresh temporary folder per test, as a GBK path text with "\" separators (which the file
+// helpers also take natively), removed afterwards.
+#pragma once
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "core/text_convert.h"
+
+namespace kelvra::testing {
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::random_device rd;
+    dir_ = std::filesystem::temp_directory_path() /
+           ("kelvra_test_" + std::to_string(rd()) + std::to_string(rd()));
+    std::filesystem::create_directories(dir_);
+#ifdef _WIN32
+    const std::wstring w = dir_.wstring();
+    path_ = Utf16ToGbk(std::u16string(w.begin(), w.end()));
+#else
+    path_ = dir_.string();
+#endif
+    while (!path_.empty() && (path_.back() == '\\' || path_.back() == '/')) path_.pop_back();
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  const std::string& Path() const { return path_; }
+  // A file in the folder: folder + "\" + name.
+  std::string File(const std::string& name) const { return path_ + "\\" + name; }
+  // Entries of the folder (to check that no temporary file stays).
+  size_t EntryCount() const {
+    size_t n = 0;
+    for (auto it = std::filesystem::directory_iterator(dir_); it != std::filesystem::directory_iterator(); ++it) ++n;
+    return n;
+  }
+
+ private:
+  std::filesystem::path dir_;
+  std::string path_;
+};
+
+}  // namespace kelvra::testing

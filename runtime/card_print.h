@@ -1,0 +1,29 @@
+// Printing and print preview of a card sheet: the sheet is fitted to the page width and cut
+// into pages at row boundaries that no merged area spans.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/card_sheet.h"
+
+namespace kelvra {
+
+// Row ranges (first, last) of each page when the sheet is drawn at `scale` onto pages whose
+// printable height is `pageHeight` pixels. A row taller than a page gets a page of its own.
+std::vector<std::pair<int, int>> CardPageRows(const CardSheet& sheet, double scale, int pageHeight);
+
+// Draws page `page` (from 0) into a printable area of width x height pixels at (x, y);
+// returns the number of pages.
+int DrawCardPage(HDC dc, const CardSheet& sheet, int page, int x, int y, int width, int height);
+
+// Prints on the default printer, or on the one chosen in the print dialog. False with a reason
+// when there is no printer, the dialog was cancelled or the job failed.
+bool PrintCardSheet(HWND owner, const CardSheet& sheet, bool showDialog, std::string* error);
+
+// Shows the pages in a modal preview window owned by `owner`, with 打印 and 关闭 buttons.
+void PreviewCardSheet(HWND owner, const CardSheet& sheet);
+
+}  // namespace kelvra

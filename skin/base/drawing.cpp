@@ -1,0 +1,389 @@
+// GDI+ primitives, rectangle frames, window outline/border/shadow, images and text.
+#include "skin/base/drawing.h"
+
+#include <cmath>
+
+#include "skin/base/skin_kit.h"
+#include "skin/base/skin_string_format.h"
+
+namespace kelvra {
+
+namespace {
+const Gdiplus::RectF* AsGp(const RectF& r) { return reinterpret_cast<const Gdiplus::RectF*>(&r); }
+Gdiplus::RectF* AsGp(RectF& r) { return reinterpret_cast<Gdiplus::RectF*>(&r); }
+float F(double v) { return static_cast<float>(v); }
+constexpr uint32_t kBlack = 0x000000;
+constexpr uint32_t kWhite = 0xFFFFFF;
+}  // namespace
+
+static_assert(sizeof(RectF) == sizeof(Gdiplus::RectF), "RectF must match the GDI+ layout");
+
+// ---- primitives ----
+
+GpPen* MakePen(uint32_t argb, float width, int unit) {
+  GpPen* pen = nullptr;
+  gp::GdipCreatePen1(argb, width, static_cast<Gdiplus::GpUnit>(unit), &pen);
+  return pen;
+}
+
+GpSolidFill* MakeSolidBrush(uint32_t argb) {
+  GpSolidFill* brush = nullptr;
+  gp::GdipCreateSolidFill(argb, &brush);
+  return brush;
+}
+
+GpPath* MakeRoundRectPath(const RectF& r, float corner) {
+  const double right = static_cast<double>(r.x) + r.width - corner - 1;
+  const double bottom = static_cast<double>(r.y) + r.height - corner - 1;
+  GpPath* path = nullptr;
+  if (gp::GdipCreatePath(Gdiplus::FillModeAlternate, &path) != GpOk) return nullptr;
+  gp::GdipAddPathArc(path, r.x, r.y, corner, corner, 180, 90);
+  gp::GdipAddPathArc(path, F(right), r.y, corner, corner, 270, 90);
+  gp::GdipAddPathArc(path, F(right), F(bottom), corner, corner, 0, 90);
+  gp::GdipAddPathArc(path, r.x, F(bottom), corner, corner, 90, 90);
+  gp::GdipClosePathFigure(path);
+  return path;
+}
+
+void PaintRoundRect(GpGraphics* g, const RectF& rect, float corner, std::optional<uint32_t> fill,
+                    std::optional<uint32_t> outline, float outlineWidth) {
+  GpPath* path = MakeRoundRectPath(rect, corner);
+  if (!path) return;
+  if (fill) {
+    GpSolidFill* brush = MakeSolidBrush(*fill);
+    gp::GdipFillPath(g, brush, path);
+    gp::GdipDeleteBrush(brush);
+  }
+  if (outline) {
+    GpPen* pen = MakePen(*outline, outlineWidth);
+    gp::GdipDrawPath(g, pen, path);
+    gp::GdipDeletePen(pen);
+  }
+  gp::GdipDeletePath(path);
+}
+
+GpPath* MakeRoundClipPath(const RectF& r, int32_t corner) {
+  const double right = static_cast<double>(r.x) + r.width;
+  const double bottom = static_cast<double>(r.y) + r.height;
+  const float c = static_cast<float>(corner);
+  GpPath* path = nullptr;
+  if (gp::GdipCreatePath(Gdiplus::FillModeAlternate, &path) != GpOk) return nullptr;
+  gp::GdipAddPathArc(path, F(right - c), r.y, c, c, 270, 90);
+  gp::GdipAddPathArc(path, F(right - c), F(bottom - c - 1), c, c, 0, 90);
+  gp::GdipAddPathArc(path, r.x, F(bottom - c - 0.5), c, c, 90, 90);
+  gp::GdipAddPathArc(path, r.x, F(r.y - 0.5), c, c, 180, 90);
+  gp::GdipClosePathFigure(path);
+  return path;
+}
+
+void SetGraphicsClipPath(GpGraphics* g, GpPath* path, int combineMode) {
+  gp::GdipSetClipPath(g, path, static_cast<Gdiplus::CombineMode>(combineMode));
+}
+
+void SetGraphicsClipRect(GpGraphics* g, const RectF& r, int combineMode) {
+  gp::GdipSetClipRect(g, r.x, r.y, r.width, r.height, static_cast<Gdiplus::CombineMode>(combineMode));
+}
+
+void ResetGraphicsClip(GpGraphics* g) { gp::GdipResetClip(g); }
+
+void FillRectSolid(GpGraphics* g, const RectF& r, uint32_t argb) {
+  GpSolidFill* brush = MakeSolidBrush(argb);
+  gp::GdipFillRectangle(g, brush, r.x, r.y, F(static_cast<double>(r.width) - 1),
+                        F(static_cast<double>(r.height) - 1));
+  gp::GdipDeleteBrush(brush);
+}
+
+void FillGradientRect(GpGraphics* g, const RectF& r, uint32_t start, uint32_t end, int mode) {
+  Gdiplus::GpLineGradient* brush = nullptr;
+  gp::GdipCreateLineBrushFromRect(AsGp(r), start, end, static_cast<Gdiplus::LinearGradientMode>(mode),
+                                  Gdiplus::WrapModeTileFlipXY, &brush);
+  gp::GdipFillRectangle(g, brush, r.x, r.y, F(static_cast<double>(r.width) - 1),
+                        F(static_cast<double>(r.height) - 1));
+  if (brush) gp::GdipDeleteBrush(brush);
+}
+
+void DrawSolidLine(GpGraphics* g, uint32_t argb, float x1, float y1, float x2, float y2,
+                   float width) {
+  GpPen* pen = MakePen(argb, width);
+  gp::GdipDrawLine(g, pen, x1, y1, x2, y2);
+  gp::GdipDeletePen(pen);
+}
+
+int MeasureText(GpGraphics* g, std::string_view text, GpFont* font, GpStringFormat* format,
+                const RectF& layout, RectF& bounds) {
+  std::wstring wide = AnsiToWide(text);
+  return gp::GdipMeasureString(g, wide.c_str(), static_cast<INT>(wide.size()), font, AsGp(layout),
+                               format, AsGp(bounds), nullptr, nullptr) == GpOk
+             ? 1
+             : 0;
+}
+
+// ---- frames ----
+
+void DrawRectFrame(GpGraphics* g, const RectF& rect, uint32_t style, std::optional<uint32_t> colour,
+                   float penWidth) {
+  const double x = rect.x, y = rect.y, w = rect.width, h = rect.height;
+  auto line = [g](GpPen* pen, double x1, double y1, double x2, double y2) {
+    gp::GdipDrawLine(g, pen, F(x1), F(y1), F(x2), F(y2));
+  };
+  if (style == 1 || style == 2) {
+    const uint32_t dark = ColorToArgb(kBlack, style == 1 ? 160 : 168);
+    const uint32_t light = ColorToArgb(kWhite, 245);
+    if (style == 1) {
+      GpPen* pen = MakePen(dark, penWidth);
+      line(pen, x, y, x + w - 1, y);
+      line(pen, x, y, x, y + h - 1);
+      gp::GdipDeletePen(pen);
+      pen = MakePen(light, penWidth / 2);
+      line(pen, x, y + h - 1, x + w - 1, y + h - 1);
+      line(pen, x + w - 1, y, x + w - 1, y + h - 1);
+      gp::GdipDeletePen(pen);
+    } else {
+      GpPen* pen = MakePen(light, penWidth / 2);
+      line(pen, x, y, x + w - 2, y);
+      line(pen, x, y, x, y + h - 2);
+      gp::GdipDeletePen(pen);
+      pen = MakePen(dark, penWidth);
+      line(pen, x, y + h - 1, x + w - 1, y + h - 1);
+      line(pen, x + w - 1, y, x + w - 1, y + h - 2);
+      gp::GdipDeletePen(pen);
+    }
+    return;
+  }
+  uint32_t c = style;
+  if (style == 3) c = colour ? *colour : ColorToArgb(RGB(100, 100, 100), 255);
+  if (style == 4) c = colour ? *colour : ColorToArgb(kBlack, 90);
+  GpPen* pen = MakePen(c, penWidth);
+  if (style == 4) gp::GdipSetPenDashStyle(pen, Gdiplus::DashStyleDash);
+  gp::GdipDrawRectangle(g, pen, F(x), F(y), F(w - 1), F(h - 1));
+  gp::GdipDeletePen(pen);
+}
+
+void DrawWindowShadow(GpGraphics* g, const RectF& content, int32_t corner, uint32_t colour) {
+  static const float kSquare[4] = {4, 7, 11, 14};
+  static const float kRound[4] = {11, 14, 17, 20};
+  static const int kAlpha[4] = {75, 55, 25, 15};
+  const float* sizes = corner == 0 ? kSquare : kRound;
+  RectF s = content;
+  for (int k = 0; k < 4; ++k) {
+    AdjustRectF(-1, -1, 2, 2, s);
+    PaintRoundRect(g, s, sizes[k], std::nullopt, ColorToArgb(colour, kAlpha[k]), 1.0f);
+  }
+}
+
+void SkinKit::DrawWindowOutline(int32_t w, int32_t width, int32_t height, int32_t d,
+                                int32_t corner) {
+  WindowRecord* win = Window(w);
+  if (!win) return;
+  GpGraphics* g = win->composeGraphics;
+  RectF r{static_cast<float>(d), static_cast<float>(d), static_cast<float>(width - 2 * d),
+          static_cast<float>(height - 2 * d)};
+  if (corner == 0) {
+    DrawRectFrame(g, r, ColorToArgb(kBlack, 110));
+    AdjustRectF(1, 1, -2, -2, r);
+    DrawRectFrame(g, r, ColorToArgb(kWhite, 70));
+  } else {
+    PaintRoundRect(g, r, 6, std::nullopt, ColorToArgb(kBlack, 120), 1.0f);
+    AdjustRectF(1, 1, -2, -2, r);
+    PaintRoundRect(g, r, 4, std::nullopt, ColorToArgb(kWhite, 70), 1.0f);
+  }
+}
+
+void SkinKit::DrawWindowBorder(int32_t w, const RectF& dirty, int32_t drawFlag) {
+  WindowRecord* win = Window(w);
+  SkinWindowObject* obj = WindowObject(w);
+  if (!win || !obj) return;
+  const int32_t corner = obj->cornerRadius;
+  if (corner == 1) return;
+  const int32_t d = IsZoomed(win->hwnd) ? 0 : 5;
+  const int32_t W = win->Width(), H = win->Height();
+  const double e = kRectEpsilon;
+  const double dx = dirty.x, dy = dirty.y, dw = dirty.width, dh = dirty.height;
+  const bool reaches = dx - (d + 3) < -e || dy - (d + 3) < -e || (dx + dw) - (W - 3 - d) > e ||
+                       (dy + dh) - (H - 3 - d) > e;
+  if (!reaches) return;
+  GpGraphics* g = win->composeGraphics;
+  // A border drawn inside another control's paint leaves that paint's clip as it found it.
+  Gdiplus::GpRegion* saved = nullptr;
+  gp::GdipCreateRegion(&saved);
+  if (saved) gp::GdipGetClip(g, saved);
+  if (drawFlag == 1) {
+    SetGraphicsClipRect(g, dirty, 0);
+    DrawWindowOutline(w, W, H, d, corner);
+    ResetGraphicsClip(g);
+  }
+  if (win->alpha != -1 && d == 5) {
+    RectF c{5, 5, static_cast<float>(W - 10), static_cast<float>(H - 10)};
+    ResetGraphicsClip(g);
+    SetGraphicsClipRect(g, c, Gdiplus::CombineModeExclude);
+    gp::GdipGraphicsClear(g, ColorToArgb(kWhite, 0));
+    ResetGraphicsClip(g);
+    if (drawFlag == 1) DrawWindowShadow(g, c, corner, kBlack);
+  }
+  if (saved) {
+    gp::GdipSetClipRegion(g, saved, Gdiplus::CombineModeReplace);
+    gp::GdipDeleteRegion(saved);
+  }
+}
+
+// ---- images ----
+
+bool DrawImagePart(GpGraphics* g, GpImage* image, const RectF& dest, RectF& source,
+                   int32_t sourceGiven) {
+  if (sourceGiven == 0) {
+    UINT w = 0, h = 0;
+    gp::GdipGetImageWidth(image, &w);
+    gp::GdipGetImageHeight(image, &h);
+    source.width = static_cast<float>(w);
+    source.height = static_cast<float>(h);
+  }
+  return gp::GdipDrawImageRectRect(g, image, dest.x, dest.y, dest.width, dest.height, source.x,
+                                   source.y, source.width, source.height, Gdiplus::UnitPixel,
+                                   nullptr, nullptr, nullptr) == GpOk;
+}
+
+int DrawImageInRect(GpGraphics* g, GpImage* image, float x, float y, std::optional<float> width,
+                    std::optional<float> height, int32_t centre) {
+  UINT iw = 0, ih = 0;
+  gp::GdipGetImageWidth(image, &iw);
+  gp::GdipGetImageHeight(image, &ih);
+  if (centre != 0) {
+    const double w = width.value_or(0), h = height.value_or(0);
+    return static_cast<int>(gp::GdipDrawImageRect(g, image, F(x + (w - iw) / 2.0),
+                                                  F(y + (h - ih) / 2.0), static_cast<float>(iw),
+                                                  static_cast<float>(ih)));
+  }
+  return static_cast<int>(gp::GdipDrawImageRect(g, image, x, y,
+                                                width.value_or(static_cast<float>(iw)),
+                                                height.value_or(static_cast<float>(ih))));
+}
+
+// ---- text ----
+
+RectF CentredTextRect(const RectF& rect, float measured) {
+  RectF r = rect;
+  const double h = std::floor(static_cast<double>(measured));
+  r.y = F(static_cast<double>(r.y) + (static_cast<double>(r.height) - h) / 2.0);
+  r.height = F(h);
+  return r;
+}
+
+GlowGeometry GlowGeometryFor(const RectF& r) {
+  const double w2 = static_cast<double>(r.width) + 2, h2 = static_cast<double>(r.height) + 2;
+  GlowGeometry geo{};
+  geo.bigWidth = static_cast<int>(std::trunc(w2));
+  geo.bigHeight = static_cast<int>(std::trunc(h2));
+  geo.smallWidth = static_cast<int>(std::trunc(w2 / 3));
+  geo.smallHeight = static_cast<int>(std::trunc(h2 / 3));
+  geo.dest = RectF{F(static_cast<double>(r.x) - 2), F(static_cast<double>(r.y) - 2), F(w2),
+                   F(static_cast<double>(r.height) + 3)};
+  return geo;
+}
+
+void DrawTextGlow(const RectF& rect, GpGraphics* g, const std::wstring& text,
+                  GpStringFormat* format, GpFont* font, uint32_t argb) {
+  const GlowGeometry geo = GlowGeometryFor(rect);
+  const float w2 = F(static_cast<double>(rect.width) + 2);
+  const float h2 = F(static_cast<double>(rect.height) + 2);
+  GpBitmap* big = nullptr;
+  if (gp::GdipCreateBitmapFromScan0(geo.bigWidth, geo.bigHeight, 0, PixelFormat32bppARGB, nullptr,
+                                    &big) != GpOk ||
+      !big) {
+    return;
+  }
+  GpGraphics* gb = nullptr;
+  gp::GdipGetImageGraphicsContext(big, &gb);
+  gp::GdipGraphicsClear(gb, 0);
+  gp::GdipSetSmoothingMode(gb, Gdiplus::SmoothingModeAntiAlias);
+  gp::GdipSetTextRenderingHint(gb, Gdiplus::TextRenderingHintAntiAliasGridFit);
+  GpSolidFill* brush = MakeSolidBrush(argb);
+  const float offsets[4][2] = {{1, 1}, {1, 2}, {2, 1}, {2, 2}};
+  for (const auto& o : offsets) {
+    Gdiplus::RectF layout(o[0], o[1], w2, h2);
+    gp::GdipDrawString(gb, text.c_str(), -1, font, &layout, format, brush);
+  }
+  gp::GdipDeleteBrush(brush);
+  GpBitmap* small = nullptr;
+  if (gp::GdipCreateBitmapFromScan0(geo.smallWidth, geo.smallHeight, 0, PixelFormat32bppARGB,
+                                    nullptr, &small) == GpOk &&
+      small) {
+    GpGraphics* gs = nullptr;
+    gp::GdipGetImageGraphicsContext(small, &gs);
+    gp::GdipGraphicsClear(gs, 0);
+    gp::GdipSetSmoothingMode(gs, Gdiplus::SmoothingModeAntiAlias);
+    gp::GdipSetCompositingQuality(gs, Gdiplus::CompositingQualityGammaCorrected);
+    gp::GdipSetInterpolationMode(gs, Gdiplus::InterpolationModeHighQualityBilinear);
+    gp::GdipDrawImageRectRect(gs, big, 0, 0, static_cast<float>(geo.smallWidth),
+                              static_cast<float>(geo.smallHeight), 0, 0, w2, h2,
+                              Gdiplus::UnitPixel, nullptr, nullptr, nullptr);
+    gp::GdipDrawImageRectRect(g, small, geo.dest.x, geo.dest.y, geo.dest.width, geo.dest.height, 0,
+                              0, static_cast<float>(geo.smallWidth),
+                              static_cast<float>(geo.smallHeight), Gdiplus::UnitPixel, nullptr,
+                              nullptr, nullptr);
+    gp::GdipDeleteGraphics(gs);
+    gp::GdipDisposeImage(small);
+  }
+  gp::GdipDeleteGraphics(gb);
+  gp::GdipDisposeImage(big);
+}
+
+void DrawSkinText(const RectF& rect, GpGraphics* g, std::string_view text, GpFont* font,
+                  uint32_t argb, int alignment, int trimming, int hotkeyPrefix, int flags,
+                  int effect, std::optional<int64_t> effectColour) {
+  RectF r = rect;
+  const std::wstring t = AnsiToWide(text);
+  SkinStringFormat format;
+  format.CreateTypographicFormat();
+  format.SetFormatAlign(alignment > 2 ? alignment - 3 : alignment);
+  format.SetFormatTrimming(trimming);
+  format.SetFormatFlags(flags);
+  format.SetFormatHotkeyPrefix(hotkeyPrefix);
+  if (alignment > 2) {
+    RectF layout{}, bounds{};
+    if (MeasureText(g, text, font, format.GetFormatHandle(), layout, bounds)) {
+      r = CentredTextRect(r, bounds.height);
+    }
+  }
+  if (effect != 0) {
+    uint32_t ec;
+    if (!effectColour || *effectColour == -1) {
+      ec = IsColourDark(argb) ? ColorToArgb(kWhite, 90) : ColorToArgb(kBlack, 70);
+    } else {
+      ec = static_cast<uint32_t>(*effectColour);
+    }
+    if (effect == 1 || effect == 2) {
+      RectF moved = r;
+      const float delta = effect == 1 ? -1.0f : 1.0f;
+      AdjustRectF(delta, delta, 0, 0, moved);
+      GpSolidFill* brush = MakeSolidBrush(ec);
+      gp::GdipDrawString(g, t.c_str(), static_cast<INT>(t.size()), font, AsGp(moved),
+                         format.GetFormatHandle(), brush);
+      gp::GdipDeleteBrush(brush);
+    } else if (effect == 3) {
+      DrawTextGlow(r, g, t, format.GetFormatHandle(), font, ec);
+    }
+  }
+  GpSolidFill* brush = MakeSolidBrush(argb);
+  gp::GdipDrawString(g, t.c_str(), static_cast<INT>(t.size()), font, AsGp(r),
+                     format.GetFormatHandle(), brush);
+  gp::GdipDeleteBrush(brush);
+}
+
+bool SkinKit::IsAreaDark(int32_t w, const RectF& r) const {
+  WindowRecord* win = Window(w);
+  if (!win) return false;
+  const double x = r.x, y = r.y, width = r.width, height = r.height;
+  const int row = static_cast<int>(std::trunc(y + height / 2));
+  const int cols[3] = {static_cast<int>(std::trunc(x + 0.2 * width)),
+                       static_cast<int>(std::trunc(x + 0.5 * width)),
+                       static_cast<int>(std::trunc(x + 0.8 * width))};
+  if (win->backgroundGraphics) gp::GdipFlush(win->backgroundGraphics, Gdiplus::FlushIntentionSync);
+  int dark = 0;
+  for (int col : cols) {
+    COLORREF c = win->backgroundDc ? GetPixel(win->backgroundDc, col, row) : CLR_INVALID;
+    if (IsColourDark(ColorToArgb(c, 255))) ++dark;
+  }
+  return dark > 2;
+}
+
+}  // namespace kelvra

@@ -1,0 +1,77 @@
+// The toolkit's GDI+ drawing routines: pens, brushes, rounded paths, clipping, fills, frames,
+// shadows, images and text with glow. Colours are ARGB; rectangles are RectF. Every routine
+// that draws makes its own GDI+ objects and deletes them before it returns.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "skin/base/gdiplus_api.h"
+#include "skin/base/skin_types.h"
+
+namespace kelvra {
+
+// ---- primitives ----
+GpPen* MakePen(uint32_t argb, float width = 1.0f, int unit = 0);
+GpSolidFill* MakeSolidBrush(uint32_t argb);
+// Four 90° arcs in squares of side `corner` (the corner's diameter), spanning x .. x + w - 1.
+GpPath* MakeRoundRectPath(const RectF& rect, float corner);
+void PaintRoundRect(GpGraphics* g, const RectF& rect, float corner,
+                    std::optional<uint32_t> fill = std::nullopt,
+                    std::optional<uint32_t> outline = std::nullopt, float outlineWidth = 1.0f);
+// The clipping variant: right arcs reach x + w, the bottom-right ends one pixel above y + h,
+// the left arcs are raised by half a pixel.
+GpPath* MakeRoundClipPath(const RectF& rect, int32_t corner);
+void SetGraphicsClipPath(GpGraphics* g, GpPath* path, int combineMode = 0);
+void SetGraphicsClipRect(GpGraphics* g, const RectF& rect, int combineMode = 0);
+void ResetGraphicsClip(GpGraphics* g);
+// Fills (x, y, w - 1, h - 1).
+void FillRectSolid(GpGraphics* g, const RectF& rect, uint32_t argb);
+// Linear gradient over the rectangle (modes 0 horizontal, 1 vertical, 2/3 diagonals), wrap
+// mode tile-flip-XY, filling (x, y, w - 1, h - 1).
+void FillGradientRect(GpGraphics* g, const RectF& rect, uint32_t start, uint32_t end, int mode = 1);
+void DrawSolidLine(GpGraphics* g, uint32_t argb, float x1, float y1, float x2, float y2,
+                   float width = 1.0f);
+// 1 when GDI+ measured the text (GBK) into `bounds`; format 0 = GDI+'s default format.
+int MeasureText(GpGraphics* g, std::string_view text, GpFont* font, GpStringFormat* format,
+                const RectF& layout, RectF& bounds);
+
+// ---- frames ----
+// Styles: 1 sunken, 2 raised, 3 solid (default grey), 4 dashed (default black alpha 90); any
+// other value is the ARGB colour of a plain frame.
+void DrawRectFrame(GpGraphics* g, const RectF& rect, uint32_t style,
+                   std::optional<uint32_t> colour = std::nullopt, float penWidth = 1.0f);
+// Four rings around `content`, alpha 75, 55, 25, 15; colour is a COLORREF (default black).
+void DrawWindowShadow(GpGraphics* g, const RectF& content, int32_t corner, uint32_t colour = 0);
+
+// ---- images ----
+// The source part (whole image when sourceGiven is 0) scaled into dest; true when drawn.
+bool DrawImagePart(GpGraphics* g, GpImage* image, const RectF& dest, RectF& source,
+                   int32_t sourceGiven = 0);
+// Centred at natural size, or stretched to width x height (natural size when left out).
+int DrawImageInRect(GpGraphics* g, GpImage* image, float x, float y,
+                    std::optional<float> width = std::nullopt,
+                    std::optional<float> height = std::nullopt, int32_t centre = 0);
+
+// ---- text ----
+// Alignment 0-2 horizontal near/centre/far at the top; 3-5 the same centred vertically by
+// measurement. Effect 1: copy at (-1, -1); 2: copy at (+1, +1); 3: glow. Effect colour
+// automatic when left out or -1 (white alpha 90 under dark text, black alpha 70 under light).
+void DrawSkinText(const RectF& rect, GpGraphics* g, std::string_view text, GpFont* font,
+                  uint32_t argb, int alignment = 0, int trimming = 0, int hotkeyPrefix = 0,
+                  int flags = 0, int effect = 0, std::optional<int64_t> effectColour = std::nullopt);
+// The soft glow under a text: four offset copies into a bitmap (w + 2) x (h + 2), shrunk to a
+// third and drawn enlarged into (x - 2, y - 2, w + 2, h + 3).
+void DrawTextGlow(const RectF& rect, GpGraphics* g, const std::wstring& text,
+                  GpStringFormat* format, GpFont* font, uint32_t argb);
+// The sizes DrawTextGlow uses for a text rectangle (for callers and tests).
+struct GlowGeometry {
+  int bigWidth, bigHeight, smallWidth, smallHeight;
+  RectF dest;
+};
+GlowGeometry GlowGeometryFor(const RectF& rect);
+// Rectangle in which a vertically centred text of measured height `measured` is drawn.
+RectF CentredTextRect(const RectF& rect, float measured);
+
+}  // namespace kelvra

@@ -1,0 +1,75 @@
+// GDI+ primitives: path geometry, fills one pixel short of the rectangle, lines, measuring.
+#include "skin/tests/base_fixture.h"
+
+namespace kelvra::test {
+namespace {
+
+RectF Bounds(GpPath* path) {
+  Gdiplus::RectF b;
+  gp::GdipGetPathWorldBounds(path, &b, nullptr, nullptr);
+  return RectF{b.X, b.Y, b.Width, b.Height};
+}
+
+TEST(BasePrimitives, RoundedPaths) {
+  BaseKit();
+  GpPath* p = MakeRoundRectPath(RectF{0, 0, 100, 30}, 6);
+  ASSERT_NE(p, nullptr);
+  RectF b = Bounds(p);  // arc squares at (0,0), (93,0), (93,23), (0,23): spans 0..99, 0..29
+  EXPECT_NEAR(b.x, 0, 0.01);
+  EXPECT_NEAR(b.y, 0, 0.01);
+  EXPECT_NEAR(b.width, 99, 0.01);
+  EXPECT_NEAR(b.height, 29, 0.01);
+  gp::GdipDeletePath(p);
+  GpPath* c = MakeRoundClipPath(RectF{0, 0, 100, 30}, 3);
+  ASSERT_NE(c, nullptr);
+  b = Bounds(c);  // squares at (97,0), (97,26), (0,26.5), (0,-0.5)
+  EXPECT_NEAR(b.x, 0, 0.01);
+  EXPECT_NEAR(b.y, -0.5, 0.01);
+  EXPECT_NEAR(b.width, 100, 0.01);
+  EXPECT_NEAR(b.height, 30, 0.01);
+  gp::GdipDeletePath(c);
+}
+
+TEST(BasePrimitives, FillsAndLines) {
+  BaseKit();
+  Surface s;
+  s.Make(120, 40);
+  s.FillAll(0xFF000000);
+  FillGradientRect(s.graphics, RectF{0, 0, 100, 30}, 0xFFFF0000, 0xFFFF0000);
+  EXPECT_EQ(Red(s.Pixel(98, 28)), 255);  // 99 x 29 pixels
+  EXPECT_EQ(Red(s.Pixel(99, 10)), 0);
+  EXPECT_EQ(Red(s.Pixel(10, 29)), 0);
+  s.FillAll(0xFF000000);
+  FillRectSolid(s.graphics, RectF{5, 5, 10, 10}, 0xFF00FF00);
+  EXPECT_EQ(Green(s.Pixel(13, 13)), 255);
+  EXPECT_EQ(Green(s.Pixel(14, 10)), 0);
+  s.FillAll(0xFF000000);
+  DrawSolidLine(s.graphics, 0xFFFFFFFF, 10, 20, 60, 20);
+  int lit = 0;
+  for (int y = 17; y <= 23; ++y) lit += Red(s.Pixel(30, y)) > 100;
+  EXPECT_EQ(lit, 1);  // one pixel wide by default
+  s.FillAll(0xFF000000);
+  PaintRoundRect(s.graphics, RectF{20, 5, 60, 30}, 7, 0xFF0000FF, 0xFFFFFFFF);
+  EXPECT_EQ(Blue(s.Pixel(50, 20)), 255);
+  EXPECT_GT(Red(s.Pixel(50, 5)), 100);  // the outline lies on top of the fill
+  PaintRoundRect(s.graphics, RectF{0, 0, 10, 10}, 4);  // neither colour: nothing drawn
+  EXPECT_EQ(Rgb(s.Pixel(5, 1)), 0u);
+  // Clip to a rectangle and back.
+  s.FillAll(0xFF000000);
+  SetGraphicsClipRect(s.graphics, RectF{0, 0, 10, 10});
+  FillRectSolid(s.graphics, RectF{0, 0, 50, 30}, 0xFFFFFFFF);
+  EXPECT_EQ(Rgb(s.Pixel(20, 5)), 0u);
+  ResetGraphicsClip(s.graphics);
+  FillRectSolid(s.graphics, RectF{0, 0, 50, 30}, 0xFFFFFFFF);
+  EXPECT_EQ(Rgb(s.Pixel(20, 5)), 0xFFFFFFu);
+  // Measuring.
+  RectF bounds{};
+  EXPECT_EQ(MeasureText(s.graphics, "工资", BaseKit().DefaultFont, nullptr, RectF{}, bounds), 1);
+  EXPECT_GT(bounds.width, 20);
+  EXPECT_GT(bounds.height, 10);
+  EXPECT_EQ(MeasureText(s.graphics, "工资", nullptr, nullptr, RectF{}, bounds), 0);
+  s.Release();
+}
+
+}  // namespace
+}  // namespace kelvra::test

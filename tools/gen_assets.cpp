@@ -1,0 +1,390 @@
+// Draws the program's own pictures and writes them into the source tree:
+//   assets/caption_sprite.png       the 729 x 20 caption-button strip
+//   assets/kelvra.ico               the program icon (32 x 32 and 16 x 16, 32-bit with alpha)
+//   skin/base/caption_sprite_data.cpp  the strip as a byte array linked into the skin library
+// Usage: gen_assets <source root>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Rgba {
+  double r = 0, g = 0, b = 0, a = 0;  // straight colour 0..255, alpha 0..1
+};
+
+struct Canvas {
+  int width, height;
+  std::vector<Rgba> px;
+  Canvas(int w, int h) : width(w), height(h), px(static_cast<size_t>(w) * h) {}
+  Rgba& at(int x, int y) { return px[static_cast<size_t>(y) * width + x]; }
+  // Source-over of a colour with the given coverage-weighted alpha.
+  void Blend(int x, int y, double r, double g, double b, double a) {
+    if (x < 0 || y < 0 || x >= width || y >= height || a <= 0) return;
+    Rgba& d = at(x, y);
+    double outA = a + d.a * (1 - a);
+    if (outA <= 0) return;
+    d.r = (r * a + d.r * d.a * (1 - a)) / outA;
+    d.g = (g * a + d.g * d.a * (1 - a)) / outA;
+    d.b = (b * a + d.b * d.a * (1 - a)) / outA;
+    d.a = outA;
+  }
+};
+
+using Shape = std::function<bool(double, double)>;
+
+// Coverage of a shape over pixel (x, y) by 4 x 4 supersampling.
+double Coverage(const Shape& inside, int x, int y) {
+  int hits = 0;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      if (inside(x + (i + 0.5) / 4.0, y + (j + 0.5) / 4.0)) ++hits;
+  return hits / 16.0;
+}
+
+void Fill(Canvas& c, int x0, int y0, int w, int h, const Shape& s, double r, double g, double b,
+          double a) {
+  for (int y = y0; y < y0 + h; ++y)
+    for (int x = x0; x < x0 + w; ++x) {
+      double cov = Coverage(s, x, y);
+      if (cov > 0) c.Blend(x, y, r, g, b, a * cov);
+    }
+}
+
+double SegDist(double px, double py, double ax, double ay, double bx, double by) {
+  double dx = bx - ax, dy = by - ay;
+  double t = ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy);
+  t = std::clamp(t, 0.0, 1.0);
+  double qx = ax + t * dx - px, qy = ay + t * dy - py;
+  return std::sqrt(qx * qx + qy * qy);
+}
+
+Shape Line(double ax, double ay, double bx, double by, double thick) {
+  return [=](double x, double y) { return SegDist(x, y, ax, ay, bx, by) <= thick / 2; };
+}
+Shape Box(double x0, double y0, double x1, double y1) {
+  return [=](double x, double y) { return x >= x0 && x < x1 && y >= y0 && y < y1; };
+}
+// Outline of a box, `t` thick, drawn inside its edges.
+Shape Frame(double x0, double y0, double x1, double y1, double t, double top) {
+  return [=](double x, double y) {
+    if (!(x >= x0 && x < x1 && y >= y0 && y < y1)) return false;
+    return x < x0 + t || x >= x1 - t || y < y0 + top || y >= y1 - t;
+  };
+}
+Shape Union(std::vector<Shape> parts) {
+  return [parts](double x, double y) {
+    for (const auto& p : parts)
+      if (p(x, y)) return true;
+    return false;
+  };
+}
+Shape Minus(Shape a, Shape b) {
+  return [a, b](double x, double y) { return a(x, y) && !b(x, y); };
+}
+Shape Polygon(std::vector<std::pair<double, double>> pts) {
+  return [pts](double x, double y) {
+    bool in = false;
+    for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+      auto [xi, yi] = pts[i];
+      auto [xj, yj] = pts[j];
+      if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+    }
+    return in;
+  };
+}
+Shape Dilate(Shape s, double r) {
+  return [s, r](double x, double y) {
+    for (int k = 0; k < 8; ++k) {
+      double a = k * 3.14159265358979 / 4;
+      if (s(x + r * std::cos(a), y + r * std::sin(a))) return true;
+    }
+    return s(x, y);
+  };
+}
+
+// Glyph of a button id in a cell whose top-left is (ox, oy) and width cw (18 rows high).
+Shape Glyph(int id, bool maximised, double ox, double oy, double cw) {
+  const double cx = ox + cw / 2, cy = oy + 9.5;
+  switch (id) {
+    case 4:
+      return Union({Line(cx - 4.5, cy - 4.5, cx + 4.5, cy + 4.5, 1.7),
+                    Line(cx - 4.5, cy + 4.5, cx + 4.5, cy - 4.5, 1.7)});
+    case 8:
+      if (!maximised) return Frame(cx - 5, cy - 4.5, cx + 5, cy + 4.5, 1, 2);
+      return Union({Minus(Frame(cx - 2.5, cy - 5.5, cx + 5.5, cy + 1.5, 1, 2),
+                          Box(cx - 5.5, cy - 3, cx + 3, cy + 4.5)),
+                    Frame(cx - 5.5, cy - 2.5, cx + 2.5, cy + 4.5, 1, 2)});
+    case 16:
+      return Box(cx - 5, cy + 2, cx + 5, cy + 4);
+    case 32:
+      return Union({Frame(cx - 5.5, cy - 5, cx + 5.5, cy + 5, 1, 2),
+                    Box(cx - 0.75, cy - 2.5, cx + 0.75, cy + 1),
+                    Polygon({{cx - 3, cy + 0.5}, {cx + 3, cy + 0.5}, {cx, cy + 3.5}})});
+    case 64:
+      return Polygon({{cx - 2, cy - 5}, {cx - 6, cy - 2.5}, {cx - 4.5, cy + 0}, {cx - 3, cy - 1},
+                      {cx - 3, cy + 5}, {cx + 3, cy + 5}, {cx + 3, cy - 1}, {cx + 4.5, cy + 0},
+                      {cx + 6, cy - 2.5}, {cx + 2, cy - 5}, {cx + 1, cy - 3.8}, {cx - 1, cy - 3.8}});
+    case 128: {
+      Shape body = [=](double x, double y) {
+        double dx = (x - cx) / 6.0, dy = (y - (cy - 1)) / 4.2;
+        return dx * dx + dy * dy <= 1.0;
+      };
+      Shape hole = [=](double x, double y) {
+        double dx = (x - cx) / 4.6, dy = (y - (cy - 1)) / 2.9;
+        return dx * dx + dy * dy <= 1.0;
+      };
+      return Union({Minus(body, hole), Polygon({{cx - 3.5, cy + 1.5}, {cx - 1, cy + 2.8},
+                                                {cx - 4.5, cy + 5.5}})});
+    }
+    case 256:
+      return [=](double x, double y) {
+        double dx = x - cx, dy = y - cy;
+        double r = std::sqrt(dx * dx + dy * dy);
+        if (r < 1.8) return false;
+        if (r <= 3.9) return true;
+        if (r > 5.6) return false;
+        double a = std::atan2(dy, dx) * 180 / 3.14159265358979 + 360;
+        double m = std::fmod(a + 22.5, 45.0);
+        return std::fabs(m - 22.5) <= 9.0;
+      };
+  }
+  return [](double, double) { return false; };
+}
+
+void DrawCell(Canvas& c, int x0, int cw, int id, bool maximised, int look) {
+  // Row 1: the faint shadow line.
+  for (int x = x0; x < x0 + cw; ++x) c.Blend(x, 1, 0, 0, 0, 30 / 255.0);
+  if (look == 0) {
+    for (int x = x0; x < x0 + cw; ++x) {
+      c.Blend(x, 2, 255, 255, 255, 80 / 255.0);
+      c.Blend(x, 3, 255, 255, 255, 30 / 255.0);
+    }
+  } else {
+    double tr, tg, tb, br, bg, bb;
+    if (id == 4) {
+      if (look == 1) { tr = 244; tg = 55; tb = 11; br = 244; bg = 55; bb = 11; }
+      else { tr = 177; tg = 37; tb = 0; br = 252; bg = 83; bb = 43; }
+    } else {
+      if (look == 1) { tr = 10; tg = 178; tb = 240; br = 10; bg = 178; bb = 240; }
+      else { tr = 0; tg = 137; tb = 188; br = 9; bg = 176; bb = 238; }
+    }
+    for (int y = 2; y < 20; ++y) {
+      double t = (y - 2) / 17.0;
+      double a = (200 - 195 * t) / 255.0;
+      for (int x = x0; x < x0 + cw; ++x) {
+        c.Blend(x, y, tr + (br - tr) * t, tg + (bg - tg) * t, tb + (bb - tb) * t, a);
+      }
+    }
+    for (int x = x0; x < x0 + cw; ++x) c.Blend(x, 2, 255, 255, 255, 110 / 255.0);
+  }
+  Shape glyph = Glyph(id, maximised, x0, 2, cw);
+  // A soft dark edge keeps the white glyph readable on light skins.
+  Fill(c, x0, 2, cw, 18, Minus(Dilate(glyph, 1.0), glyph), 0, 0, 0, look == 0 ? 0.28 : 0.18);
+  Fill(c, x0, 2, cw, 18, glyph, 255, 255, 255, 1.0);
+}
+
+Canvas DrawCaptionSprite() {
+  Canvas c(729, 20);
+  for (int look = 0; look < 3; ++look) DrawCell(c, 40 * look, 39, 4, false, look);
+  const int ids[7] = {8, 8, 16, 32, 64, 128, 256};
+  for (int g = 0; g < 7; ++g) {
+    for (int look = 0; look < 3; ++look) {
+      int k = g * 3 + look;
+      DrawCell(c, 120 + 29 * k, 28, ids[g], g == 1, look);
+    }
+  }
+  return c;
+}
+
+// The program icon: a blue rounded tile with a white person and a gold coin.
+Canvas DrawIcon(int size) {
+  Canvas c(size, size);
+  const double s = size / 32.0;
+  Shape tile = [=](double x, double y) {
+    double r = 6 * s, x0 = 1 * s, y0 = 1 * s, x1 = 31 * s, y1 = 31 * s;
+    double cx = std::clamp(x, x0 + r, x1 - r), cy = std::clamp(y, y0 + r, y1 - r);
+    double dx = x - cx, dy = y - cy;
+    return x >= x0 && x <= x1 && y >= y0 && y <= y1 && dx * dx + dy * dy <= r * r;
+  };
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      double cov = Coverage(tile, x, y);
+      double t = static_cast<double>(y) / size;
+      if (cov > 0) c.Blend(x, y, 30 + 20 * t, 110 - 40 * t, 210 - 60 * t, cov);
+    }
+  Shape head = [=](double x, double y) {
+    double dx = x - 13 * s, dy = y - 10 * s;
+    return dx * dx + dy * dy <= (4.5 * s) * (4.5 * s);
+  };
+  Shape body = [=](double x, double y) {
+    double dx = (x - 13 * s) / (8.5 * s), dy = (y - 25 * s) / (9 * s);
+    return dx * dx + dy * dy <= 1.0 && y <= 27 * s;
+  };
+  Fill(c, 0, 0, size, size, Union({head, body}), 255, 255, 255, 1.0);
+  Shape coin = [=](double x, double y) {
+    double dx = x - 23.5 * s, dy = y - 22.5 * s;
+    return dx * dx + dy * dy <= (5.5 * s) * (5.5 * s);
+  };
+  Fill(c, 0, 0, size, size, Dilate(coin, 1.0 * s), 20, 50, 120, 0.6);
+  Fill(c, 0, 0, size, size, coin, 250, 200, 40, 1.0);
+  Shape mark = Union({Line(21.5 * s, 20 * s, 23.5 * s, 22.5 * s, 1.2 * s),
+                      Line(25.5 * s, 20 * s, 23.5 * s, 22.5 * s, 1.2 * s),
+                      Line(23.5 * s, 22.5 * s, 23.5 * s, 26 * s, 1.2 * s),
+                      Line(21.5 * s, 23.5 * s, 25.5 * s, 23.5 * s, 1.0 * s)});
+  Fill(c, 0, 0, size, size, mark, 150, 90, 0, 1.0);
+  return c;
+}
+
+uint8_t Byte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 3; i >= 0; --i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void Le16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Le32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void Chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
+  Put32(png, static_cast<uint32_t>(data.size()));
+  std::vector<uint8_t> body(type, type + 4);
+  body.insert(body.end(), data.begin(), data.end());
+  png.insert(png.end(), body.begin(), body.end());
+  Put32(png, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
+}
+
+std::vector<uint8_t> EncodePng(const Canvas& c) {
+  std::vector<uint8_t> raw;
+  for (int y = 0; y < c.height; ++y) {
+    raw.push_back(0);
+    for (int x = 0; x < c.width; ++x) {
+      const Rgba& p = c.px[static_cast<size_t>(y) * c.width + x];
+      uint8_t a = Byte(p.a * 255);
+      raw.push_back(a ? Byte(p.r) : 0);
+      raw.push_back(a ? Byte(p.g) : 0);
+      raw.push_back(a ? Byte(p.b) : 0);
+      raw.push_back(a);
+    }
+  }
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<uint8_t> z(size);
+  compress2(z.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9);
+  z.resize(size);
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<uint8_t> ihdr;
+  Put32(ihdr, static_cast<uint32_t>(c.width));
+  Put32(ihdr, static_cast<uint32_t>(c.height));
+  ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+  Chunk(png, "IHDR", ihdr);
+  Chunk(png, "IDAT", z);
+  Chunk(png, "IEND", {});
+  return png;
+}
+
+std::vector<uint8_t> EncodeIco(const std::vector<Canvas>& images) {
+  std::vector<std::vector<uint8_t>> bodies;
+  for (const Canvas& c : images) {
+    std::vector<uint8_t> b;
+    Le32(b, 40);
+    Le32(b, static_cast<uint32_t>(c.width));
+    Le32(b, static_cast<uint32_t>(c.height * 2));
+    Le16(b, 1);
+    Le16(b, 32);
+    for (int i = 0; i < 6; ++i) Le32(b, 0);
+    for (int y = c.height - 1; y >= 0; --y)
+      for (int x = 0; x < c.width; ++x) {
+        const Rgba& p = c.px[static_cast<size_t>(y) * c.width + x];
+        uint8_t a = Byte(p.a * 255);
+        b.push_back(a ? Byte(p.b) : 0);
+        b.push_back(a ? Byte(p.g) : 0);
+        b.push_back(a ? Byte(p.r) : 0);
+        b.push_back(a);
+      }
+    const int rowBytes = ((c.width + 31) / 32) * 4;
+    for (int y = c.height - 1; y >= 0; --y) {
+      std::vector<uint8_t> row(static_cast<size_t>(rowBytes), 0);
+      for (int x = 0; x < c.width; ++x) {
+        if (Byte(c.px[static_cast<size_t>(y) * c.width + x].a * 255) == 0)
+          row[static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+      }
+      b.insert(b.end(), row.begin(), row.end());
+    }
+    bodies.push_back(std::move(b));
+  }
+  std::vector<uint8_t> ico;
+  Le16(ico, 0);
+  Le16(ico, 1);
+  Le16(ico, static_cast<uint32_t>(images.size()));
+  uint32_t offset = 6 + 16 * static_cast<uint32_t>(images.size());
+  for (size_t i = 0; i < images.size(); ++i) {
+    ico.push_back(static_cast<uint8_t>(images[i].width));
+    ico.push_back(static_cast<uint8_t>(images[i].height));
+    ico.push_back(0);
+    ico.push_back(0);
+    Le16(ico, 1);
+    Le16(ico, 32);
+    Le32(ico, static_cast<uint32_t>(bodies[i].size()));
+    Le32(ico, offset);
+    offset += static_cast<uint32_t>(bodies[i].size());
+  }
+  for (const auto& b : bodies) ico.insert(ico.end(), b.begin(), b.end());
+  return ico;
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream f(path, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(f);
+}
+
+bool WriteByteArray(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream f(path);
+  f << "// Generated by tools/gen_assets.cpp from the drawing of the caption-button strip\n"
+       "// (assets/caption_sprite.png); do not edit.\n"
+       "#include \"skin/base/skin_kit.h\"\n\nnamespace kelvra {\n\nnamespace {\n"
+       "const uint8_t kCaptionSprite[] = {\n";
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (i % 16 == 0) f << "   ";
+    char buf[8];
+    std::snprintf(buf, sizeof(buf), " 0x%02x,", bytes[i]);
+    f << buf;
+    if (i % 16 == 15 || i + 1 == bytes.size()) f << "\n";
+  }
+  f << "};\n}  // namespace\n\nconst std::vector<uint8_t>& CaptionSpritePng() {\n"
+       "  static const std::vector<uint8_t> png(std::begin(kCaptionSprite), "
+       "std::end(kCaptionSprite));\n  return png;\n}\n\n}  // namespace kelvra\n";
+  return static_cast<bool>(f);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: gen_assets <source root>\n";
+    return 2;
+  }
+  const std::string root = argv[1];
+  std::vector<uint8_t> sprite = EncodePng(DrawCaptionSprite());
+  std::vector<uint8_t> icon = EncodeIco({DrawIcon(32), DrawIcon(16)});
+  bool ok = WriteFile(root + "/assets/caption_sprite.png", sprite) &&
+            WriteFile(root + "/assets/kelvra.ico", icon) &&
+            WriteByteArray(root + "/skin/base/caption_sprite_data.cpp", sprite);
+  if (!ok) {
+    std::cerr << "gen_assets: cannot write into " << root << "\n";
+    return 1;
+  }
+  std::cout << "caption strip " << sprite.size() << " bytes, icon " << icon.size() << " bytes\n";
+  return 0;
+}
