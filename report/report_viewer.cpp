@@ -1,0 +1,366 @@
+#include "report/report_viewer.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "report/report_render.h"
+
+namespace kelvra {
+
+namespace {
+
+constexpr wchar_t kViewerClass[] = L"KelvraReportViewer";
+constexpr double kSheetMarginCm = 0.2;
+constexpr uint32_t kSelectionColor = 0xCCE4FF;
+
+bool RegisterViewerClass(WNDPROC proc) {
+  static bool done = false;
+  if (done) return true;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = nullptr;
+  wc.lpszClassName = kViewerClass;
+  if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  done = true;
+  return true;
+}
+
+}  // namespace
+
+ReportViewer::ReportViewer() = default;
+
+ReportViewer::~ReportViewer() {
+  if (hwnd_) {
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd_);
+  }
+}
+
+bool ReportViewer::Create(HWND parent, int id, int x, int y, int width, int height) {
+  if (hwnd_ || !EnsureReportGdiplus() || !RegisterViewerClass(&ReportViewer::Proc)) return false;
+  hwnd_ = CreateWindowExW(WS_EX_CLIENTEDGE, kViewerClass, L"",
+                          WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP, x, y, width, height,
+                          parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
+                          this);
+  if (!hwnd_) return false;
+  HDC dc = GetDC(hwnd_);
+  if (dc) {
+    int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    if (dpi > 0) ppc_ = dpi / 2.54;
+    ReleaseDC(hwnd_, dc);
+  }
+  UpdateScrollBars();
+  return true;
+}
+
+void ReportViewer::Move(int x, int y, int width, int height) {
+  if (hwnd_) MoveWindow(hwnd_, x, y, width, height, TRUE);
+}
+
+void ReportViewer::Attach(Report* report) {
+  report_ = report;
+  header_.clear();
+  layout_ = ReportLayout{};
+  selected_ = -1;
+  top_ = 0;
+  scrollX_ = 0;
+  UpdateScrollBars();
+  if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void ReportViewer::Start() {
+  if (!report_) return;
+  report_->Generate();
+  selected_ = RowCount() > 0 ? 0 : -1;
+  top_ = 0;
+  scrollX_ = 0;
+  Rebuild();
+}
+
+void ReportViewer::Refresh() {
+  if (!report_) return;
+  report_->Generate();
+  int n = RowCount();
+  if (selected_ >= n) selected_ = n - 1;
+  if (n > 0 && selected_ < 0) selected_ = 0;
+  top_ = std::clamp(top_, 0, std::max(0, n - 1));
+  Rebuild();
+}
+
+int ReportViewer::RowCount() const {
+  const ReportDetailGrid* g = report_ ? report_->DetailGridIfAny() : nullptr;
+  return g ? static_cast<int>(g->recordset.RecordCount()) : 0;
+}
+
+void ReportViewer::Rebuild() {
+  layout_ = ReportLayout{};
+  header_.clear();
+  // Header bands span the page's width, or the columns when they are wider.
+  double width = std::max(VisibleColumnsWidth(*report_),
+                          report_->printer.PageWidth() - report_->printer.leftMargin - report_->printer.rightMargin);
+  sheetWidthCm_ = width + 2 * kSheetMarginCm;
+  columnsCm_ = VisibleColumnsWidth(*report_);
+  double y = kSheetMarginCm;
+  for (const auto& band : report_->ReportHeaders()) {
+    y += LayOutBand(*report_, *band, LaidRole::kReportHeader, kSheetMarginCm, y, width, std::nullopt, layout_, header_);
+  }
+  y += LayOutColumnTitle(*report_, kSheetMarginCm, y, layout_, header_);
+  FillPageFields(*report_, header_, 1, 1);
+  headerCm_ = y;
+  UpdateScrollBars();
+  if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+double ReportViewer::RowHeightPx() const {
+  const ReportDetailGrid* g = report_ ? report_->DetailGridIfAny() : nullptr;
+  return std::max(4.0, (g ? g->rowHeight : 0.6) * ppc_);
+}
+
+int ReportViewer::HeaderHeightPx() const { return static_cast<int>(std::lround(headerCm_ * ppc_)); }
+
+int ReportViewer::VisibleRowCount() const {
+  if (!hwnd_) return 0;
+  RECT rc;
+  GetClientRect(hwnd_, &rc);
+  int h = rc.bottom - HeaderHeightPx();
+  return std::max(1, static_cast<int>(h / RowHeightPx()));
+}
+
+void ReportViewer::UpdateScrollBars() {
+  if (!hwnd_) return;
+  RECT rc;
+  GetClientRect(hwnd_, &rc);
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+  si.nMin = 0;
+  si.nMax = std::max(0, RowCount() - 1);
+  si.nPage = static_cast<UINT>(VisibleRowCount());
+  si.nPos = top_;
+  SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
+  int sheetPx = static_cast<int>(std::lround(sheetWidthCm_ * ppc_));
+  si.nMax = std::max(0, sheetPx - 1);
+  si.nPage = static_cast<UINT>(std::max(1L, rc.right));
+  scrollX_ = std::clamp(scrollX_, 0, std::max(0, sheetPx - static_cast<int>(rc.right)));
+  si.nPos = scrollX_;
+  SetScrollInfo(hwnd_, SB_HORZ, &si, TRUE);
+}
+
+void ReportViewer::ScrollToRow(int row) {
+  int n = RowCount();
+  int maxTop = std::max(0, n - VisibleRowCount());
+  top_ = std::clamp(row, 0, maxTop);
+  UpdateScrollBars();
+  if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void ReportViewer::SetSelectedRow(int row) {
+  int n = RowCount();
+  selected_ = (row < 0 || n == 0) ? -1 : std::min(row, n - 1);
+  if (selected_ >= 0) {
+    int vis = VisibleRowCount();
+    if (selected_ < top_) ScrollToRow(selected_);
+    else if (selected_ >= top_ + vis) ScrollToRow(selected_ - vis + 1);
+  }
+  if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void ReportViewer::UserSelect(int row) {
+  int before = selected_;
+  SetSelectedRow(row);
+  if (selected_ != before && selected_ >= 0 && onSelectionChanged) onSelectionChanged(selected_);
+}
+
+RECT ReportViewer::RowRect(int row) const {
+  RECT r{0, 0, 0, 0};
+  if (!hwnd_ || row < top_ || row >= RowCount()) return r;
+  RECT rc;
+  GetClientRect(hwnd_, &rc);
+  double y = HeaderHeightPx() + (row - top_) * RowHeightPx();
+  if (y >= rc.bottom) return r;
+  r.left = static_cast<LONG>(std::lround(kSheetMarginCm * ppc_)) - scrollX_;
+  r.right = static_cast<LONG>(std::lround((kSheetMarginCm + columnsCm_) * ppc_)) - scrollX_;
+  r.top = static_cast<LONG>(std::lround(y));
+  r.bottom = static_cast<LONG>(std::lround(y + RowHeightPx()));
+  return r;
+}
+
+int ReportViewer::RowAt(int clientX, int clientY) const {
+  if (clientY < HeaderHeightPx()) return -1;
+  int row = top_ + static_cast<int>((clientY - HeaderHeightPx()) / RowHeightPx());
+  return row < RowCount() ? row : -1;
+}
+
+void ReportViewer::DrawView(Gdiplus::Graphics& g, int width, int height) {
+  g.Clear(Gdiplus::Color(255, 255, 255, 255));
+  if (!report_) return;
+  ReportPainter painter(g, layout_, ppc_, scrollX_, 0);
+  // Rows first, then the fixed header over them.
+  double rowCm = RowHeightPx() / ppc_;
+  int n = RowCount();
+  std::vector<LaidItem> rowItems;
+  for (int r = top_; r < n; ++r) {
+    double y = headerCm_ + (r - top_) * rowCm;
+    if (y * ppc_ >= height) break;
+    if (r == selected_) painter.FillRow(y, rowCm, kSheetMarginCm, columnsCm_, kSelectionColor);
+    rowItems.clear();
+    LayOutDetailRow(*report_, r, kSheetMarginCm, y, layout_, rowItems);
+    if (r == selected_) {
+      for (auto& it : rowItems) it.backColor = kReportNoColor;  // the selection shows through
+    }
+    painter.Draw(rowItems);
+  }
+  Gdiplus::SolidBrush white(Gdiplus::Color(255, 255, 255, 255));
+  g.FillRectangle(&white, 0, 0, width, HeaderHeightPx());
+  ReportPainter headerPainter(g, layout_, ppc_, scrollX_, 0);
+  headerPainter.Draw(header_);
+}
+
+std::unique_ptr<Gdiplus::Bitmap> ReportViewer::Snapshot() {
+  if (!hwnd_) return nullptr;
+  RECT rc;
+  GetClientRect(hwnd_, &rc);
+  auto bmp = std::make_unique<Gdiplus::Bitmap>(std::max(1L, rc.right), std::max(1L, rc.bottom), PixelFormat32bppARGB);
+  Gdiplus::Graphics g(bmp.get());
+  DrawView(g, rc.right, rc.bottom);
+  return bmp;
+}
+
+LRESULT CALLBACK ReportViewer::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+    reinterpret_cast<ReportViewer*>(cs->lpCreateParams)->hwnd_ = hwnd;
+  }
+  auto* self = reinterpret_cast<ReportViewer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
+  if (msg == WM_NCDESTROY) {
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    self->hwnd_ = nullptr;
+    return DefWindowProcW(hwnd, msg, wp, lp);
+  }
+  return self->Handle(msg, wp, lp);
+}
+
+LRESULT ReportViewer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd_, &ps);
+      RECT rc;
+      GetClientRect(hwnd_, &rc);
+      if (rc.right > 0 && rc.bottom > 0) {
+        HDC mem = CreateCompatibleDC(dc);
+        HBITMAP bmp = CreateCompatibleBitmap(dc, rc.right, rc.bottom);
+        HGDIOBJ old = SelectObject(mem, bmp);
+        {
+          Gdiplus::Graphics g(mem);
+          DrawView(g, rc.right, rc.bottom);
+        }
+        BitBlt(dc, 0, 0, rc.right, rc.bottom, mem, 0, 0, SRCCOPY);
+        SelectObject(mem, old);
+        DeleteObject(bmp);
+        DeleteDC(mem);
+      }
+      EndPaint(hwnd_, &ps);
+      return 0;
+    }
+    case WM_SIZE:
+      UpdateScrollBars();
+      InvalidateRect(hwnd_, nullptr, FALSE);
+      return 0;
+    case WM_VSCROLL: {
+      SCROLLINFO si{};
+      si.cbSize = sizeof si;
+      si.fMask = SIF_ALL;
+      GetScrollInfo(hwnd_, SB_VERT, &si);
+      int pos = top_;
+      switch (LOWORD(wp)) {
+        case SB_LINEUP: --pos; break;
+        case SB_LINEDOWN: ++pos; break;
+        case SB_PAGEUP: pos -= VisibleRowCount(); break;
+        case SB_PAGEDOWN: pos += VisibleRowCount(); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: pos = si.nTrackPos; break;
+        case SB_TOP: pos = 0; break;
+        case SB_BOTTOM: pos = RowCount(); break;
+        default: break;
+      }
+      ScrollToRow(pos);
+      return 0;
+    }
+    case WM_HSCROLL: {
+      SCROLLINFO si{};
+      si.cbSize = sizeof si;
+      si.fMask = SIF_ALL;
+      GetScrollInfo(hwnd_, SB_HORZ, &si);
+      int pos = scrollX_;
+      switch (LOWORD(wp)) {
+        case SB_LINELEFT: pos -= 20; break;
+        case SB_LINERIGHT: pos += 20; break;
+        case SB_PAGELEFT: pos -= static_cast<int>(si.nPage); break;
+        case SB_PAGERIGHT: pos += static_cast<int>(si.nPage); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: pos = si.nTrackPos; break;
+        default: break;
+      }
+      scrollX_ = pos;
+      UpdateScrollBars();
+      InvalidateRect(hwnd_, nullptr, FALSE);
+      return 0;
+    }
+    case WM_MOUSEWHEEL: {
+      int delta = GET_WHEEL_DELTA_WPARAM(wp);
+      ScrollToRow(top_ - delta / WHEEL_DELTA * 3);
+      return 0;
+    }
+    case WM_LBUTTONDOWN: {
+      SetFocus(hwnd_);
+      int row = RowAt(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+      if (row >= 0) UserSelect(row);
+      return 0;
+    }
+    case WM_LBUTTONDBLCLK: {
+      int row = RowAt(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+      if (row >= 0) {
+        UserSelect(row);
+        if (onDoubleClick) onDoubleClick(row);
+      }
+      return 0;
+    }
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS;
+    case WM_KEYDOWN: {
+      int n = RowCount();
+      if (n == 0) return 0;
+      int row = selected_ < 0 ? 0 : selected_;
+      switch (wp) {
+        case VK_UP: row -= 1; break;
+        case VK_DOWN: row += 1; break;
+        case VK_PRIOR: row -= VisibleRowCount(); break;
+        case VK_NEXT: row += VisibleRowCount(); break;
+        case VK_HOME: row = 0; break;
+        case VK_END: row = n - 1; break;
+        case VK_RETURN:
+          if (selected_ >= 0 && onDoubleClick) onDoubleClick(selected_);
+          return 0;
+        default: return 0;
+      }
+      UserSelect(std::clamp(row, 0, n - 1));
+      return 0;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd_, msg, wp, lp);
+}
+
+}  // namespace kelvra
