@@ -64,6 +64,12 @@ UsersObjects::UsersObjects(SkinKit& kit) : skinWindow(std::make_unique<SkinWindo
 UsersWindow::UsersWindow(UsersObjects& objects, LoginState& state)
     : objects_(objects), state_(state), form_(UsersSpec()) {
   form_.onCreate = [this](rt::Window&) { OnUsersWindowCreated(); };
+  // The transparent labels draw the skinned background under their text.
+  form_.onPaintBackground = [this](rt::Window&, HDC dc, const RECT& rc) {
+    WindowRecord* rec = objects_.skinWindow->Record();
+    if (rec && rec->backgroundDc)
+      BitBlt(dc, 0, 0, rc.right - rc.left, rc.bottom - rc.top, rec->backgroundDc, 0, 0, SRCCOPY);
+  };
   form_.onMessage = [this](rt::Window&, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
     if (msg == kShownMessage) {
       if (ShownHook()) ShownHook()(*this);
