@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -95,10 +96,13 @@ void Check(bool ok, const char* what) {
 }
 
 // --- our store ---
-void OursAppendAll(const std::string& path) {
+constexpr const char* kPassword = "bench-table-password";
+
+void OursAppendAll(const std::string& path, bool enciphered = false) {
   TableDatabase db;
   Check(db.CreateTable(path, Fields()), "create");
   Check(db.Open(path), "open");
+  if (enciphered) Check(db.SetPassword(kPassword), "password");
   for (const Row& r : D().rows) Check(db.Append(r.ours), "append");
   Check(db.Close(), "close");
 }
@@ -152,10 +156,13 @@ void SqliteAppendAll(const std::string& path) {
   sqlite3_close(db);
 }
 
+std::string EncPath() { return (D().dir / "enc.edb").string(); }
+
 void EnsureBase() {
   static bool done = false;
   if (done) return;
   OursAppendAll(D().ours);
+  OursAppendAll(EncPath(), true);
   SqliteAppendAll(D().sqlite);
   done = true;
 }
@@ -173,16 +180,47 @@ void BM_Append_Ours(benchmark::State& s) {
   D();
   for (auto _ : s) OursAppendAll(Scratch("append.edb"));
 }
+void BM_Append_OursEnc(benchmark::State& s) {
+  D();
+  for (auto _ : s) OursAppendAll(Scratch("append_enc.edb"), true);
+}
 void BM_Append_Sqlite(benchmark::State& s) {
   D();
   for (auto _ : s) SqliteAppendAll(Scratch("append.db"));
 }
 
+// Resident memory now, in MB (Linux).
+double ResidentMb() {
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  long pages = 0, resident = 0;
+  if (f) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return double(resident) * 4096.0 / (1 << 20);
+}
+
 void BM_Scan3_Ours(benchmark::State& s) {
+  EnsureBase();
+  double grown = 0;
+  for (auto _ : s) {
+    double before = ResidentMb();
+    TableDatabase db;
+    Check(db.Open(D().ours), "open");
+    size_t bytes = 0;
+    for (db.First(); !db.Eof(); db.Next())
+      bytes += db.GetText("档案编号").size() + db.GetText("姓名").size() + db.GetText("部门").size();
+    benchmark::DoNotOptimize(bytes);
+    grown = std::max(grown, ResidentMb() - before);
+  }
+  s.counters["scan_rss_growth_MB"] = grown;
+  s.counters["table_MB"] = double(fs::file_size(D().ours) + fs::file_size(MemoPathOf(D().ours))) / (1 << 20);
+}
+void BM_Scan3_OursEnc(benchmark::State& s) {
   EnsureBase();
   for (auto _ : s) {
     TableDatabase db;
-    Check(db.Open(D().ours), "open");
+    Check(db.Open(EncPath(), kPassword), "open");
     size_t bytes = 0;
     for (db.First(); !db.Eof(); db.Next())
       bytes += db.GetText("档案编号").size() + db.GetText("姓名").size() + db.GetText("部门").size();
@@ -325,6 +363,14 @@ void BM_OpenFirst_Ours(benchmark::State& s) {
     benchmark::DoNotOptimize(db.GetText("姓名"));
   }
 }
+void BM_OpenFirst_OursEnc(benchmark::State& s) {
+  EnsureBase();
+  for (auto _ : s) {
+    TableDatabase db;
+    Check(db.Open(EncPath(), kPassword), "open");
+    benchmark::DoNotOptimize(db.GetText("姓名"));
+  }
+}
 void BM_OpenFirst_Sqlite(benchmark::State& s) {
   EnsureBase();
   for (auto _ : s) {
@@ -351,6 +397,10 @@ PAIR(Sort, 3);
 PAIR(Delete10Purge, 3);
 BENCHMARK(BM_Delete10Vacuum_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 PAIR(OpenFirst, 200);
+// Every table of the system carries the table password: the same work on an enciphered table.
+BENCHMARK(BM_Append_OursEnc)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_Scan3_OursEnc)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_OpenFirst_OursEnc)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 }  // namespace
 

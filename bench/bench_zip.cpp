@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "core/files.h"
@@ -13,7 +14,15 @@
 
 namespace {
 
-const std::string kRoot = std::getenv("KELVRA_BENCH_DATA") ? std::getenv("KELVRA_BENCH_DATA") : "build/bench/zipdata";
+// $KELVRA_BENCH_DATA, else zipdata beside the folder of this executable (build/bench/zipdata).
+std::string DataRoot() {
+  if (const char* env = std::getenv("KELVRA_BENCH_DATA")) return env;
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "build/bench/zipdata";
+  return (exe.parent_path().parent_path() / "zipdata").string();
+}
+const std::string kRoot = DataRoot();
 const std::string kSrc = kRoot + "/src";
 
 struct Rng {
@@ -58,6 +67,7 @@ std::string RandomBytes(size_t size, Rng& rng) {
 
 void MakeData() {
   if (kelvra::IsRegularFile(kRoot + "/ready")) return;
+  kelvra::MakeFolderPath(kRoot);
   kelvra::DeleteFolderTree(kSrc);
   Rng rng;
   uint64_t total = 0;

@@ -421,7 +421,11 @@ bool RecoverWal(const std::string& path, std::string* err) {
   uint32_t base = LoadU32(wal.data() + 12);
   uint32_t next = LoadU32(wal.data() + 16);
   TableFileHandle files[2];
-  if (!files[0].Open(path, TableFileHandle::Mode::ReadWrite)) return drop();
+  if (!TableFileExists(path)) return drop();
+  if (!files[0].Open(path, TableFileHandle::Mode::ReadWrite)) {
+    *err = "表文件不可写，不能完成上次中断的写入：" + path;
+    return false;
+  }
   uint8_t counter[4];
   if (files[0].Size() >= 36 && files[0].ReadAt(32, counter, 4)) {
     uint32_t c = LoadU32(counter);
@@ -511,6 +515,7 @@ class OpenTableState {
   std::vector<IndexState> indexes;
   int current_index = -1;
   size_t dirty_limit = 4096;
+  bool broken = false;  // a commit failed half-way: only its log can finish it
   std::string err;
 
   ~OpenTableState() { data.file.Close(); memo.file.Close(); }
@@ -637,6 +642,10 @@ class OpenTableState {
   bool HasChanges() const { return header_dirty || memo_header_dirty || Dirty() > 0; }
 
   bool Commit() {
+    if (broken) {
+      err = "表文件写入曾经失败，修改没有保存；重新打开表后可继续：" + path;
+      return false;
+    }
     if (!HasChanges()) return true;
     if (memo_header_dirty && !memo_present) {
       if (!memo.file.Open(memo_path, TableFileHandle::Mode::CreateTruncate)) {
@@ -689,11 +698,13 @@ class OpenTableState {
       memo_touched |= w.file == 1;
       if (!f.WriteAt(w.offset, w.bytes.data(), w.bytes.size())) {
         err = "写入表失败（磁盘已满或不可写）：" + path;
-        return false;  // the log stays and is replayed at the next open
+        broken = true;  // the log stays and is replayed at the next open
+        return false;
       }
     }
     if (!data.file.Sync() || (memo_touched && !memo.file.Sync())) {
       err = "写入表失败：" + path;
+      broken = true;
       return false;
     }
     TableRemoveFile(wal_path);
@@ -1190,6 +1201,17 @@ bool TableDatabase::Open(const std::string& path, std::string_view password,
                          const std::vector<std::string>& index_paths) {
   current_ = nullptr;  // a failed open leaves no current table
   if (OpenTableState* open = FindOpen(path)) {
+    for (const std::string& ip : index_paths) {
+      bool have = false;
+      for (const IndexState& ix : open->indexes) have |= NormalizePath(ix.path) == NormalizePath(ip);
+      if (have) continue;
+      IndexState ix;
+      ix.path = ip;
+      if (!open->LoadIndex(ix)) return Fail(open->err);
+      open->indexes.push_back(std::move(ix));
+      if (open->current_index < 0) open->current_index = 0;
+    }
+    open->current = 0;  // as after any open, the first record is current
     current_ = open;
     return true;
   }
@@ -2111,17 +2133,44 @@ bool TableDatabase::CreateIndex(const std::string& index_path, const std::string
   return true;
 }
 
-bool TableDatabase::UseIndex(const std::string& index_path) {
+namespace {
+// The index path without its extension, and its bare name.
+std::string WithoutExtension(const std::string& p) {
+  size_t dot = p.find_last_of('.');
+  size_t sep = p.find_last_of('/');
+  return dot == std::string::npos || (sep != std::string::npos && dot < sep) ? p : p.substr(0, dot);
+}
+std::string BareName(const std::string& p) {
+  size_t sep = p.find_last_of('/');
+  return WithoutExtension(sep == std::string::npos ? p : p.substr(sep + 1));
+}
+}  // namespace
+
+bool TableDatabase::UseIndex(const std::string& index) {
   OpenTableState* t = Current("使用索引");
   if (!t) return false;
-  std::string n = NormalizePath(index_path);
-  for (size_t i = 0; i < t->indexes.size(); ++i) {
-    if (NormalizePath(t->indexes[i].path) == n) {
-      t->current_index = static_cast<int>(i);
-      return true;
+  std::string n = NormalizePath(index);
+  for (int pass = 0; pass < 3; ++pass) {
+    for (size_t i = 0; i < t->indexes.size(); ++i) {
+      std::string have = NormalizePath(t->indexes[i].path);
+      bool match = pass == 0 ? have == n : pass == 1 ? WithoutExtension(have) == n : BareName(have) == n;
+      if (match) {
+        t->current_index = static_cast<int>(i);
+        return true;
+      }
     }
   }
-  return Fail("索引没有打开：" + index_path);
+  return Fail("索引没有打开：" + index);
+}
+
+bool TableDatabase::RebuildIndex() {
+  OpenTableState* t = Current("重建索引");
+  if (!t) return false;
+  if (t->current_index < 0) return Fail("没有当前索引");
+  if (!t->Commit()) return Fail(t->err);
+  IndexState& ix = t->indexes[size_t(t->current_index)];
+  if (!t->BuildIndex(ix) || !t->WriteIndex(ix)) return Fail(t->err);
+  return true;
 }
 
 bool TableDatabase::RebuildIndexes() {

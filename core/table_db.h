@@ -5,14 +5,19 @@
 // nothing, returns false / 0 / "" and says so in LastError(). Nothing throws.
 //
 // Records and fields are numbered from 1. After opening, the first record is current (or the
-// end when the table is empty). Changes are kept in memory and written through a write-ahead log
-// in batches and at Close(); a crash leaves every record with its old or its new content.
+// end when the table is empty). Records marked deleted stay in the count and in navigation until
+// Purge(); searches, sorts and copies pass them over. Changes are kept in memory and written
+// through a write-ahead log in batches and at Close(); a crash leaves every record with its old
+// or its new content (file layout and recovery: core/TABLE_FORMAT.md). A table is meant to be
+// opened, used and closed within one routine: two databases holding the same table open at once
+// do not see each other's changes.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -21,8 +26,11 @@
 
 namespace kelvra {
 
-// A value handed to a field write. The store converts it to the field's type the way the runtime
-// does (texts to numbers and dates, numbers and dates to texts, ...).
+// A value handed to a field write. The store converts it to the field's type: texts to numbers
+// (leading number, else 0), dates (any date form TextToDate reads, else the empty date) and
+// logicals ("真", "是", "1", "T", "Y", "true"); numbers to texts without trailing zeros; dates to
+// texts as "2024年3月5日"; logicals to "真" / "假". Texts longer than a text field are cut at a
+// character boundary.
 class TableValue {
  public:
   enum class Kind { Missing, Text, Number, Date, Logical, Bytes };
@@ -31,8 +39,8 @@ class TableValue {
   TableValue(std::string text) : kind_(Kind::Text), text_(std::move(text)) {}
   TableValue(std::string_view text) : kind_(Kind::Text), text_(text) {}
   TableValue(double number) : kind_(Kind::Number), number_(number) {}
-  TableValue(int number) : kind_(Kind::Number), number_(number) {}
-  TableValue(int64_t number) : kind_(Kind::Number), number_(static_cast<double>(number)) {}
+  template <typename T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>, int> = 0>
+  TableValue(T number) : kind_(Kind::Number), number_(static_cast<double>(number)) {}
   TableValue(bool flag) : kind_(Kind::Logical), number_(flag ? 1 : 0) {}
   static TableValue Date(DateValue d) {
     TableValue v;
@@ -129,7 +137,7 @@ class TableDatabase {
   // Opens a table and makes it current. `password` is needed when the table has one and is
   // ignored when it has none. `index_paths` are index files to keep up to date while the table
   // is open (the first of them becomes the current index). A failed open leaves no current table.
-  // Opening a path that is already open makes it current again.
+  // Opening a path that is already open makes it current again, at its first record.
   bool Open(const std::string& path, std::string_view password = {},
             const std::vector<std::string>& index_paths = {});
   // Closes the current table, then opens `path` in its place.
@@ -200,8 +208,11 @@ class TableDatabase {
 
   // --- index files -----------------------------------------------------------------------
   bool CreateIndex(const std::string& index_path, const std::string& field);
-  bool UseIndex(const std::string& index_path);  // makes an open index current
-  bool RebuildIndexes();
+  // Makes an open index current, named by its path, its path without extension or its bare name
+  // ("dwbh"). With a current index on a field, FindNext on that field looks it up.
+  bool UseIndex(const std::string& index);
+  bool RebuildIndex();    // the current index, from the table
+  bool RebuildIndexes();  // every open index
 
   // --- errors ----------------------------------------------------------------------------
   const std::string& LastError() const { return last_error_; }

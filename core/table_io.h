@@ -46,5 +46,8 @@ void TableSetCrashCountdown(uint64_t n);
 // Test seam: flushes to disk are skipped (they still count as crash points). A killed process
 // loses nothing the system has already been handed, so the crash tests need no real flush.
 void TableSetSkipFlushForTests(bool skip);
+// Test seam for a full disk: after `n` further write, sync or rename calls every such call fails
+// (returns false) until the seam is switched off with 0.
+void TableSetFailCountdown(uint64_t n);
 
 }  // namespace kelvra

@@ -546,6 +546,10 @@ void Control::Focus() {
   if (hwnd_) SetFocus(edit_child_ ? edit_child_ : hwnd_);
 }
 
+void Control::BringToFront() {
+  if (hwnd_) SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 bool Control::HasFocus() const {
   HWND f = GetFocus();
   return f && (f == hwnd_ || f == edit_child_ || (hwnd_ && IsChild(hwnd_, f)));
@@ -1047,8 +1051,7 @@ LRESULT Control::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool* h
         return 0;
       }
       if (wp == VK_RETURN && onEnter) {
-        bool single = spec_.kind == ControlKind::Combo ||
-                      (spec_.kind == ControlKind::Edit && !(spec_.options & kMultiLine));
+        bool single = !(spec_.kind == ControlKind::Edit && (spec_.options & kMultiLine));
         if (single) {
           if (spec_.kind == ControlKind::Combo && SendMessageW(hwnd_, CB_GETDROPPEDSTATE, 0, 0)) break;
           onEnter(*this);
@@ -1060,8 +1063,7 @@ LRESULT Control::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool* h
     case WM_CHAR:
       // the Enter and Escape that a single-line edit box would beep at
       if ((wp == L'\r' && onEnter) || (wp == 27 && onKeyDown)) {
-        bool single = spec_.kind == ControlKind::Combo ||
-                      (spec_.kind == ControlKind::Edit && !(spec_.options & kMultiLine));
+        bool single = !(spec_.kind == ControlKind::Edit && (spec_.options & kMultiLine));
         if (single) {
           *handled = true;
           return 0;

@@ -5,6 +5,7 @@
 #include <shlwapi.h>
 
 #include <memory>
+#include <string>
 
 #include "runtime/window.h"
 
@@ -71,7 +72,13 @@ bool SaveWindowPng(HWND hwnd, const std::string& path) {
   {
     Gdiplus::Bitmap image(bmp, nullptr);
     CLSID png;
-    if (PngEncoder(&png)) ok = image.Save(Wide(path).c_str(), &png, nullptr) == Gdiplus::Ok;
+    // written beside the target under a name of its own, then put in its place
+    std::wstring target = Wide(path);
+    std::wstring temp = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"." +
+                        std::to_wstring(GetTickCount()) + L".tmp";
+    if (PngEncoder(&png)) ok = image.Save(temp.c_str(), &png, nullptr) == Gdiplus::Ok;
+    if (ok) ok = MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (!ok) DeleteFileW(temp.c_str());
   }
   DeleteObject(bmp);
   DeleteDC(mem);

@@ -37,15 +37,6 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-std::wstring Wide(const std::string& gbk) {
-  std::u16string w = GbkToUtf16(gbk);
-  return std::wstring(w.begin(), w.end());
-}
-
-std::string Narrow(const std::wstring& wide) {
-  return Utf16ToGbk(std::u16string(wide.begin(), wide.end()));
-}
-
 std::string WindowTextOf(HWND hwnd) {
   if (!hwnd) return {};
   int n = GetWindowTextLengthW(hwnd);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/datetime.h"
+#include "runtime/win_text.h"
 
 namespace kelvra::rt {
 
@@ -162,6 +163,8 @@ class Control {
   void SetEnabled(bool enabled);
   void Focus();
   bool HasFocus() const;
+  // Puts the control above its siblings (a floating cell editor over a grid).
+  void BringToFront();
   // Font face (GBK), size in points, bold; an empty face keeps the current one.
   void SetFont(const std::string& face, int points, bool bold = false);
   // Text and background colours (COLORREF); CLR_INVALID leaves that colour as the system's.
@@ -230,7 +233,7 @@ class Control {
   std::function<void(Control&)> onChange;       // Edit text changed, Check toggled, DateBox, Tab
   std::function<void(Control&)> onSelect;       // Combo item chosen, ListBox selection changed
   std::function<void(Control&)> onEdited;       // editable Combo: the text was typed
-  std::function<void(Control&)> onEnter;        // Edit (single-line), Combo: Enter pressed
+  std::function<void(Control&)> onEnter;  // Enter pressed (every kind but a multi-line edit box)
   std::function<void(Control&, int index, bool checked)> onItemCheck;  // CheckedListBox
   std::function<void(Control&, int index)> onToolClick;                // Toolbar
   std::function<void(Control&)> onTimer;                               // Timer
@@ -410,8 +413,8 @@ void InitRuntime();
 void RegisterPictureClass();
 
 // UTF-16 helpers of the runtime (GBK <-> wide through code page 936).
-std::wstring Wide(const std::string& gbk);
-std::string Narrow(const std::wstring& wide);
+using ::kelvra::Narrow;
+using ::kelvra::Wide;
 std::string WindowTextOf(HWND hwnd);
 
 }  // namespace kelvra::rt

@@ -80,6 +80,7 @@ TEST_F(FirstRun, SetsUpAnEmptyProgramFolder) {
   ASSERT_TRUE(WriteFixLevel(prog.path(), "13"));
 
   for (const char* f : {"lsk", "bfk", "rgk"}) EXPECT_TRUE(IsDirectory(prog / f)) << f;
+  EXPECT_TRUE(IsRegularFile(prog / "rgk\\pswd.edt"));
   // The operator table: its seven fields, the table password, one default record.
   const std::string pswd = prog / "rgk\\pswd.edb";
   EXPECT_EQ(FieldNames(pswd, keys.password),

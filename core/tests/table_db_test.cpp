@@ -170,7 +170,7 @@ TEST_F(TableDbTest, Navigation) {
   EXPECT_FALSE(db.GoTo(4));
   EXPECT_TRUE(db.Eof());
   // Append makes the new record current.
-  ASSERT_TRUE(db.Append({9}));
+  ASSERT_TRUE(db.Append({uint32_t(9), "九", int64_t(3), 2.5f}));  // any whole-number type
   EXPECT_EQ(db.RecordNumber(), 4u);
   EXPECT_EQ(db.GetText("编号"), "9");
   EXPECT_FALSE(db.Append({1, 2, 3, 4, 5, 6, 7, 8, 9}));  // more values than fields
@@ -205,8 +205,14 @@ TEST_F(TableDbTest, SelectCloseAndOpenInPlace) {
   EXPECT_EQ(db.CurrentPath(), p2);
   ASSERT_TRUE(db.Select(path));
   EXPECT_EQ(db.RecordCount(), 2u);
-  ASSERT_TRUE(db.Open(p2));  // already open: made current again
+  ASSERT_TRUE(db.Select(p2));
+  ASSERT_TRUE(db.Append({"x"}));
+  ASSERT_TRUE(db.Append({"y"}));
+  ASSERT_TRUE(db.Select(path));
+  ASSERT_TRUE(db.Open(p2));  // already open: made current again, at its first record
   EXPECT_EQ(db.FieldCount(), 1);
+  EXPECT_EQ(db.RecordNumber(), 1u);
+  EXPECT_EQ(db.GetText("名"), "x");
   ASSERT_TRUE(db.OpenInPlace(path));
   EXPECT_EQ(db.RecordCount(), 2u);
   ASSERT_TRUE(db.Close());
@@ -415,6 +421,10 @@ TEST_F(TableDbTest, IndexFiles) {
   EXPECT_FALSE(db.HasCurrent());
   ASSERT_TRUE(db.Open(path));
   ASSERT_TRUE(db.CreateIndex(ix, "姓名"));
+  ASSERT_TRUE(db.CreateIndex(ix2, "编号"));
+  ASSERT_TRUE(db.UseIndex("no"));  // by its bare name
+  ASSERT_TRUE(db.RebuildIndex());
+  ASSERT_TRUE(db.UseIndex(ix.substr(0, ix.size() - 4)));  // by its path without extension
   ASSERT_TRUE(db.RebuildIndexes());
   db.Close();
   ASSERT_TRUE(db.Open(path, {}, {ix}));
@@ -593,6 +603,43 @@ TEST_F(TableDbTest, MissingMemoFileOfATableWithRecords) {
   EXPECT_TRUE(TableFileExists(MemoPathOf(p2)));
   ASSERT_TRUE(db.Open(p2));
   EXPECT_EQ(db.GetText("简历"), "memo");
+}
+
+
+TEST_F(TableDbTest, CopiesBetweenProtectedTables) {
+  MakeSample(6);
+  ASSERT_TRUE(db.SetPassword("源"));
+  std::string target = dir.Path("target.edb");
+  ASSERT_TRUE(db.CreateTable(target, {{"编号", FieldType::Text, 10, 0}, {"简历", FieldType::Memo, 0, 0}}));
+  ASSERT_TRUE(db.Open(target));
+  ASSERT_TRUE(db.SetPassword("目标"));
+  ASSERT_TRUE(db.Close());
+  ASSERT_TRUE(db.Select(path));
+  for (int i = 1; i <= 6; ++i) {
+    db.GoTo(i);
+    db.SetValue("简历", i % 2 ? "单" : "双");
+  }
+  EXPECT_EQ(db.CopyMatchingTo(target, TableCondition::Text("简历", "单"), "目标"), 3u);
+  EXPECT_EQ(db.CopyMatchingTo(target, TableCondition::Text("简历", "单"), "错"), 0u);
+  EXPECT_NE(db.LastError().find("密码错误"), std::string::npos);
+  EXPECT_EQ(db.CurrentPath(), path);  // the source stays current
+  ASSERT_TRUE(db.Close());
+  ASSERT_TRUE(db.Open(target, "目标"));
+  EXPECT_EQ(db.RecordCount(), 3u);
+  EXPECT_EQ(db.GetText("编号"), "1");
+  EXPECT_EQ(db.GetText("简历"), "单");
+  ASSERT_TRUE(db.AppendFrom(path, "源"));  // a closed protected table, opened for the copy
+  EXPECT_EQ(db.RecordCount(), 9u);
+  EXPECT_FALSE(db.Select(path));  // and closed again
+  // A sorted copy keeps the source's password.
+  ASSERT_TRUE(db.Select(target));
+  std::string sorted = dir.Path("sorted.edb");
+  ASSERT_TRUE(db.SortInto(sorted, "编号", {}, true));
+  db.CloseAll();
+  EXPECT_FALSE(db.Open(sorted));
+  ASSERT_TRUE(db.Open(sorted, "目标"));
+  EXPECT_EQ(db.GetText("编号"), "6");
+  EXPECT_EQ(db.GetText("简历"), "双");
 }
 
 }  // namespace

@@ -279,6 +279,22 @@ TEST_F(ControlsTest, DateBoxProgressAndTimer) {
   got = (*this)["date"].Date();
   EXPECT_TRUE(got.year != 2024 || got.month != 2 || got.day != 29);
 
+  // the date box as a floating cell editor: moved, shown, in front, Enter hands back
+  int enters = 0;
+  Control& date = (*this)["date"];
+  date.onEnter = [&](Control& c) {
+    ++enters;
+    c.SetVisible(false);
+  };
+  date.Move(200, 100, 120, 24);
+  date.BringToFront();
+  date.Focus();
+  EXPECT_EQ(GetWindow(window->Hwnd(), GW_CHILD), date.Hwnd());  // top of the z-order
+  test::PostKey(date.Hwnd(), VK_RETURN);
+  Pump(50);
+  EXPECT_EQ(enters, 1);
+  EXPECT_FALSE(date.Visible());
+
   Control& bar = (*this)["bar"];
   bar.SetRange(0, 200);
   bar.SetValue(150);

@@ -151,6 +151,18 @@ TEST_F(GridControlTest, TypingEnterTabAndArrowsEditCellsAndKeepSumsCurrent) {
   KeyToFocus(VK_TAB, L'\t');
   EXPECT_EQ(grid.CellText(2, 2), "200.00");
   EXPECT_EQ(grid.CurrentColumn(), 3);
+  // Shift+Tab commits and moves back.
+  KeyToFocus('9', L'9');
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  keys[VK_SHIFT] = 0x80;
+  SetKeyboardState(keys);
+  KeyToFocus(VK_TAB, L'\t');
+  keys[VK_SHIFT] = 0;
+  SetKeyboardState(keys);
+  EXPECT_EQ(grid.CellText(2, 3), "9.00");
+  EXPECT_EQ(grid.CurrentColumn(), 2);
+  grid.SetCurrentCell(2, 3);
   // Down commits and moves down; Up likewise.
   KeyToFocus('5', L'5');
   Type(L"0");
@@ -205,8 +217,8 @@ TEST_F(GridControlTest, TypingEnterTabAndArrowsEditCellsAndKeepSumsCurrent) {
   auto changed = std::find(log.lines.begin(), log.lines.end(), "changed 2,1");
   ASSERT_NE(changed + 1, log.lines.end());
   EXPECT_EQ(*(changed + 1), "edited 2,1");
-  // The cancelled edit raised neither event for 2,3 a second time.
-  EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "edited 2,3"), 1);
+  // Two commits in 2,3 (9, then 50); the cancelled edit raised nothing.
+  EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "edited 2,3"), 2);
 }
 
 TEST_F(GridControlTest, ReadOnlyAndHeadingCellsRefuseEditing) {

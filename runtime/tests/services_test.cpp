@@ -135,7 +135,8 @@ TEST(ServicesTest, FolderAndFileDialogs) {
 
   // a picture file chosen by typing its name into the open-file dialog
   std::string folder = test::OutputFolder();
-  std::string file = folder + "\\照片.jpg";
+  // a name of this run's own: a second copy of the tests running at once deletes its own file
+  std::string file = folder + "\\照片" + std::to_string(GetCurrentProcessId()) + ".jpg";
   FILE* f = _wfopen(Wide(file).c_str(), L"wb");
   ASSERT_NE(f, nullptr);
   fputs("x", f);
@@ -244,7 +245,7 @@ TEST(ServicesTest, ProgramsStartOnlyByFullPath) {
   EXPECT_FALSE(SpawnProgram(Narrow(sys) + "\\no-such-program.exe"));
 
   // started without waiting: it leaves a file behind
-  std::string marker = test::OutputFolder() + "\\spawned 标记.txt";
+  std::string marker = test::OutputFolder() + "\\spawned 标记" + std::to_string(GetCurrentProcessId()) + ".txt";
   _wremove(Wide(marker).c_str());
   ASSERT_TRUE(SpawnProgram(cmd, "/c echo x> " + QuoteArgument(marker)));
   EXPECT_TRUE(PumpUntil([&] { return GetFileAttributesW(Wide(marker).c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000));

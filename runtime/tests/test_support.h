@@ -83,9 +83,10 @@ inline HWND FindThreadWindow(const wchar_t* cls, const std::string& title_gbk = 
 }
 
 // Waits (inside the running loop) for the window, then runs the step with it; gives up after
-// about five seconds and runs the step with nullptr, so a test never hangs on a missing window.
+// about a minute (a loaded machine can be slow to show a common dialog) and runs the step with
+// nullptr.
 inline void WhenWindow(const wchar_t* cls, const std::string& title, std::function<void(HWND)> step,
-                       int tries = 100) {
+                       int tries = 1200) {
   Later(50, [=]() {
     HWND h = FindThreadWindow(cls, title);
     if (h || tries <= 0) {

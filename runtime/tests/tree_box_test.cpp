@@ -18,56 +18,6 @@
 
 namespace kelvra {
 
-// Stand-ins for the tree stream codec of core while its implementation is on its way; they go
-// away by themselves once core/tree_stream.cpp exists.
-#if !__has_include("core/tree_stream.cpp")
-std::string EncodeTreeStream(const std::vector<TreeNodeRecord>& items) {
-  std::string out;
-  auto put = [&out](int32_t v) {
-    uint32_t u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
-  };
-  for (const TreeNodeRecord& r : items) {
-    out += r.caption;
-    out.push_back('\0');
-    put(r.image);
-    put(r.selectedImage);
-    put(r.value);
-    put(r.flag);
-    put(r.depth);
-  }
-  return out;
-}
-
-bool DecodeTreeStream(std::string_view bytes, std::vector<TreeNodeRecord>* items, std::string* error) {
-  std::vector<TreeNodeRecord> out;
-  size_t pos = 0;
-  auto get = [&](size_t at) {
-    uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
-    return static_cast<int32_t>(u);
-  };
-  while (pos < bytes.size()) {
-    size_t zero = bytes.find('\0', pos);
-    if (zero == std::string_view::npos || bytes.size() - zero - 1 < 20) {
-      if (error) *error = "truncated tree stream";
-      items->clear();
-      return false;
-    }
-    TreeNodeRecord r;
-    r.caption = std::string(bytes.substr(pos, zero - pos));
-    r.image = get(zero + 1);
-    r.selectedImage = get(zero + 5);
-    r.value = get(zero + 9);
-    r.flag = get(zero + 13);
-    r.depth = get(zero + 17);
-    out.push_back(r);
-    pos = zero + 21;
-  }
-  *items = std::move(out);
-  return true;
-}
-#endif
 
 namespace {
 
@@ -252,8 +202,21 @@ TEST_F(TreeBoxTest, AddsRemovesAndClearsInFlatOrder) {
   EXPECT_FALSE(tree.RemoveItem(7));
   ASSERT_TRUE(tree.SetItemCaption(4, "改名"));
   EXPECT_EQ(U8(tree.ItemCaption(4)), U8("改名"));
+  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32, 8, 0);
+  tree.SetImageList(images);
+  EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SendMessageW(tree.TreeHandle(), TVM_GETIMAGELIST, TVSIL_NORMAL, 0)), images);
   tree.SetItemImages(4, 6, 7);
   EXPECT_EQ(tree.ItemImage(4), 6);
+  EXPECT_EQ(tree.ItemSelectedImage(4), 7);
+  TVITEMW shown{};
+  shown.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  HTREEITEM second = TreeView_GetNextSibling(tree.TreeHandle(), TreeView_GetRoot(tree.TreeHandle()));
+  shown.hItem = TreeView_GetNextSibling(tree.TreeHandle(), second);  // item 4, the last top-level item
+  TreeView_GetItem(tree.TreeHandle(), &shown);
+  EXPECT_EQ(shown.iImage, 6);
+  EXPECT_EQ(shown.iSelectedImage, 7);
+  tree.SetImageList(nullptr);
+  ImageList_Destroy(images);
   tree.Clear();
   EXPECT_EQ(tree.ItemCount(), 0);
   EXPECT_EQ(TreeView_GetCount(tree.TreeHandle()), 0u);

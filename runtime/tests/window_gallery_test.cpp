@@ -124,12 +124,22 @@ TEST(WindowGalleryTest, EveryControlShowsAndTheScreenshotIsWritten) {
   std::string folder = test::OutputFolder() + "\\screenshots";
   CreateDirectoryW(Wide(folder).c_str(), nullptr);
   std::string file = folder + "\\runtime_gallery.png";
-  DeleteFileW(Wide(file).c_str());
   ASSERT_TRUE(SaveWindowPng(w.Hwnd(), file));
 
   // the file is a picture of the window with more than a blank face
-  Gdiplus::Bitmap shot(Wide(file).c_str());
-  ASSERT_EQ(shot.GetLastStatus(), Gdiplus::Ok);
+  std::string bytes;
+  {
+    HANDLE f = CreateFileW(Wide(file).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    bytes.resize(GetFileSize(f, nullptr));
+    DWORD got = 0;
+    ReadFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    CloseHandle(f);
+  }
+  std::unique_ptr<Gdiplus::Bitmap> decoded(DecodePicture(bytes));
+  ASSERT_NE(decoded, nullptr);
+  Gdiplus::Bitmap& shot = *decoded;
   EXPECT_EQ(static_cast<int>(shot.GetWidth()), 780);
   EXPECT_EQ(static_cast<int>(shot.GetHeight()), 580);
   std::set<Gdiplus::ARGB> colours;

@@ -124,6 +124,15 @@ TEST_F(Creation, OpaqueAndLayeredSurfaces) {
   EXPECT_EQ(box.left, 5);
   EXPECT_EQ(box.top, 5);
   DeleteObject(rgn);
+  // Shown, the layered window keeps its whole size: the frame was measured again at attach.
+  ShowWindow(layered, SW_SHOWNOACTIVATE);
+  Pump();
+  EXPECT_EQ(b.width, 400);
+  EXPECT_EQ(b.height, 300);
+  RECT client{};
+  GetClientRect(layered, &client);
+  EXPECT_EQ(client.right, 400);
+  EXPECT_EQ(client.bottom, 300);
   // Opacity applies to a layered window only.
   EXPECT_EQ(a.WindowOpacity(100), -1);
   EXPECT_EQ(b.WindowOpacity(100), 100);
@@ -145,6 +154,58 @@ TEST_F(Creation, PropertiesRedrawOnlyWhenTheyShould) {
   EXPECT_EQ(w.WindowDrawOption(0), 0);
   EXPECT_EQ(w.Record()->drawOption, 0);
   EXPECT_EQ(w.WindowDragLocked(1), 1);
+}
+
+TEST_F(Creation, CaptionButtonStates) {
+  HWND h = MakeTestWindow(100, 100, 400, 300, WS_POPUP | WS_MINIMIZEBOX);
+  SkinWindow& w = Skinned(h, {}, {.captionButtonBits = 1 | 2 | 4 | 16 | 64});
+  ASSERT_EQ(w.captionButtons.size(), 3u);
+  SkinCaptionButton& user = *w.captionButtons[2];
+  EXPECT_EQ(user.GetCaptionButtonId(), 64);
+  EXPECT_EQ(w.SetCaptionButtonState(64, 2, std::string("换肤")), 0);
+  EXPECT_EQ(user.tooltip.value_or(""), "换肤");
+  EXPECT_EQ(w.SetCaptionButtonState(64, 1, 1), 0);
+  EXPECT_EQ(user.disabled, 1);
+  EXPECT_EQ(w.SetCaptionButtonState(64, 3, RectF{10.7f, 20.2f, 30.9f, 15.0f}), 0);
+  EXPECT_EQ(user.rect, (RectF{10, 20, 30, 15}));
+  // No button 128, or an unknown what: nothing.
+  EXPECT_EQ(w.SetCaptionButtonState(128, 2, std::string("x")), 0);
+  EXPECT_EQ(w.SetCaptionButtonState(64, 9, 1), 0);
+  EXPECT_EQ(user.tooltip.value_or(""), "换肤");
+  EXPECT_EQ(w.GetCaptionButtonIdByControl(w.captionButtons[0]->GetControlId()), 4);
+  EXPECT_EQ(w.GetCaptionButtonIdByControl(9999), 0);
+}
+
+TEST_F(Creation, CopyKeepsSettingsAndSharesTheImage) {
+  std::string png = MakePng(20, 20, 0xFF808080);
+  HWND h = MakeTestWindow();
+  SkinWindow& w = Skinned(h, png);
+  SendMessageW(h, MsgRegisterMnemonic, 7, 'k');
+  auto copy = w.CopySkinWindow();
+  EXPECT_EQ(copy->captionButtonBits, w.captionButtonBits);
+  EXPECT_EQ(copy->themeColour, w.themeColour);
+  EXPECT_EQ(copy->WindowBackgroundImage(), w.WindowBackgroundImage());
+  EXPECT_EQ(copy->captionButtons.size(), w.captionButtons.size());
+  ASSERT_EQ(copy->mnemonics.size(), 1u);
+  EXPECT_EQ(copy->mnemonics[0].keyCode, 'k');
+  EXPECT_TRUE(static_cast<bool>(copy->clickHandler));
+  // The copy is not attached: destroying it leaves the window to its own object.
+  copy->previousWindowProc = nullptr;
+  copy.reset();
+  EXPECT_EQ(GetPropW(h, L"addr_wnd"), static_cast<HANDLE>(&w));
+}
+
+TEST_F(Creation, AnObjectDestroyedWhileAttachedLetsGoOfItsWindow) {
+  HWND h = MakeTestWindow();
+  WNDPROC original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(h, GWLP_WNDPROC));
+  windows_.push_back(h);
+  {
+    SkinWindow w(TestKit());
+    w.CreateSkinWindow(h, {}, {});
+  }
+  EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(h, GWLP_WNDPROC)), original);
+  SendMessageW(h, WM_SIZE, 0, MAKELPARAM(100, 100));  // no dangling object is reached
+  EXPECT_EQ(PrevCount(WM_SIZE), 1);
 }
 
 using Attach = WindowTest;
@@ -236,6 +297,7 @@ TEST_F(Dispatch, MessagesTheContainerEnds) {
   EXPECT_EQ(proposed.bottom, 4);
   EXPECT_EQ(SendMessageW(h, WM_NCACTIVATE, 0, 0), 1);
   EXPECT_EQ(SendMessageW(h, WM_NCACTIVATE, 1, 0), 0);
+  EXPECT_EQ(PrevCount(WM_NCACTIVATE), 0);
   SendMessageW(h, WM_LBUTTONDBLCLK, 0, Pt(200, 200));
   for (UINT m : {WM_SIZE, WM_GETMINMAXINFO, WM_PAINT, WM_NCACTIVATE, WM_LBUTTONDBLCLK})
     EXPECT_EQ(PrevCount(m), 0) << m;
@@ -244,6 +306,16 @@ TEST_F(Dispatch, MessagesTheContainerEnds) {
   EXPECT_EQ(PrevCount(WM_NCCALCSIZE), 0);
   SendMessageW(h, WM_NCCALCSIZE, 0, reinterpret_cast<LPARAM>(&proposed));
   EXPECT_EQ(PrevCount(WM_NCCALCSIZE), 1);
+}
+
+TEST_F(Dispatch, ActivationOfAMinimisedWindowGoesOn) {
+  HWND h = MakeTestWindow();
+  Skinned(h);
+  ShowWindow(h, SW_MINIMIZE);
+  ASSERT_TRUE(IsIconic(h));
+  PrevLog().clear();
+  SendMessageW(h, WM_NCACTIVATE, 1, 0);
+  EXPECT_EQ(PrevCount(WM_NCACTIVATE), 1);
 }
 
 TEST_F(Dispatch, RawHookRules) {
@@ -282,13 +354,20 @@ TEST_F(Dispatch, SetTextWithANullTextIsAnEmptyCaption) {
   EXPECT_EQ(PrevCount(WM_SETTEXT), 1);
   SetWindowTextW(h, L"工资管理");
   EXPECT_EQ(GetWindowTitle(h), "工资管理");
+  // At most 255 bytes, whole characters only.
+  SetWindowTextW(h, std::wstring(300, L'a').c_str());
+  EXPECT_EQ(GetWindowTitle(h), std::string(255, 'a'));
+  SetWindowTextW(h, std::wstring(200, L'工').c_str());
+  std::string gbk = GetWindowTitle(h);
+  EXPECT_EQ(gbk.size(), 254u);
+  EXPECT_EQ(gbk.substr(0, 2), "工");
 }
 
 TEST_F(Dispatch, OnlyMenuCommandsBecomeSystemCommands) {
   HWND h = MakeTestWindow();
   Skinned(h);
-  HWND child = CreateWindowExW(0, L"BUTTON", L"b", WS_CHILD, 0, 0, 10, 10, h, nullptr, nullptr,
-                               nullptr);
+  HWND child =
+      CreateWindowExW(0, L"BUTTON", L"b", WS_CHILD, 0, 0, 10, 10, h, nullptr, nullptr, nullptr);
   PrevLog().clear();
   // A child control whose id happens to be SC_CLOSE must not close the window.
   SendMessageW(h, WM_COMMAND, MAKEWPARAM(SC_CLOSE, BN_CLICKED), reinterpret_cast<LPARAM>(child));
@@ -347,8 +426,10 @@ TEST_F(Dispatch, ActivationRepaintsTheFocusedControlAndFiresFocusEvents) {
   Log().clear();
   SendMessageW(h, WM_ACTIVATE, WA_INACTIVE, 0);
   SendMessageW(h, WM_ACTIVATE, WA_ACTIVE, 0);
-  EXPECT_EQ(Joined(Log()),
-            "A paint 0 2\nhook lost A kind2\nA paint 0 -1\nhook gained A kind2\n");
+  EXPECT_EQ(Joined(Log()), "A paint 0 2\nhook lost A kind2\nA paint 0 -1\nhook gained A kind2\n");
+  Log().clear();
+  SendMessageW(h, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0);  // deactivated while minimised
+  EXPECT_EQ(Joined(Log()), "A paint 0 2\nhook lost A kind2\n");
 }
 
 TEST_F(Dispatch, CloseAnimationRunsBeforeTheCloseGoesOn) {
@@ -467,6 +548,36 @@ TEST_F(SizeAndTimers, ShowWithFade) {
 
 using Redraw = WindowTest;
 
+// The caption text: white with a glow over a dark background, black over a light one.
+TEST_F(Redraw, CaptionTextContrast) {
+  for (uint32_t theme : {0x00202020u, 0x00F0F0F0u}) {
+    HWND h = MakeTestWindow(100, 100, 400, 300, WS_POPUP, L"工资工资工资");
+    SkinWindow& w = Skinned(h, {}, {.themeColour = theme});
+    RectF box = CaptionTextBox(w.captionButtonBits, 3, 400, 5);
+    int light = 0, dark = 0;
+    for (int y = static_cast<int>(box.y); y < static_cast<int>(box.y + box.height); ++y)
+      for (int x = static_cast<int>(box.x); x < static_cast<int>(box.x) + 80; ++x) {
+        uint32_t p = Rgb(DibPixel(w.composeBitmap, x, y));
+        if ((p & 0xFF) > 0xD0) ++light;
+        if ((p & 0xFF) < 0x30) ++dark;
+      }
+    if (theme == 0x00202020u) {
+      EXPECT_GT(light, 10) << "white text over a dark caption";
+    } else {
+      EXPECT_GT(dark, 10) << "black text over a light caption";
+    }
+    // A new title replaces the old one: the box is restored first.
+    SetWindowTextW(h, L"");
+    int left = 0;
+    for (int y = static_cast<int>(box.y); y < static_cast<int>(box.y + box.height); ++y)
+      for (int x = static_cast<int>(box.x); x < static_cast<int>(box.x) + 80; ++x)
+        if (!NearRgb(DibPixel(w.composeBitmap, x, y),
+                     ((theme & 0xFF) << 16) | (theme & 0xFF00) | ((theme >> 16) & 0xFF)))
+          ++left;
+    EXPECT_EQ(left, 0);
+  }
+}
+
 TEST_F(Redraw, OpaqueCompositionWithImageAndBands) {
   // 300 x 200 image: red, the 85 % pixel blue (the theme colour).
   std::string png = MakePng(300, 200, 0xFFFF0000, {{255, 170, 0xFF0000FF}});
@@ -474,17 +585,22 @@ TEST_F(Redraw, OpaqueCompositionWithImageAndBands) {
   SkinWindow& w = Skinned(h, png, {.captionButtonBits = 0});
   EXPECT_EQ(w.themeColour, 0x00FF0000u);  // COLORREF of blue
   HBITMAP bg = w.backgroundBitmap;
-  EXPECT_TRUE(NearRgb(DibPixel(bg, 2, 2), 0x0000FFu)) << std::hex << DibPixel(bg, 2, 2);      // the margin: theme colour
-  EXPECT_TRUE(NearRgb(DibPixel(bg, 50, 50), 0xFF0000u)) << std::hex << DibPixel(bg, 50, 50);    // the image at (5, 5)
-  EXPECT_TRUE(NearRgb(DibPixel(bg, 400, 300), 0x0000FFu)) << std::hex << DibPixel(bg, 400, 300);  // beyond the image
+  EXPECT_TRUE(NearRgb(DibPixel(bg, 2, 2), 0x0000FFu))
+      << std::hex << DibPixel(bg, 2, 2);  // the margin: theme colour
+  EXPECT_TRUE(NearRgb(DibPixel(bg, 50, 50), 0xFF0000u))
+      << std::hex << DibPixel(bg, 50, 50);  // the image at (5, 5)
+  EXPECT_TRUE(NearRgb(DibPixel(bg, 400, 300), 0x0000FFu))
+      << std::hex << DibPixel(bg, 400, 300);  // beyond the image
   // The bottom band fades into the theme colour: its last row is close to blue.
   uint32_t low = DibPixel(bg, 50, 203);
   EXPECT_GT(low & 0xFF, 0xC0u) << std::hex << low;
   // The composition buffer holds the same picture plus the frame.
-  EXPECT_TRUE(NearRgb(DibPixel(w.composeBitmap, 50, 50), 0xFF0000u)) << std::hex << DibPixel(w.composeBitmap, 50, 50);
+  EXPECT_TRUE(NearRgb(DibPixel(w.composeBitmap, 50, 50), 0xFF0000u))
+      << std::hex << DibPixel(w.composeBitmap, 50, 50);
   // Stretched.
   w.WindowStyleValue(1);
-  EXPECT_TRUE(NearRgb(DibPixel(w.backgroundBitmap, 450, 350), 0xFF0000u)) << std::hex << DibPixel(w.backgroundBitmap, 450, 350);
+  EXPECT_TRUE(NearRgb(DibPixel(w.backgroundBitmap, 450, 350), 0xFF0000u))
+      << std::hex << DibPixel(w.backgroundBitmap, 450, 350);
 }
 
 TEST_F(Redraw, LayeredCompositionCarriesTheAlpha) {
@@ -520,12 +636,51 @@ TEST_F(Redraw, ImageShapedWindowAndPaintHooks) {
   w.CreateSkinWindow(h, png, {.cornerValue = 1, .sliceRect = RectI{10, 10, 50, 30}});
   EXPECT_EQ(order, (std::vector<std::string>{"background 120x80", "frame"}));
   // Nine parts over the whole window: the image fills it, corners included.
-  EXPECT_TRUE(NearRgb(DibPixel(w.composeBitmap, 1, 1), 0x00FF00u)) << std::hex << DibPixel(w.composeBitmap, 1, 1);
-  EXPECT_TRUE(NearRgb(DibPixel(w.composeBitmap, 110, 70), 0x00FF00u)) << std::hex << DibPixel(w.composeBitmap, 110, 70);
-  EXPECT_TRUE(NearRgb(DibPixel(w.backgroundBitmap, 110, 70), 0xFFFFFFu)) << std::hex << DibPixel(w.backgroundBitmap, 110, 70);
+  EXPECT_TRUE(NearRgb(DibPixel(w.composeBitmap, 1, 1), 0x00FF00u))
+      << std::hex << DibPixel(w.composeBitmap, 1, 1);
+  EXPECT_TRUE(NearRgb(DibPixel(w.composeBitmap, 110, 70), 0x00FF00u))
+      << std::hex << DibPixel(w.composeBitmap, 110, 70);
+  EXPECT_TRUE(NearRgb(DibPixel(w.backgroundBitmap, 110, 70), 0xFFFFFFu))
+      << std::hex << DibPixel(w.backgroundBitmap, 110, 70);
+  // The frame hook's drawing shows once an area is recomposed from the cache.
+  TestKit().RecomposeWindowArea(w.windowIndex, RectF{100, 60, 10, 10}, 0);
+  EXPECT_TRUE(NearRgb(DibPixel(w.composeBitmap, 105, 65), 0xFFFFFFu));
+  EXPECT_TRUE(NearRgb(DibPixel(w.composeBitmap, 1, 1), 0x00FF00u));
   HRGN rgn = CreateRectRgn(0, 0, 0, 0);
   EXPECT_EQ(GetWindowRgn(h, rgn), ERROR);  // no region for an image-shaped window
   DeleteObject(rgn);
+}
+
+TEST_F(Redraw, CornerValues) {
+  // Opaque: square region for corner value 0, rounded otherwise; from (5, 5) to (W - 4, H - 4).
+  for (int corner : {0, 9}) {
+    HWND h = MakeTestWindow(50, 50, 300, 200, WS_POPUP);
+    Skinned(h, {}, {.captionButtonBits = 0, .cornerValue = corner});
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(h, rgn), ERROR);
+    RECT box{};
+    GetRgnBox(rgn, &box);
+    EXPECT_EQ(box.left, 5);
+    // CreateRoundRectRgn to (W - 4, H - 4) covers pixels up to W - 6: box right W - 5.
+    EXPECT_EQ(box.right, 300 - 5);
+    EXPECT_EQ(box.bottom, 200 - 5);
+    EXPECT_EQ(PtInRegion(rgn, 5, 5) != FALSE, corner == 0) << corner;
+    EXPECT_TRUE(PtInRegion(rgn, 150, 100));
+    DeleteObject(rgn);
+  }
+  // Layered: a square fill for corner value 0, a rounded one (corner size 7) otherwise.
+  for (int corner : {0, 5}) {
+    HWND h = MakeTestWindow(50, 50, 300, 200, WS_POPUP);
+    SkinWindow& w = Skinned(
+        h, {},
+        {.themeColour = 0x00204080, .captionButtonBits = 0, .alpha = 200, .cornerValue = corner});
+    uint32_t at = DibPixel(w.backgroundBitmap, 5, 5);
+    if (corner == 0) {
+      EXPECT_EQ(at >> 24, 200u);
+    } else {
+      EXPECT_LT(at >> 24, 100u);
+    }
+  }
 }
 
 TEST_F(Redraw, MaximisedLayout) {

@@ -20,7 +20,9 @@ class Mouse : public WindowTest {
     Activate(hwnd);
     Log().clear();
   }
-  int32_t Pos(LogControl* c) { return TestKit().FindControlIndex(w->windowIndex, c->GetControlId()); }
+  int32_t Pos(LogControl* c) {
+    return TestKit().FindControlIndex(w->windowIndex, c->GetControlId());
+  }
   void Send(UINT m, int x, int y, WPARAM wp = 0) { SendMessageW(hwnd, m, wp, Pt(x, y)); }
   std::string Lp(int x, int y) { return std::to_string(static_cast<long long>(Pt(x, y))); }
 
@@ -34,8 +36,8 @@ TEST_F(Mouse, MoveFromOneControlOntoAnother) {
   Send(WM_MOUSEMOVE, 70, 60);  // still over A: no second enter
   Log().clear();
   Send(WM_MOUSEMOVE, 160, 60);
-  EXPECT_EQ(Joined(Log()), "A paint 0 1\nhook leave A kind2\nB move 0 " + Lp(160, 60) +
-                               "\nhook enter B kind2\n");
+  EXPECT_EQ(Joined(Log()),
+            "A paint 0 1\nhook leave A kind2\nB move 0 " + Lp(160, 60) + "\nhook enter B kind2\n");
   EXPECT_EQ(w->hoveredControl, Pos(b));
   Log().clear();
   Send(WM_MOUSEMOVE, 300, 200);  // background
@@ -81,8 +83,8 @@ TEST_F(Mouse, LabelsAndDisabledControlsDragTheWindowAndNeverClick) {
     Send(WM_LBUTTONUP, x, y);
     EXPECT_EQ(Joined(Log()), "loop move\n" + c->name + " ldown 0 " + Lp(x, y) + "\nhook down " +
                                  c->name + " kind" + std::to_string(c == l ? 3 : 2) + "\n" +
-                                 c->name + " lup 0 " + Lp(x, y) + "\nhook up " + c->name +
-                                 " kind" + std::to_string(c == l ? 3 : 2) + "\n");
+                                 c->name + " lup 0 " + Lp(x, y) + "\nhook up " + c->name + " kind" +
+                                 std::to_string(c == l ? 3 : 2) + "\n");
     EXPECT_EQ(w->mouseCaptured, 0);
   }
   w->WindowDragLocked(1);
@@ -156,11 +158,29 @@ TEST_F(Mouse, WindowIconOpensTheSystemMenu) {
   EXPECT_EQ(Joined(Log()), "hook gained icon kind4\nhook down icon kind4\n");
   Log().clear();
   Send(WM_LBUTTONUP, 15, 15);
-  EXPECT_EQ(Joined(Log()), "loop move\nloop menu 120 125\nloop move\nhook click icon kind4\n"
-                           "hook up icon kind4\n");
+  EXPECT_EQ(Joined(Log()),
+            "loop move\nloop menu 120 125\nloop move\nhook click icon kind4\n"
+            "hook up icon kind4\n");
   Log().clear();
   Send(WM_RBUTTONDOWN, 16, 17);
   EXPECT_EQ(Joined(Log()), "loop move\nloop menu 121 127\nloop move\nhook rdown icon kind4\n");
+}
+
+TEST_F(Mouse, TheMoveLoopStartsOnlyWithTheLeftButtonDown) {
+  ResetSkinWindowModalLoops();
+  ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+  Pump();
+  // Should the loop start, a timer ends it after two seconds.
+  UINT_PTR t = SetTimer(nullptr, 0, 2000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); });
+  DWORD start = GetTickCount();
+  SkinWindowModalLoops().moveLoop(hwnd);
+  DWORD took = GetTickCount() - start;
+  KillTimer(nullptr, t);
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+  EXPECT_LT(took, 1000u);
+  ReplaceModalLoops();
 }
 
 TEST_F(Mouse, LeavingTheWindowEndsAPressSoTheNextClickCounts) {
@@ -183,6 +203,17 @@ TEST_F(Mouse, LeavingTheWindowEndsAPressSoTheNextClickCounts) {
   Send(WM_LBUTTONDOWN, 160, 60);
   Send(WM_LBUTTONUP, 160, 60);
   EXPECT_EQ(Matching("hook click"), (std::vector<std::string>{"hook click B kind2"}));
+}
+
+TEST_F(Mouse, NothingHappensWhileARedrawHoldsTheLock) {
+  w->redrawLock = 1;
+  Send(WM_MOUSEMOVE, 60, 60);
+  Send(WM_LBUTTONDOWN, 60, 60);
+  Send(WM_LBUTTONUP, 60, 60);
+  w->redrawLock = 0;
+  EXPECT_TRUE(Log().empty()) << Joined(Log());
+  EXPECT_EQ(w->hoveredControl, 0);
+  EXPECT_EQ(PrevCount(WM_LBUTTONDOWN), 1);  // the window's own procedure still gets them
 }
 
 TEST_F(Mouse, HitTestRules) {
@@ -435,10 +466,7 @@ TEST_F(Keys, FocusWindowControlRules) {
 }
 
 TEST_F(Keys, LosingThePlatformFocusInsideTheActiveWindow) {
-  ShowWindow(hwnd, SW_SHOW);
-  SetForegroundWindow(hwnd);
-  SetActiveWindow(hwnd);
-  Pump();
+  Activate(hwnd);
   if (GetActiveWindow() != hwnd) GTEST_SKIP() << "the window could not be activated";
   LogControl& a = Control(*w, "A", {50, 30, 60, 30});
   w->FocusWindowControl(a.GetControlId());
@@ -446,6 +474,14 @@ TEST_F(Keys, LosingThePlatformFocusInsideTheActiveWindow) {
   SendMessageW(hwnd, WM_KILLFOCUS, 0, 0);
   EXPECT_EQ(w->focusedControl, 0);
   EXPECT_EQ(Joined(Log()), "A paint 0 2\n");
+  // While another window is the active one the focused control stays.
+  w->FocusWindowControl(a.GetControlId());
+  HWND other = MakeTestWindow();
+  windows_.push_back(other);
+  Activate(other);
+  ASSERT_EQ(GetActiveWindow(), other);
+  SendMessageW(hwnd, WM_KILLFOCUS, 0, 0);
+  EXPECT_NE(w->focusedControl, 0);
 }
 
 }  // namespace

@@ -53,21 +53,21 @@ TEST(WindowRules, BorderZonesOfA300By200Window) {
     BorderZone zone;
   };
   const Case cases[] = {
-      {9, 7, BorderZone::kTopLeft},       {10, 7, BorderZone::kTop},
-      {290, 7, BorderZone::kTop},         {291, 7, BorderZone::kTopRight},
-      {7, 100, BorderZone::kLeft},        {8, 100, BorderZone::kNone},
-      {9, 5, BorderZone::kTopLeft},       {290, 100, BorderZone::kNone},
-      {291, 100, BorderZone::kRight},     {100, 190, BorderZone::kNone},
-      {100, 191, BorderZone::kBottom},    {5, 195, BorderZone::kBottomLeft},
+      {9, 7, BorderZone::kTopLeft},         {10, 7, BorderZone::kTop},
+      {290, 7, BorderZone::kTop},           {291, 7, BorderZone::kTopRight},
+      {7, 100, BorderZone::kLeft},          {8, 100, BorderZone::kNone},
+      {9, 5, BorderZone::kTopLeft},         {290, 100, BorderZone::kNone},
+      {291, 100, BorderZone::kRight},       {100, 190, BorderZone::kNone},
+      {100, 191, BorderZone::kBottom},      {5, 195, BorderZone::kBottomLeft},
       {295, 195, BorderZone::kBottomRight}, {9, 191, BorderZone::kBottomLeft},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(BorderZoneAt(c.x, c.y, 300, 200), c.zone) << c.x << "," << c.y;
   }
-  EXPECT_EQ(BorderZoneCursorId(BorderZone::kTopLeft), 32642);      // IDC_SIZENWSE
-  EXPECT_EQ(BorderZoneCursorId(BorderZone::kBottomLeft), 32643);   // IDC_SIZENESW
-  EXPECT_EQ(BorderZoneCursorId(BorderZone::kRight), 32644);        // IDC_SIZEWE
-  EXPECT_EQ(BorderZoneCursorId(BorderZone::kBottom), 32645);       // IDC_SIZENS
+  EXPECT_EQ(BorderZoneCursorId(BorderZone::kTopLeft), 32642);     // IDC_SIZENWSE
+  EXPECT_EQ(BorderZoneCursorId(BorderZone::kBottomLeft), 32643);  // IDC_SIZENESW
+  EXPECT_EQ(BorderZoneCursorId(BorderZone::kRight), 32644);       // IDC_SIZEWE
+  EXPECT_EQ(BorderZoneCursorId(BorderZone::kBottom), 32645);      // IDC_SIZENS
   EXPECT_EQ(BorderZoneCursorId(BorderZone::kNone), 0);
 }
 
@@ -160,8 +160,13 @@ TEST(WindowRules, TabSearchWrapsAndEnds) {
   EXPECT_EQ(NextTabPosition(4, 9, q), 2);  // a stale position starts from the first
 }
 
+struct Mnemonic {
+  int keyCode;
+  int controlId;
+};
+
 TEST(WindowRules, MnemonicTableAddReplaceRemove) {
-  std::vector<MnemonicEntry> t;
+  std::vector<Mnemonic> t;
   EXPECT_EQ(UpdateMnemonicTable(t, 7, 'o'), 1);
   EXPECT_EQ(UpdateMnemonicTable(t, 9, 'S'), 1);
   EXPECT_EQ(UpdateMnemonicTable(t, 7, 'p'), 1);  // replaced in place

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+
 #include <commctrl.h>
 #include <objidl.h>
 
@@ -35,8 +36,9 @@ inline std::vector<PrevMessage>& PrevLog() {
   return log;
 }
 inline int PrevCount(UINT message) {
-  return static_cast<int>(std::count_if(PrevLog().begin(), PrevLog().end(),
-                                        [&](const PrevMessage& m) { return m.message == message; }));
+  return static_cast<int>(
+      std::count_if(PrevLog().begin(), PrevLog().end(),
+                    [&](const PrevMessage& m) { return m.message == message; }));
 }
 
 inline std::vector<int>& Sleeps() {
@@ -79,24 +81,42 @@ inline HWND MakeTestWindow(int x = 100, int y = 100, int w = 400, int h = 300,
 
 inline std::string MessageName(uint32_t m) {
   switch (m) {
-    case WM_PAINT: return "paint";
-    case WM_MOUSEMOVE: return "move";
-    case WM_LBUTTONDOWN: return "ldown";
-    case WM_LBUTTONUP: return "lup";
-    case WM_LBUTTONDBLCLK: return "dblclk";
-    case WM_RBUTTONDOWN: return "rdown";
-    case WM_RBUTTONUP: return "rup";
-    case WM_KEYDOWN: return "keydown";
-    case WM_KEYUP: return "keyup";
-    case WM_CHAR: return "char";
-    case WM_TIMER: return "timer";
-    case WM_MOUSEWHEEL: return "wheel";
-    case WM_DESTROY: return "destroy";
-    case MsgControlClick: return "click";
-    case MsgNextPage: return "nextpage";
-    case MsgControlHidden: return "hidden";
-    case MsgControlShown: return "shown";
-    default: return std::to_string(m);
+    case WM_PAINT:
+      return "paint";
+    case WM_MOUSEMOVE:
+      return "move";
+    case WM_LBUTTONDOWN:
+      return "ldown";
+    case WM_LBUTTONUP:
+      return "lup";
+    case WM_LBUTTONDBLCLK:
+      return "dblclk";
+    case WM_RBUTTONDOWN:
+      return "rdown";
+    case WM_RBUTTONUP:
+      return "rup";
+    case WM_KEYDOWN:
+      return "keydown";
+    case WM_KEYUP:
+      return "keyup";
+    case WM_CHAR:
+      return "char";
+    case WM_TIMER:
+      return "timer";
+    case WM_MOUSEWHEEL:
+      return "wheel";
+    case WM_DESTROY:
+      return "destroy";
+    case MsgControlClick:
+      return "click";
+    case MsgNextPage:
+      return "nextpage";
+    case MsgControlHidden:
+      return "hidden";
+    case MsgControlShown:
+      return "shown";
+    default:
+      return std::to_string(m);
   }
 }
 
@@ -104,8 +124,8 @@ inline std::string MessageName(uint32_t m) {
 class LogControl : public SkinControl {
  public:
   LogControl(SkinKit& kit, std::string name) : SkinControl(kit), name(std::move(name)) {}
-  int32_t Create(HWND hwnd, const RectF& r, int32_t kind, int32_t visible = 1,
-                 int32_t tabStop = 1, int32_t cursorId = CursorArrow) {
+  int32_t Create(HWND hwnd, const RectF& r, int32_t kind, int32_t visible = 1, int32_t tabStop = 1,
+                 int32_t cursorId = CursorArrow) {
     RegisterControl(hwnd, r, kind, visible, tabStop, cursorId);
     return controlId;
   }

@@ -18,7 +18,14 @@ constexpr UINT kFadeTimerId = WindowFadeTimerId;
 
 SkinWindowLoops DefaultLoops() {
   SkinWindowLoops loops;
-  loops.moveLoop = [](HWND hwnd) { SendMessageW(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, 0); };
+  // The move loop follows the pressed left button. Started without it (around the system
+  // menu after a release, or for a right press) the platform's loop would make the window
+  // follow the mouse until the next click, so it starts only while the button is down.
+  loops.moveLoop = [](HWND hwnd) {
+    if (static_cast<SHORT>(GetKeyState(VK_LBUTTON)) < 0) {
+      SendMessageW(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    }
+  };
   loops.sizeLoop = [](HWND hwnd, int zone) {
     SendMessageW(hwnd, WM_SYSCOMMAND, static_cast<WPARAM>(0xF000 | zone), 0);
   };
@@ -171,8 +178,7 @@ void ReleaseSurface(HDC& dc, HBITMAP& dib, HGDIOBJ& previous, GpGraphics*& graph
   dc = nullptr;
 }
 
-void SetRoundWindowRegion(HWND hwnd, int32_t width, int32_t height, int32_t inset,
-                          int32_t corner) {
+void SetRoundWindowRegion(HWND hwnd, int32_t width, int32_t height, int32_t inset, int32_t corner) {
   HRGN region =
       CreateRoundRectRgn(inset, inset, width - inset + 1, height - inset + 1, corner, corner);
   if (region) SetWindowRgn(hwnd, region, TRUE);
@@ -205,9 +211,9 @@ void DrawNineSliceImage(GpGraphics* g, GpImage* image, const RectF& dest, const 
   gp::GdipGetImageHeight(image, &h);
   for (const SlicePart& part :
        NineSliceParts(dest, centre, static_cast<float>(w), static_cast<float>(h))) {
-    gp::GdipDrawImageRectRect(g, image, part.dest.x, part.dest.y, part.dest.width,
-                              part.dest.height, part.source.x, part.source.y, part.source.width,
-                              part.source.height, Gdiplus::UnitPixel, nullptr, nullptr, nullptr);
+    gp::GdipDrawImageRectRect(g, image, part.dest.x, part.dest.y, part.dest.width, part.dest.height,
+                              part.source.x, part.source.y, part.source.width, part.source.height,
+                              Gdiplus::UnitPixel, nullptr, nullptr, nullptr);
   }
 }
 
@@ -245,8 +251,8 @@ void DrawBackgroundImage(GpGraphics* g, const SkinImage& image, const RectF& des
       FillGradientRect(cg, RectF{w - fx, 0, fx + 1, h}, SetArgbAlpha(colour, 0),
                        SetArgbAlpha(colour, 255), 0);
       gp::GdipDrawImageRectRect(g, canvas, dest.x, dest.y, dest.width, dest.height, 0, 0,
-                                static_cast<float>(cw), static_cast<float>(ch),
-                                Gdiplus::UnitPixel, attributes, nullptr, nullptr);
+                                static_cast<float>(cw), static_cast<float>(ch), Gdiplus::UnitPixel,
+                                attributes, nullptr, nullptr);
     }
     if (cg) gp::GdipDeleteGraphics(cg);
     if (canvas) gp::GdipDisposeImage(canvas);
@@ -261,10 +267,22 @@ void DrawBackgroundImage(GpGraphics* g, const SkinImage& image, const RectF& des
 // ---------------------------------------------------------------------------------------------
 // Object
 
-SkinWindow::SkinWindow(SkinKit& kit) : kit_(&kit) { iconPicture = std::make_unique<WindowIconPicture>(kit); }
+SkinWindow::SkinWindow(SkinKit& kit) : kit_(&kit) {
+  iconPicture = std::make_unique<WindowIconPicture>(kit);
+}
 
 SkinWindow::~SkinWindow() {
-  // DestroySkinWindow: the owned members go; the attachment is the detach's.
+  // DestroySkinWindow: the owned members go; the attachment is the detach's. An object that
+  // goes while still attached lets go of its window first, so that the window's procedure
+  // never reaches a destroyed object.
+  if (previousWindowProc) {
+    if (WindowRecord* rec = Record()) {
+      SetWindowLongPtrW(rec->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previousWindowProc));
+      RemovePropW(rec->hwnd, kObjectProperty);
+      rec->objectRef = nullptr;
+    }
+    previousWindowProc = nullptr;
+  }
   backgroundImage.ReleaseImage();
   captionButtons.clear();
   iconPicture.reset();
@@ -529,8 +547,7 @@ void SkinWindow::BuildCaptionButtons(HWND hwnd, int32_t w) {
   for (std::size_t i = 0; i < slots.size(); ++i) {
     if (!captionButtons[i]) captionButtons[i] = std::make_unique<SkinCaptionButton>(*kit_);
     const IntRect& r = slots[i].rect;
-    captionButtons[i]->CreateCaptionButton(hwnd, r.x, r.y, r.width, r.height,
-                                           slots[i].button_id);
+    captionButtons[i]->CreateCaptionButton(hwnd, r.x, r.y, r.width, r.height, slots[i].button_id);
   }
   if (captionButtonBits & kCaptionIconBit) {
     IntPoint o = CaptionIconOrigin(m);
@@ -575,6 +592,14 @@ void SkinWindow::AttachSkinWindow(HWND hwnd, int32_t styleValue, int32_t drawOpt
       SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(rec.procAddress)));
 
   if (captionButtonBits != 0) BuildCaptionButtons(hwnd, width);
+
+  // The window's frame was measured before the procedure answered WM_NCCALCSIZE: have it
+  // measured again, so that the whole window is client area from now on. (An opaque window
+  // gets this from its region; a layered window has none and would keep the old frame's
+  // client size, cutting its picture.)
+  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  if (!AttachedTo(hwnd)) return;
 
   RedrawSkinWindow(std::nullopt, std::nullopt, 0);
 }
@@ -626,8 +651,8 @@ void SkinWindow::DetachSkinWindow(HWND hwnd) {
           kit_->SetControlField(n, c, WordControlWindow, n);
         }
         kit_->SetWindowField(n, WordWindowIndex, n);
-        if (n >= windowIndex) RenumberControlTimers(*kit_, w->hwnd, n + 1, n,
-                                                    static_cast<int32_t>(w->controls.size()));
+        if (n >= windowIndex)
+          RenumberControlTimers(*kit_, w->hwnd, n + 1, n, static_cast<int32_t>(w->controls.size()));
       }
     }
   }
@@ -706,8 +731,7 @@ void SkinWindow::FadeWindowIn(int32_t animate) {
 // ---------------------------------------------------------------------------------------------
 // Window procedure
 
-LRESULT CALLBACK SkinWindow::SkinWindowProc(HWND hwnd, UINT message, WPARAM wParam,
-                                            LPARAM lParam) {
+LRESULT CALLBACK SkinWindow::SkinWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* self = static_cast<SkinWindow*>(GetPropW(hwnd, kObjectProperty));
   if (!self || !self->previousWindowProc) return DefWindowProcW(hwnd, message, wParam, lParam);
   return self->Dispatch(hwnd, message, wParam, lParam);
@@ -729,8 +753,7 @@ LRESULT SkinWindow::ForwardWindowMessage(HWND hwnd, UINT message, WPARAM wParam,
 void SkinWindow::MinMaxInfo(MINMAXINFO* info) {
   WorkArea work;
   GetWorkArea(work);
-  MinMaxAnswer a =
-      MinMaxFor(work, static_cast<int>(captionButtons.size()), captionButtonBits);
+  MinMaxAnswer a = MinMaxFor(work, static_cast<int>(captionButtons.size()), captionButtonBits);
   if (!info) return;
   info->ptMaxSize = POINT{a.max_size.x, a.max_size.y};
   info->ptMaxPosition = POINT{a.max_position.x, a.max_position.y};
@@ -773,7 +796,9 @@ LRESULT SkinWindow::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_ACTIVATE: {
       int32_t f = focusedControl;
       if (f != 0 && kit_->CheckWindowIndex(windowIndex, f)) {
-        if (wParam == 0) {
+        // The low word is the new state; the high word only says whether the window is
+        // minimised, so a minimised window that is deactivated loses the focus too.
+        if (LOWORD(wParam) == WA_INACTIVE) {
           Repaint(f, hwnd, 2);
           if (AttachedTo(hwnd)) Fire(focusLostHandler, hwnd, focusedControl);
         } else {
@@ -982,7 +1007,8 @@ void SkinWindow::HandleWindowMouse(HWND hwnd, UINT message, WPARAM wParam, LPARA
   ControlRecord* rec = kit_->Control(windowIndex, out);
   if (!rec) return;
   if (message == WM_LBUTTONDOWN) {
-    bool focusable = rec->tabStop != 0 && kit_->GetControlField(windowIndex, out, WordDisabled) == 0;
+    bool focusable =
+        rec->tabStop != 0 && kit_->GetControlField(windowIndex, out, WordDisabled) == 0;
     if (focusable) {
       focusCues = 0;
       mouseCaptured = 1;
@@ -1074,9 +1100,8 @@ void SkinWindow::MouseSteps(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         } else {
           Fire(mouseDownHandler, hwnd, hit);
         }
-      } else if (wParam == static_cast<WPARAM>(SyntheticInputMarker) && hitId == 0 &&
-                 GetHighWord(lParam) < 25 && (captionButtonBits & kCaptionMaximizeBit) &&
-                 !redrawLock) {
+      } else if (wParam == static_cast<WPARAM>(SyntheticInputMarker) && GetHighWord(lParam) < 25 &&
+                 (captionButtonBits & kCaptionMaximizeBit)) {
         SkinWindowLoops loops = SkinWindowModalLoops();
         loops.moveLoop(hwnd);
         if (!AttachedTo(hwnd)) return;
@@ -1125,8 +1150,8 @@ void SkinWindow::HandleWindowKeyDown(HWND hwnd, WPARAM key, LPARAM lParam) {
   int32_t kind = rec->kind;
   if (kind == KindEditBox) {
     bool clip = CtrlHeld() && (key == 'A' || key == 'C' || key == 'V' || key == 'X');
-    bool caret = key == VK_DELETE || key == VK_HOME || key == VK_END || key == VK_LEFT ||
-                 key == VK_RIGHT;
+    bool caret =
+        key == VK_DELETE || key == VK_HOME || key == VK_END || key == VK_LEFT || key == VK_RIGHT;
     if (clip || caret) Send(f, hwnd, WM_CHAR, key, SyntheticInputMarker);
   } else if (key == VK_TAB) {
     if (CtrlHeld() && kind == KindScrollOrTab) Send(f, hwnd, MsgNextPage, 0, 0);
@@ -1400,8 +1425,8 @@ void SkinWindow::DrawWipeFrame(HDC animation, int32_t w, int32_t h, int32_t alph
   int32_t kept = WipeExtent(style, w, h) - cut;
   for (int32_t i = 1; i <= kept; ++i) {
     IntRect r = WipeLineRect(style, w, h, i);
-    AlphaBlend(animation, r.x, r.y, r.width, r.height, rec->layeredDc, r.x, r.y, r.width,
-               r.height, Blend(WipeLineAlpha(alpha, kept, i)));
+    AlphaBlend(animation, r.x, r.y, r.width, r.height, rec->layeredDc, r.x, r.y, r.width, r.height,
+               Blend(WipeLineAlpha(alpha, kept, i)));
   }
   UpdateLayeredSurface(rec->hwnd, animation, w, h);
 }
@@ -1410,17 +1435,15 @@ void SkinWindow::DrawWipeFrame(HDC animation, int32_t w, int32_t h, int32_t alph
 // Caption
 
 void SkinWindow::DrawWindowCaption(const std::string& text, int32_t erase, int32_t present) {
-  if (cornerRadius == 1 || captionButtonBits == 0 || !(captionButtonBits & kCaptionTextBit))
-    return;
+  if (cornerRadius == 1 || captionButtonBits == 0 || !(captionButtonBits & kCaptionTextBit)) return;
   WindowRecord* rec = Record();
   if (!rec) return;
   int32_t m = Inset(rec->hwnd);
-  RectF box =
-      CaptionTextBox(captionButtonBits, static_cast<int>(captionButtons.size()), width, m);
+  RectF box = CaptionTextBox(captionButtonBits, static_cast<int>(captionButtons.size()), width, m);
   if (!(box.width > 1e-7f)) return;
   PixelRect px = ToPixelRect(box);
-  if (erase) BitBlt(rec->composeDc, px.x, px.y, px.width, px.height, rec->backgroundDc, px.x, px.y,
-                    SRCCOPY);
+  if (erase)
+    BitBlt(rec->composeDc, px.x, px.y, px.width, px.height, rec->backgroundDc, px.x, px.y, SRCCOPY);
   bool done = false;
   if (kit_->OsMajorVersion == 5) {
     HTHEME theme = OpenThemeData(rec->hwnd, L"TextStyle");
@@ -1454,16 +1477,16 @@ void SkinWindow::DrawWindowCaption(const std::string& text, int32_t erase, int32
   }
   if (!done) {
     uint32_t colour = kit_->IsAreaDark(windowIndex, box) ? RGB(255, 255, 255) : RGB(0, 0, 0);
-    DrawSkinText(box, rec->composeGraphics, text, kit_->DefaultFont, ColorToArgb(colour, 225), 3,
-                 3, 0, 0, 3);
+    DrawSkinText(box, rec->composeGraphics, text, kit_->DefaultFont, ColorToArgb(colour, 225), 3, 3,
+                 0, 0, 3);
   }
   if (present) kit_->RecomposeWindowArea(windowIndex, box, 1, 0);
 }
 
 void SkinWindow::LayoutCaptionButtons(int32_t inset) {
   if (captionButtonBits == 0) return;
-  std::vector<int> xs = LayoutCaptionButtonXs(captionButtonBits,
-                                              static_cast<int>(captionButtons.size()), width, inset);
+  std::vector<int> xs = LayoutCaptionButtonXs(
+      captionButtonBits, static_cast<int>(captionButtons.size()), width, inset);
   for (std::size_t i = 0; i < captionButtons.size() && i < xs.size(); ++i) {
     captionButtons[i]->MoveControl(xs[i], inset + 1);
   }
@@ -1484,7 +1507,8 @@ int32_t SkinWindow::SetCaptionButtonState(int32_t buttonId, int32_t what,
       if (const int32_t* flag = std::get_if<int32_t>(&value)) button->ControlDisabled(*flag != 0);
       break;
     case 2:
-      if (const std::string* text = std::get_if<std::string>(&value)) button->ControlTooltip(*text, 0);
+      if (const std::string* text = std::get_if<std::string>(&value))
+        button->ControlTooltip(*text, 0);
       break;
     case 3:
       if (const RectF* r = std::get_if<RectF>(&value)) {
@@ -1651,8 +1675,8 @@ int32_t SkinWindow::RedrawSkinWindow(const std::optional<std::string>& imageByte
     if (rec->alpha == -1) SetRoundWindowRegion(hwnd, width, height, m, cornerRadius);
     kit_->DrawWindowOutline(windowIndex, width, height, m, cornerRadius);
     if (rec->alpha != -1 && m > 0 && rec->composeGraphics) {
-      RectF inner{static_cast<float>(m), static_cast<float>(m),
-                  static_cast<float>(width - 2 * m), static_cast<float>(height - 2 * m)};
+      RectF inner{static_cast<float>(m), static_cast<float>(m), static_cast<float>(width - 2 * m),
+                  static_cast<float>(height - 2 * m)};
       DrawWindowShadow(rec->composeGraphics, inner, cornerRadius);
     }
   }

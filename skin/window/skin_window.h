@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,7 +25,8 @@ namespace kelvra {
 // handled (for the raw hook: the window procedure's answer).
 constexpr int32_t kHookPass = -1;
 
-using RawMessageHook = std::function<LRESULT(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)>;
+using RawMessageHook =
+    std::function<LRESULT(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)>;
 using PaintHook =
     std::function<void(HWND hwnd, GpGraphics* graphics, HDC dc, int32_t width, int32_t height)>;
 using SizeHook = std::function<void(HWND hwnd, int32_t width, int32_t height)>;
@@ -51,10 +51,10 @@ struct SkinWindowOptions {
 // The modal loops and waits the container starts. The defaults run the platform's loops; tests
 // replace them to see what would have started.
 struct SkinWindowLoops {
-  std::function<void(HWND hwnd)> moveLoop;                      // drag by the caption
-  std::function<void(HWND hwnd, int zone)> sizeLoop;            // size from a border zone
+  std::function<void(HWND hwnd)> moveLoop;            // drag by the caption
+  std::function<void(HWND hwnd, int zone)> sizeLoop;  // size from a border zone
   std::function<void(HWND hwnd, HMENU menu, int x, int y)> systemMenu;
-  std::function<void(int milliseconds)> sleep;                  // animation frame waits
+  std::function<void(int milliseconds)> sleep;  // animation frame waits
 };
 SkinWindowLoops& SkinWindowModalLoops();
 void ResetSkinWindowModalLoops();
@@ -220,13 +220,12 @@ std::string GetWindowTitle(HWND hwnd);
 void BuildSurface(int32_t width, int32_t height, HDC dc, HBITMAP& dib, HGDIOBJ& previous,
                   GpGraphics*& graphics);
 void ReleaseSurface(HDC& dc, HBITMAP& dib, HGDIOBJ& previous, GpGraphics*& graphics);
-void SetRoundWindowRegion(HWND hwnd, int32_t width, int32_t height, int32_t inset,
-                          int32_t corner);
+void SetRoundWindowRegion(HWND hwnd, int32_t width, int32_t height, int32_t inset, int32_t corner);
 // The style bits are written only when none of them is set yet.
 void AddWindowStyleBits(HWND hwnd, LONG bits, bool extended);
 void DrawNineSliceImage(GpGraphics* g, GpImage* image, const RectF& dest, const RectF& centre);
-void DrawBackgroundImage(GpGraphics* g, const SkinImage& image, const RectF& dest,
-                         int32_t corner, uint32_t colour, int32_t mode = 0,
+void DrawBackgroundImage(GpGraphics* g, const SkinImage& image, const RectF& dest, int32_t corner,
+                         uint32_t colour, int32_t mode = 0,
                          Gdiplus::GpImageAttributes* attributes = nullptr, int32_t fade = 0);
 RectF RectToRectF(const RectI& r);
 // After a window moved from oldIndex to newIndex in the window table: the running control

@@ -19,8 +19,8 @@ int GetHighWord(std::int64_t value) {
 }
 
 std::int64_t PackPoint(int x, int y) {
-  std::uint32_t packed = (static_cast<std::uint32_t>(y & 0xFFFF) << 16) |
-                         static_cast<std::uint32_t>(x & 0xFFFF);
+  std::uint32_t packed =
+      (static_cast<std::uint32_t>(y & 0xFFFF) << 16) | static_cast<std::uint32_t>(x & 0xFFFF);
   return static_cast<std::int64_t>(packed);
 }
 
@@ -131,21 +131,6 @@ bool StateChangeRuleApplies(unsigned flags, bool becoming_minimised) {
 
 IntPoint StateChangePosition(int screen_width, int screen_height, int cx) {
   return {screen_width - cx, screen_height};
-}
-
-int UpdateMnemonicTable(std::vector<MnemonicEntry>& table, int control_id, int key_code) {
-  for (auto it = table.begin(); it != table.end(); ++it) {
-    if (it->controlId != control_id) continue;
-    if (key_code == 0) {
-      table.erase(it);
-    } else {
-      it->keyCode = key_code;
-    }
-    return 1;
-  }
-  if (key_code == 0) return 0;
-  table.push_back({key_code, control_id});
-  return 1;
 }
 
 bool MnemonicMatches(int key_code, int virtual_key) {
@@ -266,8 +251,8 @@ RectF BottomEdgeBand(int m, int iw, int ih) {
 
 RectF RightEdgeBand(int m, int iw, int ih) {
   int fx = FadeExtent(iw);
-  return RectF{static_cast<float>(iw + m - fx + 1), static_cast<float>(m),
-               static_cast<float>(fx), static_cast<float>(ih + m)};
+  return RectF{static_cast<float>(iw + m - fx + 1), static_cast<float>(m), static_cast<float>(fx),
+               static_cast<float>(ih + m)};
 }
 
 std::uint32_t SetArgbAlpha(std::uint32_t argb, int alpha) {

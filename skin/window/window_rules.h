@@ -1,13 +1,12 @@
-// Pure layout and state rules of the skinned window container: geometry of the caption, hit and
-// border tests, sizes, Tab search, the mnemonic table, and the schedules of the fade and close
-// animations. Nothing here touches a window; the container applies these results.
+// Pure layout and state rules (no Windows headers) of the skinned window container: geometry of the
+// caption, hit and border tests, sizes, Tab search, the mnemonic table, and the schedules of the
+// fade and close animations. Nothing here touches a window; the container applies these results.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
-#include "skin/base/window_record.h"
 #include "skin/window/window_geometry.h"
 
 namespace kelvra {
@@ -108,11 +107,27 @@ int NextTabPosition(int count, int current, Qualifies qualifies) {
   return 0;
 }
 
-// Mnemonic table (MnemonicEntry of the window record header): one key per control id, in
-// registration order.
-// Registers (code != 0) or removes (code 0) the key of a control. 1 stored, changed or removed;
-// 0 when there was nothing to remove.
-int UpdateMnemonicTable(std::vector<MnemonicEntry>& table, int control_id, int key_code);
+// Mnemonic table (entries with keyCode and controlId, in registration order): registers
+// (code != 0) or removes (code 0) the key of a control. 1 stored, changed or removed; 0 when
+// there was nothing to remove. A control id stands in one entry at most.
+template <class Entry>
+int UpdateMnemonicTable(std::vector<Entry>& table, int control_id, int key_code) {
+  for (auto it = table.begin(); it != table.end(); ++it) {
+    if (it->controlId != control_id) continue;
+    if (key_code == 0) {
+      table.erase(it);
+    } else {
+      it->keyCode = key_code;
+    }
+    return 1;
+  }
+  if (key_code == 0) return 0;
+  Entry e{};
+  e.keyCode = key_code;
+  e.controlId = control_id;
+  table.push_back(e);
+  return 1;
+}
 // Whether a registered key code matches a virtual key: their low bytes as one character, letter
 // case ignored.
 bool MnemonicMatches(int key_code, int virtual_key);

@@ -24,6 +24,16 @@ std::string Sys(const std::string& path) {
   return p;
 }
 bool g_skip_flush = false;
+uint64_t g_fail_countdown = 0;
+bool g_failing = false;
+
+// True when the simulated full disk refuses this call.
+bool Refused() {
+  if (g_failing) return true;
+  if (g_fail_countdown == 0) return false;
+  if (--g_fail_countdown == 0) g_failing = true;
+  return g_failing;
+}
 
 // Returns how many bytes a write may still put down before the simulated crash.
 size_t CrashCheck(size_t n) {
@@ -36,6 +46,10 @@ size_t CrashCheck(size_t n) {
 
 void TableSetCrashCountdown(uint64_t n) { g_crash_countdown = n; }
 void TableSetSkipFlushForTests(bool skip) { g_skip_flush = skip; }
+void TableSetFailCountdown(uint64_t n) {
+  g_fail_countdown = n;
+  g_failing = false;
+}
 
 TableFileHandle::~TableFileHandle() { Close(); }
 
@@ -80,6 +94,7 @@ bool TableFileHandle::ReadAt(uint64_t offset, void* buffer, size_t n) const {
 }
 
 bool TableFileHandle::WriteAt(uint64_t offset, const void* data, size_t n) {
+  if (Refused()) return false;
   size_t allowed = CrashCheck(n);
   const char* p = static_cast<const char*>(data);
   size_t left = allowed;
@@ -96,11 +111,13 @@ bool TableFileHandle::WriteAt(uint64_t offset, const void* data, size_t n) {
 }
 
 bool TableFileHandle::Truncate(uint64_t size) {
+  if (Refused()) return false;
   if (CrashCheck(1) == 0) CrashNow();
   return ::ftruncate(static_cast<int>(handle_), static_cast<off_t>(size)) == 0;
 }
 
 bool TableFileHandle::Sync() {
+  if (Refused()) return false;
   if (CrashCheck(1) == 0) CrashNow();
   if (g_skip_flush) return true;
   return ::fdatasync(static_cast<int>(handle_)) == 0;
@@ -117,6 +134,7 @@ bool TableRemoveFile(const std::string& path) {
 }
 
 bool TableRenameReplace(const std::string& from, const std::string& to) {
+  if (Refused()) return false;
   if (CrashCheck(1) == 0) CrashNow();
   return ::rename(Sys(from).c_str(), Sys(to).c_str()) == 0;
 }

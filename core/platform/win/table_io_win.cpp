@@ -11,6 +11,16 @@ namespace kelvra {
 namespace {
 uint64_t g_crash_countdown = 0;
 bool g_skip_flush = false;
+uint64_t g_fail_countdown = 0;
+bool g_failing = false;
+
+// True when the simulated full disk refuses this call.
+bool Refused() {
+  if (g_failing) return true;
+  if (g_fail_countdown == 0) return false;
+  if (--g_fail_countdown == 0) g_failing = true;
+  return g_failing;
+}
 
 size_t CrashCheck(size_t n) {
   if (g_crash_countdown == 0) return n;
@@ -28,6 +38,10 @@ HANDLE H(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
 void TableSetCrashCountdown(uint64_t n) { g_crash_countdown = n; }
 void TableSetSkipFlushForTests(bool skip) { g_skip_flush = skip; }
+void TableSetFailCountdown(uint64_t n) {
+  g_fail_countdown = n;
+  g_failing = false;
+}
 
 TableFileHandle::~TableFileHandle() { Close(); }
 
@@ -73,6 +87,7 @@ bool TableFileHandle::ReadAt(uint64_t offset, void* buffer, size_t n) const {
 }
 
 bool TableFileHandle::WriteAt(uint64_t offset, const void* data, size_t n) {
+  if (Refused()) return false;
   size_t allowed = CrashCheck(n);
   const char* p = static_cast<const char*>(data);
   size_t left = allowed;
@@ -92,6 +107,7 @@ bool TableFileHandle::WriteAt(uint64_t offset, const void* data, size_t n) {
 }
 
 bool TableFileHandle::Truncate(uint64_t size) {
+  if (Refused()) return false;
   if (CrashCheck(1) == 0) CrashNow();
   LARGE_INTEGER pos;
   pos.QuadPart = static_cast<LONGLONG>(size);
@@ -99,6 +115,7 @@ bool TableFileHandle::Truncate(uint64_t size) {
 }
 
 bool TableFileHandle::Sync() {
+  if (Refused()) return false;
   if (CrashCheck(1) == 0) CrashNow();
   if (g_skip_flush) return true;
   return FlushFileBuffers(H(handle_)) != 0;
@@ -117,6 +134,7 @@ bool TableRemoveFile(const std::string& path) {
 }
 
 bool TableRenameReplace(const std::string& from, const std::string& to) {
+  if (Refused()) return false;
   if (CrashCheck(1) == 0) CrashNow();
   return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
