@@ -165,6 +165,9 @@ TEST(ReportPages, RefusesPagesThatDoNotExist) {
   EXPECT_FALSE(SaveReportPageImage(empty, 0, WinPath(OutDir() + "/none.png")));
 }
 
+std::string ReadAll(const std::string& path);
+size_t CountOf(const std::string& text, const std::string& what);
+
 LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); }
 
 HWND MakeHost() {
@@ -336,6 +339,42 @@ TEST(ReportPrinting, ThreePagesToAFile) {
   opts.outputFile = WinPath(out2);
   EXPECT_EQ(PrintReport(r, opts), PrintOutcome::kPrinted);
   EXPECT_NE(ReadAll(out2).find("%%Orientation: Landscape"), std::string::npos);
+}
+
+TEST(ReportViewerWindow, PrintsAndExportsWhatItShows) {
+  HWND host = MakeHost();
+  ListSink sink;
+  sink.rows = People(60);
+  Report r;
+  BuildRoster(r, &sink);
+  r.DetailGrid().columns[2].visible = false;  // 部门 hidden: neither exported nor printed
+  ReportViewer viewer;
+  ASSERT_TRUE(viewer.Create(host, 100, 0, 0, 700, 480));
+  viewer.Attach(&r);
+  viewer.Start();
+  viewer.SetSelectedRow(9);
+  EXPECT_EQ(viewer.CurrentRecord(), 9);
+
+  std::string txt = OutDir() + "/viewer_export.txt";
+  ASSERT_TRUE(viewer.ExportText(WinPath(txt)));
+  std::string text = ReadAll(txt);
+  EXPECT_EQ(text.rfind("档案编号\t姓名\r\n1000\t职工1\r\n", 0), 0u) << GbkToUtf8(text.substr(0, 60));
+  EXPECT_EQ(CountOf(text, "\r\n"), 61u);
+  EXPECT_EQ(text.find("财务部"), std::string::npos);
+  EXPECT_FALSE(viewer.ExportText(WinPath(OutDir() + "/no_such_folder/x.txt")));
+
+  if (InstallFilePrinter()) {
+    PrintOptions opts;
+    opts.printerName = kTestPrinter;
+    std::string ps = OutDir() + "/viewer.ps";
+    DeleteFileW(WinPath(ps).c_str());
+    opts.outputFile = WinPath(ps);
+    EXPECT_EQ(viewer.Print(false, opts), PrintOutcome::kPrinted);
+    EXPECT_EQ(CountOf(ReadAll(ps), "%%Page: "), 2u);  // 37 + 23 rows
+    EXPECT_EQ(viewer.SelectedRow(), 9);  // printing keeps the selection
+    EXPECT_EQ(sink.fetched, 2);
+  }
+  DestroyWindow(host);
 }
 
 TEST(ReportPrinting, FailuresAreReported) {
