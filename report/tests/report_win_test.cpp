@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -375,6 +377,55 @@ TEST(ReportViewerWindow, PrintsAndExportsWhatItShows) {
     EXPECT_EQ(sink.fetched, 2);
   }
   DestroyWindow(host);
+}
+
+TEST(ReportPrinting, ThreeFormsOnOneSheetAndVerticalText) {
+  ListSink sink;
+  sink.rows = People(30);
+  Report r;
+  BuildRoster(r, &sink);
+  r.printer.formsPerSheet = 3;
+  r.printer.topMargin = r.printer.bottomMargin = 0.5;
+  ReportBand& side = *r.ReportHeaders()[0];
+  ReportBox& label = side.AddBox(ReportBoxKind::kStatic);
+  label.text = "附件共张";
+  label.vertical = true;
+  label.left = 16;
+  label.width = 0.8;
+  label.height = 3.5;
+  label.align = kAlignTopCenter;
+  label.fontSet = true;
+  label.font.size = 10;
+  side.height = 4;  // room for the label written downwards
+  r.Generate();
+  ReportLayout layout = LayOutReport(r);
+  ASSERT_EQ(layout.pages.size(), 4u);  // 3 rows under the tall headers, then 13, 13 and 1
+  auto page = RenderReportPage(layout, 0);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->GetHeight(), static_cast<UINT>(std::lround(29.7 / 3 * 96 / 2.54)));
+  // The label's ink runs down, not across: taller than the box is wide.
+  int top = 100000, bottom = -1, left = 100000, right = -1;
+  for (int y = Px(0.5); y < Px(4.5); ++y)
+    for (int x = Px(2 + 16 - 0.2); x < Px(2 + 16 + 1.0); ++x)
+      if (Dark(*page, x, y)) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  ASSERT_GE(bottom, 0);
+  EXPECT_GT(bottom - top, 2 * (right - left));
+  EXPECT_TRUE(SaveReportPageImage(layout, 0, WinPath(OutDir() + "/forms_page1.png")));
+
+  if (InstallFilePrinter()) {
+    PrintOptions opts;
+    opts.printerName = kTestPrinter;
+    std::string ps = OutDir() + "/forms.ps";
+    DeleteFileW(WinPath(ps).c_str());
+    opts.outputFile = WinPath(ps);
+    EXPECT_EQ(PrintReport(r, opts), PrintOutcome::kPrinted);
+    EXPECT_EQ(CountOf(ReadAll(ps), "%%Page: "), 2u);  // four forms on two sheets
+  }
 }
 
 TEST(ReportPrinting, FailuresAreReported) {
