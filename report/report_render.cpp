@@ -82,6 +82,8 @@ Gdiplus::Font* ReportPainter::FontFor(int index, double scale) {
     scaled_ = make();
     return scaled_.get();
   }
+  // The layout may have gained fonts since this painter was made (rows laid out while drawing).
+  if (fonts_.size() < layout_.fonts.size()) fonts_.resize(layout_.fonts.size());
   auto& slot = fonts_[static_cast<size_t>(index)];
   if (!slot) slot = make();
   return slot.get();

@@ -286,8 +286,8 @@ TEST(GridPrintWindow, PrintsTheRuntimeGrid) {
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = L"KelvraGridPrintHost";
   RegisterClassW(&wc);
-  HWND host = CreateWindowW(wc.lpszClassName, L"grid", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 700, 400, nullptr,
-                            nullptr, wc.hInstance, nullptr);
+  HWND host = CreateWindowW(wc.lpszClassName, L"grid", WS_OVERLAPPEDWINDOW, 0, 0, 700, 400, nullptr, nullptr,
+                            wc.hInstance, nullptr);
   ASSERT_NE(host, nullptr);
   Grid grid;
   ASSERT_TRUE(grid.Create(host, 10, 0, 0, 600, 300));

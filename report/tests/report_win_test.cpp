@@ -172,14 +172,17 @@ size_t CountOf(const std::string& text, const std::string& what);
 
 LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); }
 
-HWND MakeHost() {
+HWND MakeHost(bool show = true) {
   WNDCLASSW wc{};
   wc.lpfnWndProc = HostProc;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = L"KelvraReportTestHost";
   RegisterClassW(&wc);
-  HWND h = CreateWindowW(L"KelvraReportTestHost", L"viewer", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 720, 520,
-                         nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  // Shown without taking the focus from tests running beside this one on the same display; a
+  // hidden host stands for a window whose viewer is never shown.
+  HWND h = CreateWindowExW(WS_EX_NOACTIVATE, L"KelvraReportTestHost", L"viewer", WS_OVERLAPPEDWINDOW, 10, 10, 720,
+                           520, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (h && show) ShowWindow(h, SW_SHOWNOACTIVATE);
   return h;
 }
 
@@ -344,7 +347,7 @@ TEST(ReportPrinting, ThreePagesToAFile) {
 }
 
 TEST(ReportViewerWindow, PrintsAndExportsWhatItShows) {
-  HWND host = MakeHost();
+  HWND host = MakeHost(false);
   ListSink sink;
   sink.rows = People(60);
   Report r;
@@ -356,6 +359,10 @@ TEST(ReportViewerWindow, PrintsAndExportsWhatItShows) {
   viewer.Start();
   viewer.SetSelectedRow(9);
   EXPECT_EQ(viewer.CurrentRecord(), 9);
+  // Drawn before it was ever painted: the rows' fonts join the layout while drawing.
+  auto shot = viewer.Snapshot();
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(Rgb(*shot, viewer.RowRect(9).left + 3, viewer.RowRect(9).top + 3), 0xCCE4FFu);
 
   std::string txt = OutDir() + "/viewer_export.txt";
   ASSERT_TRUE(viewer.ExportText(WinPath(txt)));
