@@ -358,6 +358,7 @@ class Builder {
         p.paperKind = Integer(v, 0, 256);
       } else if (k == "PaperWidth") p.paperWidth = Number(v, 0.1, 1000);
       else if (k == "PaperLength") p.paperLength = Number(v, 0.1, 1000);
+      else if (k == "FormsPerSheet") p.formsPerSheet = Integer(v, 1, 6);
       else Unknown(n, k);
     }
     for (const auto& c : n.children) UnknownBlock(n, *c);
@@ -559,6 +560,7 @@ class Builder {
       else if (k == "Border" && !line) b.border = Flag(v);
       else if (k == "LineWidth") b.lineWidth = Number(v, 0, 20);
       else if (k == "WordWrap" && !line) b.wordWrap = Flag(v);
+      else if (k == "Vertical" && !line) b.vertical = Flag(v);
       else if (k == "Format" && b.kind == ReportBoxKind::kMemo) b.format = Format(v);
       else if (k == "Visible") b.visible = Flag(v);
       else Unknown(n, k);

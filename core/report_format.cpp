@@ -1,5 +1,7 @@
 #include "core/report_format.h"
 
+#include "core/text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -357,8 +359,6 @@ class Evaluator {
   int depth_ = 0;
 };
 
-const char* const kDigits[] = {"零", "壹", "贰", "叁", "肆", "伍", "陆", "柒", "捌", "玖"};
-
 }  // namespace
 
 bool ParseReportNumber(std::string_view text, double* value) {
@@ -409,61 +409,7 @@ std::string FormatReportValue(std::string_view text, ReportFieldType type, std::
   return FormatReportNumber(d, format);
 }
 
-std::string ReportCapitalAmount(double amount) {
-  if (!std::isfinite(amount)) amount = 0;
-  bool negative = amount < 0;
-  double a = std::fabs(amount);
-  if (a >= 1e16) a = 0;
-  long long cents = static_cast<long long>(std::floor(a * 100 + 0.5));
-  long long yuan = cents / 100;
-  int jiao = static_cast<int>(cents / 10 % 10), fen = static_cast<int>(cents % 10);
-  std::string out;
-  if (yuan > 0) {
-    static const char* const small[] = {"", "拾", "佰", "仟"};
-    static const char* const big[] = {"", "万", "亿", "万"};
-    std::string digits = std::to_string(yuan);
-    int n = static_cast<int>(digits.size());
-    bool zeroPending = false;
-    for (int i = 0; i < n; ++i) {
-      int p = n - 1 - i;
-      int d = digits[static_cast<size_t>(i)] - '0';
-      if (d != 0) {
-        if (zeroPending) out += "零";
-        zeroPending = false;
-        out += kDigits[d];
-        out += small[p % 4];
-      } else {
-        zeroPending = true;
-      }
-      if (p % 4 == 0 && p > 0) {
-        bool any = false;
-        for (int k = std::max(0, i - 3); k <= i; ++k) {
-          if (digits[static_cast<size_t>(k)] != '0') any = true;
-        }
-        if (any) out += big[(p / 4) % 4];
-      }
-    }
-    out += "元";
-  }
-  if (jiao == 0 && fen == 0) {
-    if (yuan == 0) out = "零元";
-    out += "整";
-  } else {
-    if (jiao > 0) {
-      out += kDigits[jiao];
-      out += "角";
-    } else if (yuan > 0) {
-      out += "零";
-    }
-    if (fen > 0) {
-      out += kDigits[fen];
-      out += "分";
-    } else {
-      out += "整";
-    }
-  }
-  return negative && cents > 0 ? "负" + out : out;
-}
+std::string ReportCapitalAmount(double amount) { return ChineseCapitalAmount(amount); }
 
 bool HasPageFields(std::string_view text) {
   return text.find("PageNumber") != std::string_view::npos ||

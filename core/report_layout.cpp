@@ -139,6 +139,7 @@ double LayOutBand(const Report& report, const ReportBand& band, LaidRole role, d
       it.kind = LaidKind::kText;
       it.align = b.align;
       it.wordWrap = b.wordWrap;
+      it.vertical = b.vertical;
       it.font = layout.FontIndex(b.fontSet ? b.font : report.font);
       if (b.kind == ReportBoxKind::kMemo) {
         std::string text = b.text;
@@ -293,6 +294,7 @@ class Paginator {
   explicit Paginator(const Report& r) : r_(r) {
     out_.pageWidth = r.printer.PageWidth();
     out_.pageHeight = r.printer.PageHeight();
+    out_.formsPerSheet = r.printer.Forms();
     left_ = std::clamp(r.printer.leftMargin, 0.0, out_.pageWidth);
     width_ = std::max(0.0, out_.pageWidth - left_ - std::max(0.0, r.printer.rightMargin));
     top_ = std::clamp(r.printer.topMargin, 0.0, out_.pageHeight);

@@ -36,6 +36,7 @@ struct LaidItem {
   uint32_t backColor = kReportNoColor;
   bool border = false;
   bool wordWrap = false;
+  bool vertical = false;
   bool shrinkToFit = false;
   double lineWidth = 1;
   int record = -1;          // detail cells: the record; -1 elsewhere
@@ -56,7 +57,8 @@ struct LaidPage {
 };
 
 struct ReportLayout {
-  double pageWidth = 21.0, pageHeight = 29.7;
+  double pageWidth = 21.0, pageHeight = 29.7;  // one page (form)
+  int formsPerSheet = 1;                        // pages printed one above the other per sheet
   std::vector<ReportFont> fonts;
   std::vector<LaidPage> pages;
   int FontIndex(const ReportFont& f);

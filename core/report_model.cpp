@@ -202,11 +202,13 @@ double ReportPrinter::PageWidth() const {
   return orientation == 2 ? l : w;
 }
 
-double ReportPrinter::PageHeight() const {
+double ReportPrinter::SheetHeight() const {
   double w, l;
   PaperSize(&w, &l);
   return orientation == 2 ? w : l;
 }
+
+double ReportPrinter::PageHeight() const { return SheetHeight() / Forms(); }
 
 Report::Report() { Reset(); }
 

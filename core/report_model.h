@@ -73,6 +73,7 @@ struct ReportBox {
   double lineWidth = 1;  // points, for lines, rectangles and borders
   bool visible = true;
   bool wordWrap = false;
+  bool vertical = false;  // text written top to bottom
   std::string format;  // number format applied to a memo box holding one field
 };
 
@@ -211,6 +212,7 @@ struct ReportPrinter {
   double paperWidth = 21.0;   // cm, the custom size (portrait)
   double paperLength = 29.7;  // cm
   std::string printerName;    // empty: the default printer
+  int formsPerSheet = 1;      // forms printed one above the other on each sheet (1 to 6)
 
   // Selects the named paper (kind 0).
   void SetPaperName(std::string_view name);
@@ -218,9 +220,12 @@ struct ReportPrinter {
   // The size of the paper in use, portrait: the custom size for the custom kind, else the
   // named paper's size when the name is known, else the stored size when it is positive, else A4.
   void PaperSize(double* width, double* length) const;
-  // The page as printed: landscape swaps the two.
+  // The page as printed: landscape swaps the two. With several forms per sheet a page is one
+  // form: the sheet's height divided among them.
   double PageWidth() const;
   double PageHeight() const;
+  double SheetHeight() const;
+  int Forms() const { return formsPerSheet < 1 ? 1 : formsPerSheet > 6 ? 6 : formsPerSheet; }
 };
 
 // The named paper sizes the engine knows, portrait, in centimetres; false when unknown. Names

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/report_format.h"
+#include "core/text.h"
 
 namespace kelvra {
 
@@ -108,20 +109,7 @@ std::string JoinTexts(const std::vector<std::string>& parts, std::string_view se
   return out;
 }
 
-std::string RemoveAllBlanks(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (IsLead(c) && i + 1 < text.size()) {
-      if (!(c == 0xA1 && static_cast<unsigned char>(text[i + 1]) == 0xA1)) out.append(text.substr(i, 2));
-      ++i;
-      continue;
-    }
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-    out += static_cast<char>(c);
-  }
-  return out;
-}
+std::string RemoveAllBlanks(std::string_view text) { return RemoveBlanks(text); }
 
 bool ValidatePageSettings(const std::vector<std::string>& values, std::string* message) {
   std::vector<std::string> v = values;

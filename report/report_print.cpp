@@ -5,6 +5,7 @@
 #include <commdlg.h>
 #include <winspool.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -133,14 +134,24 @@ std::vector<PrinterPaper> PrinterPapers(const std::wstring& printerName) {
   return out;
 }
 
-void DrawReportPageOnDc(HDC dc, const ReportLayout& layout, size_t page) {
+void DrawReportPageOnDc(HDC dc, const ReportLayout& layout, size_t page, int slot) {
   if (page >= layout.pages.size() || !EnsureReportGdiplus()) return;
   double dpi = GetDeviceCaps(dc, LOGPIXELSY);
   if (dpi <= 0) dpi = 96;
+  double ppc = dpi / 2.54;
   double ox = GetDeviceCaps(dc, PHYSICALOFFSETX), oy = GetDeviceCaps(dc, PHYSICALOFFSETY);
+  // The form in slot k sits k form heights down the sheet.
+  oy -= slot * layout.pageHeight * ppc;
   Gdiplus::Graphics g(dc);
-  ReportPainter painter(g, layout, dpi / 2.54, ox, oy);
+  ReportPainter painter(g, layout, ppc, ox, oy);
   painter.Draw(layout.pages[page].items);
+  if (slot > 0) {
+    // A dashed dividing line where the sheet is cut between two forms.
+    Gdiplus::Pen pen(Gdiplus::Color(255, 128, 128, 128), 1);
+    pen.SetDashStyle(Gdiplus::DashStyleDash);
+    float y = static_cast<float>(-oy);
+    g.DrawLine(&pen, static_cast<float>(-ox), y, static_cast<float>(layout.pageWidth * ppc - ox), y);
+  }
 }
 
 bool PrintLayoutToDc(HDC dc, const ReportLayout& layout, const std::wstring& documentName,
@@ -153,12 +164,13 @@ bool PrintLayoutToDc(HDC dc, const ReportLayout& layout, const std::wstring& doc
   int n = static_cast<int>(layout.pages.size());
   int from = first > 0 ? first : 1, to = last > 0 ? std::min(last, n) : n;
   bool ok = true;
-  for (int p = from; p <= to && ok; ++p) {
+  int forms = std::max(1, layout.formsPerSheet);
+  for (int p = from; p <= to && ok; p += forms) {
     if (StartPage(dc) <= 0) {
       ok = false;
       break;
     }
-    DrawReportPageOnDc(dc, layout, static_cast<size_t>(p - 1));
+    for (int k = 0; k < forms && p + k <= to; ++k) DrawReportPageOnDc(dc, layout, static_cast<size_t>(p + k - 1), k);
     if (EndPage(dc) <= 0) ok = false;
   }
   if (ok) ok = EndDoc(dc) > 0;

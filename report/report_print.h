@@ -29,8 +29,9 @@ PrintOutcome PrintReport(Report& report, const PrintOptions& options = {});
 bool PrintLayoutToDc(HDC dc, const ReportLayout& layout, const std::wstring& documentName,
                      const std::wstring& outputFile, int first = 0, int last = 0);
 
-// Draws one page on any device context, 1 cm = its dots per cm, minus the printer's offset.
-void DrawReportPageOnDc(HDC dc, const ReportLayout& layout, size_t page);
+// Draws one page on any device context, 1 cm = its dots per cm, minus the printer's offset;
+// `slot` is the page's place on the sheet when several forms share one (0 the top).
+void DrawReportPageOnDc(HDC dc, const ReportLayout& layout, size_t page, int slot = 0);
 
 // The default printer's name; empty when there is none.
 std::wstring DefaultPrinterName();

@@ -82,6 +82,8 @@ Gdiplus::Font* ReportPainter::FontFor(int index, double scale) {
     scaled_ = make();
     return scaled_.get();
   }
+  // The layout may have gained fonts since this painter was made (rows laid out while drawing).
+  if (fonts_.size() < layout_.fonts.size()) fonts_.resize(layout_.fonts.size());
   auto& slot = fonts_[static_cast<size_t>(index)];
   if (!slot) slot = make();
   return slot.get();
@@ -136,6 +138,15 @@ void ReportPainter::Draw(const LaidItem& it) {
   }
   if (it.kind == LaidKind::kText && !it.text.empty() && r.Width > 0 && r.Height > 0) {
     std::wstring text = Wide(it.text);
+    if (it.vertical) {
+      // Written downwards: one character under the other.
+      std::wstring down;
+      for (size_t i = 0; i < text.size(); ++i) {
+        if (!down.empty() && !(text[i] >= 0xDC00 && text[i] <= 0xDFFF)) down += L'\n';
+        down += text[i];
+      }
+      text = down;
+    }
     int h = HorizontalAlign(it.align), v = VerticalAlign(it.align);
     bool wrap = it.wordWrap || text.find(L'\n') != std::wstring::npos;
     Gdiplus::StringFormat& fmt = Format(h, v, wrap);

@@ -1,10 +1,13 @@
 #include "report/report_viewer.h"
 
 #include <windowsx.h>
+#include <commdlg.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "core/report_format.h"
+#include "core/text_convert.h"
 #include "report/report_render.h"
 
 namespace kelvra {
@@ -177,6 +180,78 @@ void ReportViewer::UserSelect(int row) {
   if (selected_ != before && selected_ >= 0 && onSelectionChanged) onSelectionChanged(selected_);
 }
 
+PrintOutcome ReportViewer::Print(bool showDialog, PrintOptions options) {
+  if (!report_) return PrintOutcome::kFailed;
+  options.showDialog = showDialog;
+  if (!options.owner) options.owner = hwnd_ ? GetAncestor(hwnd_, GA_ROOT) : nullptr;
+  PrintOutcome o = PrintReport(*report_, options);
+  // Printing ran the events again: show what was printed.
+  int keep = selected_;
+  Rebuild();
+  SetSelectedRow(keep);
+  return o;
+}
+
+bool ReportViewer::ExportText(const std::wstring& path) const {
+  const ReportDetailGrid* g = report_ ? report_->DetailGridIfAny() : nullptr;
+  if (!g || path.empty()) return false;
+  auto clean = [](std::string t) {
+    for (char& c : t) {
+      if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+    }
+    return t;
+  };
+  std::string out;
+  std::vector<size_t> cols;
+  for (size_t i = 0; i < g->columns.size(); ++i) {
+    if (g->columns[i].visible) cols.push_back(i);
+  }
+  for (size_t k = 0; k < cols.size(); ++k) out += (k ? "\t" : "") + clean(g->columns[cols[k]].title.text);
+  out += "\r\n";
+  const auto& rs = g->recordset;
+  for (size_t r = 0; r < rs.RecordCount(); ++r) {
+    for (size_t k = 0; k < cols.size(); ++k) {
+      const ReportColumn& c = g->columns[cols[k]];
+      int f = rs.FieldIndex(c.dataField);
+      std::string v;
+      if (f >= 0) {
+        const ReportField& field = rs.Fields()[static_cast<size_t>(f)];
+        v = FormatReportValue(rs.Value(r, f), field.type, c.content.format.empty() ? field.format : c.content.format);
+      }
+      out += (k ? "\t" : "") + clean(v);
+    }
+    out += "\r\n";
+  }
+  std::wstring temp = path + L".tmp";
+  HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  bool ok = WriteFile(h, out.data(), static_cast<DWORD>(out.size()), &written, nullptr) && written == out.size() &&
+            FlushFileBuffers(h);
+  CloseHandle(h);
+  if (ok) ok = MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (!ok) DeleteFileW(temp.c_str());
+  return ok;
+}
+
+void ReportViewer::RunCommand(int command) {
+  if (command == kCommandPrint) {
+    Print(true);
+  } else if (command == kCommandExport) {
+    wchar_t file[MAX_PATH] = L"报表.txt";
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = hwnd_;
+    ofn.lpstrFilter = L"文本文件 (*.txt)\0*.txt\0所有文件 (*.*)\0*.*\0";
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.lpstrDefExt = L"txt";
+    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+    if (GetSaveFileNameW(&ofn) && !ExportText(file))
+      MessageBoxW(hwnd_, L"导出失败", L"提示", MB_OK | MB_ICONERROR);
+  }
+}
+
 RECT ReportViewer::RowRect(int row) const {
   RECT r{0, 0, 0, 0};
   if (!hwnd_ || row < top_ || row >= RowCount()) return r;
@@ -336,9 +411,27 @@ LRESULT ReportViewer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     }
+    case WM_CONTEXTMENU: {
+      HMENU menu = CreatePopupMenu();
+      AppendMenuW(menu, MF_STRING | (report_ ? 0 : MF_GRAYED), kCommandPrint, L"打印...\tCtrl+P");
+      AppendMenuW(menu, MF_STRING | (RowCount() ? 0 : MF_GRAYED), kCommandExport, L"导出文本...\tCtrl+S");
+      POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+      if (pt.x == -1 && pt.y == -1) {
+        pt = {10, HeaderHeightPx()};
+        ClientToScreen(hwnd_, &pt);
+      }
+      int cmd = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, pt.x, pt.y, 0, hwnd_, nullptr);
+      DestroyMenu(menu);
+      if (cmd) RunCommand(cmd);
+      return 0;
+    }
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
     case WM_KEYDOWN: {
+      if (GetKeyState(VK_CONTROL) < 0 && (wp == 'P' || wp == 'S')) {
+        RunCommand(wp == 'P' ? kCommandPrint : kCommandExport);
+        return 0;
+      }
       int n = RowCount();
       if (n == 0) return 0;
       int row = selected_ < 0 ? 0 : selected_;
@@ -352,6 +445,7 @@ LRESULT ReportViewer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         case VK_RETURN:
           if (selected_ >= 0 && onDoubleClick) onDoubleClick(selected_);
           return 0;
+
         default: return 0;
       }
       UserSelect(std::clamp(row, 0, n - 1));

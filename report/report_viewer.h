@@ -12,6 +12,7 @@
 
 #include "core/report_layout.h"
 #include "core/report_model.h"
+#include "report/report_print.h"
 
 namespace kelvra {
 
@@ -49,6 +50,19 @@ class ReportViewer {
   // selection (click or keys).
   std::function<void(int row)> onDoubleClick;
   std::function<void(int row)> onSelectionChanged;
+
+  // The record of the selected row (rows keep record order): -1 when none.
+  int CurrentRecord() const { return selected_; }
+
+  // The viewer's own commands, also on its context menu (right click) and keys (Ctrl+P print,
+  // Ctrl+S export). Print generates the report again and prints every page, with the print
+  // dialog when asked. ExportText writes the column titles and every row, tab-separated, as a
+  // GBK text file (through a temporary file beside it); false when it could not be written.
+  PrintOutcome Print(bool showDialog, PrintOptions options = {});
+  bool ExportText(const std::wstring& path) const;
+  enum Command { kCommandPrint = 1, kCommandExport = 2 };
+  // Runs a menu command as the user would (the print dialog, the save-file dialog).
+  void RunCommand(int command);
 
   // Geometry for tests and callers: the client rectangle of a visible row (empty when the row
   // is not in view) and the row under a client point (-1 for none).

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/report_grid_source.h"
 #include "core/report_page_settings.h"
 
 namespace kelvra {
@@ -65,6 +66,18 @@ PrintOutcome PrintGridViaReport(const std::string& title, const std::string& sub
   events.grid = nullptr;
   report.SetEventSink(nullptr);
   return outcome;
+}
+
+PrintOutcome PrintGridViaReport(const std::string& title, const std::string& subtitle, const std::string& leftCaption,
+                                const std::string& middleCaption, const std::string& rightCaption, int orientation,
+                                const Grid& grid, int headingRows, const std::string& iniFile,
+                                const std::string& section, const PrintOptions& options,
+                                const PrintSettingsStore& store) {
+  RECT rc{0, 0, 0, 0};
+  if (grid.Handle()) GetClientRect(grid.Handle(), &rc);
+  GridModelSource source(grid, rc.right - rc.left);
+  return PrintGridViaReport(title, subtitle, leftCaption, middleCaption, rightCaption, orientation,
+                            static_cast<const GridSource&>(source), headingRows, iniFile, section, options, store);
 }
 
 }  // namespace kelvra

@@ -6,6 +6,7 @@
 
 #include "core/report_build.h"
 #include "report/report_print.h"
+#include "runtime/grid.h"
 #include "reports/page_settings_dialog.h"
 
 namespace kelvra {
@@ -18,6 +19,13 @@ namespace kelvra {
 PrintOutcome PrintGridViaReport(const std::string& title, const std::string& subtitle, const std::string& leftCaption,
                                 const std::string& middleCaption, const std::string& rightCaption, int orientation,
                                 const GridSource& grid, int headingRows, const std::string& iniFile,
+                                const std::string& section, const PrintOptions& options = {},
+                                const PrintSettingsStore& store = DefaultPrintSettingsStore());
+
+// The same for the runtime's advanced grid: its model as it stands and its on-screen width.
+PrintOutcome PrintGridViaReport(const std::string& title, const std::string& subtitle, const std::string& leftCaption,
+                                const std::string& middleCaption, const std::string& rightCaption, int orientation,
+                                const Grid& grid, int headingRows, const std::string& iniFile,
                                 const std::string& section, const PrintOptions& options = {},
                                 const PrintSettingsStore& store = DefaultPrintSettingsStore());
 

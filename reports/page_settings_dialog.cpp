@@ -440,10 +440,17 @@ INT_PTR CALLBACK DialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
                    owner.top + std::max(0L, (owner.bottom - owner.top - h) / 2), w, h, SWP_NOZORDER);
       BuildControls(dlg, *c);
       Load(dlg, *c);
-      // Tests drive the dialog once it is on the screen.
-      if (g_hooks.onOpen) SetTimer(dlg, 1, 150, nullptr);
+      // Tests drive the dialog once it is on the screen; it then takes no focus from other
+      // programs on the same display.
+      if (g_hooks.onOpen) {
+        SetTimer(dlg, 1, 150, nullptr);
+        return FALSE;
+      }
       return TRUE;
     }
+    case WM_WINDOWPOSCHANGING:
+      if (g_hooks.onOpen) reinterpret_cast<WINDOWPOS*>(lp)->flags |= SWP_NOACTIVATE;
+      break;
     case WM_TIMER:
       if (wp == 1) {
         KillTimer(dlg, 1);

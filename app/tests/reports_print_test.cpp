@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -274,6 +275,39 @@ TEST(GridPrintWindow, PrintsTheWageGridLandscapeToAFile) {
   EXPECT_EQ(LastGridPrintReport().printer.orientation, 1);
   EXPECT_DOUBLE_EQ(LastGridPrintReport().printer.PageWidth(), 29.7);
   EXPECT_DOUBLE_EQ(LastGridPrintReport().printer.leftMargin, 1.0);
+}
+
+LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); }
+
+TEST(GridPrintWindow, PrintsTheRuntimeGrid) {
+  if (!testing_printer::InstallFilePrinter()) GTEST_SKIP() << "this Wine offers no printer driver to print to a file";
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = HostProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"KelvraGridPrintHost";
+  RegisterClassW(&wc);
+  HWND host = CreateWindowW(wc.lpszClassName, L"grid", WS_OVERLAPPEDWINDOW, 0, 0, 700, 400, nullptr, nullptr,
+                            wc.hInstance, nullptr);
+  ASSERT_NE(host, nullptr);
+  Grid grid;
+  ASSERT_TRUE(grid.Create(host, 10, 0, 0, 600, 300));
+  grid.SetColumnCount(3);
+  grid.SetRowCount(4);
+  grid.SetFixedRows(1);
+  const char* cells[4][3] = {{"部门", "人数", "工资"}, {"财务", "3", "9000"}, {"销售", "5", "15000"}, {"合计", "8", "24000"}};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 3; ++c) grid.SetCellText(r, c, cells[r][c]);
+  PrintOptions opts;
+  opts.printerName = testing_printer::kTestPrinter;
+  opts.outputFile = WinPath(OutDir() + "/grid.ps");
+  EXPECT_EQ(PrintGridViaReport("部门统计", "", "", "", "", 1, grid, 1, "", "", opts), PrintOutcome::kPrinted);
+  const Report& r = LastGridPrintReport();
+  ASSERT_TRUE(r.DetailGridIfAny());
+  EXPECT_EQ(r.DetailGridIfAny()->recordset.RecordCount(), 3u);
+  EXPECT_EQ(r.DetailGridIfAny()->columns[0].title.align, 18);
+  // The title box is as wide as the grid on screen (about 15.8 cm).
+  EXPECT_GT(r.ReportHeaders()[0]->boxes[0]->width, 10);
+  DestroyWindow(host);
 }
 
 }  // namespace

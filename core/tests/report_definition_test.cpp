@@ -235,6 +235,34 @@ TEST(ReportDefinition, FilledFormPaginates) {
   EXPECT_EQ(pageNo, "2/2");
 }
 
+TEST(ReportDefinition, ThreeFormsPerSheet) {
+  // The claim form's sheet holds three forms: each page is a third of the A4 height.
+  std::string text = kForm;
+  text.replace(text.find("    PaperName = \"A4\""), 0, "    FormsPerSheet = 3\n");
+  text.replace(text.find("      Dock = Left\n    }\n  }\n  DetailGrid"), 0, "      Vertical = true\n");
+  Report r;
+  std::string error;
+  ASSERT_TRUE(LoadReportFromText(r, text, &error)) << error;
+  EXPECT_EQ(r.printer.Forms(), 3);
+  EXPECT_TRUE(r.FindControl("姓名框")->vertical);
+  EXPECT_NEAR(r.printer.PageHeight(), 9.9, 1e-9);
+  r.FindReportHeader("标题头")->height = 0.6;  // so that the totals fit under six rows
+  ReportRecordset& rs = r.DetailGrid().recordset;
+  for (int i = 0; i < 13; ++i) {
+    rs.Append();
+    rs.SetValue("小 计", "1");
+    rs.Post();
+  }
+  ReportLayout l = LayOutReport(r);
+  EXPECT_EQ(l.formsPerSheet, 3);
+  EXPECT_NEAR(l.pageHeight, 9.9, 1e-9);
+  ASSERT_EQ(l.pages.size(), 3u);  // 6 + 6 + 1 rows, each form with its headers and footer
+  for (const auto& p : l.pages) {
+    for (const auto& it : p.items) EXPECT_LE(it.y + it.h, 9.9 + 1e-9);
+  }
+  EXPECT_FALSE(LoadReportFromText(r, "Report {\n Printer { FormsPerSheet = 7 }\n}", &error));
+}
+
 TEST(ReportDefinition, DamagedTextsFailWithTheirLine) {
   struct Case {
     const char* text;

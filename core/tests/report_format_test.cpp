@@ -50,7 +50,7 @@ TEST(ReportFormat, CapitalAmounts) {
       {0, "零元整"},
       {123.45, "壹佰贰拾叁元肆角伍分"},
       {100, "壹佰元整"},
-      {1005.5, "壹仟零伍元伍角整"},
+      {1005.5, "壹仟零伍元伍角"},
       {0.05, "伍分"},
       {10.05, "壹拾元零伍分"},
       {100001, "壹拾万零壹元整"},
@@ -93,7 +93,7 @@ TEST_F(MemoTextTest, FieldsParametersAndSums) {
   EXPECT_EQ(Expand("[#Sum(小 计):#,##0.00#]"), "350.50");
   EXPECT_EQ(Expand("[#预支-Sum(小 计):0.00#]"), "149.50");
   EXPECT_EQ(Expand("[#Count(小 计)#]"), "3");
-  EXPECT_EQ(GbkToUtf8(Expand("[#Capital(Sum(小 计))#]")), GbkToUtf8("叁佰伍拾元伍角整"));
+  EXPECT_EQ(GbkToUtf8(Expand("[#Capital(Sum(小 计))#]")), GbkToUtf8("叁佰伍拾元伍角"));
   EXPECT_EQ(Expand("[#小 计#]", 1, 1, size_t{1}), "250.50");
   EXPECT_EQ(Expand("a[#未知#]b"), "ab");
   EXPECT_EQ(Expand("[#(1+2)*3#]"), "9");

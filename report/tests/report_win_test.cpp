@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -165,16 +167,22 @@ TEST(ReportPages, RefusesPagesThatDoNotExist) {
   EXPECT_FALSE(SaveReportPageImage(empty, 0, WinPath(OutDir() + "/none.png")));
 }
 
+std::string ReadAll(const std::string& path);
+size_t CountOf(const std::string& text, const std::string& what);
+
 LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); }
 
-HWND MakeHost() {
+HWND MakeHost(bool show = true) {
   WNDCLASSW wc{};
   wc.lpfnWndProc = HostProc;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = L"KelvraReportTestHost";
   RegisterClassW(&wc);
-  HWND h = CreateWindowW(L"KelvraReportTestHost", L"viewer", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 720, 520,
-                         nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  // Shown without taking the focus from tests running beside this one on the same display; a
+  // hidden host stands for a window whose viewer is never shown.
+  HWND h = CreateWindowExW(WS_EX_NOACTIVATE, L"KelvraReportTestHost", L"viewer", WS_OVERLAPPEDWINDOW, 10, 10, 720,
+                           520, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (h && show) ShowWindow(h, SW_SHOWNOACTIVATE);
   return h;
 }
 
@@ -336,6 +344,95 @@ TEST(ReportPrinting, ThreePagesToAFile) {
   opts.outputFile = WinPath(out2);
   EXPECT_EQ(PrintReport(r, opts), PrintOutcome::kPrinted);
   EXPECT_NE(ReadAll(out2).find("%%Orientation: Landscape"), std::string::npos);
+}
+
+TEST(ReportViewerWindow, PrintsAndExportsWhatItShows) {
+  HWND host = MakeHost(false);
+  ListSink sink;
+  sink.rows = People(60);
+  Report r;
+  BuildRoster(r, &sink);
+  r.DetailGrid().columns[2].visible = false;  // 部门 hidden: neither exported nor printed
+  ReportViewer viewer;
+  ASSERT_TRUE(viewer.Create(host, 100, 0, 0, 700, 480));
+  viewer.Attach(&r);
+  viewer.Start();
+  viewer.SetSelectedRow(9);
+  EXPECT_EQ(viewer.CurrentRecord(), 9);
+  // Drawn before it was ever painted: the rows' fonts join the layout while drawing.
+  auto shot = viewer.Snapshot();
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(Rgb(*shot, viewer.RowRect(9).left + 3, viewer.RowRect(9).top + 3), 0xCCE4FFu);
+
+  std::string txt = OutDir() + "/viewer_export.txt";
+  ASSERT_TRUE(viewer.ExportText(WinPath(txt)));
+  std::string text = ReadAll(txt);
+  EXPECT_EQ(text.rfind("档案编号\t姓名\r\n1000\t职工1\r\n", 0), 0u) << GbkToUtf8(text.substr(0, 60));
+  EXPECT_EQ(CountOf(text, "\r\n"), 61u);
+  EXPECT_EQ(text.find("财务部"), std::string::npos);
+  EXPECT_FALSE(viewer.ExportText(WinPath(OutDir() + "/no_such_folder/x.txt")));
+
+  if (InstallFilePrinter()) {
+    PrintOptions opts;
+    opts.printerName = kTestPrinter;
+    std::string ps = OutDir() + "/viewer.ps";
+    DeleteFileW(WinPath(ps).c_str());
+    opts.outputFile = WinPath(ps);
+    EXPECT_EQ(viewer.Print(false, opts), PrintOutcome::kPrinted);
+    EXPECT_EQ(CountOf(ReadAll(ps), "%%Page: "), 2u);  // 37 + 23 rows
+    EXPECT_EQ(viewer.SelectedRow(), 9);  // printing keeps the selection
+    EXPECT_EQ(sink.fetched, 2);
+  }
+  DestroyWindow(host);
+}
+
+TEST(ReportPrinting, ThreeFormsOnOneSheetAndVerticalText) {
+  ListSink sink;
+  sink.rows = People(30);
+  Report r;
+  BuildRoster(r, &sink);
+  r.printer.formsPerSheet = 3;
+  r.printer.topMargin = r.printer.bottomMargin = 0.5;
+  ReportBand& side = *r.ReportHeaders()[0];
+  ReportBox& label = side.AddBox(ReportBoxKind::kStatic);
+  label.text = "附件共张";
+  label.vertical = true;
+  label.left = 16;
+  label.width = 0.8;
+  label.height = 3.5;
+  label.align = kAlignTopCenter;
+  label.fontSet = true;
+  label.font.size = 10;
+  side.height = 4;  // room for the label written downwards
+  r.Generate();
+  ReportLayout layout = LayOutReport(r);
+  ASSERT_EQ(layout.pages.size(), 4u);  // 3 rows under the tall headers, then 13, 13 and 1
+  auto page = RenderReportPage(layout, 0);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->GetHeight(), static_cast<UINT>(std::lround(29.7 / 3 * 96 / 2.54)));
+  // The label's ink runs down, not across: taller than the box is wide.
+  int top = 100000, bottom = -1, left = 100000, right = -1;
+  for (int y = Px(0.5); y < Px(4.5); ++y)
+    for (int x = Px(2 + 16 - 0.2); x < Px(2 + 16 + 1.0); ++x)
+      if (Dark(*page, x, y)) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  ASSERT_GE(bottom, 0);
+  EXPECT_GT(bottom - top, 2 * (right - left));
+  EXPECT_TRUE(SaveReportPageImage(layout, 0, WinPath(OutDir() + "/forms_page1.png")));
+
+  if (InstallFilePrinter()) {
+    PrintOptions opts;
+    opts.printerName = kTestPrinter;
+    std::string ps = OutDir() + "/forms.ps";
+    DeleteFileW(WinPath(ps).c_str());
+    opts.outputFile = WinPath(ps);
+    EXPECT_EQ(PrintReport(r, opts), PrintOutcome::kPrinted);
+    EXPECT_EQ(CountOf(ReadAll(ps), "%%Page: "), 2u);  // four forms on two sheets
+  }
 }
 
 TEST(ReportPrinting, FailuresAreReported) {
