@@ -440,3 +440,36 @@ TEST_F(Shell, GroupTreeEditorSavesFlagsAndALockClosesIt) {
 
 }  // namespace
 }  // namespace kelvra::apptest
+
+namespace kelvra::apptest {
+namespace {
+
+TEST(ToggleMaximize, FillsTheWorkAreaAndRestores) {
+  rt::WindowSpec spec;
+  spec.caption = "窗口";
+  spec.x = 40;
+  spec.y = 50;
+  spec.width = 300;
+  spec.height = 200;
+  spec.options = rt::kWindowSizable | rt::kWindowMaximize | rt::kWindowMinimize;
+  rt::Window w(spec);
+  ASSERT_TRUE(w.Load(nullptr));
+  RECT before, work, now;
+  GetWindowRect(w.Hwnd(), &before);
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  ToggleMaximize(w.Hwnd());
+  EXPECT_TRUE(IsZoomed(w.Hwnd()));
+  GetWindowRect(w.Hwnd(), &now);
+  EXPECT_EQ(now.left, work.left);
+  EXPECT_EQ(now.top, work.top);
+  EXPECT_EQ(now.right, work.right);
+  EXPECT_EQ(now.bottom, work.bottom);
+  ToggleMaximize(w.Hwnd());
+  EXPECT_FALSE(IsZoomed(w.Hwnd()));
+  GetWindowRect(w.Hwnd(), &now);
+  EXPECT_EQ(now.right - now.left, before.right - before.left);
+  EXPECT_EQ(now.bottom - now.top, before.bottom - before.top);
+}
+
+}  // namespace
+}  // namespace kelvra::apptest
