@@ -144,9 +144,24 @@ int wmain(int argc, wchar_t** argv) {
     for (wchar_t c : std::wstring(L"915")) SendMessageW(login, WM_CHAR, c, 0);
     t0 = Now();
     Click(login, 228 + 38, 206 + 14);  // 登录
-    HWND main = WaitFor(pi.dwProcessId, L"Kelvra人事工资管理系统2.62.0.0", 60000);
+    HWND main = WaitFor(pi.dwProcessId, L"Kelvra人事工资管理系统2.62.0.0", 15000);
     if (!main) {
-      std::fprintf(stderr, "no main window after the login\n");
+      std::fprintf(stderr, "no main window after the login; windows of the program:\n");
+      EnumWindows(
+          [](HWND h, LPARAM lp) -> BOOL {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(h, &pid);
+            if (pid == static_cast<DWORD>(lp) && IsWindowVisible(h)) {
+              wchar_t buf[256] = {};
+              GetWindowTextW(h, buf, 256);
+              std::fwprintf(stderr, L"  [%ls]\n", buf);
+            }
+            return TRUE;
+          },
+          static_cast<LPARAM>(pi.dwProcessId));
+      DWORD code = 0;
+      if (WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0 && GetExitCodeProcess(pi.hProcess, &code))
+        std::fprintf(stderr, "  the program ended with code 0x%lx\n", static_cast<unsigned long>(code));
       End(pi, login);
       return 1;
     }
