@@ -15,17 +15,6 @@ constexpr wchar_t kIconProperty[] = L"msg_wnd";
 constexpr double kEps = 1e-7;
 int32_t g_openBoxes = 0;
 
-// What one call of the box owns.
-struct MessageBoxCall {
-  explicit MessageBoxCall(SkinKit& kit)
-      : window(kit), label(kit), button1(kit), button2(kit), button3(kit) {}
-  SkinWindow window;
-  SkinLabel label;
-  SkinPushButton button1, button2, button3;
-  int32_t result = ResultCancel;
-  SkinPushButton* Button(int k) { return k == 1 ? &button1 : k == 2 ? &button2 : &button3; }
-};
-
 HWND OwnerOf(SkinLabel& label) {
   std::string tag = label.ControlTag().value_or(std::string());
   long long v = 0;
@@ -36,6 +25,24 @@ HWND OwnerOf(SkinLabel& label) {
   }
   return reinterpret_cast<HWND>(static_cast<intptr_t>(v));
 }
+
+// What one call of the box owns.
+struct MessageBoxCall {
+  explicit MessageBoxCall(SkinKit& kit)
+      : window(kit), label(kit), button1(kit), button2(kit), button3(kit) {}
+  SkinWindow window;
+  SkinLabel label;
+  SkinPushButton button1, button2, button3;
+  int32_t result = ResultCancel;
+  // Whether this box disabled its owner (a box opened over another box of the same owner
+  // leaves the owner to the box below it).
+  bool ownsOwner = false;
+  void EnableOwner() {
+    if (!ownsOwner) return;
+    if (HWND o = OwnerOf(label)) EnableWindow(o, TRUE);
+  }
+  SkinPushButton* Button(int k) { return k == 1 ? &button1 : k == 2 ? &button2 : &button3; }
+};
 
 void PaintMessageBox(SkinKit& kit, HWND hwnd, GpGraphics* g, int32_t width, int32_t height) {
   const float w = static_cast<float>(width), h = static_cast<float>(height);
@@ -54,6 +61,47 @@ void PaintMessageBox(SkinKit& kit, HWND hwnd, GpGraphics* g, int32_t width, int3
   }
   (void)kit;
 }
+
+void LayoutMessageBoxButtons(MessageBoxCall& call, int32_t width, int32_t height) {
+  for (int k = 1; k <= 3; ++k) {
+    SkinPushButton* b = call.Button(k);
+    if (b->GetControlId() != 0) b->MoveControl(width - MessageBoxButtonInset(k, true), height - 36);
+  }
+}
+
+void OnMessageBoxClick(MessageBoxCall& call, HWND h, int32_t id, int32_t kind) {
+  if (kind == KindCaptionButton) {
+    call.EnableOwner();  // the close button closes the box itself
+  } else if (kind == KindPushButton) {
+    SkinKit& k = call.window.Kit();
+    const int32_t wi = k.FindWindowIndex(h);
+    const int32_t ci = k.FindControlIndex(wi, id);
+    if (ControlRecord* r = k.Control(wi, ci); r && r->control && r->control->tag) {
+      try {
+        call.result = std::stoi(*r->control->tag);
+      } catch (...) {
+      }
+    }
+    RemovePropW(h, kIconProperty);
+    call.EnableOwner();
+    PostMessageW(h, WM_CLOSE, 0, 0);
+  }
+}
+
+int32_t OnMessageBoxKey(MessageBoxCall& call, HWND h, WPARAM key) {
+  if (key != VK_ESCAPE) return kHookPass;
+  call.EnableOwner();
+  PostMessageW(h, WM_CLOSE, 0, 0);
+  return 0;
+}
+
+void CreateMessageBoxButton(MessageBoxCall& call, int k, HWND box, const MessageBoxButtonSpec& spec,
+                            int32_t width, int32_t height) {
+  SkinPushButton* b = call.Button(k);
+  b->CreatePushButton(box, spec.caption, width - MessageBoxButtonInset(k, false), height - 36, 70, 24);
+  b->ControlTag(std::to_string(spec.code));
+}
+
 }  // namespace
 
 std::vector<MessageBoxButtonSpec> MessageBoxButtons(int32_t set) {
@@ -135,12 +183,7 @@ int32_t ShowMessageBox(SkinKit& kit, HWND owner, const std::string& text,
   SkinWindow& win = self->window;
   win.SetPaintBackgroundHandler(
       [&kit](HWND h, GpGraphics* g, HDC, int32_t w, int32_t hh) { PaintMessageBox(kit, h, g, w, hh); });
-  win.SetSizeHandler([self](HWND, int32_t w, int32_t h) {
-    for (int k = 1; k <= 3; ++k) {
-      SkinPushButton* b = self->Button(k);
-      if (b->GetControlId() != 0) b->MoveControl(w - MessageBoxButtonInset(k, true), h - 36);
-    }
-  });
+  win.SetSizeHandler([self](HWND, int32_t w, int32_t h) { LayoutMessageBoxButtons(*self, w, h); });
   SkinWindowOptions options;
   options.themeColour = static_cast<uint32_t>(0 | (136 << 8) | (255 << 16));
   options.captionButtonBits = 6;
@@ -150,31 +193,22 @@ int32_t ShowMessageBox(SkinKit& kit, HWND owner, const std::string& text,
   options.dragLocked = 0;
   options.sliceRect = RectI{};
   win.CreateSkinWindow(box, std::string(), options);
-  win.SetClickHandler([self, box](HWND h, int32_t id, SkinControl*, int32_t kind) {
-    if (kind == KindCaptionButton) {
-      if (HWND o = OwnerOf(self->label)) EnableWindow(o, TRUE);
-    } else if (kind == KindPushButton) {
-      SkinKit& k = self->window.Kit();
-      const int32_t wi = k.FindWindowIndex(h);
-      const int32_t ci = k.FindControlIndex(wi, id);
-      if (ControlRecord* r = k.Control(wi, ci); r && r->control && r->control->tag) {
-        try {
-          self->result = std::stoi(*r->control->tag);
-        } catch (...) {
-        }
-      }
-      RemovePropW(h, kIconProperty);
-      if (HWND o = OwnerOf(self->label)) EnableWindow(o, TRUE);
-      PostMessageW(h, WM_CLOSE, 0, 0);
-    }
-    (void)box;
+  win.SetClickHandler([self](HWND h, int32_t id, SkinControl*, int32_t kind) {
+    OnMessageBoxClick(*self, h, id, kind);
   });
   win.SetKeyDownHandler([self](HWND h, int32_t, WPARAM key, LPARAM) -> int32_t {
-    if (key != VK_ESCAPE) return kHookPass;
-    if (HWND o = OwnerOf(self->label)) EnableWindow(o, TRUE);
-    PostMessageW(h, WM_CLOSE, 0, 0);
-    return 0;
+    return OnMessageBoxKey(*self, h, key);
   });
+  // A box without buttons has no focused control, so the key hook never sees its keys: Esc
+  // still closes it.
+  win.SetWindowMessageHook(
+      [self](HWND h, UINT message, WPARAM wParam, LPARAM) -> LRESULT {
+        if (message == WM_KEYDOWN && wParam == VK_ESCAPE && self->window.focusedControl == 0) {
+          OnMessageBoxKey(*self, h, VK_ESCAPE);
+        }
+        return kHookPass;
+      },
+      true);
 
   // Fit the box to the text.
   MessageBoxLayout layout = FitMessageBox(icon != 0, false, 0, 0);
@@ -222,11 +256,7 @@ int32_t ShowMessageBox(SkinKit& kit, HWND owner, const std::string& text,
   // Buttons, button 1 first, then the label.
   std::vector<MessageBoxButtonSpec> specs = MessageBoxButtons(buttons);
   for (size_t k = 0; k < specs.size(); ++k) {
-    SkinPushButton* b = self->Button(static_cast<int>(k) + 1);
-    b->CreatePushButton(box, specs[k].caption,
-                        boxW - MessageBoxButtonInset(static_cast<int>(k) + 1, false), boxH - 36,
-                        70, 24);
-    b->ControlTag(std::to_string(specs[k].code));
+    CreateMessageBoxButton(*self, static_cast<int>(k) + 1, box, specs[k], boxW, boxH);
   }
   self->label.CreateLabel(box, text, Trunc(layout.text.x), Trunc(layout.text.y),
                           Trunc(layout.text.width), Trunc(layout.text.height), ColorToArgb(0, 210),
@@ -238,6 +268,7 @@ int32_t ShowMessageBox(SkinKit& kit, HWND owner, const std::string& text,
   if (icon != 0 && beep) MessageBeep(static_cast<UINT>(icon));
   if (IsWindow(box)) win.FocusWindowControl(self->button1.GetControlId());
   ShowWindow(box, SW_SHOWNORMAL);
+  self->ownsOwner = owner && IsWindowEnabled(owner);
   if (owner) EnableWindow(owner, FALSE);
 
   MSG msg;
@@ -255,7 +286,7 @@ int32_t ShowMessageBox(SkinKit& kit, HWND owner, const std::string& text,
   }
   // However the loop ended, the owner works again and no box stays behind; a quit message that
   // ended it goes on to the loop that waits for it.
-  if (owner) EnableWindow(owner, TRUE);
+  self->EnableOwner();
   if (IsWindow(box)) DestroyWindow(box);
   if (quit) PostQuitMessage(static_cast<int>(quitCode));
   --g_openBoxes;

@@ -132,6 +132,7 @@ void SkinPicture::PaintPictureFrame(int32_t w, int32_t c, const RectF& r, int32_
       DrawImagePart(g, img, r, source, 0);
     }
     if (frameStyle != 0) DrawRectFrame(g, r, frameStyle);
+    ++framesDrawn;
     if (frameCount == 0) {
       kit.FinishControlPaint(w, c, r, 0, standalone, 1, 0);
     } else {

@@ -48,6 +48,7 @@ class SkinPicture : public SkinControl {
   int32_t animationStarted = 0;
   std::vector<int32_t> frameDelays;
   int32_t lastTimerInterval = -1;  // the interval the frame timer was last armed with (tests)
+  int32_t framesDrawn = 0;         // frames drawn since creation (tests)
 
  private:
   void ReadFrames();
