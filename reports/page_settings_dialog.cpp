@@ -449,7 +449,11 @@ INT_PTR CALLBACK DialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       return TRUE;
     }
     case WM_WINDOWPOSCHANGING:
-      if (g_hooks.onOpen) reinterpret_cast<WINDOWPOS*>(lp)->flags |= SWP_NOACTIVATE;
+      if (g_hooks.onOpen) {
+        auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
+        pos->flags |= SWP_NOACTIVATE;
+        if (!g_hooks.show) pos->flags &= ~static_cast<UINT>(SWP_SHOWWINDOW);
+      }
       break;
     case WM_TIMER:
       if (wp == 1) {
