@@ -5,12 +5,11 @@
 
 #include "core/report_format.h"
 #include "core/report_page_settings.h"
+#include "core/text.h"
 
 namespace kelvra {
 
 namespace {
-
-bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
 // Splits at an ASCII separator; an empty text gives no piece.
 std::vector<std::string> Split(std::string_view s, char sep) {
@@ -18,7 +17,7 @@ std::vector<std::string> Split(std::string_view s, char sep) {
   if (s.empty()) return out;
   size_t start = 0;
   for (size_t i = 0; i < s.size(); ++i) {
-    if (IsLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) {
+    if (IsGbkLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) {
       ++i;
       continue;
     }

@@ -7,13 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "core/text.h"
 #include "core/text_convert.h"
 
 namespace kelvra {
 
 namespace {
-
-bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
 enum class Tok { kName, kString, kNumber, kOpen, kClose, kEquals, kComma, kEnd };
 
@@ -96,7 +95,7 @@ class Lexer {
     for (;;) {
       if (pos_ >= s_.size()) Fail(t.line, "text not closed");
       unsigned char c = static_cast<unsigned char>(s_[pos_]);
-      if (IsLead(c)) {
+      if (IsGbkLeadByte(c)) {
         if (pos_ + 1 >= s_.size()) Fail(line_, "cut character in text");
         out.append(s_.substr(pos_, 2));
         pos_ += 2;

@@ -12,8 +12,6 @@ namespace kelvra {
 
 namespace {
 
-bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-
 std::string Trim(std::string_view s) {
   size_t a = 0, b = s.size();
   while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r' || s[a] == '\n')) ++a;
@@ -26,7 +24,7 @@ std::vector<std::string_view> SplitAscii(std::string_view s, char sep) {
   std::vector<std::string_view> out;
   size_t start = 0;
   for (size_t i = 0; i < s.size(); ++i) {
-    if (IsLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) {
+    if (IsGbkLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) {
       ++i;
       continue;
     }
@@ -58,7 +56,7 @@ std::string FormatSection(double value, std::string_view section) {
   size_t first = std::string_view::npos, last = 0;
   for (size_t i = 0; i < section.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(section[i]);
-    if (IsLead(c) && i + 1 < section.size()) {
+    if (IsGbkLeadByte(c) && i + 1 < section.size()) {
       ++i;
       continue;
     }
@@ -248,7 +246,7 @@ class Evaluator {
     size_t start = pos_;
     while (pos_ < s_.size()) {
       unsigned char c = static_cast<unsigned char>(s_[pos_]);
-      if (IsLead(c) && pos_ + 1 < s_.size()) {
+      if (IsGbkLeadByte(c) && pos_ + 1 < s_.size()) {
         pos_ += 2;
         continue;
       }
@@ -264,7 +262,7 @@ class Evaluator {
     int level = 1;
     while (pos_ < s_.size()) {
       unsigned char c = static_cast<unsigned char>(s_[pos_]);
-      if (IsLead(c) && pos_ + 1 < s_.size()) {
+      if (IsGbkLeadByte(c) && pos_ + 1 < s_.size()) {
         pos_ += 2;
         continue;
       }
@@ -421,7 +419,7 @@ std::string ExpandMemoText(std::string_view text, const ReportFieldContext& cont
   size_t i = 0;
   while (i < text.size()) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    if (IsLead(c) && i + 1 < text.size()) {
+    if (IsGbkLeadByte(c) && i + 1 < text.size()) {
       out.append(text.substr(i, 2));
       i += 2;
       continue;
@@ -431,7 +429,7 @@ std::string ExpandMemoText(std::string_view text, const ReportFieldContext& cont
       size_t j = i + 2, end = std::string_view::npos;
       while (j + 1 < text.size() + 1 && j < text.size()) {
         unsigned char d = static_cast<unsigned char>(text[j]);
-        if (IsLead(d) && j + 1 < text.size()) {
+        if (IsGbkLeadByte(d) && j + 1 < text.size()) {
           j += 2;
           continue;
         }
@@ -451,7 +449,7 @@ std::string ExpandMemoText(std::string_view text, const ReportFieldContext& cont
       int level = 0;
       for (size_t k = 0; k < inner.size(); ++k) {
         unsigned char e = static_cast<unsigned char>(inner[k]);
-        if (IsLead(e) && k + 1 < inner.size()) {
+        if (IsGbkLeadByte(e) && k + 1 < inner.size()) {
           ++k;
           continue;
         }

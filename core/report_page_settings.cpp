@@ -12,14 +12,12 @@ namespace kelvra {
 
 namespace {
 
-bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-
 std::vector<std::string> SplitComma(std::string_view s) {
   std::vector<std::string> out;
   if (s.empty()) return out;
   size_t start = 0;
   for (size_t i = 0; i < s.size(); ++i) {
-    if (IsLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) {
+    if (IsGbkLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) {
       ++i;
       continue;
     }

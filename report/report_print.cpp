@@ -88,6 +88,10 @@ std::vector<BYTE> DevModeFor(const std::wstring& printer, const ReportPrinter& p
   return out;
 }
 
+thread_local std::string g_lastError;
+
+void Failed(const char* step) { g_lastError = std::string(step) + " failed, error " + std::to_string(GetLastError()); }
+
 struct GlobalMem {
   HGLOBAL h = nullptr;
   ~GlobalMem() {
@@ -160,25 +164,38 @@ bool PrintLayoutToDc(HDC dc, const ReportLayout& layout, const std::wstring& doc
   di.cbSize = sizeof di;
   di.lpszDocName = documentName.c_str();
   di.lpszOutput = outputFile.empty() ? nullptr : outputFile.c_str();
-  if (StartDocW(dc, &di) <= 0) return false;
+  if (StartDocW(dc, &di) <= 0) {
+    Failed("StartDoc");
+    return false;
+  }
   int n = static_cast<int>(layout.pages.size());
   int from = first > 0 ? first : 1, to = last > 0 ? std::min(last, n) : n;
   bool ok = true;
   int forms = std::max(1, layout.formsPerSheet);
   for (int p = from; p <= to && ok; p += forms) {
     if (StartPage(dc) <= 0) {
+      Failed("StartPage");
       ok = false;
       break;
     }
     for (int k = 0; k < forms && p + k <= to; ++k) DrawReportPageOnDc(dc, layout, static_cast<size_t>(p + k - 1), k);
-    if (EndPage(dc) <= 0) ok = false;
+    if (EndPage(dc) <= 0) {
+      Failed("EndPage");
+      ok = false;
+    }
   }
-  if (ok) ok = EndDoc(dc) > 0;
+  if (ok && EndDoc(dc) <= 0) {
+    Failed("EndDoc");
+    ok = false;
+  }
   else AbortDoc(dc);
   return ok;
 }
 
+std::string LastPrintError() { return g_lastError; }
+
 PrintOutcome PrintReport(Report& report, const PrintOptions& options) {
+  g_lastError.clear();
   std::wstring printer = options.printerName;
   if (printer.empty() && !report.printer.printerName.empty()) printer = Wide(report.printer.printerName);
   if (printer.empty()) printer = DefaultPrinterName();
@@ -234,11 +251,17 @@ PrintOutcome PrintReport(Report& report, const PrintOptions& options) {
       last = pd.nToPage;
     }
   } else {
-    if (printer.empty()) return PrintOutcome::kNoPrinter;
+    if (printer.empty()) {
+      g_lastError = "no printer";
+      return PrintOutcome::kNoPrinter;
+    }
     dc = CreateDCW(L"WINSPOOL", printer.c_str(), nullptr,
                    devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()));
   }
-  if (!dc) return printer.empty() ? PrintOutcome::kNoPrinter : PrintOutcome::kFailed;
+  if (!dc) {
+    Failed(options.showDialog ? "PrintDlg" : "CreateDC");
+    return printer.empty() ? PrintOutcome::kNoPrinter : PrintOutcome::kFailed;
+  }
   bool ok = PrintLayoutToDc(dc, layout, docName, options.outputFile, first, last);
   DeleteDC(dc);
   return ok ? PrintOutcome::kPrinted : PrintOutcome::kFailed;

@@ -24,6 +24,10 @@ struct PrintOptions {
 // Generates the report (its events run), lays it out and prints every page.
 PrintOutcome PrintReport(Report& report, const PrintOptions& options = {});
 
+// What the last PrintReport on this thread found wrong ("StartDoc failed, error 5"); empty
+// after a print that went through.
+std::string LastPrintError();
+
 // Prints laid-out pages on a printer device context (StartDoc ... EndDoc); pages `first` to
 // `last` (1-based, inclusive; 0 for all). False when the driver refused a step.
 bool PrintLayoutToDc(HDC dc, const ReportLayout& layout, const std::wstring& documentName,

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/report_page_settings.h"
+#include "core/text.h"
 #include "core/text_convert.h"
 #include "report/report_print.h"
 
@@ -24,13 +25,11 @@ std::string G(const std::wstring& w) { return Utf16ToGbk(std::u16string(w.begin(
 
 // ---- a small GBK ini file reader and writer ----
 
-bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-
 bool SameAsciiNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (IsLead(x) || IsLead(y)) {
+    if (IsGbkLeadByte(x) || IsGbkLeadByte(y)) {
       if (a.substr(i, 2) != b.substr(i, 2)) return false;
       ++i;
       continue;
@@ -87,7 +86,7 @@ bool SectionOf(const std::string& line, std::string* name) {
 bool KeyOf(const std::string& line, std::string* key, std::string* value) {
   for (size_t i = 0; i < line.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(line[i]);
-    if (IsLead(c) && i + 1 < line.size()) {
+    if (IsGbkLeadByte(c) && i + 1 < line.size()) {
       ++i;
       continue;
     }
@@ -449,7 +448,11 @@ INT_PTR CALLBACK DialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       return TRUE;
     }
     case WM_WINDOWPOSCHANGING:
-      if (g_hooks.onOpen) reinterpret_cast<WINDOWPOS*>(lp)->flags |= SWP_NOACTIVATE;
+      if (g_hooks.onOpen) {
+        auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
+        pos->flags |= SWP_NOACTIVATE;
+        if (!g_hooks.show) pos->flags &= ~static_cast<UINT>(SWP_SHOWWINDOW);
+      }
       break;
     case WM_TIMER:
       if (wp == 1) {

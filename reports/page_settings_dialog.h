@@ -49,6 +49,7 @@ enum PrintSettingsControl : int {
 // are answered by `onMessage` (text, icon flags) instead of being shown.
 struct PrintSettingsTestHooks {
   std::function<void(HWND dialog)> onOpen;
+  bool show = false;  // on the screen (without taking the focus), for a screenshot
   std::function<void(const std::wstring& text, UINT icon)> onMessage;
 };
 void SetPrintSettingsTestHooks(PrintSettingsTestHooks hooks);

@@ -83,6 +83,10 @@ void SavePicture(HWND hwnd, const std::string& path) {
   ReleaseDC(nullptr, screen);
 }
 
+// The dialogs stay off the screen (other test programs share the display and its focus); set
+// KELVRA_SHOW_DIALOGS=1 to have the first one shown and saved as a picture.
+bool ShowDialogs() { return GetEnvironmentVariableW(L"KELVRA_SHOW_DIALOGS", nullptr, 0) > 0; }
+
 class FakeGrid : public GridColumnWidths {
  public:
   std::vector<int> widths{80, 0, 100};
@@ -99,8 +103,9 @@ class PageSettingsDialogTest : public ::testing::Test {
     DeleteFileW(WinPath(ini).c_str());
   }
   void TearDown() override { SetPrintSettingsTestHooks({}); }
-  void Open(std::function<void(HWND)> drive, GridColumnWidths* grid = nullptr, bool off = false) {
+  void Open(std::function<void(HWND)> drive, GridColumnWidths* grid = nullptr, bool off = false, bool show = false) {
     PrintSettingsTestHooks hooks;
+    hooks.show = show;
     hooks.onOpen = [&, drive](HWND dlg) {
       drive(dlg);
       Click(dlg, kPsExit);
@@ -130,7 +135,7 @@ TEST_F(PageSettingsDialogTest, OpensWithTheDefaultsAndSavesTheCustomPaper) {
     EXPECT_EQ(Text(dlg, kPsPaperWidth), L"21.0");
     EXPECT_EQ(Text(dlg, kPsOrientation), L"纵向");
     EXPECT_TRUE(ReadOnly(dlg, kPsPaperWidth));
-    SavePicture(dlg, OutDir() + "/page_settings_dialog.png");
+    if (ShowDialogs()) SavePicture(dlg, OutDir() + "/page_settings_dialog.png");
 
     // A named paper in landscape: the table's sizes swapped; the boxes stay read-only.
     SendDlgItemMessageW(dlg, kPsOrientation, CB_SETCURSEL, 1, 0);
@@ -146,7 +151,7 @@ TEST_F(PageSettingsDialogTest, OpensWithTheDefaultsAndSavesTheCustomPaper) {
     SetDlgItemTextW(dlg, kPsPaperHeight, L"30");
     SetDlgItemTextW(dlg, kPsLeft, L"1 5");  // the blank goes on saving
     Click(dlg, kPsSave);
-  });
+  }, nullptr, false, ShowDialogs());
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].first, L"完成");
   EXPECT_EQ(messages[0].second, static_cast<UINT>(MB_ICONINFORMATION));
@@ -250,7 +255,7 @@ TEST(GridPrintWindow, PrintsTheWageGridLandscapeToAFile) {
   opts.printerName = testing_printer::kTestPrinter;
   opts.outputFile = WinPath(out);
   PrintOutcome o = PrintGridViaReport("凯乐公司工资表", "", "时间：2024年3月", "", "帐套：总部", 2, wage, 2, "", "", opts);
-  EXPECT_EQ(o, PrintOutcome::kPrinted);
+  EXPECT_EQ(o, PrintOutcome::kPrinted) << LastPrintError();
   const Report& r = LastGridPrintReport();
   EXPECT_EQ(r.printer.orientation, 2);
   ASSERT_TRUE(r.DetailGridIfAny());
@@ -300,7 +305,8 @@ TEST(GridPrintWindow, PrintsTheRuntimeGrid) {
   PrintOptions opts;
   opts.printerName = testing_printer::kTestPrinter;
   opts.outputFile = WinPath(OutDir() + "/grid.ps");
-  EXPECT_EQ(PrintGridViaReport("部门统计", "", "", "", "", 1, grid, 1, "", "", opts), PrintOutcome::kPrinted);
+  EXPECT_EQ(PrintGridViaReport("部门统计", "", "", "", "", 1, grid, 1, "", "", opts), PrintOutcome::kPrinted)
+      << LastPrintError();
   const Report& r = LastGridPrintReport();
   ASSERT_TRUE(r.DetailGridIfAny());
   EXPECT_EQ(r.DetailGridIfAny()->recordset.RecordCount(), 3u);
