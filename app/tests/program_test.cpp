@@ -161,8 +161,14 @@ TEST_F(Shell, LoginChecksRunInOrderThroughTheWindow) {
     // With the focus elsewhere O logs in (and fails on the wrong password).
     EXPECT_EQ(w.OnLoginKeyDown(0, 'O'), 0);
     EXPECT_EQ(boxes.size(), before + 1);
+    // A click on 登录 through the skinned window.
     TypePassword(w, "915");
-    SendMessageW(w.Form().Hwnd(), WM_KEYDOWN, VK_RETURN, 0);  // Enter logs in
+    SkinPushButton& login = *w.Objects().buttons[0];
+    const int x = login.ControlLeft() + 10, y = login.ControlTop() + 10;
+    HWND h = w.Form().Hwnd();
+    SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
   });
   MainWindow main(*Globals().main);
   ASSERT_TRUE(main.Load());
@@ -170,6 +176,22 @@ TEST_F(Shell, LoginChecksRunInOrderThroughTheWindow) {
                                                   U("密码错误"), U("密码错误")}));
   EXPECT_EQ(boxes[3].icon, 48);
   EXPECT_EQ(U(MainState().CurrentOperator), "yyy");
+}
+
+TEST_F(Shell, EnterInThePasswordBoxLogsIn) {
+  logins.push_back([&](LoginWindow& w) {
+    Choose(w, 0, 0);
+    SkinEditBox& box = *w.Objects().passwordBox;
+    w.Objects().skinWindow->FocusWindowControl(box.GetControlId());
+    HWND h = w.Form().Hwnd();
+    for (char c : std::string("915")) SendMessageW(h, WM_CHAR, c, 0);
+    EXPECT_EQ(box.EditText(), "915");
+    SendMessageW(h, WM_KEYDOWN, VK_RETURN, 0);
+  });
+  MainWindow main(*Globals().main);
+  ASSERT_TRUE(main.Load());
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(U(main.StatusLabelText()), U("分 组：管理员    姓 名：yyy"));
 }
 
 TEST_F(Shell, PasswordChangeIsMaskedHashedAndValidAtOnce) {
