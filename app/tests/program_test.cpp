@@ -423,6 +423,26 @@ TEST_F(Shell, OperatorsWindowSavesAGroupAndKeepsTheLoggedInRights) {
   EXPECT_FALSE(kelvra::HasPermission(clerk.names, clerk.flags, "数据备份"));
 }
 
+TEST_F(Shell, OperatorsWindowClosesWithItsCloseButton) {
+  auto main = StartAsAdministrator();
+  bool closedByButton = false;
+  usersStep = [&](UsersWindow& w) {
+    HWND h = w.Form().Hwnd();
+    RECT r;
+    GetWindowRect(h, &r);
+    const int x = (r.right - r.left) - 5 - 3 - 20, y = 12;  // the close button, top right
+    SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    Pump(600);
+    closedByButton = !w.Form().IsLoaded();
+  };
+  main->OpenModule(7);
+  EXPECT_TRUE(closedByButton);
+  EXPECT_TRUE(IsWindowEnabled(main->Hwnd()));
+  EXPECT_TRUE(main->HasPermission("管理员权"));
+}
+
 TEST_F(Shell, GroupTreeEditorSavesFlagsAndALockClosesIt) {
   auto main = StartAsAdministrator();
   LoginState& s = MainState();
