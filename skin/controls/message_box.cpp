@@ -26,9 +26,10 @@ HWND OwnerOf(SkinLabel& label) {
   return reinterpret_cast<HWND>(static_cast<intptr_t>(v));
 }
 
-// What one call of the box owns.
-struct MessageBoxCall {
-  explicit MessageBoxCall(SkinKit& kit)
+// What one call of the box owns: its window, label, buttons and result (kept per call, so that
+// a box opened while another is open never builds into the open box).
+struct MessageBoxState {
+  explicit MessageBoxState(SkinKit& kit)
       : window(kit), label(kit), button1(kit), button2(kit), button3(kit) {}
   SkinWindow window;
   SkinLabel label;
@@ -62,14 +63,14 @@ void PaintMessageBox(SkinKit& kit, HWND hwnd, GpGraphics* g, int32_t width, int3
   (void)kit;
 }
 
-void LayoutMessageBoxButtons(MessageBoxCall& call, int32_t width, int32_t height) {
+void LayoutMessageBoxButtons(MessageBoxState& call, int32_t width, int32_t height) {
   for (int k = 1; k <= 3; ++k) {
     SkinPushButton* b = call.Button(k);
     if (b->GetControlId() != 0) b->MoveControl(width - MessageBoxButtonInset(k, true), height - 36);
   }
 }
 
-void OnMessageBoxClick(MessageBoxCall& call, HWND h, int32_t id, int32_t kind) {
+void OnMessageBoxClick(MessageBoxState& call, HWND h, int32_t id, int32_t kind) {
   if (kind == KindCaptionButton) {
     call.EnableOwner();  // the close button closes the box itself
   } else if (kind == KindPushButton) {
@@ -88,14 +89,14 @@ void OnMessageBoxClick(MessageBoxCall& call, HWND h, int32_t id, int32_t kind) {
   }
 }
 
-int32_t OnMessageBoxKey(MessageBoxCall& call, HWND h, WPARAM key) {
+int32_t OnMessageBoxKey(MessageBoxState& call, HWND h, WPARAM key) {
   if (key != VK_ESCAPE) return kHookPass;
   call.EnableOwner();
   PostMessageW(h, WM_CLOSE, 0, 0);
   return 0;
 }
 
-void CreateMessageBoxButton(MessageBoxCall& call, int k, HWND box, const MessageBoxButtonSpec& spec,
+void CreateMessageBoxButton(MessageBoxState& call, int k, HWND box, const MessageBoxButtonSpec& spec,
                             int32_t width, int32_t height) {
   SkinPushButton* b = call.Button(k);
   b->CreatePushButton(box, spec.caption, width - MessageBoxButtonInset(k, false), height - 36, 70, 24);
@@ -164,7 +165,7 @@ int32_t ShowMessageBox(SkinKit& kit, HWND owner, const std::string& text,
   const int32_t icon = iconArg.value_or(0);
   const bool beep = beepArg.value_or(true);
 
-  auto call = std::make_unique<MessageBoxCall>(kit);
+  auto call = std::make_unique<MessageBoxState>(kit);
   call->result = ResultCancel;
   const int32_t sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
   int32_t boxW = 320, boxH = 150;
@@ -179,7 +180,7 @@ int32_t ShowMessageBox(SkinKit& kit, HWND owner, const std::string& text,
   }
   SetPropW(box, kIconProperty, reinterpret_cast<HANDLE>(static_cast<intptr_t>(icon)));
 
-  MessageBoxCall* self = call.get();
+  MessageBoxState* self = call.get();
   SkinWindow& win = self->window;
   win.SetPaintBackgroundHandler(
       [&kit](HWND h, GpGraphics* g, HDC, int32_t w, int32_t hh) { PaintMessageBox(kit, h, g, w, hh); });
