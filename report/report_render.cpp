@@ -50,11 +50,12 @@ bool EnsureReportGdiplus() {
 }
 
 ReportPainter::ReportPainter(Gdiplus::Graphics& graphics, const ReportLayout& layout, double pixelsPerCm,
-                             double offsetX, double offsetY)
-    : g_(graphics), layout_(layout), ppc_(pixelsPerCm), ox_(offsetX), oy_(offsetY) {
+                             double offsetX, double offsetY, ReportFontCache* fonts)
+    : g_(graphics), layout_(layout), ppc_(pixelsPerCm), ox_(offsetX), oy_(offsetY),
+      fonts_(fonts ? *fonts : ownFonts_) {
   g_.SetPageUnit(Gdiplus::UnitPixel);
   g_.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
-  fonts_.resize(layout.fonts.size());
+  if (fonts_.size() < layout.fonts.size()) fonts_.resize(layout.fonts.size());
 }
 
 ReportPainter::~ReportPainter() = default;

@@ -70,6 +70,7 @@ void ReportViewer::Attach(Report* report) {
   report_ = report;
   header_.clear();
   layout_ = ReportLayout{};
+  fontCache_.clear();
   selected_ = -1;
   top_ = 0;
   scrollX_ = 0;
@@ -103,6 +104,7 @@ int ReportViewer::RowCount() const {
 
 void ReportViewer::Rebuild() {
   layout_ = ReportLayout{};
+  fontCache_.clear();
   header_.clear();
   // Header bands span the page's width, or the columns when they are wider.
   double width = std::max(VisibleColumnsWidth(*report_),
@@ -275,7 +277,7 @@ int ReportViewer::RowAt(int clientX, int clientY) const {
 void ReportViewer::DrawView(Gdiplus::Graphics& g, int width, int height) {
   g.Clear(Gdiplus::Color(255, 255, 255, 255));
   if (!report_) return;
-  ReportPainter painter(g, layout_, ppc_, scrollX_, 0);
+  ReportPainter painter(g, layout_, ppc_, scrollX_, 0, &fontCache_);
   // Rows first, then the fixed header over them.
   double rowCm = RowHeightPx() / ppc_;
   int n = RowCount();
@@ -293,8 +295,7 @@ void ReportViewer::DrawView(Gdiplus::Graphics& g, int width, int height) {
   }
   Gdiplus::SolidBrush white(Gdiplus::Color(255, 255, 255, 255));
   g.FillRectangle(&white, 0, 0, width, HeaderHeightPx());
-  ReportPainter headerPainter(g, layout_, ppc_, scrollX_, 0);
-  headerPainter.Draw(header_);
+  painter.Draw(header_);
 }
 
 std::unique_ptr<Gdiplus::Bitmap> ReportViewer::Snapshot() {
