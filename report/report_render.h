@@ -46,6 +46,30 @@ class ReportPainter {
   std::unique_ptr<Gdiplus::StringFormat> formats_[3][3][2];  // a shrunk font, valid until the next shrink
 };
 
+// The same drawing with plain GDI, for the screen: much faster than GDI+ where text is drawn
+// often (the viewer), without anti-aliased lines. The device context keeps its own state.
+class ReportGdiPainter {
+ public:
+  ReportGdiPainter(HDC dc, const ReportLayout& layout, double pixelsPerCm, double offsetX = 0, double offsetY = 0);
+  ~ReportGdiPainter();
+  ReportGdiPainter(const ReportGdiPainter&) = delete;
+  ReportGdiPainter& operator=(const ReportGdiPainter&) = delete;
+  void Draw(const std::vector<LaidItem>& items);
+  void Draw(const LaidItem& item);
+  void FillRow(double yCm, double hCm, double xCm, double wCm, uint32_t rgb);
+
+ private:
+  HFONT FontFor(int index);
+  RECT Rect(const LaidItem& it) const;
+
+  HDC dc_;
+  const ReportLayout& layout_;
+  double ppc_, ox_, oy_;
+  std::vector<HFONT> fonts_;
+  HGDIOBJ oldFont_ = nullptr;
+  int oldMode_ = 0;
+};
+
 // Draws one page at `dpi` into a new 32-bit bitmap with a white background (nullptr when the
 // page does not exist).
 std::unique_ptr<Gdiplus::Bitmap> RenderReportPage(const ReportLayout& layout, size_t page, double dpi = 96);
