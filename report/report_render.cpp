@@ -50,11 +50,12 @@ bool EnsureReportGdiplus() {
 }
 
 ReportPainter::ReportPainter(Gdiplus::Graphics& graphics, const ReportLayout& layout, double pixelsPerCm,
-                             double offsetX, double offsetY)
-    : g_(graphics), layout_(layout), ppc_(pixelsPerCm), ox_(offsetX), oy_(offsetY) {
+                             double offsetX, double offsetY, ReportFontCache* fonts)
+    : g_(graphics), layout_(layout), ppc_(pixelsPerCm), ox_(offsetX), oy_(offsetY),
+      fonts_(fonts ? *fonts : ownFonts_) {
   g_.SetPageUnit(Gdiplus::UnitPixel);
   g_.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
-  fonts_.resize(layout.fonts.size());
+  if (fonts_.size() < layout.fonts.size()) fonts_.resize(layout.fonts.size());
 }
 
 ReportPainter::~ReportPainter() = default;
@@ -172,6 +173,150 @@ void ReportPainter::Draw(const LaidItem& it) {
   if (it.border) {
     Gdiplus::Pen pen(ToColor(it.kind == LaidKind::kRect ? it.foreColor : kReportBlack), penWidth);
     g_.DrawRectangle(&pen, r.X, r.Y, r.Width, r.Height);
+  }
+}
+
+namespace {
+COLORREF Ref(uint32_t rgb) { return RGB((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255); }
+}  // namespace
+
+ReportGdiPainter::ReportGdiPainter(HDC dc, const ReportLayout& layout, double pixelsPerCm, double offsetX,
+                                   double offsetY)
+    : dc_(dc), layout_(layout), ppc_(pixelsPerCm), ox_(offsetX), oy_(offsetY) {
+  oldMode_ = SetBkMode(dc_, TRANSPARENT);
+}
+
+ReportGdiPainter::~ReportGdiPainter() {
+  if (oldFont_) SelectObject(dc_, oldFont_);
+  SetBkMode(dc_, oldMode_);
+  for (HFONT f : fonts_) {
+    if (f) DeleteObject(f);
+  }
+}
+
+HFONT ReportGdiPainter::FontFor(int index) {
+  if (layout_.fonts.empty()) return nullptr;
+  if (index < 0 || static_cast<size_t>(index) >= layout_.fonts.size()) index = 0;
+  if (fonts_.size() < layout_.fonts.size()) fonts_.resize(layout_.fonts.size(), nullptr);
+  HFONT& slot = fonts_[static_cast<size_t>(index)];
+  if (!slot) {
+    const ReportFont& f = layout_.fonts[static_cast<size_t>(index)];
+    LOGFONTW lf{};
+    lf.lfHeight = -static_cast<LONG>(std::lround(std::max(1.0, f.size * 2.54 / 72.0 * ppc_)));
+    lf.lfWeight = f.bold ? FW_BOLD : FW_NORMAL;
+    lf.lfItalic = f.italic;
+    lf.lfUnderline = f.underline;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfQuality = CLEARTYPE_QUALITY;
+    std::wstring face = Wide(f.name);
+    wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+    slot = CreateFontIndirectW(&lf);
+  }
+  return slot;
+}
+
+RECT ReportGdiPainter::Rect(const LaidItem& it) const {
+  RECT r;
+  r.left = static_cast<LONG>(std::lround(it.x * ppc_ - ox_));
+  r.top = static_cast<LONG>(std::lround(it.y * ppc_ - oy_));
+  r.right = static_cast<LONG>(std::lround((it.x + it.w) * ppc_ - ox_));
+  r.bottom = static_cast<LONG>(std::lround((it.y + it.h) * ppc_ - oy_));
+  return r;
+}
+
+void ReportGdiPainter::FillRow(double yCm, double hCm, double xCm, double wCm, uint32_t rgb) {
+  LaidItem it;
+  it.x = xCm;
+  it.y = yCm;
+  it.w = wCm;
+  it.h = hCm;
+  RECT r = Rect(it);
+  HBRUSH b = CreateSolidBrush(Ref(rgb));
+  FillRect(dc_, &r, b);
+  DeleteObject(b);
+}
+
+void ReportGdiPainter::Draw(const std::vector<LaidItem>& items) {
+  for (const auto& it : items) Draw(it);
+}
+
+void ReportGdiPainter::Draw(const LaidItem& it) {
+  int penWidth = static_cast<int>(std::max(1.0, std::floor(it.lineWidth * 2.54 / 72.0 * ppc_ * 0.75)));
+  if (it.kind == LaidKind::kLine) {
+    HPEN pen = CreatePen(PS_SOLID, penWidth, Ref(it.foreColor));
+    HGDIOBJ old = SelectObject(dc_, pen);
+    MoveToEx(dc_, static_cast<int>(std::lround(it.x * ppc_ - ox_)), static_cast<int>(std::lround(it.y * ppc_ - oy_)),
+             nullptr);
+    LineTo(dc_, static_cast<int>(std::lround((it.x + it.w) * ppc_ - ox_)),
+           static_cast<int>(std::lround((it.y + it.h) * ppc_ - oy_)));
+    SelectObject(dc_, old);
+    DeleteObject(pen);
+    return;
+  }
+  RECT r = Rect(it);
+  if (it.backColor != kReportNoColor) {
+    HBRUSH b = CreateSolidBrush(Ref(it.backColor));
+    FillRect(dc_, &r, b);
+    DeleteObject(b);
+  }
+  if (it.kind == LaidKind::kText && !it.text.empty() && r.right > r.left && r.bottom > r.top) {
+    std::wstring text = Wide(it.text);
+    if (it.vertical) {
+      std::wstring down;
+      for (size_t i = 0; i < text.size(); ++i) {
+        if (!down.empty() && !(text[i] >= 0xDC00 && text[i] <= 0xDFFF)) down += L'\n';
+        down += text[i];
+      }
+      text = down;
+    }
+    HFONT font = FontFor(it.font);
+    if (font) {
+      HGDIOBJ old = SelectObject(dc_, font);
+      if (!oldFont_) oldFont_ = old;
+    }
+    SetTextColor(dc_, Ref(it.foreColor));
+    int h = HorizontalAlign(it.align), v = VerticalAlign(it.align);
+    RECT tr = r;
+    int pad = static_cast<int>(std::lround(0.06 * ppc_));
+    if (h != kAlignCenter && tr.right - tr.left > 2 * pad) {
+      tr.left += pad;
+      tr.right -= pad;
+    }
+    UINT flags = DT_NOPREFIX | (h == kAlignRight ? DT_RIGHT : h == kAlignCenter ? DT_CENTER : DT_LEFT);
+    bool multi = it.wordWrap || text.find(L'\n') != std::wstring::npos;
+    if (!multi) {
+      flags |= DT_SINGLELINE | (v == kAlignBottom ? DT_BOTTOM : v == kAlignMiddle ? DT_VCENTER : DT_TOP);
+    } else {
+      // Several lines: measure them and place the block by the vertical alignment.
+      RECT calc = tr;
+      flags |= DT_WORDBREAK;
+      DrawTextW(dc_, text.c_str(), static_cast<int>(text.size()), &calc, flags | DT_CALCRECT);
+      int need = calc.bottom - calc.top, room = tr.bottom - tr.top;
+      if (need < room) {
+        if (v == kAlignBottom) tr.top = tr.bottom - need;
+        else if (v == kAlignMiddle) tr.top += (room - need) / 2;
+      }
+    }
+    // A text wider than its cell is cut at the cell's edges.
+    SIZE size{};
+    bool wide = multi || (GetTextExtentPoint32W(dc_, text.c_str(), static_cast<int>(text.size()), &size) &&
+                          size.cx > tr.right - tr.left);
+    int saved = 0;
+    if (wide) {
+      saved = SaveDC(dc_);
+      IntersectClipRect(dc_, r.left, r.top, r.right, r.bottom);
+    }
+    DrawTextW(dc_, text.c_str(), static_cast<int>(text.size()), &tr, flags);
+    if (wide) RestoreDC(dc_, saved);
+  }
+  if (it.border) {
+    HPEN pen = CreatePen(PS_SOLID, penWidth, Ref(it.kind == LaidKind::kRect ? it.foreColor : kReportBlack));
+    HGDIOBJ oldPen = SelectObject(dc_, pen);
+    HGDIOBJ oldBrush = SelectObject(dc_, GetStockObject(NULL_BRUSH));
+    Rectangle(dc_, r.left, r.top, r.right + 1, r.bottom + 1);
+    SelectObject(dc_, oldBrush);
+    SelectObject(dc_, oldPen);
+    DeleteObject(pen);
   }
 }
 

@@ -15,13 +15,17 @@ namespace kelvra {
 // Starts GDI+ once for the process (later calls do nothing); false when it cannot start.
 bool EnsureReportGdiplus();
 
+// GDI+ fonts made for a layout's fonts (by index), kept by a caller that paints the same
+// layout many times (the viewer): finding a font family is slow.
+using ReportFontCache = std::vector<std::unique_ptr<Gdiplus::Font>>;
+
 // Draws items with 1 cm = `pixelsPerCm` device pixels, the item point (x, y) cm landing on
 // (x * pixelsPerCm - offsetX, y * pixelsPerCm - offsetY). `fontScale` scales point sizes to
 // device pixels (pixels per point). Texts are GBK and converted here.
 class ReportPainter {
  public:
   ReportPainter(Gdiplus::Graphics& graphics, const ReportLayout& layout, double pixelsPerCm,
-                double offsetX = 0, double offsetY = 0);
+                double offsetX = 0, double offsetY = 0, ReportFontCache* fonts = nullptr);
   ~ReportPainter();
   void Draw(const std::vector<LaidItem>& items);
   void Draw(const LaidItem& item);
@@ -35,10 +39,35 @@ class ReportPainter {
   Gdiplus::Graphics& g_;
   const ReportLayout& layout_;
   double ppc_, ox_, oy_;
-  std::vector<std::unique_ptr<Gdiplus::Font>> fonts_;
+  ReportFontCache ownFonts_;
+  ReportFontCache& fonts_;
   std::unique_ptr<Gdiplus::FontFamily> fallback_;
   std::unique_ptr<Gdiplus::Font> scaled_;
   std::unique_ptr<Gdiplus::StringFormat> formats_[3][3][2];  // a shrunk font, valid until the next shrink
+};
+
+// The same drawing with plain GDI, for the screen: much faster than GDI+ where text is drawn
+// often (the viewer), without anti-aliased lines. The device context keeps its own state.
+class ReportGdiPainter {
+ public:
+  ReportGdiPainter(HDC dc, const ReportLayout& layout, double pixelsPerCm, double offsetX = 0, double offsetY = 0);
+  ~ReportGdiPainter();
+  ReportGdiPainter(const ReportGdiPainter&) = delete;
+  ReportGdiPainter& operator=(const ReportGdiPainter&) = delete;
+  void Draw(const std::vector<LaidItem>& items);
+  void Draw(const LaidItem& item);
+  void FillRow(double yCm, double hCm, double xCm, double wCm, uint32_t rgb);
+
+ private:
+  HFONT FontFor(int index);
+  RECT Rect(const LaidItem& it) const;
+
+  HDC dc_;
+  const ReportLayout& layout_;
+  double ppc_, ox_, oy_;
+  std::vector<HFONT> fonts_;
+  HGDIOBJ oldFont_ = nullptr;
+  int oldMode_ = 0;
 };
 
 // Draws one page at `dpi` into a new 32-bit bitmap with a white background (nullptr when the

@@ -272,10 +272,12 @@ int ReportViewer::RowAt(int clientX, int clientY) const {
   return row < RowCount() ? row : -1;
 }
 
-void ReportViewer::DrawView(Gdiplus::Graphics& g, int width, int height) {
-  g.Clear(Gdiplus::Color(255, 255, 255, 255));
+void ReportViewer::DrawView(HDC dc, int width, int height) {
+  RECT all{0, 0, width, height};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   if (!report_) return;
-  ReportPainter painter(g, layout_, ppc_, scrollX_, 0);
+  // Plain GDI on the screen: the viewer draws a screen of cells at every scroll.
+  ReportGdiPainter painter(dc, layout_, ppc_, scrollX_, 0);
   // Rows first, then the fixed header over them.
   double rowCm = RowHeightPx() / ppc_;
   int n = RowCount();
@@ -291,19 +293,38 @@ void ReportViewer::DrawView(Gdiplus::Graphics& g, int width, int height) {
     }
     painter.Draw(rowItems);
   }
-  Gdiplus::SolidBrush white(Gdiplus::Color(255, 255, 255, 255));
-  g.FillRectangle(&white, 0, 0, width, HeaderHeightPx());
-  ReportPainter headerPainter(g, layout_, ppc_, scrollX_, 0);
-  headerPainter.Draw(header_);
+  RECT head{0, 0, width, HeaderHeightPx()};
+  FillRect(dc, &head, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  painter.Draw(header_);
 }
 
 std::unique_ptr<Gdiplus::Bitmap> ReportViewer::Snapshot() {
-  if (!hwnd_) return nullptr;
+  if (!hwnd_ || !EnsureReportGdiplus()) return nullptr;
   RECT rc;
   GetClientRect(hwnd_, &rc);
-  auto bmp = std::make_unique<Gdiplus::Bitmap>(std::max(1L, rc.right), std::max(1L, rc.bottom), PixelFormat32bppARGB);
-  Gdiplus::Graphics g(bmp.get());
-  DrawView(g, rc.right, rc.bottom);
+  int w = std::max(1L, rc.right), h = std::max(1L, rc.bottom);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC mem = CreateCompatibleDC(nullptr);
+  HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!mem || !dib) {
+    if (dib) DeleteObject(dib);
+    if (mem) DeleteDC(mem);
+    return nullptr;
+  }
+  HGDIOBJ old = SelectObject(mem, dib);
+  DrawView(mem, w, h);
+  GdiFlush();
+  SelectObject(mem, old);
+  auto bmp = std::make_unique<Gdiplus::Bitmap>(dib, nullptr);
+  DeleteObject(dib);
+  DeleteDC(mem);
   return bmp;
 }
 
@@ -336,10 +357,7 @@ LRESULT ReportViewer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         HDC mem = CreateCompatibleDC(dc);
         HBITMAP bmp = CreateCompatibleBitmap(dc, rc.right, rc.bottom);
         HGDIOBJ old = SelectObject(mem, bmp);
-        {
-          Gdiplus::Graphics g(mem);
-          DrawView(g, rc.right, rc.bottom);
-        }
+        DrawView(mem, rc.right, rc.bottom);
         BitBlt(dc, 0, 0, rc.right, rc.bottom, mem, 0, 0, SRCCOPY);
         SelectObject(mem, old);
         DeleteObject(bmp);

@@ -13,6 +13,7 @@
 #include "core/report_layout.h"
 #include "core/report_model.h"
 #include "report/report_print.h"
+#include "report/report_render.h"
 
 namespace kelvra {
 
@@ -77,7 +78,7 @@ class ReportViewer {
   LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
   void Rebuild();
   void UpdateScrollBars();
-  void DrawView(Gdiplus::Graphics& g, int width, int height);
+  void DrawView(HDC dc, int width, int height);
   void UserSelect(int row);
   double RowHeightPx() const;
   int HeaderHeightPx() const;
@@ -85,6 +86,7 @@ class ReportViewer {
   HWND hwnd_ = nullptr;
   Report* report_ = nullptr;
   ReportLayout layout_;             // fonts of every item drawn
+
   std::vector<LaidItem> header_;    // report headers and column titles, in cm from the sheet top
   double headerCm_ = 0;
   double sheetWidthCm_ = 0;

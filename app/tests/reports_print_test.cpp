@@ -248,6 +248,7 @@ TableGridSource WageGrid() {
 
 TEST(GridPrintWindow, PrintsTheWageGridLandscapeToAFile) {
   if (!testing_printer::InstallFilePrinter()) GTEST_SKIP() << "this Wine offers no printer driver to print to a file";
+  testing_printer::PrintLock lock;
   TableGridSource wage = WageGrid();
   std::string out = OutDir() + "/wage.ps";
   DeleteFileW(WinPath(out).c_str());
@@ -276,7 +277,8 @@ TEST(GridPrintWindow, PrintsTheWageGridLandscapeToAFile) {
   DeleteFileW(WinPath(ini).c_str());
   ASSERT_TRUE(DefaultPrintSettingsStore().write(GbkPath(ini), "工资", "边距文本", "10,10,10,10,8,5,0,A3,默认,默认"));
   opts.outputFile = WinPath(OutDir() + "/wage_a3.ps");
-  EXPECT_EQ(PrintGridViaReport("表", "", "", "", "", 2, wage, 2, GbkPath(ini), "工资", opts), PrintOutcome::kPrinted);
+  EXPECT_EQ(PrintGridViaReport("表", "", "", "", "", 2, wage, 2, GbkPath(ini), "工资", opts), PrintOutcome::kPrinted)
+      << LastPrintError();
   EXPECT_EQ(LastGridPrintReport().printer.orientation, 1);
   EXPECT_DOUBLE_EQ(LastGridPrintReport().printer.PageWidth(), 29.7);
   EXPECT_DOUBLE_EQ(LastGridPrintReport().printer.leftMargin, 1.0);
@@ -286,6 +288,7 @@ LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindow
 
 TEST(GridPrintWindow, PrintsTheRuntimeGrid) {
   if (!testing_printer::InstallFilePrinter()) GTEST_SKIP() << "this Wine offers no printer driver to print to a file";
+  testing_printer::PrintLock lock;
   WNDCLASSW wc{};
   wc.lpfnWndProc = HostProc;
   wc.hInstance = GetModuleHandleW(nullptr);

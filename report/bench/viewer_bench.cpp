@@ -86,17 +86,26 @@ int wmain() {
   kelvra::BuildReportColumns(report, table, 1);
 
   const int runs = 5;
-  double viewerBest = 1e9, layoutBest = 1e9, plainScreenBest = 1e9, plainAllBest = 1e9;
+  double viewerBest = 1e9, layoutBest = 1e9, plainScreenBest = 1e9, plainAllBest = 1e9, startBest = 1e9,
+         repaintBest = 1e9;
   for (int run = 0; run < runs; ++run) {
     kelvra::ReportViewer viewer;
     viewer.Create(host, 1, 0, 0, 1340, 960);
     auto t0 = Clock::now();
     viewer.Attach(&report);
     viewer.Start();
+    auto tStart = Clock::now();
     UpdateWindow(viewer.Window());  // the first screen painted
     GdiFlush();
     auto t1 = Clock::now();
     viewerBest = std::min(viewerBest, Ms(t0, t1));
+    startBest = std::min(startBest, Ms(t0, tStart));
+    // A second paint of the same screen (fonts made, rows as before), as when scrolling back.
+    InvalidateRect(viewer.Window(), nullptr, FALSE);
+    auto tr0 = Clock::now();
+    UpdateWindow(viewer.Window());
+    GdiFlush();
+    repaintBest = std::min(repaintBest, Ms(tr0, Clock::now()));
 
     auto t2 = Clock::now();
     report.Generate();
@@ -124,6 +133,8 @@ int wmain() {
     ReleaseDC(nullptr, screen);
   }
   std::printf("viewer first screen (fetch + lay out + paint): %.1f ms\n", viewerBest);
+  std::printf("  of which fetch + lay out (Start): %.1f ms; a repaint of that screen: %.1f ms\n", startBest,
+              repaintBest);
   std::printf("plain GDI, one screen of the same rows:        %.1f ms  (viewer / plain = %.1f)\n", plainScreenBest,
               viewerBest / plainScreenBest);
   std::printf("engine: fetch + lay out all pages:             %.1f ms\n", layoutBest);

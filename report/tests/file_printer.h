@@ -64,6 +64,26 @@ inline bool AddFilePrinter() {
   return true;
 }
 
+// Wine numbers print jobs per process, so two test programs printing at the same moment can
+// collide on a spool file: test prints hold this lock (a named mutex shared by the programs).
+class PrintLock {
+ public:
+  PrintLock() : h_(CreateMutexW(nullptr, FALSE, L"KelvraTestPrinterLock")) {
+    if (h_) WaitForSingleObject(h_, 60000);
+  }
+  ~PrintLock() {
+    if (h_) {
+      ReleaseMutex(h_);
+      CloseHandle(h_);
+    }
+  }
+  PrintLock(const PrintLock&) = delete;
+  PrintLock& operator=(const PrintLock&) = delete;
+
+ private:
+  HANDLE h_;
+};
+
 // Another test program may be adding it at the same moment: a failed add is checked again.
 inline bool InstallFilePrinter() {
   if (PrinterExists()) return true;

@@ -28,6 +28,7 @@ namespace {
 
 using testing_printer::InstallFilePrinter;
 using testing_printer::kTestPrinter;
+using testing_printer::PrintLock;
 
 // A build-folder path as Wine sees it.
 std::wstring WinPath(const std::string& unixPath) {
@@ -307,6 +308,7 @@ size_t CountOf(const std::string& text, const std::string& what) {
 
 TEST(ReportPrinting, ThreePagesToAFile) {
   if (!InstallFilePrinter()) GTEST_SKIP() << "this Wine offers no printer driver to print to a file";
+  PrintLock lock;
   // The printer's papers, as the page-settings dialog lists them.
   auto papers = PrinterPapers(kTestPrinter);
   ASSERT_GE(papers.size(), 3u);
@@ -329,7 +331,7 @@ TEST(ReportPrinting, ThreePagesToAFile) {
   PrintOptions opts;
   opts.printerName = kTestPrinter;
   opts.outputFile = WinPath(out);
-  EXPECT_EQ(PrintReport(r, opts), PrintOutcome::kPrinted);
+  EXPECT_EQ(PrintReport(r, opts), PrintOutcome::kPrinted) << LastPrintError();
   EXPECT_EQ(sink.fetched, 1);
   std::string ps = ReadAll(out);
   ASSERT_GT(ps.size(), 1000u);
@@ -373,12 +375,13 @@ TEST(ReportViewerWindow, PrintsAndExportsWhatItShows) {
   EXPECT_FALSE(viewer.ExportText(WinPath(OutDir() + "/no_such_folder/x.txt")));
 
   if (InstallFilePrinter()) {
+    PrintLock lock;
     PrintOptions opts;
     opts.printerName = kTestPrinter;
     std::string ps = OutDir() + "/viewer.ps";
     DeleteFileW(WinPath(ps).c_str());
     opts.outputFile = WinPath(ps);
-    EXPECT_EQ(viewer.Print(false, opts), PrintOutcome::kPrinted);
+    EXPECT_EQ(viewer.Print(false, opts), PrintOutcome::kPrinted) << LastPrintError();
     EXPECT_EQ(CountOf(ReadAll(ps), "%%Page: "), 2u);  // 37 + 23 rows
     EXPECT_EQ(viewer.SelectedRow(), 9);  // printing keeps the selection
     EXPECT_EQ(sink.fetched, 2);
@@ -425,12 +428,13 @@ TEST(ReportPrinting, ThreeFormsOnOneSheetAndVerticalText) {
   EXPECT_TRUE(SaveReportPageImage(layout, 0, WinPath(OutDir() + "/forms_page1.png")));
 
   if (InstallFilePrinter()) {
+    PrintLock lock;
     PrintOptions opts;
     opts.printerName = kTestPrinter;
     std::string ps = OutDir() + "/forms.ps";
     DeleteFileW(WinPath(ps).c_str());
     opts.outputFile = WinPath(ps);
-    EXPECT_EQ(PrintReport(r, opts), PrintOutcome::kPrinted);
+    EXPECT_EQ(PrintReport(r, opts), PrintOutcome::kPrinted) << LastPrintError();
     EXPECT_EQ(CountOf(ReadAll(ps), "%%Page: "), 2u);  // four forms on two sheets
   }
 }
