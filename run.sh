@@ -5,6 +5,10 @@ root=$(cd "$(dirname "$0")" && pwd)
 cd "$root"
 ./scripts/install-deps.sh
 ./scripts/build.sh win
+# The demonstration data set ys and cspz.ini beside the program, from the native generator.
+cmake -S "$root" -B "$root/build/native" -DCMAKE_BUILD_TYPE=Debug -DKELVRA_SANITIZE=ON >/dev/null
+cmake --build "$root/build/native" -j "$(nproc)" --target gen_demo_data
+./build/native/tools/gen_demo_data "$root/build/win/program"
 source scripts/wine-env.sh
 ./scripts/wine-prefix.sh
 if [ -z "${DISPLAY:-}" ]; then

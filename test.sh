@@ -8,6 +8,8 @@ start=$(date +%s)
 
 ./scripts/install-deps.sh || exit 1
 ./scripts/build.sh all || { echo "build failed"; exit 1; }
+# The demonstration data set ys and cspz.ini beside the program (native generator).
+./build/native/tools/gen_demo_data "$root/build/win/program" || { echo "demonstration data set failed"; exit 1; }
 
 fail=0
 echo "== native tests"

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/text_convert.h"
+#include "runtime/win_text.h"
 
 namespace kelvra {
 namespace {
@@ -18,15 +19,6 @@ constexpr COLORREF kGridLine = RGB(216, 216, 216);
 constexpr COLORREF kBorderLine = RGB(40, 40, 40);
 constexpr COLORREF kCurrentFrame = RGB(30, 90, 200);
 constexpr COLORREF kReadOnlyBack = RGB(246, 246, 240);
-
-std::wstring Wide(const std::string& gbk) {
-  std::u16string w = GbkToUtf16(gbk);
-  return std::wstring(w.begin(), w.end());
-}
-
-std::string Narrow(const std::wstring& w) {
-  return Utf16ToGbk(std::u16string(w.begin(), w.end()));
-}
 
 ULONG_PTR StartGdiplus() {
   static ULONG_PTR token = [] {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/text_convert.h"
+#include "runtime/win_text.h"
 
 namespace kelvra {
 
@@ -18,15 +19,6 @@ constexpr COLORREF kLineColor = RGB(208, 215, 229);
 constexpr COLORREF kFixedLineColor = RGB(160, 168, 184);
 constexpr COLORREF kOutsideColor = RGB(250, 250, 250);
 constexpr COLORREF kCurrentColor = RGB(32, 80, 160);
-
-std::wstring Wide(std::string_view gbk) {
-  std::u16string u = GbkToUtf16(gbk);
-  return std::wstring(u.begin(), u.end());
-}
-
-std::string Narrow(const std::wstring& w) {
-  return Utf16ToGbk(std::u16string(w.begin(), w.end()));
-}
 
 std::wstring WindowText(HWND hwnd) {
   int n = GetWindowTextLengthW(hwnd);

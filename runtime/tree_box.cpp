@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/text_convert.h"
+#include "runtime/win_text.h"
 
 namespace kelvra {
 
@@ -11,15 +12,7 @@ namespace {
 constexpr UINT_PTR kTreeSubclassId = 0x4B54;
 constexpr int kTreeViewId = 0xE11;
 
-std::wstring Wide(std::string_view gbk) {
-  std::u16string u = GbkToUtf16(gbk);
-  return std::wstring(u.begin(), u.end());
-}
-
-std::string Narrow(const wchar_t* text) {
-  std::wstring w(text ? text : L"");
-  return Utf16ToGbk(std::u16string(w.begin(), w.end()));
-}
+std::string Narrow(const wchar_t* text) { return kelvra::Narrow(text ? text : L""); }
 
 }  // namespace
 

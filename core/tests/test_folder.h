@@ -2,6 +2,8 @@
 // helpers also take natively), removed afterwards.
 #pragma once
 #include <filesystem>
+#include <atomic>
+#include <chrono>
 #include <random>
 #include <string>
 
@@ -37,6 +39,31 @@ class TempFolder {
     for (auto it = std::filesystem::directory_iterator(dir_); it != std::filesystem::directory_iterator(); ++it) ++n;
     return n;
   }
+
+ private:
+  std::filesystem::path dir_;
+  std::string path_;
+};
+
+// A named variant: path() and folder / "a\\b".
+class TestFolder {
+ public:
+  explicit TestFolder(const std::string& name) {
+    static std::atomic<int> n{0};
+    auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("kelvra-" + name + "-" + std::to_string(stamp) + "-" + std::to_string(++n));
+    std::filesystem::create_directories(dir_);
+    std::u8string u = dir_.u8string();
+    path_ = Utf8ToGbk(std::string(u.begin(), u.end()));
+  }
+  ~TestFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  // The folder as a GBK path, and a path inside it ("a\b" joined with "\").
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& rel) const { return path_ + "\\" + rel; }
 
  private:
   std::filesystem::path dir_;

@@ -231,7 +231,18 @@ HWND g_owner = nullptr;
 
 void CALLBACK ClosePreview(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
-  g_previewSeen = FindWindowW(L"KelvraCardPreview", nullptr);
+  // Only this thread's preview: another test process may show one at the same time.
+  g_previewSeen = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM) -> BOOL {
+        wchar_t cls[64] = {};
+        GetClassNameW(hwnd, cls, 64);
+        if (wcscmp(cls, L"KelvraCardPreview") != 0) return TRUE;
+        g_previewSeen = hwnd;
+        return FALSE;
+      },
+      0);
   g_ownerDisabled = !IsWindowEnabled(g_owner);
   if (g_previewSeen) SendMessageW(g_previewSeen, WM_KEYDOWN, VK_ESCAPE, 0);
 }

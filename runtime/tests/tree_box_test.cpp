@@ -18,56 +18,6 @@
 
 namespace kelvra {
 
-// Stand-ins for the tree stream codec of core while its implementation is on its way; they go
-// away by themselves once core/tree_stream.cpp exists.
-#if !__has_include("core/tree_stream.cpp")
-std::string EncodeTreeStream(const std::vector<TreeNodeRecord>& items) {
-  std::string out;
-  auto put = [&out](int32_t v) {
-    uint32_t u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
-  };
-  for (const TreeNodeRecord& r : items) {
-    out += r.caption;
-    out.push_back('\0');
-    put(r.image);
-    put(r.selectedImage);
-    put(r.value);
-    put(r.flag);
-    put(r.depth);
-  }
-  return out;
-}
-
-bool DecodeTreeStream(std::string_view bytes, std::vector<TreeNodeRecord>* items, std::string* error) {
-  std::vector<TreeNodeRecord> out;
-  size_t pos = 0;
-  auto get = [&](size_t at) {
-    uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
-    return static_cast<int32_t>(u);
-  };
-  while (pos < bytes.size()) {
-    size_t zero = bytes.find('\0', pos);
-    if (zero == std::string_view::npos || bytes.size() - zero - 1 < 20) {
-      if (error) *error = "truncated tree stream";
-      items->clear();
-      return false;
-    }
-    TreeNodeRecord r;
-    r.caption = std::string(bytes.substr(pos, zero - pos));
-    r.image = get(zero + 1);
-    r.selectedImage = get(zero + 5);
-    r.value = get(zero + 9);
-    r.flag = get(zero + 13);
-    r.depth = get(zero + 17);
-    out.push_back(r);
-    pos = zero + 21;
-  }
-  *items = std::move(out);
-  return true;
-}
-#endif
 
 namespace {
 

@@ -1,0 +1,12 @@
+// What the file services need of each platform (files_posix.cpp, files_win.cpp).
+#pragma once
+#include <string>
+
+namespace kelvra::native {
+
+// Removes an empty folder; true when it is gone afterwards.
+bool RemoveEmptyFolder(const std::string& path);
+// Kind of the entry at a path without following a final link: 0 none, 1 file, 2 folder, 3 link.
+int LinkKind(const std::string& path);
+
+}  // namespace kelvra::native

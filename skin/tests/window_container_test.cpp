@@ -1,0 +1,751 @@
+// The skinned window container on real windows: creation options, attach and detach, the
+// dispatch table of the window procedure, size and timers, the full redraw.
+#include "skin/tests/window_test_support.h"
+
+namespace kelvra::wintest {
+namespace {
+
+using Creation = WindowTest;
+
+TEST_F(Creation, DefaultBitsFollowTheWindowStyle) {
+  HWND h = MakeTestWindow(100, 100, 400, 300, WS_POPUP | WS_MAXIMIZEBOX | WS_MINIMIZEBOX);
+  SkinWindow& w = Skinned(h);
+  EXPECT_EQ(w.captionButtonBits, 31);
+  EXPECT_TRUE(GetWindowLongW(h, GWL_STYLE) & WS_SYSMENU);
+  EXPECT_TRUE(GetWindowLongW(h, GWL_STYLE) & WS_THICKFRAME);  // not resize locked
+  ASSERT_EQ(w.captionButtons.size(), 3u);
+  int ids[] = {4, 8, 16};
+  int xs[] = {353, 325, 297};
+  for (int i = 0; i < 3; ++i) {
+    SkinCaptionButton& b = *w.captionButtons[static_cast<size_t>(i)];
+    EXPECT_EQ(b.GetCaptionButtonId(), ids[i]);
+    EXPECT_EQ(b.rect.x, xs[i]);
+    EXPECT_EQ(b.rect.y, 6);
+    EXPECT_EQ(b.rect.width, i == 0 ? 39 : 28);
+    EXPECT_EQ(b.rect.height, 19);
+    EXPECT_EQ(w.GetCaptionButtonIdByControl(b.GetControlId()), ids[i]);
+  }
+  // Caption buttons, then the icon area lead the control list.
+  WindowRecord* rec = w.Record();
+  ASSERT_EQ(rec->controls.size(), 4u);
+  EXPECT_EQ(rec->controls[3].kind, KindPicture);
+  EXPECT_EQ(rec->controls[3].tabStop, 1);
+  EXPECT_EQ(w.IconPicture().rect.x, 11);
+  EXPECT_EQ(w.IconPicture().rect.y, 11);
+  EXPECT_EQ(w.GetCaptionButtonIdByControl(w.IconPicture().GetControlId()), 0);
+  EXPECT_NE(w.systemMenu, nullptr);
+  EXPECT_NE(w.tooltipWindow, nullptr);
+  EXPECT_EQ(w.Kit().FindWindowIndex(h), w.windowIndex);
+  EXPECT_EQ(GetPropW(h, L"addr_wnd"), static_cast<HANDLE>(&w));
+}
+
+TEST_F(Creation, ExplicitBits) {
+  struct Case {
+    int bits;
+    int stored;
+    bool sysmenu;
+    size_t buttons;
+  };
+  const Case cases[] = {
+      {0, 0, false, 0},
+      {4 | 64, 4 | 64, true, 2},
+      {1024, 1024 | 7 | 8 | 16, true, 3},
+      {32, 32, true, 1},
+  };
+  for (const Case& c : cases) {
+    HWND h = MakeTestWindow(100, 100, 400, 300, WS_POPUP | WS_MAXIMIZEBOX | WS_MINIMIZEBOX);
+    SkinWindow& w = Skinned(h, {}, {.captionButtonBits = c.bits});
+    EXPECT_EQ(w.captionButtonBits, c.stored) << c.bits;
+    EXPECT_EQ((GetWindowLongW(h, GWL_STYLE) & WS_SYSMENU) != 0, c.sysmenu) << c.bits;
+    EXPECT_EQ(w.captionButtons.size(), c.buttons) << c.bits;
+    if (c.bits == 0) {
+      EXPECT_TRUE(w.Record()->controls.empty());
+      EXPECT_EQ(w.systemMenu, nullptr);
+    }
+    if (c.bits == 32) EXPECT_EQ(w.captionButtons[0]->rect.x, 400 - 5 - 31);
+  }
+}
+
+TEST_F(Creation, ResizeLockAndSliceRectangle) {
+  HWND locked = MakeTestWindow(100, 100, 300, 200, WS_OVERLAPPEDWINDOW);
+  SkinWindow& a = Skinned(locked, {}, {.resizeLocked = 1, .sliceRect = RectI{1, 2, 3, 4}});
+  EXPECT_FALSE(GetWindowLongW(locked, GWL_STYLE) & WS_THICKFRAME);
+  EXPECT_EQ(a.sliceMargins, RectI{});  // corner value 5 keeps no slice rectangle
+  HWND shaped = MakeTestWindow(100, 100, 300, 200, WS_POPUP);
+  SkinWindow& b = Skinned(shaped, {}, {.cornerValue = 1, .sliceRect = RectI{1, 2, 3, 4}});
+  EXPECT_TRUE(GetWindowLongW(shaped, GWL_STYLE) & WS_THICKFRAME);
+  EXPECT_EQ(b.sliceMargins, (RectI{1, 2, 3, 4}));
+  EXPECT_EQ(b.WindowResizable(1), 1);
+  EXPECT_EQ(b.resizeLocked, 0);
+  EXPECT_EQ(b.WindowResizable(0), 0);
+  EXPECT_EQ(b.resizeLocked, 1);
+}
+
+TEST_F(Creation, ThemeColourComesFromThePixelAt85Percent) {
+  // 100 x 40: the pixel (85, 34) decides; its alpha never reaches the theme colour.
+  std::string png = MakePng(100, 40, 0xFF101010, {{85, 34, 0x80336699}});
+  HWND h = MakeTestWindow();
+  SkinWindow& w = Skinned(h, png);
+  EXPECT_EQ(w.themeColour, 0x00996633u);
+  // A colour given together with an image that decodes: the full redraw takes the image's.
+  HWND h2 = MakeTestWindow();
+  SkinWindow& w2 = Skinned(h2, png, {.themeColour = 0x00FFFFFF});
+  EXPECT_EQ(w2.themeColour, 0x00996633u);
+  // Without an image the given colour stays; undecodable bytes leave no image.
+  HWND h3 = MakeTestWindow();
+  SkinWindow& w3 = Skinned(h3, "not a picture", {.themeColour = 0x00123456});
+  EXPECT_EQ(w3.themeColour, 0x00123456u);
+  EXPECT_EQ(w3.WindowBackgroundImage(), nullptr);
+  EXPECT_EQ(SendMessageW(h, MsgGetThemeColour, 0, 0), 0x00996633);
+  EXPECT_EQ(SendMessageW(h, MsgGetBackgroundImage, 0, 0),
+            reinterpret_cast<LRESULT>(w.WindowBackgroundImage()));
+}
+
+TEST_F(Creation, OpaqueAndLayeredSurfaces) {
+  HWND opaque = MakeTestWindow();
+  SkinWindow& a = Skinned(opaque);
+  EXPECT_FALSE(GetWindowLongW(opaque, GWL_EXSTYLE) & WS_EX_LAYERED);
+  EXPECT_EQ(a.Record()->layeredDc, nullptr);
+  EXPECT_NE(a.Record()->composeDc, nullptr);
+  EXPECT_NE(a.Record()->backgroundDc, nullptr);
+  HWND layered = MakeTestWindow();
+  SkinWindow& b = Skinned(layered, {}, {.alpha = 200});
+  EXPECT_TRUE(GetWindowLongW(layered, GWL_EXSTYLE) & WS_EX_LAYERED);
+  ASSERT_NE(b.Record()->layeredDc, nullptr);
+  BITMAP bm{};
+  GetObjectW(b.layeredBitmap, sizeof(bm), &bm);
+  EXPECT_EQ(bm.bmWidth, 400);
+  EXPECT_EQ(bm.bmHeight, 300);
+  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetWindowRgn(layered, rgn), ERROR);  // a layered window gets no region
+  EXPECT_NE(GetWindowRgn(opaque, rgn), ERROR);
+  RECT box{};
+  GetRgnBox(rgn, &box);
+  EXPECT_EQ(box.left, 5);
+  EXPECT_EQ(box.top, 5);
+  DeleteObject(rgn);
+  // Shown, the layered window keeps its whole size: the frame was measured again at attach.
+  ShowWindow(layered, SW_SHOWNOACTIVATE);
+  Pump();
+  EXPECT_EQ(b.width, 400);
+  EXPECT_EQ(b.height, 300);
+  RECT client{};
+  GetClientRect(layered, &client);
+  EXPECT_EQ(client.right, 400);
+  EXPECT_EQ(client.bottom, 300);
+  // Opacity applies to a layered window only.
+  EXPECT_EQ(a.WindowOpacity(100), -1);
+  EXPECT_EQ(b.WindowOpacity(100), 100);
+}
+
+TEST_F(Creation, PropertiesRedrawOnlyWhenTheyShould) {
+  HWND h = MakeTestWindow();
+  SkinWindow& w = Skinned(h);
+  int paints = 0;
+  w.SetPaintBackgroundHandler([&](HWND, GpGraphics*, HDC, int32_t, int32_t) { ++paints; });
+  EXPECT_EQ(w.WindowStyleValue(0), 0);  // unchanged: no redraw
+  EXPECT_EQ(paints, 0);
+  EXPECT_EQ(w.WindowStyleValue(1), 1);
+  EXPECT_EQ(paints, 1);
+  EXPECT_EQ(w.WindowCornerRadius(7, 0), 7);
+  EXPECT_EQ(paints, 1);
+  EXPECT_EQ(w.WindowCornerRadius(5), 5);
+  EXPECT_EQ(paints, 2);
+  EXPECT_EQ(w.WindowDrawOption(0), 0);
+  EXPECT_EQ(w.Record()->drawOption, 0);
+  EXPECT_EQ(w.WindowDragLocked(1), 1);
+}
+
+TEST_F(Creation, CaptionButtonStates) {
+  HWND h = MakeTestWindow(100, 100, 400, 300, WS_POPUP | WS_MINIMIZEBOX);
+  SkinWindow& w = Skinned(h, {}, {.captionButtonBits = 1 | 2 | 4 | 16 | 64});
+  ASSERT_EQ(w.captionButtons.size(), 3u);
+  SkinCaptionButton& user = *w.captionButtons[2];
+  EXPECT_EQ(user.GetCaptionButtonId(), 64);
+  EXPECT_EQ(w.SetCaptionButtonState(64, 2, std::string("换肤")), 0);
+  EXPECT_EQ(user.tooltip.value_or(""), "换肤");
+  EXPECT_EQ(w.SetCaptionButtonState(64, 1, 1), 0);
+  EXPECT_EQ(user.disabled, 1);
+  EXPECT_EQ(w.SetCaptionButtonState(64, 3, RectF{10.7f, 20.2f, 30.9f, 15.0f}), 0);
+  EXPECT_EQ(user.rect, (RectF{10, 20, 30, 15}));
+  // No button 128, or an unknown what: nothing.
+  EXPECT_EQ(w.SetCaptionButtonState(128, 2, std::string("x")), 0);
+  EXPECT_EQ(w.SetCaptionButtonState(64, 9, 1), 0);
+  EXPECT_EQ(user.tooltip.value_or(""), "换肤");
+  EXPECT_EQ(w.GetCaptionButtonIdByControl(w.captionButtons[0]->GetControlId()), 4);
+  EXPECT_EQ(w.GetCaptionButtonIdByControl(9999), 0);
+}
+
+TEST_F(Creation, CopyKeepsSettingsAndSharesTheImage) {
+  std::string png = MakePng(20, 20, 0xFF808080);
+  HWND h = MakeTestWindow();
+  SkinWindow& w = Skinned(h, png);
+  SendMessageW(h, MsgRegisterMnemonic, 7, 'k');
+  auto copy = w.CopySkinWindow();
+  EXPECT_EQ(copy->captionButtonBits, w.captionButtonBits);
+  EXPECT_EQ(copy->themeColour, w.themeColour);
+  EXPECT_EQ(copy->WindowBackgroundImage(), w.WindowBackgroundImage());
+  EXPECT_EQ(copy->captionButtons.size(), w.captionButtons.size());
+  ASSERT_EQ(copy->mnemonics.size(), 1u);
+  EXPECT_EQ(copy->mnemonics[0].keyCode, 'k');
+  EXPECT_TRUE(static_cast<bool>(copy->clickHandler));
+  // The copy is not attached: destroying it leaves the window to its own object.
+  copy->previousWindowProc = nullptr;
+  copy.reset();
+  EXPECT_EQ(GetPropW(h, L"addr_wnd"), static_cast<HANDLE>(&w));
+}
+
+TEST_F(Creation, AnObjectDestroyedWhileAttachedLetsGoOfItsWindow) {
+  HWND h = MakeTestWindow();
+  WNDPROC original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(h, GWLP_WNDPROC));
+  windows_.push_back(h);
+  {
+    SkinWindow w(TestKit());
+    w.CreateSkinWindow(h, {}, {});
+  }
+  EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(h, GWLP_WNDPROC)), original);
+  SendMessageW(h, WM_SIZE, 0, MAKELPARAM(100, 100));  // no dangling object is reached
+  EXPECT_EQ(PrevCount(WM_SIZE), 1);
+}
+
+using Attach = WindowTest;
+
+TEST_F(Attach, DetachingTheFirstRenumbersTheSecond) {
+  HWND first = MakeTestWindow();
+  HWND second = MakeTestWindow();
+  WNDPROC original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(first, GWLP_WNDPROC));
+  SkinWindow& a = Skinned(first);
+  SkinWindow& b = Skinned(second);
+  int32_t base = a.windowIndex;
+  EXPECT_EQ(b.windowIndex, base + 1);
+  LogControl& c = Control(b, "C", {50, 50, 40, 20});
+  EXPECT_EQ(c.windowIndex, base + 1);
+  // A control timer of the second window runs under its index.
+  TestKit().StartControlTimer(second, ControlTimerId(b.windowIndex, 5), 30);
+
+  PrevLog().clear();
+  DestroyWindow(first);
+  EXPECT_EQ(PrevCount(WM_DESTROY), 1);  // after the detach, once
+  EXPECT_EQ(b.windowIndex, base);
+  EXPECT_EQ(c.windowIndex, base);
+  for (auto& cap : b.captionButtons) EXPECT_EQ(cap->windowIndex, base);
+  EXPECT_EQ(TestKit().FindWindowIndex(second), base);
+  EXPECT_EQ(a.previousWindowProc, nullptr);
+  EXPECT_EQ(GetWindowLongPtrW(first, GWLP_WNDPROC), 0);  // the window is gone
+  (void)original;
+
+  // The timer was moved to the new index at the interval it was started with.
+  EXPECT_EQ(TestKit().ControlTimerInterval(second, ControlTimerId(base, 5)), 30);
+  EXPECT_FALSE(TestKit().ControlTimerInterval(second, ControlTimerId(base + 1, 5)).has_value());
+  // Its ticks reach the control.
+  Log().clear();
+  DWORD until = GetTickCount() + 2000;
+  while (Matching("C timer").empty() && GetTickCount() < until) {
+    Pump();
+    Sleep(10);
+  }
+  ASSERT_FALSE(Matching("C timer").empty());
+  EXPECT_EQ(Matching("C timer")[0],
+            "C timer " + std::to_string(ControlTimerId(base, 5)) + " " + "0 s1");
+  KillTimer(second, ControlTimerId(base, 5));
+}
+
+TEST_F(Attach, DetachRestoresTheProcedureAndASecondDetachDoesNothing) {
+  HWND h = MakeTestWindow();
+  WNDPROC original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(h, GWLP_WNDPROC));
+  SkinWindow& w = Skinned(h);
+  Control(w, "A", {50, 50, 40, 20});
+  EXPECT_NE(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(h, GWLP_WNDPROC)), original);
+  size_t before = TestKit().WindowTable.size();
+  w.DetachAttachedWindow();
+  EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(h, GWLP_WNDPROC)), original);
+  EXPECT_EQ(GetPropW(h, L"addr_wnd"), nullptr);
+  EXPECT_EQ(TestKit().WindowTable.size(), before - 1);
+  EXPECT_EQ(w.tooltipWindow, nullptr);
+  EXPECT_EQ(controls_[0]->windowIndex, 0);
+  w.DetachSkinWindow(h);
+  EXPECT_EQ(TestKit().WindowTable.size(), before - 1);
+  // Messages now go straight to the window's own procedure.
+  PrevLog().clear();
+  SendMessageW(h, WM_SIZE, 0, MAKELPARAM(10, 10));
+  EXPECT_EQ(PrevCount(WM_SIZE), 1);
+  // The object can skin the window again.
+  w.CreateSkinWindow(h, {}, {});
+  EXPECT_NE(w.previousWindowProc, nullptr);
+  EXPECT_EQ(w.captionButtons.size(), 3u);
+}
+
+using Dispatch = WindowTest;
+
+TEST_F(Dispatch, MessagesTheContainerEnds) {
+  HWND h = MakeTestWindow();
+  SkinWindow& w = Skinned(h);
+  PrevLog().clear();
+  EXPECT_EQ(SendMessageW(h, WM_SIZE, 0, MAKELPARAM(300, 200)), 0);
+  EXPECT_EQ(w.width, 300);
+  MINMAXINFO mmi{};
+  EXPECT_EQ(SendMessageW(h, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi)), 0);
+  EXPECT_EQ(mmi.ptMinTrackSize.x, 135);
+  EXPECT_EQ(mmi.ptMinTrackSize.y, 40);
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_EQ(mmi.ptMaxSize.x, work.right - work.left + 1);
+  EXPECT_EQ(mmi.ptMaxSize.y, work.bottom - work.top);
+  EXPECT_EQ(mmi.ptMaxPosition.x, work.left);
+  InvalidateRect(h, nullptr, FALSE);
+  UpdateWindow(h);
+  RECT proposed{1, 2, 3, 4};
+  EXPECT_EQ(SendMessageW(h, WM_NCCALCSIZE, 1, reinterpret_cast<LPARAM>(&proposed)), 1);
+  EXPECT_EQ(proposed.left, 1);
+  EXPECT_EQ(proposed.bottom, 4);
+  EXPECT_EQ(SendMessageW(h, WM_NCACTIVATE, 0, 0), 1);
+  EXPECT_EQ(SendMessageW(h, WM_NCACTIVATE, 1, 0), 0);
+  EXPECT_EQ(PrevCount(WM_NCACTIVATE), 0);
+  SendMessageW(h, WM_LBUTTONDBLCLK, 0, Pt(200, 200));
+  for (UINT m : {WM_SIZE, WM_GETMINMAXINFO, WM_PAINT, WM_NCACTIVATE, WM_LBUTTONDBLCLK})
+    EXPECT_EQ(PrevCount(m), 0) << m;
+  ASSERT_EQ(PrevCount(WM_LBUTTONDOWN), 1);  // the marked press replaces the double click
+  EXPECT_EQ(PrevLog().back().wParam, 10086u);
+  EXPECT_EQ(PrevCount(WM_NCCALCSIZE), 0);
+  SendMessageW(h, WM_NCCALCSIZE, 0, reinterpret_cast<LPARAM>(&proposed));
+  EXPECT_EQ(PrevCount(WM_NCCALCSIZE), 1);
+}
+
+TEST_F(Dispatch, ActivationOfAMinimisedWindowGoesOn) {
+  HWND h = MakeTestWindow();
+  Skinned(h);
+  ShowWindow(h, SW_MINIMIZE);
+  ASSERT_TRUE(IsIconic(h));
+  PrevLog().clear();
+  SendMessageW(h, WM_NCACTIVATE, 1, 0);
+  EXPECT_EQ(PrevCount(WM_NCACTIVATE), 1);
+}
+
+TEST_F(Dispatch, RawHookRules) {
+  HWND h = MakeTestWindow();
+  SkinWindow& w = Skinned(h);
+  std::vector<UINT> seen;
+  w.SetWindowMessageHook(
+      [&](HWND, UINT m, WPARAM, LPARAM) -> LRESULT {
+        seen.push_back(m);
+        if (m == WM_SIZE) return 5;
+        if (m == WM_MOVE) return 0;
+        return kHookPass;
+      },
+      true);
+  PrevLog().clear();
+  EXPECT_EQ(SendMessageW(h, WM_SIZE, 0, MAKELPARAM(320, 240)), 5);
+  EXPECT_EQ(w.width, 320);  // the container handled it all the same
+  SendMessageW(h, WM_MOVE, 0, 0);
+  EXPECT_EQ(PrevCount(WM_MOVE), 0);  // the hook kept it from the window's procedure
+  SendMessageW(h, WM_USER + 7, 0, 0);
+  EXPECT_EQ(PrevCount(WM_USER + 7), 1);  // -1 lets it through
+  // The private questions are answered before the hook.
+  w.SetWindowMessageHook([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 77; }, true);
+  EXPECT_EQ(SendMessageW(h, MsgGetThemeColour, 0, 0), static_cast<LRESULT>(w.themeColour));
+  EXPECT_EQ(SendMessageW(h, MsgRegisterMnemonic, 3, 'a'), 1);
+  EXPECT_EQ(SendMessageW(h, WM_USER + 8, 0, 0), 77);
+  w.SetWindowMessageHook(nullptr, false);
+  EXPECT_EQ(SendMessageW(h, WM_USER + 9, 0, 0), 0);
+}
+
+TEST_F(Dispatch, SetTextWithANullTextIsAnEmptyCaption) {
+  HWND h = MakeTestWindow();
+  Skinned(h);
+  PrevLog().clear();
+  SendMessageW(h, WM_SETTEXT, 0, 0);
+  EXPECT_EQ(PrevCount(WM_SETTEXT), 1);
+  SetWindowTextW(h, L"工资管理");
+  EXPECT_EQ(GetWindowTitle(h), "工资管理");
+  // At most 255 bytes, whole characters only.
+  SetWindowTextW(h, std::wstring(300, L'a').c_str());
+  EXPECT_EQ(GetWindowTitle(h), std::string(255, 'a'));
+  SetWindowTextW(h, std::wstring(200, L'工').c_str());
+  std::string gbk = GetWindowTitle(h);
+  EXPECT_EQ(gbk.size(), 254u);
+  EXPECT_EQ(gbk.substr(0, 2), "工");
+}
+
+TEST_F(Dispatch, OnlyMenuCommandsBecomeSystemCommands) {
+  HWND h = MakeTestWindow();
+  Skinned(h);
+  HWND child =
+      CreateWindowExW(0, L"BUTTON", L"b", WS_CHILD, 0, 0, 10, 10, h, nullptr, nullptr, nullptr);
+  PrevLog().clear();
+  // A child control whose id happens to be SC_CLOSE must not close the window.
+  SendMessageW(h, WM_COMMAND, MAKEWPARAM(SC_CLOSE, BN_CLICKED), reinterpret_cast<LPARAM>(child));
+  EXPECT_EQ(PrevCount(WM_SYSCOMMAND), 0);
+  EXPECT_TRUE(IsWindow(h));
+  EXPECT_EQ(PrevCount(WM_COMMAND), 1);
+  // A menu command is carried out.
+  SendMessageW(h, WM_COMMAND, SC_MINIMIZE, 0);
+  ASSERT_EQ(PrevCount(WM_SYSCOMMAND), 1);
+  EXPECT_TRUE(IsIconic(h));
+}
+
+TEST_F(Dispatch, StateChangeRuleNeverPutsAShownWindowOffScreen) {
+  HWND h = MakeTestWindow(100, 100, 400, 300);
+  Skinned(h);
+  ShowWindow(h, SW_SHOW);
+  // A show that carries the state-change bit without minimising goes on unchanged.
+  WINDOWPOS pos{h, nullptr, 100, 100, 400, 300, 0x8000 | SWP_SHOWWINDOW};
+  PrevLog().clear();
+  SendMessageW(h, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+  EXPECT_EQ(pos.x, 100);
+  EXPECT_EQ(pos.y, 100);
+  EXPECT_EQ(PrevCount(WM_WINDOWPOSCHANGING), 1);
+  // The tray round trip under Wine: minimise, hide, restore.
+  ShowWindow(h, SW_MINIMIZE);
+  ShowWindow(h, SW_HIDE);
+  ShowWindow(h, SW_RESTORE);
+  Pump();
+  RECT r{};
+  GetWindowRect(h, &r);
+  EXPECT_LT(r.top, GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_LT(r.left, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_GE(r.top, 0);
+  // While minimised the rule still applies: right edge on the screen's, below the screen.
+  ShowWindow(h, SW_MINIMIZE);
+  ASSERT_TRUE(IsIconic(h));
+  WINDOWPOS min{h, nullptr, -32000, -32000, 400, 300, 0x8000 | SWP_SHOWWINDOW};
+  PrevLog().clear();
+  EXPECT_EQ(SendMessageW(h, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&min)), 0);
+  EXPECT_EQ(min.x, GetSystemMetrics(SM_CXSCREEN) - 400);
+  EXPECT_EQ(min.y, GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_EQ(PrevCount(WM_WINDOWPOSCHANGING), 0);
+  WINDOWPOS nomove{h, nullptr, 7, 7, 400, 300, 0x8000 | SWP_SHOWWINDOW | SWP_NOMOVE};
+  SendMessageW(h, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&nomove));
+  EXPECT_EQ(nomove.x, 7);
+}
+
+TEST_F(Dispatch, ActivationRepaintsTheFocusedControlAndFiresFocusEvents) {
+  HWND h = MakeTestWindow();
+  SkinWindow& w = Skinned(h);
+  SendMessageW(h, WM_ACTIVATE, WA_INACTIVE, 0);
+  EXPECT_TRUE(Matching("hook").empty());  // no focused control: nothing
+  Control(w, "A", {50, 50, 40, 20});
+  w.FocusWindowControl(controls_[0]->GetControlId());
+  Activate(h);
+  Log().clear();
+  SendMessageW(h, WM_ACTIVATE, WA_INACTIVE, 0);
+  SendMessageW(h, WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_EQ(Joined(Log()), "A paint 0 2\nhook lost A kind2\nA paint 0 -1\nhook gained A kind2\n");
+  Log().clear();
+  SendMessageW(h, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0);  // deactivated while minimised
+  EXPECT_EQ(Joined(Log()), "A paint 0 2\nhook lost A kind2\n");
+}
+
+TEST_F(Dispatch, CloseAnimationRunsBeforeTheCloseGoesOn) {
+  HWND h = MakeTestWindow();
+  SkinWindow& w = Skinned(h);
+  w.SetCloseAnimation(1);
+  std::vector<std::string> order;
+  w.SetWindowMessageHook(
+      [&](HWND, UINT m, WPARAM, LPARAM) -> LRESULT {
+        if (m == WM_CLOSE) {
+          order.push_back("hook close after " + std::to_string(Sleeps().size()) + " sleeps");
+          return 0;  // keep the window open
+        }
+        return kHookPass;
+      },
+      true);
+  SendMessageW(h, WM_CLOSE, 0, 0);
+  ASSERT_EQ(order.size(), 1u);
+  EXPECT_EQ(order[0], "hook close after 25 sleeps");
+  EXPECT_EQ(PrevCount(WM_CLOSE), 0);
+  EXPECT_TRUE(IsWindow(h));
+  // The opaque window stays layered with alpha 255.
+  EXPECT_TRUE(GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_LAYERED);
+  EXPECT_EQ(w.Record()->alpha, 255);
+  EXPECT_EQ(w.redrawLock, 0);
+  // Zoom: 20 frames, 14 ms down to 1 ms.
+  Sleeps().clear();
+  w.SetCloseAnimation(2);
+  SendMessageW(h, WM_CLOSE, 0, 0);
+  ASSERT_EQ(Sleeps().size(), 20u);
+  EXPECT_EQ(Sleeps()[0], 14);
+  EXPECT_EQ(Sleeps()[13], 1);
+  // A wipe of any other value.
+  Sleeps().clear();
+  w.SetCloseAnimation(-1);
+  SendMessageW(h, WM_CLOSE, 0, 0);
+  EXPECT_EQ(Sleeps().size(), 25u);
+}
+
+using SizeAndTimers = WindowTest;
+
+TEST_F(SizeAndTimers, SizeEventSeesTheNewSizeBeforeTheRedraw) {
+  HWND h = MakeTestWindow();
+  SkinWindow& w = Skinned(h);
+  LogControl& a = Control(w, "A", {50, 50, 40, 20});
+  (void)a;
+  w.SetSizeHandler([&](HWND, int32_t cx, int32_t cy) {
+    BITMAP bm{};
+    GetObjectW(w.backgroundBitmap, sizeof(bm), &bm);
+    Note("size " + std::to_string(cx) + "x" + std::to_string(cy) + " surface " +
+         std::to_string(bm.bmWidth) + "x" + std::to_string(bm.bmHeight) + " size " +
+         std::to_string(w.width));
+  });
+  Log().clear();
+  SendMessageW(h, WM_SIZE, SIZE_MINIMIZED, 0);
+  EXPECT_TRUE(Log().empty());  // 0 x 0: nothing at all
+  EXPECT_EQ(w.width, 400);
+  SendMessageW(h, WM_SIZE, 0, MAKELPARAM(350, 250));
+  ASSERT_GE(Log().size(), 2u);
+  EXPECT_EQ(Log()[0], "size 350x250 surface 350x250 size 350");
+  EXPECT_EQ(Log()[1], "A paint 0 -1");  // then the redraw
+  // The caption buttons follow the new width.
+  EXPECT_EQ(w.captionButtons[0]->rect.x, 350 - 5 - 3 - 39);
+}
+
+TEST_F(SizeAndTimers, ControlTimersReachTheirControl) {
+  HWND h = MakeTestWindow();
+  SkinWindow& w = Skinned(h);
+  LogControl& a = Control(w, "A", {50, 50, 40, 20});
+  int32_t pos = TestKit().FindControlIndex(w.windowIndex, a.GetControlId());
+  WPARAM id = ControlTimerId(w.windowIndex, pos);
+  Log().clear();
+  SendMessageW(h, WM_TIMER, id, 0);
+  EXPECT_EQ(Joined(Log()), "A timer " + std::to_string(id) + " 0 s1\n");
+  // Dropped: while the redraw lock is set, an unknown position, another window's index.
+  Log().clear();
+  w.redrawLock = 1;
+  SendMessageW(h, WM_TIMER, id, 0);
+  w.redrawLock = 0;
+  SendMessageW(h, WM_TIMER, ControlTimerId(w.windowIndex, 99), 0);
+  SendMessageW(h, WM_TIMER, ControlTimerId(w.windowIndex + 1, pos), 0);
+  EXPECT_TRUE(Log().empty()) << Joined(Log());
+  EXPECT_GE(PrevCount(WM_TIMER), 4);  // every tick goes on to the window's procedure
+}
+
+TEST_F(SizeAndTimers, FadeInSteps) {
+  HWND h = MakeTestWindow();
+  SkinWindow& w = Skinned(h);
+  EXPECT_EQ(w.RedrawSkinWindow(std::nullopt, std::nullopt, 1), 1);
+  EXPECT_EQ(w.redrawLock, 1);
+  std::vector<int> alphas;
+  for (int tick = 0; tick < 6; ++tick) {
+    SendMessageW(h, WM_TIMER, WindowFadeTimerId, 0);
+    alphas.push_back(w.fadeAlpha);
+  }
+  EXPECT_EQ(alphas, (std::vector<int>{51, 102, 153, 204, 255, 0}));
+  EXPECT_EQ(w.redrawLock, 0);
+}
+
+TEST_F(SizeAndTimers, ShowWithFade) {
+  HWND h = MakeTestWindow();
+  SkinWindow& w = Skinned(h, {}, {.alpha = 200});
+  w.ShowWindowWithFade(0);
+  EXPECT_TRUE(IsWindowVisible(h));
+  EXPECT_TRUE(Sleeps().empty());
+  w.ShowWindowWithFade(1);
+  EXPECT_EQ(Sleeps().size(), 25u);
+  EXPECT_EQ(w.redrawLock, 0);
+  // An opaque window stays opaque.
+  HWND o = MakeTestWindow();
+  SkinWindow& ow = Skinned(o);
+  ow.ShowWindowWithFade(1);
+  EXPECT_FALSE(GetWindowLongW(o, GWL_EXSTYLE) & WS_EX_LAYERED);
+  EXPECT_EQ(ow.Record()->layeredDc, nullptr);
+}
+
+using Redraw = WindowTest;
+
+// The caption text: white with a glow over a dark background, black over a light one.
+TEST_F(Redraw, CaptionTextContrast) {
+  for (uint32_t theme : {0x00202020u, 0x00F0F0F0u}) {
+    HWND h = MakeTestWindow(100, 100, 400, 300, WS_POPUP, L"工资工资工资");
+    SkinWindow& w = Skinned(h, {}, {.themeColour = theme});
+    RectF box = CaptionTextBox(w.captionButtonBits, 3, 400, 5);
+    int light = 0, dark = 0;
+    for (int y = static_cast<int>(box.y); y < static_cast<int>(box.y + box.height); ++y)
+      for (int x = static_cast<int>(box.x); x < static_cast<int>(box.x) + 80; ++x) {
+        uint32_t p = Rgb(DibPixel(w.composeBitmap, x, y));
+        if ((p & 0xFF) > 0xD0) ++light;
+        if ((p & 0xFF) < 0x30) ++dark;
+      }
+    if (theme == 0x00202020u) {
+      EXPECT_GT(light, 10) << "white text over a dark caption";
+    } else {
+      EXPECT_GT(dark, 10) << "black text over a light caption";
+    }
+    // A new title replaces the old one: the box is restored first.
+    SetWindowTextW(h, L"");
+    int left = 0;
+    for (int y = static_cast<int>(box.y); y < static_cast<int>(box.y + box.height); ++y)
+      for (int x = static_cast<int>(box.x); x < static_cast<int>(box.x) + 80; ++x)
+        if (!NearRgb(DibPixel(w.composeBitmap, x, y),
+                     ((theme & 0xFF) << 16) | (theme & 0xFF00) | ((theme >> 16) & 0xFF)))
+          ++left;
+    EXPECT_EQ(left, 0);
+  }
+}
+
+TEST_F(Redraw, OpaqueCompositionWithImageAndBands) {
+  // 300 x 200 image: red, the 85 % pixel blue (the theme colour).
+  std::string png = MakePng(300, 200, 0xFFFF0000, {{255, 170, 0xFF0000FF}});
+  HWND h = MakeTestWindow(50, 50, 500, 400, WS_POPUP);
+  SkinWindow& w = Skinned(h, png, {.captionButtonBits = 0});
+  EXPECT_EQ(w.themeColour, 0x00FF0000u);  // COLORREF of blue
+  HBITMAP bg = w.backgroundBitmap;
+  EXPECT_TRUE(NearRgb(DibPixel(bg, 2, 2), 0x0000FFu))
+      << std::hex << DibPixel(bg, 2, 2);  // the margin: theme colour
+  EXPECT_TRUE(NearRgb(DibPixel(bg, 50, 50), 0xFF0000u))
+      << std::hex << DibPixel(bg, 50, 50);  // the image at (5, 5)
+  EXPECT_TRUE(NearRgb(DibPixel(bg, 400, 300), 0x0000FFu))
+      << std::hex << DibPixel(bg, 400, 300);  // beyond the image
+  // The bottom band fades into the theme colour: its last row is close to blue.
+  uint32_t low = DibPixel(bg, 50, 203);
+  EXPECT_GT(low & 0xFF, 0xC0u) << std::hex << low;
+  // The composition buffer holds the same picture plus the frame.
+  EXPECT_TRUE(NearRgb(DibPixel(w.composeBitmap, 50, 50), 0xFF0000u))
+      << std::hex << DibPixel(w.composeBitmap, 50, 50);
+  // Stretched.
+  w.WindowStyleValue(1);
+  EXPECT_TRUE(NearRgb(DibPixel(w.backgroundBitmap, 450, 350), 0xFF0000u))
+      << std::hex << DibPixel(w.backgroundBitmap, 450, 350);
+}
+
+TEST_F(Redraw, LayeredCompositionCarriesTheAlpha) {
+  HWND h = MakeTestWindow(50, 50, 300, 200, WS_POPUP);
+  SkinWindow& w = Skinned(h, {}, {.themeColour = 0x00204080, .captionButtonBits = 0, .alpha = 200});
+  uint32_t inside = DibPixel(w.backgroundBitmap, 150, 100);
+  EXPECT_EQ(inside >> 24, 200u);
+  EXPECT_EQ(DibPixel(w.backgroundBitmap, 1, 1) >> 24, 0u);  // the transparent margin
+  // The shadow lies in the margin of the composition buffer.
+  EXPECT_GT(DibPixel(w.composeBitmap, 150, 3) >> 24, 0u);
+  // alpha 255 fills at 254, -5 counts as 0.
+  w.WindowOpacity(255);
+  EXPECT_EQ(DibPixel(w.backgroundBitmap, 150, 100) >> 24, 254u);
+  w.WindowOpacity(-5);
+  EXPECT_EQ(DibPixel(w.backgroundBitmap, 150, 100) >> 24, 0u);
+}
+
+TEST_F(Redraw, ImageShapedWindowAndPaintHooks) {
+  std::string png = MakePng(60, 40, 0xFF00FF00);
+  HWND h = MakeTestWindow(50, 50, 120, 80, WS_POPUP);
+  std::vector<std::string> order;
+  objects_.push_back(std::make_unique<SkinWindow>(TestKit()));
+  windows_.push_back(h);
+  SkinWindow& w = *objects_.back();
+  w.SetPaintBackgroundHandler([&](HWND, GpGraphics* g, HDC, int32_t cx, int32_t cy) {
+    order.push_back("background " + std::to_string(cx) + "x" + std::to_string(cy));
+  });
+  w.SetPaintFrameHandler([&](HWND, GpGraphics* g, HDC, int32_t, int32_t) {
+    order.push_back("frame");
+    // Drawn into the background cache after it was copied: not in this redraw's picture.
+    gp::GdipGraphicsClear(g, 0xFFFFFFFF);
+  });
+  w.CreateSkinWindow(h, png, {.cornerValue = 1, .sliceRect = RectI{10, 10, 50, 30}});
+  EXPECT_EQ(order, (std::vector<std::string>{"background 120x80", "frame"}));
+  // Nine parts over the whole window: the image fills it, corners included.
+  EXPECT_TRUE(NearRgb(DibPixel(w.composeBitmap, 1, 1), 0x00FF00u))
+      << std::hex << DibPixel(w.composeBitmap, 1, 1);
+  EXPECT_TRUE(NearRgb(DibPixel(w.composeBitmap, 110, 70), 0x00FF00u))
+      << std::hex << DibPixel(w.composeBitmap, 110, 70);
+  EXPECT_TRUE(NearRgb(DibPixel(w.backgroundBitmap, 110, 70), 0xFFFFFFu))
+      << std::hex << DibPixel(w.backgroundBitmap, 110, 70);
+  // The frame hook's drawing shows once an area is recomposed from the cache.
+  TestKit().RecomposeWindowArea(w.windowIndex, RectF{100, 60, 10, 10}, 0);
+  EXPECT_TRUE(NearRgb(DibPixel(w.composeBitmap, 105, 65), 0xFFFFFFu));
+  EXPECT_TRUE(NearRgb(DibPixel(w.composeBitmap, 1, 1), 0x00FF00u));
+  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetWindowRgn(h, rgn), ERROR);  // no region for an image-shaped window
+  DeleteObject(rgn);
+}
+
+TEST_F(Redraw, CornerValues) {
+  // Opaque: square region for corner value 0, rounded otherwise; from (5, 5) to (W - 4, H - 4).
+  for (int corner : {0, 9}) {
+    HWND h = MakeTestWindow(50, 50, 300, 200, WS_POPUP);
+    Skinned(h, {}, {.captionButtonBits = 0, .cornerValue = corner});
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(h, rgn), ERROR);
+    RECT box{};
+    GetRgnBox(rgn, &box);
+    EXPECT_EQ(box.left, 5);
+    // CreateRoundRectRgn to (W - 4, H - 4) covers pixels up to W - 6: box right W - 5.
+    EXPECT_EQ(box.right, 300 - 5);
+    EXPECT_EQ(box.bottom, 200 - 5);
+    EXPECT_EQ(PtInRegion(rgn, 5, 5) != FALSE, corner == 0) << corner;
+    EXPECT_TRUE(PtInRegion(rgn, 150, 100));
+    DeleteObject(rgn);
+  }
+  // Layered: a square fill for corner value 0, a rounded one (corner size 7) otherwise.
+  for (int corner : {0, 5}) {
+    HWND h = MakeTestWindow(50, 50, 300, 200, WS_POPUP);
+    SkinWindow& w = Skinned(
+        h, {},
+        {.themeColour = 0x00204080, .captionButtonBits = 0, .alpha = 200, .cornerValue = corner});
+    uint32_t at = DibPixel(w.backgroundBitmap, 5, 5);
+    if (corner == 0) {
+      EXPECT_EQ(at >> 24, 200u);
+    } else {
+      EXPECT_LT(at >> 24, 100u);
+    }
+  }
+}
+
+TEST_F(Redraw, MaximisedLayout) {
+  HWND h = MakeTestWindow(50, 50, 400, 300, WS_OVERLAPPEDWINDOW);
+  SkinWindow& w = Skinned(h);
+  ShowWindow(h, SW_MAXIMIZE);
+  Pump();
+  ASSERT_TRUE(IsZoomed(h));
+  int W = w.width;
+  EXPECT_EQ(w.captionButtons[0]->rect.x, W - 3 - 39);
+  EXPECT_EQ(w.captionButtons[0]->rect.y, 1);
+  EXPECT_EQ(w.IconPicture().rect.x, 6);
+  ShowWindow(h, SW_RESTORE);
+  Pump();
+  EXPECT_EQ(w.captionButtons[0]->rect.y, 6);
+  EXPECT_EQ(w.IconPicture().rect.x, 11);
+}
+
+TEST_F(Redraw, RepaintWindowControls) {
+  HWND h = MakeTestWindow();
+  SkinWindow& w = Skinned(h, {}, {.captionButtonBits = 0});
+  LogControl& a = Control(w, "A", {10, 10, 20, 20});
+  LogControl& hidden = Control(w, "H", {10, 10, 20, 20}, KindPushButton, 0);
+  LogControl& outside = Control(w, "O", {400, 10, 20, 20});  // touches the right edge only
+  (void)outside;
+  Log().clear();
+  w.RepaintWindowControls();
+  EXPECT_EQ(Joined(Log()), "A paint 0 -1\n");
+  Log().clear();
+  w.RepaintWindowControls(hidden.GetControlId());
+  w.RepaintWindowControls(12345);
+  EXPECT_TRUE(Log().empty());
+  w.RepaintWindowControls(a.GetControlId(), true);
+  EXPECT_EQ(Joined(Log()), "A paint 0 -1\n");
+}
+
+// Pictures to look at: the composition buffers of an opaque and a layered window.
+TEST_F(Redraw, Screenshots) {
+  std::string png = MakePng(220, 120, 0xFF3060A0, {{187, 102, 0xFF203050}});
+  HWND o = MakeTestWindow(20, 20, 400, 260, WS_OVERLAPPEDWINDOW, L"人事工资管理系统");
+  SkinWindow& ow = Skinned(o, png);
+  ShowWindow(o, SW_SHOWNOACTIVATE);
+  HWND l = MakeTestWindow(440, 20, 400, 260, WS_OVERLAPPEDWINDOW, L"分层窗口");
+  SkinWindow& lw = Skinned(l, png, {.alpha = 230});
+  ShowWindow(l, SW_SHOWNOACTIVATE);
+  Pump();
+  ow.RedrawSkinWindow();
+  lw.RedrawSkinWindow();
+  std::string bin = KELVRA_BINARY_DIR;
+  std::wstring dir = L"Z:";
+  for (char c : bin) dir.push_back(c == '/' ? L'\\' : static_cast<wchar_t>(c));
+  dir += L"\\";
+  EXPECT_TRUE(SaveDibPng(ow.composeBitmap, 400, 260, dir + L"window_opaque.png"));
+  EXPECT_TRUE(SaveDibPng(lw.composeBitmap, 400, 260, dir + L"window_layered.png"));
+  if (const char* wait = getenv("KELVRA_SHOT_WAIT")) {
+    DWORD until = GetTickCount() + static_cast<DWORD>(atoi(wait));
+    while (GetTickCount() < until) {
+      Pump();
+      Sleep(20);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelvra::wintest
