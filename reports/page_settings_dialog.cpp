@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/ini.h"
 #include "core/report_page_settings.h"
-#include "core/text.h"
 #include "core/text_convert.h"
 #include "report/report_print.h"
 
@@ -22,143 +22,6 @@ std::wstring W(const std::string& gbk) {
 }
 
 std::string G(const std::wstring& w) { return Utf16ToGbk(std::u16string(w.begin(), w.end())); }
-
-// ---- a small GBK ini file reader and writer ----
-
-bool SameAsciiNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (IsGbkLeadByte(x) || IsGbkLeadByte(y)) {
-      if (a.substr(i, 2) != b.substr(i, 2)) return false;
-      ++i;
-      continue;
-    }
-    if (std::tolower(x) != std::tolower(y)) return false;
-  }
-  return true;
-}
-
-std::string TrimBlanks(std::string_view s) {
-  size_t a = 0, b = s.size();
-  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r')) --b;
-  return std::string(s.substr(a, b - a));
-}
-
-bool ReadWholeFile(const std::string& path, std::string* out) {
-  HANDLE f = CreateFileW(W(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return false;
-  LARGE_INTEGER size{};
-  bool ok = GetFileSizeEx(f, &size) && size.QuadPart < (16 << 20);
-  if (ok) {
-    out->resize(static_cast<size_t>(size.QuadPart));
-    DWORD got = 0;
-    ok = out->empty() || (ReadFile(f, out->data(), static_cast<DWORD>(out->size()), &got, nullptr) && got == out->size());
-  }
-  CloseHandle(f);
-  return ok;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == '\n') {
-      std::string line = text.substr(start, i - start);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (i < text.size() || !line.empty()) lines.push_back(line);
-      start = i + 1;
-    }
-  }
-  return lines;
-}
-
-// The section a line opens ("[name]"), or false.
-bool SectionOf(const std::string& line, std::string* name) {
-  std::string t = TrimBlanks(line);
-  if (t.size() < 2 || t.front() != '[' || t.back() != ']') return false;
-  *name = TrimBlanks(t.substr(1, t.size() - 2));
-  return true;
-}
-
-// The key and value of a "key=value" line.
-bool KeyOf(const std::string& line, std::string* key, std::string* value) {
-  for (size_t i = 0; i < line.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(line[i]);
-    if (IsGbkLeadByte(c) && i + 1 < line.size()) {
-      ++i;
-      continue;
-    }
-    if (c == '=') {
-      *key = TrimBlanks(line.substr(0, i));
-      if (value) *value = TrimBlanks(line.substr(i + 1));
-      return true;
-    }
-  }
-  return false;
-}
-
-std::string IniRead(const std::string& file, const std::string& section, const std::string& key,
-                    const std::string& fallback) {
-  std::string text;
-  if (!ReadWholeFile(file, &text)) return fallback;
-  bool in = false;
-  for (const auto& line : Lines(text)) {
-    std::string name, k, v;
-    if (SectionOf(line, &name)) {
-      in = SameAsciiNoCase(name, section);
-    } else if (in && KeyOf(line, &k, &v) && SameAsciiNoCase(k, key)) {
-      return v;
-    }
-  }
-  return fallback;
-}
-
-bool IniWrite(const std::string& file, const std::string& section, const std::string& key, const std::string& value) {
-  // A line break in a value would make a second line of the file.
-  if (value.find_first_of("\r\n") != std::string::npos || key.find_first_of("\r\n=") != std::string::npos) return false;
-  std::string text;
-  std::vector<std::string> lines;
-  if (ReadWholeFile(file, &text)) lines = Lines(text);
-  bool in = false, done = false;
-  size_t sectionEnd = std::string::npos;
-  for (size_t i = 0; i < lines.size() && !done; ++i) {
-    std::string name, k;
-    if (SectionOf(lines[i], &name)) {
-      if (in) break;
-      in = SameAsciiNoCase(name, section);
-      if (in) sectionEnd = i + 1;
-    } else if (in) {
-      if (KeyOf(lines[i], &k, nullptr) && SameAsciiNoCase(k, key)) {
-        lines[i] = key + "=" + value;
-        done = true;
-      } else if (!TrimBlanks(lines[i]).empty()) {
-        sectionEnd = i + 1;
-      }
-    }
-  }
-  if (!done) {
-    if (sectionEnd != std::string::npos) {
-      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(sectionEnd), key + "=" + value);
-    } else {
-      lines.push_back("[" + section + "]");
-      lines.push_back(key + "=" + value);
-    }
-  }
-  std::string out;
-  for (const auto& l : lines) out += l + "\r\n";
-  std::wstring path = W(file), temp = path + L".tmp";
-  HANDLE f = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  bool ok = WriteFile(f, out.data(), static_cast<DWORD>(out.size()), &written, nullptr) && written == out.size() &&
-            FlushFileBuffers(f);
-  CloseHandle(f);
-  if (ok) ok = MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-  if (!ok) DeleteFileW(temp.c_str());
-  return ok;
-}
 
 // ---- the dialog ----
 
@@ -504,7 +367,15 @@ INT_PTR CALLBACK DialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-PrintSettingsStore DefaultPrintSettingsStore() { return PrintSettingsStore{IniRead, IniWrite}; }
+PrintSettingsStore DefaultPrintSettingsStore() {
+  return PrintSettingsStore{
+      [](const std::string& file, const std::string& section, const std::string& key, const std::string& fallback) {
+        return ReadIniText(file, section, key, fallback);
+      },
+      [](const std::string& file, const std::string& section, const std::string& key, const std::string& value) {
+        return WriteIniText(file, section, key, value);
+      }};
+}
 
 void SetPrintSettingsTestHooks(PrintSettingsTestHooks hooks) { g_hooks = std::move(hooks); }
 

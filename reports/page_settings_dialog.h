@@ -19,8 +19,8 @@ class GridColumnWidths {
   virtual void SetColumnWidth(int column, int width) = 0;
 };
 
-// Where the settings are kept: one value of an ini file. The default reads and writes GBK ini
-// files itself (a save writes a temporary file beside the ini and replaces it).
+// Where the settings are kept: one value of an ini file. The default is the plain ini service
+// (core/ini.h: GBK files, a save replaces the file through a temporary file).
 struct PrintSettingsStore {
   std::function<std::string(const std::string& file, const std::string& section, const std::string& key,
                             const std::string& fallback)>
