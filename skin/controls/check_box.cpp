@@ -90,8 +90,9 @@ int32_t SkinCheckBox::HandleMessage(HWND hwnd, uint32_t message, WPARAM wParam, 
       return 0;
     case MsgControlClick:
       if (disabled) return 0;
-      // Any non-zero value shows as checked, so a click on it unchecks the box.
-      checked = checked != 0 ? 0 : 1;
+      // 0 becomes 1 and 1 becomes 0; any other value (a 2 set by the program shows as checked)
+      // becomes 1.
+      checked = checked == 1 ? 0 : 1;
       // The new state shows at once, also while the window still holds the box as its pressed
       // control after a mouse click.
       if (kit.CheckWindowIndex(w, c)) PaintPath(WM_MOUSEMOVE, w, c, 1);

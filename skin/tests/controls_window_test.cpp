@@ -117,10 +117,10 @@ TEST(ControlsWindow, CheckBoxToggles) {
   EXPECT_EQ(box.lastCell, 0);  // the window repaints it after the key
   box.CheckBoxChecked(2);
   win.Click(40, 60);
-  EXPECT_EQ(box.CheckBoxChecked(), 0);  // 2 shows as checked: the click clears it
+  EXPECT_EQ(box.CheckBoxChecked(), 1);  // 2 shows as checked; a click makes it 1
   box.ControlDisabled(1);
   win.Click(40, 60);
-  EXPECT_EQ(box.CheckBoxChecked(), 0);
+  EXPECT_EQ(box.CheckBoxChecked(), 1);  // a disabled box keeps its state
 }
 
 TEST(ControlsWindow, ImageButtonAndPicture) {
