@@ -24,7 +24,9 @@ source scripts/xvfb.sh
 ./scripts/wine-prefix.sh
 kelvra_start_xvfb || exit 1
 trap kelvra_stop_xvfb EXIT
-ctest --test-dir build/win -j 4 --output-on-failure || fail=1
+# One Windows test executable at a time: their windows share one display, its focus and its
+# pointer, so two UI suites side by side can take each other's input.
+ctest --test-dir build/win -j 1 --output-on-failure || fail=1
 
 echo "test.sh took $(( $(date +%s) - start )) s"
 [ "$fail" -eq 0 ] && echo "all tests passed" || echo "SOME TESTS FAILED"
