@@ -6,25 +6,24 @@
 #include <gdiplus.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/default_card.h"
 #include "core/text_convert.h"
+#include "runtime/tests/test_support.h"
 
 namespace kelvra {
 namespace {
 
+using rt::test::Host;
+
 class CardTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WNDCLASSEXW wc = {sizeof(wc)};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"CardTableTestHost";
-    RegisterClassExW(&wc);
-    host_ = CreateWindowExW(0, wc.lpszClassName, L"host", WS_OVERLAPPEDWINDOW, 0, 0,
-                            900, 700, nullptr, nullptr, wc.hInstance, nullptr);
+    host_window_ = std::make_unique<Host>(900, 700, L"host", false);
+    host_ = host_window_->hwnd();
     ASSERT_NE(host_, nullptr);
     std::string error;
     ASSERT_TRUE(card_.Load(DefaultCardFile(), &error)) << error;
@@ -32,16 +31,11 @@ class CardTableTest : public ::testing::Test {
     ASSERT_NE(table_, nullptr);
     table_->Bind(&card_);
   }
-  void TearDown() override { DestroyWindow(host_); }
+  void TearDown() override { host_window_.reset(); }
 
-  void Pump() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessageW(&m);
-    }
-  }
+  void Pump() { rt::test::PumpPending(); }
 
+  std::unique_ptr<Host> host_window_;
   HWND host_ = nullptr;
   CardTable* table_ = nullptr;
   CardSheet card_;
@@ -129,20 +123,6 @@ TEST_F(CardTableTest, AnExtendedProcedureSeesTheEditorColourRequest) {
   RemoveWindowSubclass(table_->Window(), ExtendedProc, 7);
 }
 
-int PngEncoder(CLSID* clsid) {
-  UINT n = 0, size = 0;
-  Gdiplus::GetImageEncodersSize(&n, &size);
-  std::vector<BYTE> buf(size);
-  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
-  Gdiplus::GetImageEncoders(n, size, codecs);
-  for (UINT i = 0; i < n; ++i)
-    if (wcscmp(codecs[i].MimeType, L"image/png") == 0) {
-      *clsid = codecs[i].Clsid;
-      return 1;
-    }
-  return 0;
-}
-
 TEST_F(CardTableTest, PaintsTheCardWithBordersAndTexts) {
   card_.SetCellText(2, 2, "2024001");
   card_.SetCellText(2, 4, "张三");
@@ -169,18 +149,9 @@ TEST_F(CardTableTest, PaintsTheCardWithBordersAndTexts) {
   for (int y = v.top + 2; y < v.bottom - 2; ++y)
     for (int x = v.left + 2; x < v.right - 2; ++x) inked += (pixel(x, y) & 0xFF) < 200;
   EXPECT_GT(inked, 20);
-  {
-    Gdiplus::GdiplusStartupInput in;
-    ULONG_PTR token;
-    Gdiplus::GdiplusStartup(&token, &in, nullptr);
-    Gdiplus::Bitmap bmp(dib, nullptr);
-    CLSID png;
-    if (PngEncoder(&png)) {
-      std::u16string path = GbkToUtf16(std::string("Z:") + KELVRA_BINARY_DIR + "/card_table.png");
-      for (auto& ch : path) if (ch == u'/') ch = u'\\';
-      bmp.Save(reinterpret_cast<const wchar_t*>(path.c_str()), &png, nullptr);
-    }
-  }
+  SelectObject(mem, old);
+  EXPECT_TRUE(rt::test::SaveBitmapPng(dib, rt::test::OutputFolder() + "\\card_table.png"));
+  old = SelectObject(mem, dib);
   SelectObject(mem, old);
   DeleteObject(dib);
   DeleteDC(mem);

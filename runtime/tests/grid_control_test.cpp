@@ -10,16 +10,16 @@
 
 #include "core/text_convert.h"
 #include "runtime/grid.h"
-#include "runtime/tests/grid_tree_support.h"
+#include "runtime/tests/test_support.h"
 
 namespace kelvra {
 namespace {
 
-using gridtest::Click;
-using gridtest::Host;
-using gridtest::Key;
-using gridtest::KeyToFocus;
-using gridtest::Type;
+using rt::test::Host;
+using rt::test::Key;
+using rt::test::KeyToFocus;
+using rt::test::PostClick;
+using rt::test::Type;
 
 // GBK texts compared as UTF-8, so a failure prints readable Chinese.
 std::string U8(const std::string& gbk) { return GbkToUtf8(gbk); }
@@ -62,7 +62,7 @@ POINT CellCentre(Grid& g, int row, int col) {
 
 void ClickCell(Grid& g, int row, int col, bool twice = false) {
   POINT p = CellCentre(g, row, col);
-  Click(g.Handle(), p.x, p.y, twice);
+  PostClick(g.Handle(), p.x, p.y, twice);
 }
 
 struct EventLog {
