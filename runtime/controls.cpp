@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 
+#include "runtime/custom_controls.h"
 #include "runtime/picture.h"
 #include "runtime/window.h"
 
@@ -110,6 +111,9 @@ Control::Control(Window* window, ControlSpec spec) : window_(window), spec_(std:
   checked_ = (spec_.options & kChecked) != 0;
   timer_running_ = false;
   if (spec_.kind == ControlKind::Custom && !spec_.custom.empty()) {
+    // the grid, the tree box and the card table are known to every window
+    static std::once_flag standard;
+    std::call_once(standard, [] { RegisterStandardCustomControls(); });
     std::lock_guard<std::mutex> lock(g_factory_mutex);
     auto it = Factories().find(spec_.custom);
     if (it != Factories().end() && it->second) custom_ = it->second(spec_);
