@@ -158,6 +158,86 @@ TEST_F(ControlsTest, EditBoxesChangeEnterDoubleClickAndModes) {
   EXPECT_EQ((*this)["ro"].Text(), "只读");
 }
 
+// The number boxes of the windows: the import window's year and month with their spin ranges,
+// the paper sizes of the print settings (decimal, switched between read-only and editable), and
+// the payroll year box stepped by the mouse wheel.
+TEST_F(ControlsTest, NumberBoxesSpinRangesDecimalsReadOnlyAndWheel) {
+  Open({
+      ControlSpec(ControlKind::Edit, "年框", 10, 10, 100, 22, "2024", kSpin).Range(2000, 3000),
+      ControlSpec(ControlKind::Edit, "月框", 10, 40, 100, 22, "", kSpin).Range(1, 12),
+      {ControlKind::Edit, "纸宽", 10, 70, 100, 22, "21.0", kDecimal | kReadOnly},
+      {ControlKind::Edit, "编辑框1", 10, 100, 100, 22, "2024", kInteger},
+  });
+  std::vector<int> steps;
+  (*this)["编辑框1"].onWheel = [&](Control& c, int step) {
+    steps.push_back(step);
+    int year = atoi(c.Text().c_str());  // StepNumberBox
+    if (year <= 0) year = 1;
+    c.SetText(std::to_string(year + step));
+  };
+  Show();
+  Control& year = (*this)["年框"];
+  EXPECT_EQ(year.Value(), 2024);
+  EXPECT_EQ(year.Text(), "2024");
+  HWND spin = GetWindow(year.Hwnd(), GW_HWNDNEXT);  // the arrows come right after the box
+  wchar_t cls[32] = {};
+  GetClassNameW(spin, cls, 32);
+  ASSERT_EQ(std::wstring(cls), UPDOWN_CLASSW);
+  year.Focus();
+  test::PostKey(year.Hwnd(), VK_UP);  // the arrow keys step the number
+  Pump(60);
+  EXPECT_EQ(year.Text(), "2025");
+  year.SetValue(3000);
+  test::PostKey(year.Hwnd(), VK_UP);  // not beyond the range
+  Pump(60);
+  EXPECT_EQ(year.Value(), 3000);
+  test::PostChars(year.Hwnd(), "x");  // digits only
+  Pump(30);
+  EXPECT_EQ(year.Text(), "3000");
+  Control& month = (*this)["月框"];
+  EXPECT_EQ(month.Value(), 1);
+  month.SetText("12");
+  EXPECT_EQ(month.Value(), 12);
+  month.SetText("40");  // typed beyond the range: the value stays within it
+  EXPECT_EQ(month.Value(), 12);
+  month.Move(120, 40, 80, 22);
+  RECT box, arrows;
+  GetWindowRect(month.Hwnd(), &box);
+  GetWindowRect(GetWindow(month.Hwnd(), GW_HWNDNEXT), &arrows);
+  // the arrows moved with the box: at its right edge, within the 80 pixels given
+  EXPECT_NEAR(arrows.left, box.right, 3);
+  EXPECT_LE(arrows.right, box.left + 80 + 1);
+  month.SetVisible(false);
+  EXPECT_FALSE(IsWindowVisible(GetWindow(month.Hwnd(), GW_HWNDNEXT)));
+
+  Control& width = (*this)["纸宽"];
+  width.Focus();
+  test::PostChars(width.Hwnd(), "9");
+  Pump(30);
+  EXPECT_EQ(width.Text(), "21.0");  // read-only
+  width.SetReadOnly(false);  // "自定义" chosen
+  EXPECT_FALSE(width.ReadOnly());
+  width.SetText("");
+  test::PostChars(width.Hwnd(), "-2a5.5.0");
+  Pump(60);
+  EXPECT_EQ(width.Text(), "-25.50");
+  width.SetReadOnly(true);
+  EXPECT_TRUE(width.ReadOnly());
+  EXPECT_TRUE(GetWindowLongW(width.Hwnd(), GWL_STYLE) & ES_READONLY);
+
+  Control& box1 = (*this)["编辑框1"];
+  SendMessageW(box1.Hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+  SendMessageW(box1.Hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, -2 * WHEEL_DELTA), 0);
+  EXPECT_EQ(steps, (std::vector<int>{1, -2}));
+  EXPECT_EQ(box1.Text(), "2023");
+  box1.SetText("0");
+  SendMessageW(box1.Hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+  EXPECT_EQ(box1.Text(), "2");
+  test::PostChars(box1.Hwnd(), "-");
+  Pump(30);
+  EXPECT_EQ(box1.Text(), "2");
+}
+
 TEST_F(ControlsTest, ComboBoxesChosenEditedAndEnter) {
   Open({
       ControlSpec(ControlKind::Combo, "list", 10, 10, 128, 22).Items({"管理员", "营业员", "会计"}),
@@ -312,6 +392,35 @@ TEST_F(ControlsTest, DateBoxProgressAndTimer) {
   EXPECT_EQ(stopped_ticks, 0);
   (*this)["stopped"].Start();
   EXPECT_TRUE(PumpUntil([&] { return stopped_ticks >= 1; }, 3000));
+}
+
+// The timers of the backup, repair and download windows: "period := 10" starts the progress
+// display, "period := 0" stops it.
+TEST_F(ControlsTest, TimerPeriodZeroStopsAndAPeriodRunsIt) {
+  Open({ControlSpec(ControlKind::Timer, "备份时钟", 0, 0, 0, 0, "", kStopped).Interval(1000)});
+  int ticks = 0;
+  (*this)["备份时钟"].onTimer = [&](Control&) { ++ticks; };
+  Show();
+  Control& clock = (*this)["备份时钟"];
+  EXPECT_FALSE(clock.Running());
+  clock.SetPeriod(10);
+  EXPECT_TRUE(clock.Running());
+  EXPECT_EQ(clock.Interval(), 10);
+  EXPECT_TRUE(PumpUntil([&] { return ticks >= 3; }, 3000));
+  clock.SetPeriod(0);
+  EXPECT_FALSE(clock.Running());
+  Pump(60);
+  int stopped_at = ticks;
+  Pump(100);
+  EXPECT_EQ(ticks, stopped_at);
+  // SetInterval changes the period only; 0 stops as well.
+  clock.SetInterval(20);
+  EXPECT_FALSE(clock.Running());
+  clock.Start();
+  EXPECT_TRUE(clock.Running());
+  clock.SetInterval(0);
+  EXPECT_FALSE(clock.Running());
+  EXPECT_EQ(clock.Interval(), 20);
 }
 
 TEST_F(ControlsTest, PictureBoxHoldsControlsAndShowsPictures) {
