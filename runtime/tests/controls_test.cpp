@@ -20,36 +20,7 @@ using test::Click;
 using test::Pump;
 using test::PumpUntil;
 
-// A small picture of one colour, PNG-encoded with GDI+.
-std::string MakePng(int w, int h, Gdiplus::Color color) {
-  StartGdiplus();
-  Gdiplus::Bitmap bmp(w, h, PixelFormat32bppARGB);
-  {
-    Gdiplus::Graphics g(&bmp);
-    Gdiplus::SolidBrush brush(color);
-    g.FillRectangle(&brush, 0, 0, w, h);
-  }
-  CLSID png = {};
-  UINT n = 0, size = 0;
-  Gdiplus::GetImageEncodersSize(&n, &size);
-  std::vector<char> buf(size);
-  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
-  Gdiplus::GetImageEncoders(n, size, codecs);
-  for (UINT i = 0; i < n; ++i)
-    if (wcscmp(codecs[i].MimeType, L"image/png") == 0) png = codecs[i].Clsid;
-  IStream* stream = nullptr;
-  CreateStreamOnHGlobal(nullptr, TRUE, &stream);
-  bmp.Save(stream, &png, nullptr);
-  STATSTG st = {};
-  stream->Stat(&st, STATFLAG_NONAME);
-  std::string bytes(static_cast<size_t>(st.cbSize.QuadPart), '\0');
-  LARGE_INTEGER zero = {};
-  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-  ULONG got = 0;
-  stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &got);
-  stream->Release();
-  return bytes;
-}
+std::string MakePng(int w, int h, Gdiplus::Color color) { return test::SolidPng(w, h, color); }
 
 COLORREF PixelOf(HWND h, int x, int y) {
   UpdateWindow(h);

@@ -205,6 +205,42 @@ inline bool SaveShot(HWND hwnd, const std::string& path) {
   return SaveWindowPng(hwnd, path);
 }
 
+// A GDI+ bitmap as PNG bytes, as the program meets pictures (files, table fields).
+inline std::string EncodePng(Gdiplus::Bitmap& bitmap) {
+  CLSID png = {};
+  UINT n = 0, size = 0;
+  Gdiplus::GetImageEncodersSize(&n, &size);
+  std::string buf(size, '\0');
+  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
+  Gdiplus::GetImageEncoders(n, size, codecs);
+  for (UINT i = 0; i < n; ++i)
+    if (wcscmp(codecs[i].MimeType, L"image/png") == 0) png = codecs[i].Clsid;
+  IStream* stream = nullptr;
+  if (CreateStreamOnHGlobal(nullptr, TRUE, &stream) != S_OK) return {};
+  bitmap.Save(stream, &png, nullptr);
+  STATSTG st = {};
+  stream->Stat(&st, STATFLAG_NONAME);
+  std::string bytes(static_cast<size_t>(st.cbSize.QuadPart), '\0');
+  LARGE_INTEGER zero = {};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  ULONG got = 0;
+  stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &got);
+  stream->Release();
+  return bytes;
+}
+
+// A small picture of one colour, PNG-encoded.
+inline std::string SolidPng(int w, int h, Gdiplus::Color color) {
+  StartGdiplus();
+  Gdiplus::Bitmap bmp(w, h, PixelFormat32bppARGB);
+  {
+    Gdiplus::Graphics g(&bmp);
+    Gdiplus::SolidBrush brush(color);
+    g.FillRectangle(&brush, 0, 0, w, h);
+  }
+  return EncodePng(bmp);
+}
+
 // Saves a bitmap the test drew into (a DIB section, say) as a PNG file (GBK path).
 inline bool SaveBitmapPng(HBITMAP bitmap, const std::string& path) {
   if (!StartGdiplus()) return false;

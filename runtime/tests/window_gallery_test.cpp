@@ -29,26 +29,7 @@ std::string GradientPng(int w, int h) {
     Gdiplus::SolidBrush sun(Gdiplus::Color(255, 250, 200, 60));
     g.FillEllipse(&sun, w - 50, 10, 36, 36);
   }
-  CLSID png = {};
-  UINT n = 0, size = 0;
-  Gdiplus::GetImageEncodersSize(&n, &size);
-  std::vector<char> buf(size);
-  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
-  Gdiplus::GetImageEncoders(n, size, codecs);
-  for (UINT i = 0; i < n; ++i)
-    if (wcscmp(codecs[i].MimeType, L"image/png") == 0) png = codecs[i].Clsid;
-  IStream* stream = nullptr;
-  CreateStreamOnHGlobal(nullptr, TRUE, &stream);
-  bmp.Save(stream, &png, nullptr);
-  STATSTG st = {};
-  stream->Stat(&st, STATFLAG_NONAME);
-  std::string bytes(static_cast<size_t>(st.cbSize.QuadPart), '\0');
-  LARGE_INTEGER zero = {};
-  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-  ULONG got = 0;
-  stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &got);
-  stream->Release();
-  return bytes;
+  return test::EncodePng(bmp);
 }
 
 WindowSpec GallerySpec() {
