@@ -12,6 +12,7 @@
 #include "runtime/clipboard.h"
 #include "runtime/dialogs.h"
 #include "runtime/process.h"
+#include "runtime/random.h"
 #include "runtime/tests/test_support.h"
 #include "runtime/tray.h"
 #include "runtime/window.h"
@@ -256,6 +257,26 @@ TEST(ServicesTest, ProgramsStartOnlyByFullPath) {
   EXPECT_EQ(QuoteArgument("say \"hi\""), "\"say \\\"hi\\\"\"");
   EXPECT_EQ(QuoteArgument("C:\\dir with space\\"), "\"C:\\dir with space\\\\\"");
   EXPECT_EQ(QuoteArgument(""), "\"\"");
+}
+
+TEST(ServicesTest, RandomIntegersStayInTheirInclusiveRange) {
+  std::vector<int> seen(7, 0);
+  for (int i = 0; i < 600; ++i) {
+    int n = RandomInteger(1, 6);  // a skin picture number
+    ASSERT_GE(n, 1);
+    ASSERT_LE(n, 6);
+    ++seen[static_cast<size_t>(n)];
+  }
+  for (int n = 1; n <= 6; ++n) EXPECT_GT(seen[static_cast<size_t>(n)], 0) << n;
+  EXPECT_EQ(RandomInteger(5, 5), 5);
+  int swapped = RandomInteger(40000, 30000);
+  EXPECT_GE(swapped, 30000);
+  EXPECT_LE(swapped, 40000);
+  SeedRandom(99);
+  std::vector<int> first;
+  for (int i = 0; i < 5; ++i) first.push_back(RandomInteger(10000000, 49000000));
+  SeedRandom(99);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(RandomInteger(10000000, 49000000), first[static_cast<size_t>(i)]);
 }
 
 }  // namespace
