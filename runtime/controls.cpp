@@ -969,6 +969,7 @@ void Control::ShowForTab() {
   bool show = !(spec_.options & kHidden);
   if (tab && tab->Kind() == ControlKind::TabBox && spec_.page >= 0) show = show && tab->CurrentTab() == spec_.page;
   ShowWindow(hwnd_, show ? SW_SHOWNA : SW_HIDE);
+  if (spin_) ShowWindow(spin_, show ? SW_SHOWNA : SW_HIDE);
 }
 
 // ---------------------------------------------------------------- status bar, toolbar

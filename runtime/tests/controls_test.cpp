@@ -400,6 +400,7 @@ TEST_F(ControlsTest, PictureBoxHoldsControlsAndShowsPictures) {
       ControlSpec(ControlKind::Button, "inside", 20, 20, 80, 24, "里面").Parent("pic"),
       {ControlKind::GroupBox, "group", 220, 10, 200, 120, "指定时段"},
       {ControlKind::Shape, "line", 220, 140, 200, 2},
+      {ControlKind::Button, "按钮2", 10, 140, 40, 32},  // the staff pickers' picture buttons
   });
   int inside = 0, pic_clicks = 0, pic_doubles = 0;
   (*this)["inside"].onClick = [&](Control&) { ++inside; };
@@ -424,6 +425,13 @@ TEST_F(ControlsTest, PictureBoxHoldsControlsAndShowsPictures) {
   EXPECT_EQ(pic_clicks, 1);
   SendMessageW(pic.Hwnd(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(150, 100));
   EXPECT_EQ(pic_doubles, 1);
+  Control& picture_button = (*this)["按钮2"];
+  int button_clicks = 0;
+  picture_button.onClick = [&](Control&) { ++button_clicks; };
+  ASSERT_TRUE(picture_button.SetPicture(MakePng(16, 16, Gdiplus::Color(255, 0, 120, 0))));
+  EXPECT_NE(SendMessageW(picture_button.Hwnd(), BM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+  SendMessageW(picture_button.Hwnd(), BM_CLICK, 0, 0);
+  EXPECT_EQ(button_clicks, 1);
   EXPECT_EQ((*this)["group"].Text(), "指定时段");
   EXPECT_NE((*this)["line"].Hwnd(), nullptr);
 }
@@ -433,6 +441,7 @@ TEST_F(ControlsTest, TabBoxShowsThePageControls) {
       ControlSpec(ControlKind::TabBox, "tabs", 10, 10, 300, 200).Items({"导出", "导入"}),
       ControlSpec(ControlKind::Button, "p0", 20, 40, 80, 24, "导出").Parent("tabs", 0),
       ControlSpec(ControlKind::Button, "p1", 20, 40, 80, 24, "导入").Parent("tabs", 1),
+      ControlSpec(ControlKind::Edit, "月框", 20, 80, 80, 22, "5", kSpin).Range(1, 12).Parent("tabs", 1),
   });
   std::vector<int> changes;
   (*this)["tabs"].onTabChange = [&](Control&, int i) { changes.push_back(i); };
@@ -441,6 +450,8 @@ TEST_F(ControlsTest, TabBoxShowsThePageControls) {
   EXPECT_EQ(tabs.CurrentTab(), 0);
   EXPECT_TRUE((*this)["p0"].Visible());
   EXPECT_FALSE((*this)["p1"].Visible());
+  HWND arrows = GetWindow((*this)["月框"].Hwnd(), GW_HWNDNEXT);
+  EXPECT_FALSE(IsWindowVisible(arrows));  // a spin box's arrows go with its page
   RECT r;
   SendMessageW(tabs.Hwnd(), TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r));
   Click(tabs.Hwnd(), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
@@ -449,6 +460,7 @@ TEST_F(ControlsTest, TabBoxShowsThePageControls) {
   EXPECT_EQ(tabs.CurrentTab(), 1);
   EXPECT_FALSE((*this)["p0"].Visible());
   EXPECT_TRUE((*this)["p1"].Visible());
+  EXPECT_TRUE(IsWindowVisible(arrows));
   int clicks = 0;
   (*this)["p1"].onClick = [&](Control&) { ++clicks; };
   SendMessageW((*this)["p1"].Hwnd(), BM_CLICK, 0, 0);
