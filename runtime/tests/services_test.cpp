@@ -11,6 +11,7 @@
 #include "core/text_convert.h"
 #include "runtime/clipboard.h"
 #include "runtime/dialogs.h"
+#include "runtime/printer.h"
 #include "runtime/process.h"
 #include "runtime/random.h"
 #include "runtime/tests/test_support.h"
@@ -277,6 +278,21 @@ TEST(ServicesTest, RandomIntegersStayInTheirInclusiveRange) {
   for (int i = 0; i < 5; ++i) first.push_back(RandomInteger(10000000, 49000000));
   SeedRandom(99);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(RandomInteger(10000000, 49000000), first[static_cast<size_t>(i)]);
+}
+
+// The print-settings dialog lists the default printer's paper names, or keeps its designed
+// items when there are none (the test prefix has no printer).
+TEST(ServicesTest, DefaultPrinterPaperNamesOrNone) {
+  std::string printer = DefaultPrinterName();
+  std::vector<std::string> papers = DefaultPrinterPaperNames();
+  if (printer.empty()) {
+    EXPECT_TRUE(papers.empty());
+  } else {
+    for (const std::string& name : papers) {
+      EXPECT_FALSE(name.empty());
+      EXPECT_LE(GbkToUtf16(name).size(), 64u);
+    }
+  }
 }
 
 }  // namespace
