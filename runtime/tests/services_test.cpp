@@ -295,5 +295,12 @@ TEST(ServicesTest, DefaultPrinterPaperNamesOrNone) {
   }
 }
 
+TEST(ServicesTest, ProgramFolderHoldsTheRunningProgram) {
+  std::string folder = ProgramFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_NE(folder.back(), '\\');
+  EXPECT_NE(GetFileAttributesW(Wide(folder + "\\runtime_tests.exe").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 }  // namespace
 }  // namespace kelvra::rt
