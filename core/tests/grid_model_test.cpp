@@ -397,6 +397,37 @@ TEST(GridModelProducts, AmountIsDaysTimesRate) {
   EXPECT_FALSE(g.HasProductColumn(9));
 }
 
+// The travel sheet's 插入行 appends a row and marks its computed cells read-only; 清空数据 sets
+// the row count to 2 and back, which leaves that many empty rows whose products still work.
+TEST(GridModelProducts, TravelRowsInsertedAndClearedKeepTheirProducts) {
+  GridModel g;
+  g.SetColumnCount(14);
+  g.SetRowCount(2);
+  g.SetFixedRows(2);
+  for (int c = 4; c <= 13; ++c) g.SetColumnKind(c, GridColumnKind::Number, (c == 7 || c == 10) ? 0 : 2);
+  g.SetProductColumn(9, 7, 8);
+  g.SetProductColumn(12, 10, 11);
+  for (int n = 0; n < 2; ++n) {
+    g.AppendRow();
+    int last = g.RowCount() - 1;
+    for (int c : {9, 12, 13}) g.SetReadOnly({2, c, last, c});
+  }
+  g.SetCellText(3, 10, "4");
+  g.SetCellText(3, 11, "25");
+  g.SetCellText(3, 2, "北京");
+  EXPECT_EQ(g.CellText(3, 12), "100.00");
+  EXPECT_FALSE(g.IsUserEditable(3, 12));
+  int rows = g.RowCount();
+  g.SetRowCount(2);
+  g.SetRowCount(rows);
+  EXPECT_EQ(g.RowCount(), 4);
+  EXPECT_EQ(g.CellText(3, 2), "");
+  EXPECT_EQ(g.CellText(3, 12), "");
+  g.SetCellText(3, 7, "2");
+  g.SetCellText(3, 8, "50");
+  EXPECT_EQ(g.CellText(3, 9), "100.00");
+}
+
 TEST(GridModelCurrent, NoneUntilSetAndClearedWhenItsRowGoes) {
   GridModel g;
   EXPECT_EQ(g.CurrentRow(), -1);
