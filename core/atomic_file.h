@@ -24,17 +24,18 @@ bool ReadWholeFile(const std::string& path, std::string* data, std::string* erro
 // reason when any step fails; the old file is then unchanged and no temporary file stays.
 bool WriteWholeFile(const std::string& path, std::string_view data, std::string* error);
 
-// True when a file (not a folder) exists at the path.
-bool FileExists(const std::string& path);
+// The file tests of core/files.h (one implementation per platform, in files_*.cpp).
+bool IsRegularFile(const std::string& path);  // a file (not a folder) exists at the path
+bool IsDirectory(const std::string& path);    // the path exists and is a folder
+bool DeleteFileAt(const std::string& path);   // true when the file is gone afterwards; never a folder
 
-// True when the path exists and is a folder.
-bool FolderExists(const std::string& path);
+// Older names of the same tests, kept for existing callers.
+inline bool FileExists(const std::string& path) { return IsRegularFile(path); }
+inline bool FolderExists(const std::string& path) { return IsDirectory(path); }
+inline bool RemoveFile(const std::string& path) { return DeleteFileAt(path); }
 
 // Creates the folder (its parent must exist). True when it exists afterwards.
 bool MakeFolder(const std::string& path);
-
-// Deletes a file; true when it is gone afterwards.
-bool RemoveFile(const std::string& path);
 
 // The folder that "a path without \" refers to: by default the Windows folder (the system's
 // own on Windows; elsewhere $KELVRA_WINDOWS_DIR, else the current folder), with blanks trimmed.

@@ -150,7 +150,7 @@ bool LoadCardSheetFile(const std::string& path, CardSheet* sheet, std::string* e
 
 bool WriteDefaultCardFilesIfMissing(const std::string& hrFolder, std::string* error) {
   const std::string card = hrFolder + "\\drk.grd";
-  if (FileExists(card)) return true;
+  if (IsRegularFile(card)) return true;
   return WriteWholeFile(hrFolder + "\\czy.grd", DefaultReferenceFile(), error) &&
          WriteWholeFile(card, DefaultCardFile(), error);
 }

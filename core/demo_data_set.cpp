@@ -63,6 +63,10 @@ class Writer {
     const TableSchema* s = FindTableSchema(key);
     return s ? Create(*s) : Fail(std::string("no table ") + key);
   }
+  // An index file beside the table just created, on one of its fields.
+  bool Index(const std::string& file, const char* field) {
+    return db_.CreateIndex(JoinPath(PathParent(path_), file), field) || Fail(path_ + ": " + db_.LastError());
+  }
   bool Add(const std::vector<TableValue>& values) {
     return db_.Append(values) || Fail(path_ + ": " + db_.LastError());
   }
@@ -86,8 +90,9 @@ bool BuildDemoDataSet(const std::string& ysFolder, const std::string& tablePassw
   if (!MakeFolderPath(ysFolder)) return Fail(error, "cannot make " + ysFolder);
   Writer w(ysFolder, tablePassword);
   const CivilDate d = SplitDate(recorded);
+  // Tables made further below, with records or index files.
   const std::set<std::string> withRecords = {"flsz", "cksz", "spkc", "zzkm", "slkm", "bb", "mxbb",
-                                             "pz", "zzk", "管理费用fzpz", "spltw"};
+                                             "pz", "zzk", "管理费用fzpz", "spltw", "khsz", "zetc"};
   // Every table that the program reads from its folders: all of the catalogue but the scratch and
   // history tables of lsk and the operator tables that first-run setup writes.
   for (const TableSchema& s : AllTableSchemas()) {
@@ -98,8 +103,16 @@ bool BuildDemoDataSet(const std::string& ysFolder, const std::string& tablePassw
   for (const char* folder : {"cgk", "cwk", "dzk"})
     if (!MakeFolderPath(JoinPath(ysFolder, folder))) return Fail(error, "cannot make a folder");
 
-  bool ok = w.Create("flsz") && w.Add({"全部商品", 0, 0, 1, 3, 1}) && w.Add({"食品饮料", 1, 1, 2, 2, 2}) &&
+  // The customer table is kept with its three index files (the repair and the demonstration data
+  // open it together with them).
+  bool ok = w.Create("khsz") && w.Index("dwbh.enx", "单位编号") && w.Index("qy.enx", "所属区域") &&
+            w.Index("dwmc.enx", "单位名称") && w.Done();
+  ok = ok && w.Create("flsz") && w.Add({"全部商品", 0, 0, 1, 3, 1}) && w.Add({"食品饮料", 1, 1, 2, 2, 2}) &&
             w.Add({"日用百货", 1, 1, 3, 2, 2}) && w.Add({"家用电器", 1, 1, 4, 0, 2}) && w.Done();
+  // Commission tiers by the month's sales total (bounds exclusive); the demonstration data writes
+  // every other commission table, not this one.
+  ok = ok && w.Create("zetc") && w.Add({0.0, 10000.0, 0.01}) && w.Add({10000.0, 50000.0, 0.02}) &&
+       w.Add({50000.0, 100000000.0, 0.03}) && w.Done();
   ok = ok && w.Create("cksz") && w.Add({"1", "一号仓库"}) && w.Add({"2", "二号仓库"}) &&
        w.Add({"3", "三号仓库"}) && w.Done();
   ok = ok && w.Create("spkc") &&

@@ -2,7 +2,8 @@
 // reads from its folders, with its fields from the schema catalogue and the table password, and
 // a few plausible records where the program reads records that the demonstration-data window
 // does not write (goods categories and warehouses, a chart of accounts, accounting periods, a
-// voucher, products and sales lines). Built at build time by tools/gen_demo_data.
+// voucher, products, sales lines and commission tiers; the customer table with its index files).
+// Built at build time by tools/gen_demo_data.
 #pragma once
 #include <string>
 

@@ -126,7 +126,7 @@ bool WriteIniText(std::string_view path, std::string_view section, std::string_v
   }
   const std::string full = ResolveIniPath(path);
   std::string content;
-  if (FileExists(full) && !ReadWholeFile(full, &content, error)) return false;
+  if (IsRegularFile(full) && !ReadWholeFile(full, &content, error)) return false;
   if (!IniUpdate(&content, section, key, value)) return false;
   return WriteWholeFile(full, content, error);
 }

@@ -63,7 +63,7 @@ bool SecureFile::Open(const std::string& path, Mode mode, std::string_view passw
   content_.clear();
   pos_ = 0;
   modified_ = false;
-  if (mode == kReadWrite && !FileExists(path)) {
+  if (mode == kReadWrite && !IsRegularFile(path)) {
     if (!WriteSecureFile(path, password, "", error)) return false;
   } else if (!ReadSecureFile(path, password, &content_, error)) {
     return false;

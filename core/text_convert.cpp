@@ -5,6 +5,14 @@ namespace kelvra {
 std::u16string Utf8ToUtf16(std::string_view s) {
   std::u16string out;
   out.reserve(s.size());
+  // True when the `n` bytes after `i` are continuation bytes (a cut or damaged sequence becomes
+  // U+FFFD and gives up only its first byte).
+  auto follows = [&](size_t i, size_t n) {
+    if (i + n >= s.size()) return false;
+    for (size_t k = 1; k <= n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    return true;
+  };
   size_t i = 0;
   while (i < s.size()) {
     unsigned char c = static_cast<unsigned char>(s[i]);
@@ -12,13 +20,13 @@ std::u16string Utf8ToUtf16(std::string_view s) {
     size_t len = 1;
     if (c < 0x80) {
       cp = c;
-    } else if ((c >> 5) == 0x6 && i + 1 < s.size()) {
+    } else if ((c >> 5) == 0x6 && follows(i, 1)) {
       cp = ((c & 0x1F) << 6) | (s[i + 1] & 0x3F);
       len = 2;
-    } else if ((c >> 4) == 0xE && i + 2 < s.size()) {
+    } else if ((c >> 4) == 0xE && follows(i, 2)) {
       cp = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
       len = 3;
-    } else if ((c >> 3) == 0x1E && i + 3 < s.size()) {
+    } else if ((c >> 3) == 0x1E && follows(i, 3)) {
       cp = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) |
            (s[i + 3] & 0x3F);
       len = 4;

@@ -3,17 +3,19 @@
 # Run as root; does nothing when every package is already there.
 set -euo pipefail
 
+# libgmock-dev holds the GTest::gmock target of the native build; libwine holds wineserver;
+# llvm holds llvm-symbolizer, which the sanitizers and libFuzzer use for readable stack traces.
 PKGS=(
-  cmake make g++ pkg-config
+  cmake make gcc g++ pkg-config
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
-  wine wine64
+  wine wine64 libwine
   xvfb xauth x11-utils imagemagick
   fonts-wqy-microhei locales
   zlib1g-dev libz-mingw-w64-dev
-  libgcrypt20-dev libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev
-  googletest libgtest-dev libbenchmark-dev
+  libgcrypt20-dev libgpg-error-dev libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev llvm
   zip unzip python3
 )
 

@@ -1,19 +1,30 @@
 # Sourced: starts a private Xvfb display for the Windows tests and stops it on exit.
+# Xvfb picks a free display number itself (-displayfd), taking its lock atomically, so test runs
+# started at the same moment on one machine never share a display.
 kelvra_start_xvfb() {
-  local n
-  for n in $(seq 90 120); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-      Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-      KELVRA_XVFB_PID=$!
-      export DISPLAY=":$n"
-      for _ in $(seq 1 50); do
-        xdpyinfo >/dev/null 2>&1 && return 0
-        sleep 0.1
-      done
-      return 0
-    fi
+  local numfile n=""
+  numfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
+  KELVRA_XVFB_PID=$!
+  for _ in $(seq 1 100); do
+    n=$(head -n 1 "$numfile" 2>/dev/null)
+    [ -n "$n" ] && break
+    kill -0 "$KELVRA_XVFB_PID" 2>/dev/null || break
+    sleep 0.1
   done
-  echo "no free X display" >&2
+  rm -f "$numfile"
+  if [ -z "$n" ]; then
+    echo "Xvfb did not start" >&2
+    kill "$KELVRA_XVFB_PID" 2>/dev/null
+    unset KELVRA_XVFB_PID
+    return 1
+  fi
+  export DISPLAY=":$n"
+  for _ in $(seq 1 50); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "Xvfb on $DISPLAY does not answer" >&2
   return 1
 }
 kelvra_stop_xvfb() {

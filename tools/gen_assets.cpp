@@ -2,6 +2,9 @@
 //   assets/caption_sprite.png       the 729 x 20 caption-button strip
 //   assets/kelvra.ico               the program icon (32 x 32 and 16 x 16, 32-bit with alpha)
 //   skin/base/caption_sprite_data.cpp  the strip as a byte array linked into the skin library
+//   assets/message_icons.png        the 200 x 40 message-box icon strip (five 40 x 40 cells)
+//   assets/check_glyphs.png         the 68 x 17 check-box glyph sprite (four 17 x 17 cells)
+//   skin/controls/message_icons_data.cpp, skin/controls/check_glyphs_data.cpp  the same as arrays
 // Usage: gen_assets <source root>
 #include <zlib.h>
 
@@ -244,6 +247,101 @@ Canvas DrawIcon(int size) {
   return c;
 }
 
+
+// ---- message-box icons and check-box glyphs ----
+
+Shape Disc(double cx, double cy, double r) {
+  return [=](double x, double y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; };
+}
+Shape Ring(double cx, double cy, double r0, double r1, double fromDeg, double toDeg) {
+  return [=](double x, double y) {
+    double dx = x - cx, dy = y - cy, d = std::sqrt(dx * dx + dy * dy);
+    if (d < r0 || d > r1) return false;
+    double a = std::atan2(dy, dx) * 180 / 3.14159265358979;  // screen angle, y down
+    return a >= fromDeg && a <= toDeg;
+  };
+}
+
+// One 40 x 40 cell: a shaded disc about 38 px across with a white glyph.
+void DrawIconCell(Canvas& c, int x0, double r, double g, double b, const Shape& glyph) {
+  const double cx = x0 + 20, cy = 20, rad = 19;
+  Shape disc = Disc(cx, cy, rad);
+  for (int y = 0; y < 40; ++y)
+    for (int x = x0; x < x0 + 40; ++x) {
+      double cov = Coverage(disc, x, y);
+      if (cov <= 0) continue;
+      double t = (y + 0.5) / 40.0;                    // lighter at the top
+      double lift = 0.30 * (1 - t) - 0.10 * t;
+      auto tone = [&](double v) { return lift > 0 ? v + (255 - v) * lift : v * (1 + lift); };
+      c.Blend(x, y, tone(r), tone(g), tone(b), cov);
+    }
+  // A darker rim and a soft highlight keep the disc round on light and dark backgrounds.
+  Fill(c, x0, 0, 40, 40, Minus(disc, Disc(cx, cy, rad - 1.2)), r * 0.75, g * 0.75, b * 0.75, 0.8);
+  Fill(c, x0, 0, 40, 40, Disc(cx - 4, cy - 9, 9), 255, 255, 255, 0.12);
+  Fill(c, x0, 0, 40, 40, Minus(Dilate(glyph, 1.0), glyph), r * 0.6, g * 0.6, b * 0.6, 0.35);
+  Fill(c, x0, 0, 40, 40, glyph, 255, 255, 255, 1.0);
+}
+
+Canvas DrawMessageIcons() {
+  Canvas c(200, 40);
+  const double cy = 20;
+  auto cxOf = [](int cell) { return cell * 40 + 20.0; };
+  double x = cxOf(0);
+  DrawIconCell(c, 0, 231, 92, 47,
+               Union({Line(x - 7.5, cy - 7.5, x + 7.5, cy + 7.5, 4.6),
+                      Line(x - 7.5, cy + 7.5, x + 7.5, cy - 7.5, 4.6)}));
+  x = cxOf(1);
+  DrawIconCell(c, 40, 231, 92, 47,
+               Union({Line(x, cy - 11, x, cy + 3, 4.8), Disc(x, cy + 9.5, 2.8)}));
+  x = cxOf(2);
+  DrawIconCell(c, 80, 167, 193, 226,
+               Union({Ring(x, cy - 5, 4.2, 8.4, -180, 40), Ring(x, cy - 5, 4.2, 8.4, 179, 180),
+                      Line(x + 5, cy - 0.5, x + 0.5, cy + 3, 4.2), Line(x, cy + 2.5, x, cy + 5, 4.2),
+                      Disc(x, cy + 10.5, 2.6)}));
+  x = cxOf(3);
+  DrawIconCell(c, 120, 167, 193, 226,
+               Union({Disc(x, cy - 10, 2.8), Line(x, cy - 3.5, x, cy + 10, 4.8),
+                      Line(x - 4, cy - 3.5, x + 1, cy - 3.5, 2.2),
+                      Line(x - 4, cy + 10, x + 4, cy + 10, 2.2)}));
+  x = cxOf(4);
+  DrawIconCell(c, 160, 183, 228, 0,
+               Union({Line(x - 9, cy + 0.5, x - 3, cy + 7, 4.6),
+                      Line(x - 3, cy + 7, x + 9.5, cy - 7.5, 4.6)}));
+  return c;
+}
+
+// One 17 x 17 cell: a 13 x 13 box at (2, 2) with a blue-grey border, a white inner edge and a
+// translucent white face; hot cells glow light blue around it; checked cells carry the tick.
+void DrawCheckCell(Canvas& c, int x0, bool hot, bool checked) {
+  if (hot) {
+    Shape ring = Minus(Box(x0 + 0, 0, x0 + 17, 17), Box(x0 + 2, 2, x0 + 15, 15));
+    Fill(c, x0, 0, 17, 17, ring, 96, 200, 253, 0.55);
+    Fill(c, x0, 0, 17, 17, Minus(Box(x0 + 1, 1, x0 + 16, 16), Box(x0 + 2, 2, x0 + 15, 15)), 96,
+         200, 253, 0.45);
+  }
+  for (int y = 3; y < 14; ++y)
+    for (int x = x0 + 3; x < x0 + 14; ++x) {
+      double t = (y - 3) / 10.0;
+      c.Blend(x, y, 255 - 18 * t, 255 - 12 * t, 255 - 6 * t, 0.78);
+    }
+  Fill(c, x0, 0, 17, 17, Frame(x0 + 3, 3, x0 + 14, 14, 1, 1), 255, 255, 255, 0.95);
+  Fill(c, x0, 0, 17, 17, Frame(x0 + 2, 2, x0 + 15, 15, 1, 1), 56, 100, 126, 1.0);
+  if (checked) {
+    Shape tick = Union({Line(x0 + 4.2, 8.6, x0 + 7.4, 12.2, 2.3),
+                        Line(x0 + 7.4, 12.2, x0 + 13.8, 3.6, 2.3)});
+    Fill(c, x0, 0, 17, 17, tick, 0, 54, 99, 1.0);
+  }
+}
+
+Canvas DrawCheckGlyphs() {
+  Canvas c(68, 17);
+  DrawCheckCell(c, 0, false, false);
+  DrawCheckCell(c, 17, true, false);
+  DrawCheckCell(c, 34, false, true);
+  DrawCheckCell(c, 51, true, true);
+  return c;
+}
+
 uint8_t Byte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
@@ -349,12 +447,14 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   return static_cast<bool>(f);
 }
 
-bool WriteByteArray(const std::string& path, const std::vector<uint8_t>& bytes) {
+bool WriteByteArray(const std::string& path, const std::vector<uint8_t>& bytes,
+                    const std::string& what, const std::string& png, const std::string& header,
+                    const std::string& array, const std::string& function) {
   std::ofstream f(path);
-  f << "// Generated by tools/gen_assets.cpp from the drawing of the caption-button strip\n"
-       "// (assets/caption_sprite.png); do not edit.\n"
-       "#include \"skin/base/skin_kit.h\"\n\nnamespace kelvra {\n\nnamespace {\n"
-       "const uint8_t kCaptionSprite[] = {\n";
+  f << "// Generated by tools/gen_assets.cpp from the drawing of the " << what << "\n"
+    << "// (assets/" << png << "); do not edit.\n"
+    << "#include \"" << header << "\"\n\nnamespace kelvra {\n\nnamespace {\n"
+    << "const uint8_t " << array << "[] = {\n";
   for (size_t i = 0; i < bytes.size(); ++i) {
     if (i % 16 == 0) f << "   ";
     char buf[8];
@@ -362,9 +462,9 @@ bool WriteByteArray(const std::string& path, const std::vector<uint8_t>& bytes) 
     f << buf;
     if (i % 16 == 15 || i + 1 == bytes.size()) f << "\n";
   }
-  f << "};\n}  // namespace\n\nconst std::vector<uint8_t>& CaptionSpritePng() {\n"
-       "  static const std::vector<uint8_t> png(std::begin(kCaptionSprite), "
-       "std::end(kCaptionSprite));\n  return png;\n}\n\n}  // namespace kelvra\n";
+  f << "};\n}  // namespace\n\nconst std::vector<uint8_t>& " << function << "() {\n"
+    << "  static const std::vector<uint8_t> png(std::begin(" << array << "), std::end(" << array
+    << "));\n  return png;\n}\n\n}  // namespace kelvra\n";
   return static_cast<bool>(f);
 }
 
@@ -380,11 +480,25 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> icon = EncodeIco({DrawIcon(32), DrawIcon(16)});
   bool ok = WriteFile(root + "/assets/caption_sprite.png", sprite) &&
             WriteFile(root + "/assets/kelvra.ico", icon) &&
-            WriteByteArray(root + "/skin/base/caption_sprite_data.cpp", sprite);
+            WriteByteArray(root + "/skin/base/caption_sprite_data.cpp", sprite,
+                           "caption-button strip", "caption_sprite.png", "skin/base/skin_kit.h",
+                           "kCaptionSprite", "CaptionSpritePng");
+  std::vector<uint8_t> icons = EncodePng(DrawMessageIcons());
+  std::vector<uint8_t> checks = EncodePng(DrawCheckGlyphs());
+  ok = ok && WriteFile(root + "/assets/message_icons.png", icons) &&
+       WriteFile(root + "/assets/check_glyphs.png", checks) &&
+       WriteByteArray(root + "/skin/controls/message_icons_data.cpp", icons,
+                      "message-box icon strip", "message_icons.png",
+                      "skin/controls/control_assets.h", "kMessageIcons", "MessageBoxIconStripPng") &&
+       WriteByteArray(root + "/skin/controls/check_glyphs_data.cpp", checks,
+                      "check-box glyph sprite", "check_glyphs.png",
+                      "skin/controls/control_assets.h", "kCheckGlyphs", "CheckGlyphSpritePng");
   if (!ok) {
     std::cerr << "gen_assets: cannot write into " << root << "\n";
     return 1;
   }
-  std::cout << "caption strip " << sprite.size() << " bytes, icon " << icon.size() << " bytes\n";
+  std::cout << "caption strip " << sprite.size() << " bytes, icon " << icon.size()
+            << " bytes, message icons " << icons.size() << " bytes, check glyphs "
+            << checks.size() << " bytes\n";
   return 0;
 }

@@ -169,6 +169,28 @@ TEST_F(FirstRun, AdministratorPasswordIsASettingAndTheTreeIsMadeWithoutTheDemoSe
   EXPECT_EQ(std::count(flags.begin(), flags.end(), '|'), 9);
 }
 
+TEST_F(FirstRun, ADemoSetWithOperatorsReplacesTheDefaultOnes) {
+  // The copy of ys comes after the default operator table is written, so a set that brings its
+  // own rgk folder wins.
+  SetUpDemoSet();
+  const TableSchema* pswd = FindTableSchema("pswd");
+  ASSERT_NE(pswd, nullptr);
+  const std::string demoTable = prog / "ys\\rgk\\pswd.edb";
+  ASSERT_TRUE(MakeFolderPath(prog / "ys\\rgk"));
+  TableDatabase db;
+  ASSERT_TRUE(db.CreateTable(demoTable, pswd->fields));
+  ASSERT_TRUE(db.Open(demoTable));
+  ASSERT_TRUE(db.Append({"演示组", "演示员", HashPassword("1", 1000), "", ""}));
+  ASSERT_TRUE(db.SetPassword(keys.password));
+  ASSERT_TRUE(db.Close());
+  ASSERT_TRUE(SetUpFirstRun(prog.path(), "rgk", keys.module));
+  auto ops = Rows(prog / "rgk\\pswd.edb", keys.password);
+  ASSERT_EQ(ops.size(), 1u);
+  EXPECT_EQ(ops[0][0], "演示组");
+  EXPECT_EQ(ops[0][1], "演示员");
+  EXPECT_TRUE(IsRegularFile(prog / "rgk\\rgk.edb"));
+}
+
 TEST_F(FirstRun, ShiftDemoDatesMovesTheSixTables) {
   SetUpDemoSet();
   std::string ys = prog / "ys", target = prog.path();
@@ -272,6 +294,21 @@ TEST_F(FirstRun, DemoDataSetHoldsWhatTheProgramReads) {
   EXPECT_TRUE(cash);
   EXPECT_TRUE(wage);
   EXPECT_GE(Rows(ys + "\\spk\\spkc.edb", keys.password).size(), 2u);
+  // Commission tiers that rise with the sales total.
+  auto tiers = Rows(ys + "\\tck\\zetc.edb", keys.password);
+  ASSERT_GE(tiers.size(), 2u);
+  for (size_t i = 1; i < tiers.size(); ++i) EXPECT_EQ(tiers[i][0], tiers[i - 1][1]);
+  // The customer table opens together with its index files, and they follow its records.
+  TableDatabase db;
+  const std::string khk = ys + "\\khk\\";
+  ASSERT_TRUE(db.Open(khk + "khsz.edb", keys.password, {khk + "dwbh.enx", khk + "dwmc.enx", khk + "qy.enx"}))
+      << GbkToUtf8(db.LastError());
+  ASSERT_TRUE(db.Append({"800000", "测试客户"}));
+  ASSERT_TRUE(db.UseIndex("dwmc"));
+  ASSERT_TRUE(db.First());
+  EXPECT_TRUE(db.FindNext(TableCondition::Text("单位名称", "测试客户")));
+  EXPECT_TRUE(db.Empty() && db.RebuildIndexes());
+  EXPECT_TRUE(db.Close());
 }
 
 }  // namespace

@@ -86,6 +86,20 @@ TEST(SchemaCatalogue, RosterDefaultHas34Fields) {
   EXPECT_FALSE(db.LastError().empty());
 }
 
+TEST(SchemaCatalogue, RosterDefaultFieldByField) {
+  // The default design as the roster's description quotes it: name, type, width of all 34 fields.
+  Expect("hmc", "rsk",
+         {{"档案编号", kT, 10},     {"姓名", kT, 20},         {"在职职位", kT, 10},     {"文化程度", kT, 10},
+          {"所学专业", kT, 10},     {"岗位", kT, 10},         {"性别", kT, 6},          {"出生年月", kDT, 0},
+          {"职称", kT, 10},         {"民族", kT, 10},         {"婚况", kT, 10},         {"籍贯", kT, 10},
+          {"身高", kT, 6},          {"体重", kT, 6},          {"入本单位时间", kDT, 0}, {"参加工作时间", kDT, 0},
+          {"原工作单位", kT, 30},   {"毕业学校", kT, 24},     {"银行帐号", kT, 20},     {"养老保险帐号", kT, 20},
+          {"医疗保险帐号", kT, 20}, {"身份证号码", kT, 22},   {"手机号码", kT, 15},     {"电子邮件", kT, 20},
+          {"住宅电话", kT, 14},     {"家庭住址", kT, 30},     {"户口所在地", kT, 16},   {"部门", kM, 0},
+          {"照片", kM, 0},          {"个人简历", kM, 0},      {"家庭成员", kM, 0},      {"奖惩记录", kM, 0},
+          {"培训记录", kM, 0},      {"应收款", kD, 0}});
+}
+
 TEST(SchemaCatalogue, Payroll) {
   Expect("gzzt", "gzk",
          {{"帐套", kT, -1}, {"姓名", kM, 0}, {"加方", kM, 0}, {"减方", kM, 0}, {"编号", kM, 0},
@@ -107,6 +121,7 @@ TEST(SchemaCatalogue, Payroll) {
   EXPECT_EQ(pz->fields[24].type, kL);
   for (int i : {0, 1, 2, 10, 11, 13, 14}) EXPECT_EQ(pz->fields[size_t(i)].type, kD) << i + 1;
   for (int i : {5, 6, 7, 8, 9, 12, 19, 23}) EXPECT_EQ(pz->fields[size_t(i)].type, kT) << i + 1;
+  for (int i : {3, 4}) EXPECT_EQ(pz->fields[size_t(i)].type, kI) << i + 1;  // 号 and the line number
   std::vector<FieldDef> x = WageItemScratchFields(3);
   ASSERT_EQ(x.size(), 5u);
   EXPECT_EQ(x[0].name, "月");

@@ -93,6 +93,24 @@ TEST(SecureFile, UnchangedFileIsNotRewritten) {
   EXPECT_EQ(before, after);
 }
 
+TEST(SecureFile, FailedWriteBackIsReportedAndLeavesNoTemporaryFile) {
+  TempFolder dir;
+  const std::string path = dir.File("rgk.ini");
+  SecureFile f;
+  ASSERT_TRUE(f.Open(path, SecureFile::kReadWrite, "pw", nullptr));
+  f.InsertLine("[s]");
+  // Something else takes the file's place before the write-back: the replace cannot succeed.
+  ASSERT_TRUE(RemoveFile(path));
+  ASSERT_TRUE(MakeFolder(path));
+  ASSERT_TRUE(WriteWholeFile(path + "\\inside", "x", nullptr));
+  std::string error;
+  EXPECT_FALSE(f.Close(&error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(f.IsOpen());
+  EXPECT_TRUE(FolderExists(path));
+  EXPECT_EQ(dir.EntryCount(), 1u);
+}
+
 // The line work on file contents, without the cipher.
 TEST(SecureIni, ReadRules) {
   const std::string content =

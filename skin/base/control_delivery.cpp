@@ -108,6 +108,21 @@ void SkinKit::MoveControlTimers(int32_t w, const std::vector<std::pair<int32_t, 
   }
 }
 
+bool SkinKit::MoveTimer(HWND hwnd, uint32_t fromId, uint32_t toId) {
+  auto it = timerIntervals_.find({hwnd, fromId});
+  int32_t ms = it != timerIntervals_.end() ? it->second : DefaultTimerInterval;
+  if (it != timerIntervals_.end()) timerIntervals_.erase(it);
+  if (!KillTimer(hwnd, fromId)) return false;
+  StartControlTimer(hwnd, toId, ms);
+  return true;
+}
+
+std::optional<int32_t> SkinKit::ControlTimerInterval(HWND hwnd, uint32_t id) const {
+  auto it = timerIntervals_.find({hwnd, id});
+  if (it == timerIntervals_.end()) return std::nullopt;
+  return it->second;
+}
+
 // ---- removal and recomposition ----
 
 void SkinKit::RecomposeWindowArea(int32_t w, const RectF& r, int32_t present,

@@ -93,6 +93,12 @@ class SkinKit {
   // control left the list): a timer that ran under an old position runs on under the new one,
   // at the interval it was started with.
   void MoveControlTimers(int32_t w, const std::vector<std::pair<int32_t, int32_t>>& moves);
+  // Moves a timer running on hwnd from one id to another (a window renumbered in the table),
+  // at the interval it was started with; false, with nothing started, when none ran.
+  bool MoveTimer(HWND hwnd, uint32_t fromId, uint32_t toId);
+  // The interval a timer on hwnd was started with by StartControlTimer; empty when it was
+  // stopped, moved away or never started here.
+  std::optional<int32_t> ControlTimerInterval(HWND hwnd, uint32_t id) const;
 
   // ---- window frame ----
   // drawFlag 1: outline (clipped to dirty) and, for a layered window, shadow; 0: only the

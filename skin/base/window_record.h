@@ -31,7 +31,9 @@ struct ControlRecord {
 };
 
 // Numbers of the window object's integer words, as GetWindowField / SetWindowField take them.
-// Word 0 is the method table; handles and owned members are typed members only.
+// Word 0 is the method table; handles and owned members are typed members only (words 11-16
+// the drawing surfaces' bitmaps, 17 the tooltip window, 20-26 the owned members): by number
+// they read 0. The focus-cue flag is word 10 for every reader (base, container and controls).
 enum WindowWord : int {
   WordWindowIndex = 2,
   WordFocusedControl = 3,

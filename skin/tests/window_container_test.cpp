@@ -234,7 +234,10 @@ TEST_F(Attach, DetachingTheFirstRenumbersTheSecond) {
   EXPECT_EQ(GetWindowLongPtrW(first, GWLP_WNDPROC), 0);  // the window is gone
   (void)original;
 
-  // The timer was moved to the new index: its ticks reach the control.
+  // The timer was moved to the new index at the interval it was started with.
+  EXPECT_EQ(TestKit().ControlTimerInterval(second, ControlTimerId(base, 5)), 30);
+  EXPECT_FALSE(TestKit().ControlTimerInterval(second, ControlTimerId(base + 1, 5)).has_value());
+  // Its ticks reach the control.
   Log().clear();
   DWORD until = GetTickCount() + 2000;
   while (Matching("C timer").empty() && GetTickCount() < until) {

@@ -327,6 +327,9 @@ TEST_F(Keys, TabMovesThroughQualifyingControls) {
   Key(WM_KEYUP, VK_TAB);
   EXPECT_EQ(Joined(Log()), "A paint 0 2\nhook lost A kind2\nB paint 0 -1\nhook gained B kind9\n");
   EXPECT_EQ(w->focusCues, 1);
+  // Other code reads the flag by its word number, 10; word 11 is a bitmap handle, no integer.
+  EXPECT_EQ(TestKit().GetWindowField(w->windowIndex, 10), 1);
+  EXPECT_EQ(TestKit().GetWindowField(w->windowIndex, 11), 0);
   EXPECT_EQ(GetFocus(), hwnd);
   Hold(VK_SHIFT, true);  // Shift+Tab moves the same way
   Key(WM_KEYUP, VK_TAB);

@@ -193,9 +193,7 @@ void AddWindowStyleBits(HWND hwnd, LONG bits, bool extended) {
 void RenumberControlTimers(SkinKit& kit, HWND hwnd, int32_t oldIndex, int32_t newIndex,
                            int32_t controlCount) {
   for (int32_t c = 1; c <= controlCount; ++c) {
-    if (KillTimer(hwnd, ControlTimerId(oldIndex, c))) {
-      kit.StartControlTimer(hwnd, ControlTimerId(newIndex, c));
-    }
+    kit.MoveTimer(hwnd, ControlTimerId(oldIndex, c), ControlTimerId(newIndex, c));
   }
 }
 

@@ -229,8 +229,8 @@ void DrawBackgroundImage(GpGraphics* g, const SkinImage& image, const RectF& des
                          Gdiplus::GpImageAttributes* attributes = nullptr, int32_t fade = 0);
 RectF RectToRectF(const RectI& r);
 // After a window moved from oldIndex to newIndex in the window table: the running control
-// timers of its controls, whose ids carry the window index, run on under the new index.
-// (The kit keeps the intervals privately; a restarted timer takes DefaultTimerInterval.)
+// timers of its controls, whose ids carry the window index, run on under the new index at the
+// intervals they were started with (SkinKit::MoveTimer).
 void RenumberControlTimers(SkinKit& kit, HWND hwnd, int32_t oldIndex, int32_t newIndex,
                            int32_t controlCount);
 

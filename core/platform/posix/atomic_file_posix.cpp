@@ -126,23 +126,9 @@ bool WriteWholeFile(const std::string& path, std::string_view data, std::string*
   return true;
 }
 
-bool FileExists(const std::string& path) {
-  struct stat st {};
-  return ::stat(NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool FolderExists(const std::string& path) {
-  struct stat st {};
-  return ::stat(NativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool MakeFolder(const std::string& path) {
   if (::mkdir(NativePath(path).c_str(), 0755) == 0) return true;
-  return FolderExists(path);
-}
-
-bool RemoveFile(const std::string& path) {
-  return ::unlink(NativePath(path).c_str()) == 0 || !FileExists(path);
+  return IsDirectory(path);
 }
 
 }  // namespace kelvra

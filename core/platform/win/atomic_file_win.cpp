@@ -99,23 +99,9 @@ bool WriteWholeFile(const std::string& path, std::string_view data, std::string*
   return ok;
 }
 
-bool FileExists(const std::string& path) {
-  const DWORD a = GetFileAttributesW(WidePath(path).c_str());
-  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool FolderExists(const std::string& path) {
-  const DWORD a = GetFileAttributesW(WidePath(path).c_str());
-  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 bool MakeFolder(const std::string& path) {
   if (CreateDirectoryW(WidePath(path).c_str(), nullptr)) return true;
-  return FolderExists(path);
-}
-
-bool RemoveFile(const std::string& path) {
-  return DeleteFileW(WidePath(path).c_str()) || !FileExists(path);
+  return IsDirectory(path);
 }
 
 }  // namespace kelvra

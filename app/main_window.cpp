@@ -1,0 +1,498 @@
+#include "app/main_window.h"
+
+#include <cmath>
+
+#include "app/globals.h"
+#include "app/login_state.h"
+#include "app/shell.h"
+#include "core/atomic_file.h"
+#include "core/cipher.h"
+#include "core/auto_backup.h"
+#include "runtime/process.h"
+#include "core/files.h"
+#include "core/first_run.h"
+#include "core/ini.h"
+#include "core/keys.h"
+#include "core/login_rules.h"
+#include "core/text.h"
+#include "operators/login_window.h"
+#include "operators/users_window.h"
+#include "skin/base/skin_types.h"
+
+namespace kelvra {
+namespace {
+
+MainWindow*& CurrentMain() {
+  static MainWindow* main = nullptr;
+  return main;
+}
+
+const char* const kModuleCaptions[8] = {"人事管理", "工资管理", "备份", "修复",
+                                        "清理",     "转移",     "操作权限", "差旅专管"};
+const char* const kModuleImages[6] = {"rs", "gz", "bf", "xf", "ql", "zy"};
+const char* const kTopCaptions[2] = {"帮助", "锁定"};
+
+constexpr uint32_t kWhite = RGB(255, 255, 255);
+constexpr uint32_t kBlack = RGB(0, 0, 0);
+
+int Cut(double v) { return static_cast<int>(std::trunc(v)); }
+
+std::string FileBytes(const std::string& path) {
+  std::string bytes;
+  if (!IsRegularFile(path) || !ReadWholeFile(path, &bytes, nullptr)) return {};
+  return bytes;
+}
+
+rt::WindowSpec MainSpec() {
+  rt::WindowSpec spec;
+  spec.caption = kMainDesignCaption;
+  spec.x = 50;
+  spec.y = 50;
+  spec.width = 497;
+  spec.height = 566;
+  spec.options = rt::kWindowMinimize | rt::kWindowMaximize | rt::kWindowSizable;
+  return spec;
+}
+
+// The organisation name: setup.ini of the program folder, section "单位", key "名称".
+std::string ReadFirmName() { return ReadIniText(ProgramPath("setup.ini"), "单位", "名称", ""); }
+
+}  // namespace
+
+MainWindowObjects::MainWindowObjects(SkinKit& kit) : skinWindow(std::make_unique<SkinWindow>(kit)) {
+  for (auto& b : moduleButtons) b = std::make_unique<SkinImageButton>(kit);
+  for (auto& b : topButtons) b = std::make_unique<SkinPushButton>(kit);
+  titleLabel = std::make_unique<SkinLabel>(kit);
+  bottomBarLabel = std::make_unique<SkinLabel>(kit);
+  statusLabel = std::make_unique<SkinLabel>(kit);
+}
+
+MainWindow* TheMainWindow() { return CurrentMain(); }
+
+MainWindow::MainWindow(MainWindowObjects& objects) : objects_(objects), form_(MainSpec()) {
+  CurrentMain() = this;
+  form_.onCreate = [this](rt::Window&) { OnMainWindowCreated(); };
+  form_.onMayClose = [this](rt::Window&) { return refused_ || ConfirmProgramClose(); };
+  form_.onDestroy = [this](rt::Window&) { EndProgram(); };
+  form_.onMove = [this](rt::Window&, int, int) { OnMainWindowMinimised(); };
+  tray_.onEvent = [this](rt::TrayIcon&, UINT) { RestoreMainWindow(); };
+}
+
+MainWindow::~MainWindow() {
+  form_.onDestroy = nullptr;
+  form_.onMayClose = nullptr;
+  if (form_.IsLoaded()) form_.Destroy();
+  LoginState& s = ModuleLoginState(SkinModule::Main);
+  if (s.InstanceEvent) CloseHandle(s.InstanceEvent);
+  s.InstanceEvent = nullptr;
+  tray_.Remove();
+  if (CurrentMain() == this) CurrentMain() = nullptr;
+}
+
+bool MainWindow::Load() { return form_.Load(nullptr) && !refused_; }
+
+std::string MainWindow::SkinKey() const { return GbkLeft(form_.Caption(), 8); }
+
+// ---------------------------------------------------------------- start-up
+
+int MainWindow::CheckSingleInstance(const std::string& name) {
+  LoginState& s = ModuleLoginState(SkinModule::Main);
+  // Creating the event is the test: two instances starting at once cannot both create it.
+  HANDLE h = CreateEventW(nullptr, FALSE, FALSE, rt::Wide(name).c_str());
+  if (h && GetLastError() == ERROR_ALREADY_EXISTS) {
+    CloseHandle(h);
+    return 1;
+  }
+  s.InstanceEvent = h;
+  return 0;
+}
+
+void MainWindow::OnMainWindowCreated() {
+  LoginState& s = ModuleLoginState(SkinModule::Main);
+  HWND hwnd = form_.Hwnd();
+  if (CheckSingleInstance(kProgramName) == 1) {
+    refused_ = true;
+    ShowMessageBox(hwnd, kSingleInstanceRefusedText);
+    form_.Destroy();
+    return;
+  }
+  SkinWindow& sw = *objects_.skinWindow;
+  sw.SetSizeHandler([this](HWND, int32_t, int32_t) { LayoutMainWindow(); });
+  sw.SetClickHandler([this](HWND h, int32_t id, SkinControl* c, int32_t kind) {
+    OnMainWindowNotify(h, id, c, kind);
+  });
+  const std::string skin =
+      ReadIniText(ProgramPath("dycc.ini"), "皮肤", SkinKey(), ProgramPath("skin\\bk\\2.jpg"));
+  SkinWindowOptions options;
+  options.themeColour = kBlack;
+  options.captionButtonBits = 255;
+  options.styleValue = 1;
+  options.cornerValue = 5;
+  sw.CreateSkinWindow(hwnd, FileBytes(skin), options);
+  sw.SetCaptionButtonState(64, 2, std::string("点我可以换肤哟"));
+  BuildControls();
+
+  // Key texts and the enciphered passwords.
+  KeyMaterial material;
+  std::string error;
+  LoadKeyMaterial(ProgramFolder(), &material, &error);
+  std::vector<std::string> passwords;
+  if (BuildKeyTable(material.source, &passwords, material.selector, &s.RunTimeKey) &&
+      passwords.size() >= 2) {
+    s.StoredIniPassword = passwords[0];
+    s.StoredTablePassword = passwords[1];
+  }
+  // Data paths.
+  s.BaseName = "rgk";
+  s.UserTablePath = ProgramPath(s.BaseName + "\\pswd.edb");
+  s.HrFolder = ProgramPath("rsk");
+  s.PayrollFolder = ProgramPath("gzk");
+  s.AccountingFolder = ProgramPath("hsk");
+  s.CommissionFolder = ProgramPath("tck");
+  s.FirmName = ReadFirmName();
+  s.EditionCode = 31;
+  s.ProductCaption = "人事工资";
+
+  // Caption with the version, the folder bfk and the backup at start when due.
+  form_.SetCaption(std::string(kProgramName) + kVersionText);
+  s.MainWindowShown = true;
+  {
+    SecureIniFile ini(BackupIniPath(ProgramFolder(), s.BaseName), s.RunTimeKey, s.StoredIniPassword);
+    RunStartupBackupIfDue(ProgramFolder(), ini);
+  }
+  if (FirstRunNeeded(ProgramFolder(), s.BaseName)) {
+    SetUpFirstRun(ProgramFolder(), s.BaseName, s.Keys());
+    WriteFixLevel(ProgramFolder(), "13");
+  }
+  RunStartupLogin();
+  SetStatus();
+  sw.RepaintWindowControls();
+}
+
+void MainWindow::BuildControls() {
+  HWND hwnd = form_.Hwnd();
+  auto& o = objects_;
+  const uint32_t white200 = ColorToArgb(kWhite, 200);
+  for (int i = 1; i <= 8; ++i) {
+    SkinImageButton& b = *o.moduleButtons[i - 1];
+    if (i <= 2) {
+      b.CreateImageButton(hwnd, kModuleCaptions[i - 1], 0, 90, 80, 92, {},
+                          FileBytes(ProgramPath(std::string("skin\\") + kModuleImages[i - 1] + ".png")),
+                          1, white200, {}, 16, {}, 4, 1);
+    } else if (i <= 6) {
+      b.CreateImageButton(hwnd, kModuleCaptions[i - 1], 0, 0, 94, 80, {},
+                          FileBytes(ProgramPath(std::string("skin\\") + kModuleImages[i - 1] + ".png")),
+                          1, white200, {}, 16, {}, 4, {}, {}, {}, 1);
+    } else {
+      b.CreateImageButton(hwnd, kModuleCaptions[i - 1], 110, 110, 100, 58, {}, std::string(), 0,
+                          ColorToArgb(kWhite, 250), {}, 16, 5, 1);
+    }
+    if (i == 4 || i == 6) {
+      o.topButtons[i == 4 ? 0 : 1]->CreatePushButton(hwnd, kTopCaptions[i == 4 ? 0 : 1], 0, 0, 70, 32,
+                                                     ColorToArgb(kBlack, 180), {}, 14);
+    }
+  }
+  SIZE sz = form_.ClientSize();
+  o.titleLabel->CreateLabel(hwnd, "数据管理", Cut((sz.cx - 120) / 2.0), Cut((sz.cy - 90) / 2.0) - 39, 120, 30,
+                            white200, {}, {}, {}, std::string("宋体"), 20, 1, 1, {}, {}, {}, 2);
+  sz = form_.ClientSize();
+  o.bottomBarLabel->CreateLabel(hwnd, "", 0, sz.cy - 39, sz.cx, 39, ColorToArgb(kBlack, 200), 2,
+                                ColorToArgb(RGB(128, 128, 128), 100), ColorToArgb(kWhite, 100), {}, 12,
+                                {}, 4);
+  sz = form_.ClientSize();
+  o.statusLabel->CreateLabel(hwnd, "尚未登录", 0, sz.cy - 39, 200, 39, ColorToArgb(kBlack, 200), {}, {},
+                             {}, {}, {}, {}, 1);
+}
+
+void MainWindow::RunStartupLogin() {
+  LoginState& s = ModuleLoginState(SkinModule::Main);
+  // The report engine is our own library: there is nothing to register, so no command is run.
+  s.MainWindowRef = form_.Hwnd();
+  s.MainWindowShown = true;
+  LoginState& sys = ModuleLoginState(SkinModule::SystemWindows);
+  sys = s;
+  RunLoginWindow();
+  s.CurrentGroup = sys.CurrentGroup;
+  s.CurrentOperator = sys.CurrentOperator;
+  s.GroupRightNames = sys.GroupRightNames;
+  s.GroupRightFlags = sys.GroupRightFlags;
+}
+
+std::string MainWindow::StatusLabelText() const { return objects_.statusLabel->LabelText(); }
+
+void MainWindow::SetStatus() {
+  const LoginState& s = ModuleLoginState(SkinModule::Main);
+  objects_.statusLabel->LabelText(StatusText(s.CurrentGroup, s.CurrentOperator));
+}
+
+// ---------------------------------------------------------------- layout and dispatch
+
+void MainWindow::LayoutMainWindow() {
+  if (!form_.IsLoaded()) return;
+  RECT rc;
+  GetWindowRect(form_.Hwnd(), &rc);
+  const double W = rc.right - rc.left, H = rc.bottom - rc.top;
+  auto& o = objects_;
+  if (!o.statusLabel->IsControlCreated()) return;
+  o.titleLabel->MoveControl(Cut((W - 120) / 2), Cut((H - 90) / 2 - 20));
+  o.bottomBarLabel->MoveControl(0, Cut(H - 39), Cut(W), 39);
+  o.statusLabel->MoveControl(0, Cut(H - 39), 200, 39);
+  for (int i = 1; i <= 8; ++i) {
+    SkinImageButton& b = *o.moduleButtons[i - 1];
+    if (i <= 2) b.MoveControl(Cut((W - 200) / 2 + 100 * (i - 1)), 90, 100, 92);
+    else if (i <= 6) b.MoveControl(Cut((W - 360) / 2 + 90 * (i - 3)), Cut((H - 80) / 2), 90, 80);
+    else b.MoveControl(Cut((W - 220) / 2 + 110 * (i - 7)), Cut((H - 60) / 2 + 100), 110, 30);
+    if (i == 4 || i == 6) {
+      const int k = i == 4 ? 1 : 2;
+      o.topButtons[k - 1]->MoveControl(Cut((W - 70 * 2) / 2 + 70 * (k - 1)), Cut(H - 110), 70, 32);
+    }
+  }
+}
+
+void MainWindow::OnMainWindowNotify(HWND, int32_t controlId, SkinControl*, int32_t kind) {
+  rt::WaitCursor wait;
+  auto& o = objects_;
+  if (kind == 2) {
+    for (int k = 1; k <= 2; ++k) {
+      if (o.topButtons[k - 1]->GetControlId() == controlId) {
+        OnTopButton(k);
+        return;
+      }
+    }
+  } else if (kind == 7) {
+    for (int i = 1; i <= 8; ++i) {
+      if (o.moduleButtons[i - 1]->GetControlId() == controlId) {
+        OpenModule(i);
+        return;
+      }
+    }
+  } else if (kind == 1) {
+    switch (o.skinWindow->GetCaptionButtonIdByControl(controlId)) {
+      case 64: ChangeSkin(); break;
+      case 128: ShellAboutW(nullptr, rt::Wide(kProgramName).c_str(), nullptr, nullptr); break;
+      case 32: ShowToolMenu(); break;
+      default: break;
+    }
+  }
+}
+
+void MainWindow::ShowToolMenu() {
+  const std::vector<std::string> items = {"重新登陆", "软件说明", "在线升级"};
+  int chosen = Seams().popupMenu ? Seams().popupMenu(form_.Hwnd(), items) : rt::PopupMenu(form_.Hwnd(), items);
+  if (chosen == 0) LogOut();
+}
+
+void MainWindow::OnTopButton(int index) {
+  if (index == 1) OpenHelpTopic("1");
+  if (index == 2) LockMainWindow();
+}
+
+void MainWindow::OpenHelpTopic(const std::string& topic) {
+  const std::string help = ProgramPath("软件说明\\Kelvra软件说明书.chm");
+  if (IsRegularFile(help)) {
+    // The viewer from the Windows folder, the help file by its full path.
+    wchar_t windows[MAX_PATH];
+    UINT n = GetWindowsDirectoryW(windows, MAX_PATH);
+    const std::string viewer = JoinPath(rt::Narrow(std::wstring(windows, n)), "hh.exe");
+    StartProgram(viewer, rt::QuoteArgument(help + "::/" + topic + ".htm"));
+    return;
+  }
+  if (Seams().runtimeMessage) Seams().runtimeMessage(nullptr, "说明书不存在，需要下载");
+  else rt::RuntimeMessageBox(nullptr, "说明书不存在，需要下载");
+  ModuleLoginState(SkinModule::Main).HelpTopic = topic;
+  ModuleLoginState(SkinModule::SystemWindows).HelpTopic = topic;
+  // The help-manual download window comes with the data-maintenance module.
+  if (Seams().moduleLaunched) Seams().moduleLaunched("说明书下载");
+}
+
+void MainWindow::ChangeSkin() {
+  const int n = RandomInRange(1, 6);
+  const std::string path = ProgramPath("skin\\bk\\" + std::to_string(n) + ".jpg");
+  objects_.skinWindow->RedrawSkinWindow(FileBytes(path));
+  WriteIniText(ProgramPath("dycc.ini"), "皮肤", SkinKey(), path);
+}
+
+// ---------------------------------------------------------------- rights and launchers
+
+bool MainWindow::HasPermission(const std::string& name) const {
+  const LoginState& s = ModuleLoginState(SkinModule::Main);
+  return kelvra::HasPermission(s.GroupRightNames, s.GroupRightFlags, name);
+}
+
+void MainWindow::OpenModule(int index) {
+  if (index == 8) {
+    OpenTravelModule();
+    return;
+  }
+  const std::string right = ModuleRightName(index);
+  if (right.empty()) return;
+  if (!HasPermission(right)) {
+    ShowMessageBox(form_.Hwnd(), kNoPermissionText, 0, "提示：", 16);
+    return;
+  }
+  switch (index) {
+    case 1: OpenRosterModule(); break;
+    case 2: OpenPayrollModule(); break;
+    case 3: OpenBackupWindow(); break;
+    case 4: OpenRepairWindow(); break;
+    case 5: OpenCleanupWindow(); break;
+    case 6: OpenTransferWindow(); break;
+    case 7: OpenUsersWindow(); break;
+  }
+}
+
+namespace {
+void Launched(const char* module) {
+  if (Seams().moduleLaunched) Seams().moduleLaunched(module);
+}
+}  // namespace
+
+void MainWindow::OpenRosterModule() {
+  const LoginState& s = ModuleLoginState(SkinModule::Main);
+  LoginState& p = ModuleLoginState(SkinModule::Personnel);
+  p.HrFolder = s.HrFolder;
+  p.RunTimeKey = s.RunTimeKey;
+  p.StoredTablePassword = s.StoredTablePassword;
+  p.FirmName = s.FirmName;
+  p.MainWindowRef = s.MainWindowRef;
+  Launched("人事管理");
+}
+
+void MainWindow::OpenPayrollModule() {
+  LoginState& s = ModuleLoginState(SkinModule::Main);
+  LoginState& p = ModuleLoginState(SkinModule::Payroll);
+  std::string password;
+  DecipherPassword(s.StoredTablePassword, s.RunTimeKey, &password);
+  p.TablePasswordText = password;
+  WipeText(&password);
+  p.HrFolder = s.HrFolder;
+  p.PayrollFolder = s.PayrollFolder;
+  p.AccountingFolder = s.AccountingFolder;
+  p.CommissionFolder = s.CommissionFolder;
+  p.CommissionOffered = true;
+  p.FirmName = s.FirmName;
+  p.CurrentOperator = s.CurrentOperator;
+  MakeFolder(ProgramPath("lsk"));
+  Launched("工资管理");
+}
+
+void MainWindow::OpenBackupWindow() {
+  const LoginState& s = ModuleLoginState(SkinModule::Main);
+  LoginState& sys = ModuleLoginState(SkinModule::SystemWindows);
+  sys.MainWindowRef = form_.Hwnd();
+  sys.StoredIniPassword = s.StoredIniPassword;
+  sys.RunTimeKey = s.RunTimeKey;
+  sys.BaseName = "rgk";
+  Launched("备份");
+}
+
+void MainWindow::OpenRepairWindow() {
+  ModuleLoginState(SkinModule::SystemWindows).MainWindowRef = form_.Hwnd();
+  Launched("修复");
+}
+
+void MainWindow::OpenCleanupWindow() {
+  LoginState& sys = ModuleLoginState(SkinModule::SystemWindows);
+  sys.EditionCode = 31;
+  sys.CleanupUnitCode.clear();
+  Launched("清理");
+}
+
+void MainWindow::OpenTransferWindow() {
+  ModuleLoginState(SkinModule::SystemWindows).MainWindowRef = form_.Hwnd();
+  Launched("转移");
+}
+
+void MainWindow::OpenUsersWindow() {
+  LoginState& s = ModuleLoginState(SkinModule::Main);
+  LoginState& sys = ModuleLoginState(SkinModule::SystemWindows);
+  sys.RunTimeKey = s.RunTimeKey;
+  sys.UserTablePath = s.UserTablePath;
+  sys.StoredTablePassword = s.StoredTablePassword;
+  sys.EditionCode = 31;
+  sys.CurrentOperator = s.CurrentOperator;
+  sys.CurrentGroup = s.CurrentGroup;
+  sys.GroupRightNames = s.GroupRightNames;
+  sys.GroupRightFlags = s.GroupRightFlags;
+  RunUsersWindow(form_.Hwnd());
+  s.GroupRightNames = sys.GroupRightNames;
+  s.GroupRightFlags = sys.GroupRightFlags;
+}
+
+void MainWindow::OpenTravelModule() {
+  const LoginState& s = ModuleLoginState(SkinModule::Main);
+  LoginState& t = ModuleLoginState(SkinModule::Travel);
+  t.StoredTablePassword = s.StoredTablePassword;
+  t.RunTimeKey = s.RunTimeKey;
+  t.AccountingFolder = s.AccountingFolder;
+  t.CallingWindow = form_.Hwnd();
+  t.CallerFlag = false;
+  Launched("差旅专管");
+}
+
+// ---------------------------------------------------------------- lock, tray, close
+
+void LockAndRelogin(LoginState& state, int editionCode) {
+  LoginState& sys = ModuleLoginState(SkinModule::SystemWindows);
+  sys.CurrentOperator = state.CurrentOperator;
+  sys.MainWindowShown = false;
+  sys.EditionCode = editionCode;
+  state.GroupRightNames.clear();
+  state.GroupRightFlags.clear();
+  sys.GroupRightNames.clear();
+  sys.GroupRightFlags.clear();
+  RunLoginWindow();
+  state.CurrentOperator = sys.CurrentOperator;
+  state.CurrentGroup = sys.CurrentGroup;
+  state.GroupRightNames = sys.GroupRightNames;
+  state.GroupRightFlags = sys.GroupRightFlags;
+}
+
+void MainWindow::LeaveAndRelogin() {
+  LoginState& s = ModuleLoginState(SkinModule::Main);
+  form_.SetVisible(false);
+  ShellDatabase().CloseAll();
+  // No module window stays usable with the rights of the operator who left.
+  CloseModuleWindows();
+  s.GroupRightFlags.clear();
+  s.GroupRightNames.clear();
+  LockAndRelogin(s, 31);
+  SetStatus();
+}
+
+void MainWindow::LockMainWindow() { LeaveAndRelogin(); }
+
+void MainWindow::LogOut() { LeaveAndRelogin(); }
+
+bool MainWindow::ConfirmProgramClose() {
+  if (ShowMessageBox(form_.Hwnd(), "是否关闭程序?", 4, "提示") == 6) return false;
+  const LoginState& s = ModuleLoginState(SkinModule::Main);
+  SecureIniFile ini(BackupIniPath(ProgramFolder(), s.BaseName.empty() ? "rgk" : s.BaseName),
+                    s.RunTimeKey, s.StoredIniPassword);
+  if (IsExitBackupWanted(ini)) RunBackup(ProgramFolder(), 2, ini);
+  return true;
+}
+
+void MainWindow::EndProgram() {
+  LoginState& s = ModuleLoginState(SkinModule::Main);
+  if (s.InstanceEvent) CloseHandle(s.InstanceEvent);
+  s.InstanceEvent = nullptr;
+  ModuleLoginState(SkinModule::SystemWindows).InstanceEvent = nullptr;
+  tray_.Remove();
+  if (Seams().endProgram) {
+    Seams().endProgram(0);
+    return;
+  }
+  PostQuitMessage(0);
+}
+
+void MainWindow::OnMainWindowMinimised() {
+  if (form_.State() != rt::WindowState::Minimized) return;
+  ++trayPlacements_;
+  HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kProgramIconResource));
+  tray_.Show(icon, kTrayTip);
+}
+
+void MainWindow::RestoreMainWindow() { form_.SetState(rt::WindowState::Normal); }
+
+}  // namespace kelvra

@@ -1,0 +1,517 @@
+// The program shell under Wine with real windows: start-up order, single instance, login and
+// password change, rights, lock and re-login, tray, the close question, the operators window
+// and the group tree editor.
+#include <gtest/gtest.h>
+
+#include "app/tests/program_fixture.h"
+#include "core/atomic_file.h"
+#include "core/auto_backup.h"
+#include "core/first_run.h"
+#include "core/ini.h"
+#include "core/login_rules.h"
+#include "core/operator_groups.h"
+#include "core/password_hash.h"
+#include "core/right_names.h"
+#include "core/table_open.h"
+#include "operators/category_editor.h"
+#include "runtime/tray.h"
+
+namespace kelvra::apptest {
+namespace {
+
+void Pump(int ms) {
+  DWORD end = GetTickCount() + ms;
+  MSG m;
+  while (GetTickCount() < end) {
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    }
+    Sleep(10);
+  }
+}
+
+LoginState& MainState() { return ModuleLoginState(SkinModule::Main); }
+
+class Shell : public ProgramTest {
+ protected:
+  // Starts the main window with a login as the first-run administrator.
+  std::unique_ptr<MainWindow> StartAsAdministrator() {
+    LoginAs(0, 0, "915");
+    auto main = std::make_unique<MainWindow>(*Globals().main);
+    EXPECT_TRUE(main->Load());
+    return main;
+  }
+  // A second group 营业员 with the operator 张三 (password "zs") holding only 数据修复; it is
+  // listed second at the login.
+  void AddClerkGroup() {
+    GroupRecordInput in;
+    in.group = "营业员";
+    in.operators = {{"张三", "", true, "zs"}};
+    FullRightLists(&in.rightNames, &in.rightFlags);
+    in.rightFlags = "0|0|0|1|0|0|0|0|0|0";
+    LoginState& s = MainState();
+    ASSERT_EQ(SaveGroup(ShellDatabase(), folder, s.UserTablePath, s.Keys(), in), SaveGroupResult::Saved);
+  }
+};
+
+TEST_F(Shell, StartUpRunsFirstRunThenLoginAndShowsWhoIsLoggedIn) {
+  bool mainHiddenDuringLogin = false;
+  std::string captionDuringLogin;
+  logins.push_back([&](LoginWindow& w) {
+    HWND main = MainState().MainWindowRef;
+    mainHiddenDuringLogin = main && !IsWindowVisible(main);
+    captionDuringLogin = rt::WindowTextOf(main);
+    // The first run has made the operator table before the login opened.
+    EXPECT_EQ(w.GroupRows().size(), 1u);
+    EXPECT_EQ(w.Form()["用户组框"].ItemCount(), 1);
+    EXPECT_EQ(w.Form()["姓名框"].ItemCount(), 0);
+    Choose(w, 0, 0);
+    TypePassword(w, "915");
+    SaveWindowShot(w.Form().Hwnd(), "app_login_window.png");
+    w.RunLoginCommand(1);
+  });
+  MainWindow main(*Globals().main);
+  ASSERT_TRUE(main.Load());
+  EXPECT_EQ(loginsShown, 1);
+  EXPECT_TRUE(mainHiddenDuringLogin);
+  EXPECT_EQ(U(captionDuringLogin), U("Kelvra人事工资管理系统2.62.0.0"));
+  EXPECT_TRUE(IsRegularFile(folder + "\\rgk\\pswd.edb"));
+  EXPECT_EQ(ReadIniText(folder + "\\bl.ini", "漏洞", "数值"), "13");
+  EXPECT_EQ(U(main.StatusLabelText()), U("分 组：管理员    姓 名：yyy"));
+  EXPECT_TRUE(IsWindowVisible(main.Hwnd()));
+  EXPECT_EQ(MainState().UserTablePath, folder + "\\rgk\\pswd.edb");
+  EXPECT_EQ(MainState().HrFolder, folder + "\\rsk");
+  EXPECT_EQ(MainState().EditionCode, 31);
+  EXPECT_TRUE(boxes.empty());
+
+  // The layout of a 497 x 566 window.
+  auto& o = *Globals().main;
+  const int bx[8] = {148, 248, 68, 158, 248, 338, 138, 248}, by[8] = {90, 90, 243, 243, 243, 243, 353, 353};
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(o.moduleButtons[i]->ControlLeft(), bx[i]) << i;
+    EXPECT_EQ(o.moduleButtons[i]->ControlTop(), by[i]) << i;
+  }
+  EXPECT_EQ(o.topButtons[0]->ControlLeft(), 178);
+  EXPECT_EQ(o.topButtons[1]->ControlLeft(), 248);
+  EXPECT_EQ(o.topButtons[1]->ControlTop(), 456);
+  EXPECT_EQ(o.statusLabel->ControlTop(), 527);
+  EXPECT_EQ(o.titleLabel->ControlLeft(), 188);
+  EXPECT_EQ(o.titleLabel->ControlTop(), 218);
+  Pump(600);
+  SaveWindowShot(main.Hwnd(), "app_main_window.png");
+
+  // Closing: only 否 keeps the window open.
+  answers = {6};
+  EXPECT_FALSE(main.ConfirmProgramClose());
+  EXPECT_EQ(U(boxes.back().text), U("是否关闭程序?"));
+  EXPECT_EQ(boxes.back().buttons, 4);
+  EXPECT_EQ(U(boxes.back().title), U("提示"));
+  answers = {1};  // Esc
+  EXPECT_TRUE(main.ConfirmProgramClose());
+  EXPECT_FALSE(IsRegularFile(folder + "\\zdbf\\main2.kv"));  // option absent: no exit backup
+}
+
+TEST_F(Shell, SecondInstanceIsRefusedAndTheEventIsReleasedAtTheEnd) {
+  HANDLE other = CreateEventW(nullptr, FALSE, FALSE, rt::Wide(kProgramName).c_str());
+  ASSERT_NE(other, nullptr);
+  {
+    MainWindow main(*Globals().main);
+    EXPECT_FALSE(main.Load());
+    EXPECT_TRUE(main.Refused());
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("系统正在运行！不能重复启动")}));
+    EXPECT_EQ(loginsShown, 0);                            // no login
+    EXPECT_FALSE(IsRegularFile(folder + "\\rgk\\pswd.edb"));  // no first run
+    EXPECT_EQ(MainState().RunTimeKey, "");                // no key texts
+    EXPECT_EQ(endCodes, std::vector<int>({0}));
+  }
+  CloseHandle(other);
+  boxes.clear();
+  // The first instance has gone: a new start runs and, ended, lets go of its event.
+  {
+    auto main = StartAsAdministrator();
+    ASSERT_NE(MainState().InstanceEvent, nullptr);
+    main->Form().Destroy();
+    EXPECT_EQ(MainState().InstanceEvent, nullptr);
+  }
+  HANDLE again = CreateEventW(nullptr, FALSE, FALSE, rt::Wide(kProgramName).c_str());
+  EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  CloseHandle(again);
+}
+
+TEST_F(Shell, LoginChecksRunInOrderThroughTheWindow) {
+  logins.push_back([&](LoginWindow& w) {
+    w.RunLoginCommand(1);  // nothing chosen
+    Choose(w, 0, -1);
+    w.RunLoginCommand(1);
+    Choose(w, 0, 0);
+    w.RunLoginCommand(1);
+    TypePassword(w, "916");
+    w.RunLoginCommand(1);
+    EXPECT_TRUE(w.Form().IsLoaded());
+    // O, B and C while the password is typed only type letters.
+    SkinEditBox& box = *w.Objects().passwordBox;
+    w.Objects().skinWindow->FocusWindowControl(box.GetControlId());
+    const size_t before = boxes.size();
+    for (int key : {'O', 'B', 'C'}) EXPECT_EQ(w.OnLoginKeyDown(box.GetControlId(), key), kHookPass);
+    SendMessageW(w.Form().Hwnd(), WM_KEYDOWN, 'C', 0);
+    EXPECT_EQ(boxes.size(), before);
+    EXPECT_TRUE(endCodes.empty());
+    EXPECT_TRUE(w.Form().IsLoaded());
+    // With the focus elsewhere O logs in (and fails on the wrong password).
+    EXPECT_EQ(w.OnLoginKeyDown(0, 'O'), 0);
+    EXPECT_EQ(boxes.size(), before + 1);
+    // A click on 登录 through the skinned window.
+    TypePassword(w, "915");
+    SkinPushButton& login = *w.Objects().buttons[0];
+    const int x = login.ControlLeft() + 10, y = login.ControlTop() + 10;
+    HWND h = w.Form().Hwnd();
+    SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  });
+  MainWindow main(*Globals().main);
+  ASSERT_TRUE(main.Load());
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("请填写分组名称"), U("请填写用户名称"), U("请填写密码"),
+                                                  U("密码错误"), U("密码错误")}));
+  EXPECT_EQ(boxes[3].icon, 48);
+  EXPECT_EQ(U(MainState().CurrentOperator), "yyy");
+}
+
+TEST_F(Shell, EnterInThePasswordBoxLogsIn) {
+  logins.push_back([&](LoginWindow& w) {
+    Choose(w, 0, 0);
+    SkinEditBox& box = *w.Objects().passwordBox;
+    w.Objects().skinWindow->FocusWindowControl(box.GetControlId());
+    HWND h = w.Form().Hwnd();
+    for (char c : std::string("915")) SendMessageW(h, WM_CHAR, c, 0);
+    EXPECT_EQ(box.EditText(), "915");
+    SendMessageW(h, WM_KEYDOWN, VK_RETURN, 0);
+  });
+  MainWindow main(*Globals().main);
+  ASSERT_TRUE(main.Load());
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(U(main.StatusLabelText()), U("分 组：管理员    姓 名：yyy"));
+}
+
+TEST_F(Shell, PasswordChangeIsMaskedHashedAndValidAtOnce) {
+  logins.push_back([&](LoginWindow& w) {
+    Choose(w, 0, 0);
+    TypePassword(w, "bad");
+    w.RunLoginCommand(2);
+    TypePassword(w, "915");
+    inputAnswers.push_back({true, "a|b"});
+    w.RunLoginCommand(2);
+    inputAnswers.push_back({true, "Neu-1"});
+    w.RunLoginCommand(2);
+    EXPECT_EQ(w.Objects().passwordBox->EditText(), "");
+    TypePassword(w, "915");
+    w.RunLoginCommand(1);  // the old password no longer fits
+    TypePassword(w, "Neu-1");
+    w.RunLoginCommand(1);
+  });
+  MainWindow main(*Globals().main);
+  ASSERT_TRUE(main.Load());
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("现有密码错误"), U(kBarRefusedText), U("修改成功,请用新密码登陆"),
+                                                  U("密码错误")}));
+  ASSERT_EQ(inputs.size(), 2u);
+  EXPECT_EQ(U(inputs[0].prompt), U("请输入修改密码"));
+  EXPECT_EQ(U(inputs[0].title), U("修改密码"));
+  EXPECT_TRUE(inputs[0].masked);  // masked although the check box is not ticked
+  EXPECT_FALSE(Globals().login->hidePasswordCheck->CheckBoxChecked());
+  std::vector<OperatorGroupRow> rows;
+  ASSERT_TRUE(ReadOperatorGroups(ShellDatabase(), MainState().UserTablePath, MainState().Keys(), &rows));
+  EXPECT_TRUE(IsPasswordHash(rows[0].passwords));
+  EXPECT_TRUE(VerifyPassword("Neu-1", rows[0].passwords));
+  EXPECT_EQ(rows[0].passwords.find("Neu-1"), std::string::npos);
+}
+
+TEST_F(Shell, ModuleButtonsObeyTheGroupsRights) {
+  auto main = StartAsAdministrator();
+  for (int i : {1, 2, 3, 4, 5, 6, 8}) main->OpenModule(i);
+  EXPECT_EQ(launched, std::vector<std::string>({"人事管理", "工资管理", "备份", "修复", "清理", "转移", "差旅专管"}));
+  EXPECT_TRUE(boxes.empty());
+  // The payroll module gets the table password in the clear, the travel module the caller flag.
+  std::string password;
+  ASSERT_TRUE(TablePasswordText(MainState().Keys(), &password));
+  EXPECT_EQ(ModuleLoginState(SkinModule::Payroll).TablePasswordText, password);
+  EXPECT_TRUE(ModuleLoginState(SkinModule::Payroll).CommissionOffered);
+  EXPECT_FALSE(ModuleLoginState(SkinModule::Travel).CallerFlag);
+  EXPECT_TRUE(IsDirectory(folder + "\\lsk"));
+
+  // A group holding 数据修复 only.
+  launched.clear();
+  MainState().GroupRightNames = {"数据管理", "数据备份", "数据修复", "数据转移"};
+  MainState().GroupRightFlags = {false, false, true};
+  for (int i = 1; i <= 8; ++i) main->OpenModule(i);
+  EXPECT_EQ(launched, std::vector<std::string>({"修复", "差旅专管"}));
+  ASSERT_EQ(boxes.size(), 6u);
+  for (const BoxShown& b : boxes) {
+    EXPECT_EQ(U(b.text), U("你没有操作权限"));
+    EXPECT_EQ(b.icon, 16);
+    EXPECT_EQ(b.buttons, 0);
+  }
+}
+
+TEST_F(Shell, ClickingAModuleButtonRunsTheRightTest) {
+  auto main = StartAsAdministrator();
+  MainState().GroupRightNames.clear();
+  MainState().GroupRightFlags.clear();
+  auto& button = *Globals().main->moduleButtons[2];  // 备份
+  const int x = button.ControlLeft() + 20, y = button.ControlTop() + 20;
+  HWND h = main->Hwnd();
+  SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+  SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("你没有操作权限")}));
+  EXPECT_TRUE(launched.empty());
+}
+
+TEST_F(Shell, LockClosesModuleWindowsAndTheNewLoginDecides) {
+  auto main = StartAsAdministrator();
+  AddClerkGroup();
+  rt::WindowSpec spec;
+  spec.caption = "模块窗口";
+  rt::Window module(spec);
+  ASSERT_TRUE(module.Load(nullptr));
+  RegisterModuleWindow(module.Hwnd());
+
+  bool hidden = false, rightsEmpty = false;
+  logins.push_back([&](LoginWindow& w) {
+    hidden = !IsWindowVisible(main->Hwnd());
+    rightsEmpty = MainState().GroupRightNames.empty() && !module.IsLoaded();
+    Choose(w, 1, 0);
+    TypePassword(w, "zs");
+    w.RunLoginCommand(1);
+  });
+  main->LockMainWindow();
+  EXPECT_TRUE(hidden);
+  EXPECT_TRUE(rightsEmpty);
+  EXPECT_FALSE(module.IsLoaded());
+  EXPECT_TRUE(IsWindowVisible(main->Hwnd()));
+  EXPECT_EQ(U(main->StatusLabelText()), U("分 组：营业员    姓 名：张三"));
+  EXPECT_TRUE(main->HasPermission("数据修复"));
+  EXPECT_FALSE(main->HasPermission("管理员权"));
+
+  // The log-out from the menu: the same, and the status label is written anew.
+  Seams().popupMenu = [](HWND, const std::vector<std::string>& items) {
+    EXPECT_EQ(U(items.at(0)), U("重新登陆"));
+    return 0;
+  };
+  LoginAs(0, 0, "915");
+  main->ShowToolMenu();
+  EXPECT_EQ(U(main->StatusLabelText()), U("分 组：管理员    姓 名：yyy"));
+  EXPECT_TRUE(main->HasPermission("管理员权"));
+}
+
+TEST_F(Shell, MinimisedWindowGoesToTheTrayAndComesBack) {
+  auto main = StartAsAdministrator();
+  main->Form().SetState(rt::WindowState::Minimized);
+  Pump(100);
+  EXPECT_EQ(main->TrayPlacements(), 1);
+  // Any event from the icon restores the window.
+  SendMessageW(main->Tray().Hwnd(), rt::TrayIcon::kCallbackMessage, 0, WM_RBUTTONUP);
+  Pump(100);
+  EXPECT_EQ(main->Form().State(), rt::WindowState::Normal);
+  main->Form().SetBounds(60, 60, 497, 566);  // moving a restored window puts no icon
+  Pump(50);
+  EXPECT_EQ(main->TrayPlacements(), 1);
+}
+
+TEST_F(Shell, ExitBackupRunsWhenTheOptionAsksForIt) {
+  auto main = StartAsAdministrator();
+  LoginState& s = MainState();
+  SecureIniFile ini(BackupIniPath(folder), s.RunTimeKey, s.StoredIniPassword);
+  ASSERT_TRUE(ini.Write(kExitBackupSection, kBackupOptionKey, "0"));
+  answers = {5};
+  EXPECT_TRUE(main->ConfirmProgramClose());
+  EXPECT_TRUE(IsRegularFile(folder + "\\zdbf\\main2.kv"));
+}
+
+TEST_F(Shell, HelpUsesFullPathsAndOffersTheDownloadWhenMissing) {
+  auto main = StartAsAdministrator();
+  main->OnTopButton(1);
+  EXPECT_EQ(runtimeMessages, std::vector<std::string>({"说明书不存在，需要下载"}));
+  EXPECT_EQ(MainState().HelpTopic, "1");
+  EXPECT_TRUE(spawned.empty());
+  std::string help = folder + "\\软件说明";
+  MakeFolder(help);
+  ASSERT_TRUE(WriteWholeFile(help + "\\Kelvra软件说明书.chm", "chm", nullptr));
+  main->OnTopButton(1);
+  ASSERT_EQ(spawned.size(), 1u);
+  EXPECT_NE(spawned[0].find(":\\"), std::string::npos);  // the viewer by its full path
+  EXPECT_NE(U(spawned[0]).find(U(help + "\\Kelvra软件说明书.chm::/1.htm")), std::string::npos);
+}
+
+TEST_F(Shell, SkinChangeIsStoredUnderTheCaptionKey) {
+  auto main = StartAsAdministrator();
+  main->ChangeSkin();
+  const std::string stored = ReadIniText(folder + "\\dycc.ini", "皮肤", "Kelvra人");
+  EXPECT_EQ(stored.rfind(folder + "\\skin\\bk\\", 0), 0u);
+  EXPECT_EQ(U(main->SkinKey()), U("Kelvra人"));
+}
+
+// ---------------------------------------------------------------- operators and rights
+
+TEST_F(Shell, OperatorsWindowSavesAGroupAndKeepsTheLoggedInRights) {
+  auto main = StartAsAdministrator();
+  // A second group in the tree, without a record yet.
+  {
+    LoginState& s = MainState();
+    ASSERT_TRUE(SaveCategoryTree(ShellDatabase(), folder + "\\rgk\\ztfl.edb", s.Keys(),
+                                 {{"管理员", 0, 0, 0, 0, 1}, {"营业员", 0, 0, 0, 0, 1}}, ""));
+  }
+  std::string adminHash;
+  usersStep = [&](UsersWindow& w) {
+    Grid& rights = w.RightsGrid();
+    Grid& names = w.NameGrid();
+    EXPECT_EQ(rights.RowCount(), 11);
+    EXPECT_EQ(U(rights.CellText(1, 0)), U("数据管理"));
+    EXPECT_EQ(U(rights.CellText(2, 0)), U("数据备份"));
+    EXPECT_TRUE(rights.CellChecked(2, 1));
+    EXPECT_EQ(U(w.SelectedGroupPath()), U("管理员"));
+    ASSERT_EQ(names.RowCount(), 2);
+    EXPECT_EQ(names.CellText(1, 0), "yyy");
+    EXPECT_EQ(names.CellText(1, 1), kStoredPasswordMask);  // the hash is never shown
+    SaveWindowShot(w.Form().Hwnd(), "app_operators_window.png");
+
+    // The administrator group: one operator more, 数据备份 taken away.
+    w.AddNameRow();
+    names.SetCellText(2, 0, "李四");
+    names.SetCellText(2, 1, "ls");
+    rights.SetCellChecked(2, 1, false);
+    w.SaveGroup();
+    // A "|" in a name is refused.
+    w.AddNameRow();
+    names.SetCellText(3, 0, "王|五");
+    w.SaveGroup();
+    names.SetCurrentCell(3, 0);
+    w.DeleteNameRow();
+    EXPECT_EQ(names.RowCount(), 3);
+
+    // The other group: select it, tick 数据修复 only and save it.
+    w.GroupTree().SetCurrentItem(1);
+    EXPECT_EQ(U(w.SelectedGroupPath()), U("营业员"));
+    EXPECT_EQ(names.RowCount(), 1);
+    w.SetAllRightTicks(false);
+    rights.SetCellChecked(4, 1, true);
+    w.AddNameRow();
+    names.SetCellText(1, 0, "张三");
+    names.SetCellText(1, 1, "zs");
+    w.SaveGroup();
+  };
+  main->OpenModule(7);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("添加成功"), U(kBarRefusedText), U("添加成功")}));
+  // The logged-in administrator keeps the administrator group's rights, reloaded after its own
+  // save (数据备份 is gone), and not those of the group saved last.
+  EXPECT_TRUE(main->HasPermission("管理员权"));
+  EXPECT_FALSE(main->HasPermission("数据备份"));
+  EXPECT_TRUE(main->HasPermission("人事档案"));
+  EXPECT_TRUE(IsRegularFile(folder + "\\lsk\\lsqx.edb"));
+
+  std::vector<OperatorGroupRow> rows;
+  ASSERT_TRUE(ReadOperatorGroups(ShellDatabase(), MainState().UserTablePath, MainState().Keys(), &rows));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(U(rows[0].group), U("管理员"));
+  std::vector<std::string> p = SplitBarList(rows[0].passwords);
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_TRUE(VerifyPassword("915", p[0]));
+  EXPECT_TRUE(VerifyPassword("ls", p[1]));
+  EXPECT_EQ(U(rows[1].names), U("张三"));
+  GroupRights clerk = LoadGroupRights(ShellDatabase(), MainState().UserTablePath, MainState().Keys(), "营业员");
+  EXPECT_TRUE(kelvra::HasPermission(clerk.names, clerk.flags, "数据修复"));
+  EXPECT_FALSE(kelvra::HasPermission(clerk.names, clerk.flags, "数据备份"));
+}
+
+TEST_F(Shell, OperatorsWindowClosesWithItsCloseButton) {
+  auto main = StartAsAdministrator();
+  bool closedByButton = false;
+  usersStep = [&](UsersWindow& w) {
+    HWND h = w.Form().Hwnd();
+    RECT r;
+    GetWindowRect(h, &r);
+    const int x = (r.right - r.left) - 5 - 3 - 20, y = 12;  // the close button, top right
+    SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    Pump(600);
+    closedByButton = !w.Form().IsLoaded();
+  };
+  main->OpenModule(7);
+  EXPECT_TRUE(closedByButton);
+  EXPECT_TRUE(IsWindowEnabled(main->Hwnd()));
+  EXPECT_TRUE(main->HasPermission("管理员权"));
+}
+
+TEST_F(Shell, GroupTreeEditorSavesFlagsAndALockClosesIt) {
+  auto main = StartAsAdministrator();
+  LoginState& s = MainState();
+  const std::string tree = folder + "\\rgk\\ztfl.edb";
+  OpenCategoryEditor(tree, s.Keys(), nullptr, 1, 1, "登录权限分组");
+  CategoryEditor* editor = OpenCategoryEditorInstance();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->Form().IsLoaded());
+  EXPECT_EQ(U(editor->Form()["标题"].Text()), U("   登录权限分组"));
+  TreeBox& t = editor->Tree();
+  ASSERT_EQ(t.ItemCount(), 1);
+  editor->AddChildCategory();     // under 管理员
+  t.EndLabelEdit(true);
+  editor->AddSiblingCategory();   // beside the child
+  t.EndLabelEdit(true);
+  t.SetCurrentItem(0);
+  editor->AddSiblingCategory();   // a second top-level item
+  t.EndLabelEdit(true);
+  Pump(100);
+  SaveWindowShot(editor->Form().Hwnd(), "app_group_tree_editor.png");
+  editor->OnCategorySave();
+  EXPECT_EQ(runtimeMessages, std::vector<std::string>({"完成"}));
+  std::vector<int> flags, depths;
+  ASSERT_TRUE(OpenDataTable(ShellDatabase(), tree, s.StoredTablePassword, s.RunTimeKey));
+  for (ShellDatabase().First(); !ShellDatabase().Eof(); ShellDatabase().Next()) {
+    flags.push_back(static_cast<int>(ShellDatabase().GetNumber("标志")));
+    depths.push_back(static_cast<int>(ShellDatabase().GetNumber("层次")));
+  }
+  ShellDatabase().Close();
+  EXPECT_EQ(flags, std::vector<int>({3, 2, 2, 0}));
+  EXPECT_EQ(depths, std::vector<int>({1, 2, 2, 1}));
+
+  LoginAs(0, 0, "915");
+  main->LockMainWindow();
+  EXPECT_FALSE(editor->Form().IsLoaded());
+}
+
+}  // namespace
+}  // namespace kelvra::apptest
+
+namespace kelvra::apptest {
+namespace {
+
+TEST(ToggleMaximize, FillsTheWorkAreaAndRestores) {
+  rt::WindowSpec spec;
+  spec.caption = "窗口";
+  spec.x = 40;
+  spec.y = 50;
+  spec.width = 300;
+  spec.height = 200;
+  spec.options = rt::kWindowSizable | rt::kWindowMaximize | rt::kWindowMinimize;
+  rt::Window w(spec);
+  ASSERT_TRUE(w.Load(nullptr));
+  RECT before, work, now;
+  GetWindowRect(w.Hwnd(), &before);
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  ToggleMaximize(w.Hwnd());
+  EXPECT_TRUE(IsZoomed(w.Hwnd()));
+  GetWindowRect(w.Hwnd(), &now);
+  EXPECT_EQ(now.left, work.left);
+  EXPECT_EQ(now.top, work.top);
+  EXPECT_EQ(now.right, work.right);
+  EXPECT_EQ(now.bottom, work.bottom);
+  ToggleMaximize(w.Hwnd());
+  EXPECT_FALSE(IsZoomed(w.Hwnd()));
+  GetWindowRect(w.Hwnd(), &now);
+  EXPECT_EQ(now.right - now.left, before.right - before.left);
+  EXPECT_EQ(now.bottom - now.top, before.bottom - before.top);
+}
+
+}  // namespace
+}  // namespace kelvra::apptest

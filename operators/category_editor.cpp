@@ -1,0 +1,156 @@
+#include "operators/category_editor.h"
+
+#include "app/globals.h"
+#include "app/shell.h"
+#include "core/operator_groups.h"
+#include "core/table_open.h"
+#include "operators/users_window.h"
+
+namespace kelvra {
+namespace {
+
+std::unique_ptr<CategoryEditor>& Slot() {
+  static std::unique_ptr<CategoryEditor> editor;
+  return editor;
+}
+
+constexpr const char* kAddFailedText = "新建同级分组失败，请退出程序后重试一次...";
+
+void RuntimeMessage(HWND owner, const std::string& text, const std::string& title, unsigned style) {
+  if (Seams().runtimeMessage) Seams().runtimeMessage(owner, text);
+  else rt::RuntimeMessageBox(owner, text, title, style);
+}
+
+rt::WindowSpec EditorSpec() {
+  rt::WindowSpec spec;
+  spec.caption = "";
+  spec.width = 330;
+  spec.height = 424;
+  spec.options = rt::kWindowCentre | rt::kWindowToolWindow;
+  spec.controls = {
+      {rt::ControlKind::Label, "标题", 6, 0, 312, 32},
+      {rt::ControlKind::Button, "同级按钮", 48, 320, 80, 22, "添加同级(&S)"},
+      {rt::ControlKind::Button, "下级按钮", 124, 320, 80, 22, "添加下级(&Q)"},
+      {rt::ControlKind::Button, "删除按钮", 200, 320, 64, 22, "删除(&D)"},
+      {rt::ControlKind::Shape, "线", -3, 350, 330, 4},
+      {rt::ControlKind::Button, "清空按钮", 10, 356, 76, 32, "清空重填"},
+      {rt::ControlKind::Button, "保存按钮", 234, 356, 76, 32, "保存(&W)"},
+  };
+  return spec;
+}
+
+}  // namespace
+
+CategoryEditor* OpenCategoryEditorInstance() { return Slot().get(); }
+
+CategoryEditor::CategoryEditor(CategoryEditorTarget target)
+    : target_(std::move(target)), form_(EditorSpec()) {
+  form_.onCreate = [this](rt::Window&) { OnCategoryEditorCreated(); };
+  form_.onDestroy = [this](rt::Window&) { OnCategoryEditorClosed(); };
+}
+
+CategoryEditor::~CategoryEditor() {
+  form_.onDestroy = nullptr;
+  if (form_.IsLoaded()) form_.Destroy();
+}
+
+void CategoryEditor::OnCategoryEditorCreated() {
+  HWND hwnd = form_.Hwnd();
+  // The tree sits below the heading; the window's client area is a little smaller than 330 x 424.
+  tree_.Create(hwnd, form_.NewControlId(), 6, 40, 312, 276);
+  tree_.onActivated = [this](int) { EditCategoryItem(); };
+  tree_.onLabelEdited = [this](int, const std::string& caption) {
+    if (ContainsBar(caption)) {
+      RuntimeMessage(form_.Hwnd(), kBarRefusedText, "", rt::kMsgIconWarning);
+      return false;
+    }
+    return true;
+  };
+  form_["同级按钮"].onClick = [this](rt::Control&) { AddSiblingCategory(); };
+  form_["下级按钮"].onClick = [this](rt::Control&) { AddChildCategory(); };
+  form_["删除按钮"].onClick = [this](rt::Control&) { DeleteCategoryItem(); };
+  form_["清空按钮"].onClick = [this](rt::Control&) { ClearCategoryTree(); };
+  form_["保存按钮"].onClick = [this](rt::Control&) { OnCategorySave(); };
+  TableDatabase& db = ShellDatabase();
+  if (OpenDataTable(db, target_.tablePath, target_.keys.storedTablePassword, target_.keys.keyText)) {
+    FillTreeFromTable(db, tree_, target_.tablePath, ProgramPath("spk\\spfl.dat"));
+    db.Close();
+  }
+  if (tree_.ItemCount() > 0) tree_.SetCurrentItem(0);
+  form_["标题"].SetText("   " + target_.title);
+  form_["标题"].SetFont("", 12, true);
+  RegisterModuleWindow(hwnd);
+}
+
+void CategoryEditor::Added(int index) {
+  if (index < 0) {
+    RuntimeMessage(form_.Hwnd(), kAddFailedText, "错误", rt::kMsgIconError);
+    return;
+  }
+  tree_.EnsureVisible(index);
+  tree_.SetCurrentItem(index);
+  tree_.BeginLabelEdit(index);
+}
+
+void CategoryEditor::AddSiblingCategory() {
+  const int current = tree_.CurrentItem();
+  if (current < 0) {
+    tree_.AddItem("新项目");
+  } else {
+    Added(tree_.AddItem("新项目", tree_.ItemParent(current)));
+  }
+}
+
+void CategoryEditor::AddChildCategory() {
+  const int current = tree_.CurrentItem();
+  if (current < 0) return;
+  Added(tree_.AddItem("新子项目", current));
+}
+
+void CategoryEditor::DeleteCategoryItem() {
+  const int current = tree_.CurrentItem();
+  if (current >= 0) tree_.RemoveItem(current);
+}
+
+void CategoryEditor::ClearCategoryTree() { tree_.Clear(); }
+
+void CategoryEditor::EditCategoryItem() {
+  const int current = tree_.CurrentItem();
+  if (current >= 0) tree_.BeginLabelEdit(current);
+}
+
+void CategoryEditor::OnCategorySave() {
+  if (tree_.IsLabelEditing()) tree_.EndLabelEdit(true);
+  std::vector<TreeNodeRecord> items;
+  for (int i = 0; i < tree_.ItemCount(); ++i) {
+    TreeNodeRecord r;
+    r.caption = tree_.ItemCaption(i);
+    r.image = tree_.ItemImage(i);
+    r.selectedImage = tree_.ItemSelectedImage(i);
+    r.value = tree_.ItemValue(i);
+    r.depth = tree_.ItemDepth(i);
+    items.push_back(r);
+  }
+  SaveCategoryTree(ShellDatabase(), target_.tablePath, target_.keys, items, ProgramPath("lsk\\ggfl.dat"));
+  RuntimeMessage(form_.Hwnd(), "完成", "", rt::kMsgIconQuestion);
+}
+
+void CategoryEditor::OnCategoryEditorClosed() {
+  UnregisterModuleWindow(form_.Hwnd());
+  // The operators window may have been closed before the editor: then there is no tree to fill.
+  if (target_.refreshOnClose == 1 && target_.caller && OpenUsersWindowInstance() == target_.caller)
+    target_.caller->FillGroupTree();
+}
+
+void OpenCategoryEditor(const std::string& tablePath, const ModuleKeys& keys, UsersWindow* caller,
+                        int openMode, int refreshOnClose, const std::string& title) {
+  if (Slot() && Slot()->Form().IsLoaded()) {
+    SetForegroundWindow(Slot()->Form().Hwnd());
+    return;
+  }
+  Slot() = std::make_unique<CategoryEditor>(
+      CategoryEditorTarget{tablePath, keys, caller, openMode, refreshOnClose, title});
+  Slot()->Form().Load(nullptr);
+}
+
+}  // namespace kelvra

@@ -1,0 +1,54 @@
+// The tree editor of named items (add a sibling, add a child, rename, delete, clear) saved into
+// a tree table; here the operator-group tree ztfl.edb, opened from the operators window.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "core/keys.h"
+#include "runtime/tree_box.h"
+#include "runtime/window.h"
+
+namespace kelvra {
+
+class UsersWindow;
+
+struct CategoryEditorTarget {
+  std::string tablePath;
+  ModuleKeys keys;
+  UsersWindow* caller = nullptr;  // whose tree is refilled on close
+  int openMode = 1;
+  int refreshOnClose = 1;
+  std::string title;
+};
+
+class CategoryEditor {
+ public:
+  explicit CategoryEditor(CategoryEditorTarget target);
+  ~CategoryEditor();
+  rt::Window& Form() { return form_; }
+  TreeBox& Tree() { return tree_; }
+
+  void OnCategoryEditorCreated();
+  void AddSiblingCategory();
+  void AddChildCategory();
+  void DeleteCategoryItem();
+  void ClearCategoryTree();
+  void EditCategoryItem();
+  void OnCategorySave();
+  void OnCategoryEditorClosed();
+
+ private:
+  void Added(int index);
+  CategoryEditorTarget target_;
+  rt::Window form_;
+  TreeBox tree_;
+};
+
+// Stores the target and loads the editor non-modally without a parent window; it is one of
+// the module windows that a lock closes.
+void OpenCategoryEditor(const std::string& tablePath, const ModuleKeys& keys, UsersWindow* caller,
+                        int openMode, int refreshOnClose, const std::string& title);
+// The open editor (nullptr when none).
+CategoryEditor* OpenCategoryEditorInstance();
+
+}  // namespace kelvra

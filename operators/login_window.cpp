@@ -1,0 +1,265 @@
+#include "operators/login_window.h"
+
+#include "app/globals.h"
+#include "app/login_state.h"
+#include "app/shell.h"
+#include "core/atomic_file.h"
+#include "core/cipher.h"
+#include "core/files.h"
+#include "core/first_run.h"
+#include "core/ini.h"
+#include "core/login_rules.h"
+#include "core/table_open.h"
+#include "core/text.h"
+#include "skin/base/skin_types.h"
+
+namespace kelvra {
+namespace {
+
+constexpr UINT kShownMessage = WM_APP + 0x151;
+
+std::function<void(LoginWindow&)>& ShownHook() {
+  static std::function<void(LoginWindow&)> hook;
+  return hook;
+}
+
+rt::WindowSpec LoginSpec() {
+  rt::WindowSpec spec;
+  spec.caption = "操作员登录";
+  spec.width = 490;
+  spec.height = 286;
+  spec.options = rt::kWindowNoCaption | rt::kWindowCentre;
+  spec.controls = {
+      {rt::ControlKind::Combo, "用户组框", 312, 112, 128, 22},
+      {rt::ControlKind::Combo, "姓名框", 312, 138, 128, 22},
+  };
+  return spec;
+}
+
+std::string FileBytes(const std::string& path) {
+  std::string bytes;
+  if (!IsRegularFile(path) || !ReadWholeFile(path, &bytes, nullptr)) return {};
+  return bytes;
+}
+
+}  // namespace
+
+void SetLoginShownHook(std::function<void(LoginWindow&)> hook) { ShownHook() = std::move(hook); }
+
+LoginObjects::LoginObjects(SkinKit& kit)
+    : skinWindow(std::make_unique<SkinWindow>(kit)),
+      passwordBox(std::make_unique<SkinEditBox>(kit)),
+      hidePasswordCheck(std::make_unique<SkinCheckBox>(kit)),
+      welcomeLabel(std::make_unique<SkinLabel>(kit)),
+      groupLabel(std::make_unique<SkinLabel>(kit)),
+      nameLabel(std::make_unique<SkinLabel>(kit)),
+      passwordLabel(std::make_unique<SkinLabel>(kit)),
+      bannerPicture(std::make_unique<SkinPicture>(kit)) {
+  for (auto& b : buttons) b = std::make_unique<SkinPushButton>(kit);
+}
+
+LoginWindow::LoginWindow(LoginObjects& objects, LoginState& state)
+    : objects_(objects), state_(state), form_(LoginSpec()) {
+  form_.onCreate = [this](rt::Window&) { OnLoginWindowCreated(); };
+  // Closing in another way than a good login (the system menu, Alt+F4) is the exit command.
+  form_.onMayClose = [this](rt::Window&) {
+    if (loggedIn_ || ending_) return true;
+    EndProgram();
+    return true;
+  };
+  form_.onMessage = [this](rt::Window&, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (msg == kShownMessage) {
+      if (ShownHook()) ShownHook()(*this);
+      return 0;
+    }
+    return std::nullopt;
+  };
+}
+
+LoginWindow::~LoginWindow() {
+  form_.onMayClose = nullptr;
+  if (form_.IsLoaded()) form_.Destroy();
+}
+
+void LoginWindow::RunModal() { form_.LoadModal(nullptr); }
+
+void LoginWindow::OnLoginWindowCreated() {
+  HWND hwnd = form_.Hwnd();
+  LoginObjects& o = objects_;
+  o.skinWindow->SetKeyDownHandler([this](HWND, int32_t id, WPARAM key, LPARAM) {
+    return OnLoginKeyDown(id, static_cast<int>(key));
+  });
+  o.skinWindow->SetClickHandler([this](HWND h, int32_t id, SkinControl* c, int32_t kind) {
+    OnLoginWindowNotify(h, id, c, kind);
+  });
+  // The skin of the main window (its key is the first 8 bytes of the main window's caption).
+  const std::string key = state_.MainWindowRef ? GbkLeft(rt::WindowTextOf(state_.MainWindowRef), 8)
+                                               : GbkLeft(form_.Caption(), 8);
+  const std::string skin =
+      ReadIniText(ProgramPath("dycc.ini"), "皮肤", key, ProgramPath("skin\\bk\\2.jpg"));
+  SkinWindowOptions options;
+  options.themeColour = RGB(255, 255, 255);
+  options.captionButtonBits = 0;
+  o.skinWindow->CreateSkinWindow(hwnd, FileBytes(skin), options);
+
+  const uint32_t white = ColorToArgb(RGB(255, 255, 255), 200);
+  const char* captions[3] = {"登录", "修改密码", "退出"};
+  for (int i = 0; i < 3; ++i)
+    o.buttons[i]->CreatePushButton(hwnd, captions[i], 228 + 78 * i, 206, 76, 28, white);
+  o.welcomeLabel->CreateLabel(hwnd, "欢迎使用Kelvra" + state_.ProductCaption + "管理软件", 20, 230, 200, 30,
+                              white);
+  o.groupLabel->CreateLabel(hwnd, "分  组：", 240, 112, 60, 22, white, {}, {}, {}, {}, 14);
+  o.nameLabel->CreateLabel(hwnd, "姓  名：", 240, 138, 60, 22, white, {}, {}, {}, {}, 14);
+  o.passwordLabel->CreateLabel(hwnd, "密  码：", 240, 164, 60, 22, white, {}, {}, {}, {}, 14);
+  o.bannerPicture->CreatePicture(hwnd, 12, 16, 468, 88, LoginBannerImage());
+  o.passwordBox->CreateEditBox(hwnd, "", 312, 163, 128, 22, 0, EditPassword);
+  SIZE sz = form_.ClientSize();
+  o.hidePasswordCheck->CreateCheckBox(
+      hwnd, std::string("修改密码时隐藏密码内容  默认用户名：") + kAdminOperator + " 密码：" +
+                InitialAdminPassword(ProgramFolder()),
+      20, sz.cy - 28, sz.cx - 40, 22, 0, white);
+
+  rt::Control& groups = form_["用户组框"];
+  rt::Control& names = form_["姓名框"];
+  groups.onSelect = [this](rt::Control&) { OnLoginGroupChosen(); };
+  groups.ClearItems();
+  names.ClearItems();
+  ReadOperatorGroups(ShellDatabase(), state_.UserTablePath, state_.Keys(), &rows_);
+  for (const OperatorGroupRow& r : rows_) groups.AddItem(GroupListCaption(r.group));
+  groups.Focus();
+  PostMessageW(hwnd, kShownMessage, 0, 0);
+}
+
+void LoginWindow::OnLoginGroupChosen() {
+  rt::Control& names = form_["姓名框"];
+  names.ClearItems();
+  passwordCopies_.clear();
+  const int g = form_["用户组框"].Selected();
+  if (g < 0 || static_cast<size_t>(g) >= rows_.size()) return;
+  const std::vector<std::string> n = SplitBarList(rows_[g].names);
+  const std::vector<std::string> p = SplitBarList(rows_[g].passwords);
+  for (size_t i = 0; i < n.size(); ++i) {
+    names.AddItem(n[i]);
+    passwordCopies_.push_back(i < p.size() ? p[i] : std::string());
+  }
+}
+
+void LoginWindow::CheckOperatorLogin() {
+  HWND hwnd = form_.Hwnd();
+  rt::Control& groups = form_["用户组框"];
+  rt::Control& names = form_["姓名框"];
+  const std::string typed = objects_.passwordBox->EditText();
+  CheckMessage m = CheckLogin(groups.Text(), names.Text(), typed, names.Selected(), passwordCopies_);
+  if (!m.ok()) {
+    ShowMessageBox(hwnd, m.text, 0, "提示：", m.icon);
+    return;
+  }
+  const int g = groups.Selected();
+  state_.CurrentGroup = rows_.at(g).group;
+  state_.CurrentOperator = names.Text();
+  GroupRights r = LoadGroupRights(ShellDatabase(), state_.UserTablePath, state_.Keys(), state_.CurrentGroup);
+  state_.GroupRightNames = std::move(r.names);
+  state_.GroupRightFlags = std::move(r.flags);
+  if (!state_.MainWindowShown && state_.MainWindowRef) {
+    ShowWindow(state_.MainWindowRef, SW_SHOW);
+    state_.MainWindowShown = true;
+  }
+  loggedIn_ = true;
+  form_.Close();
+}
+
+void LoginWindow::ChangeOperatorPassword() {
+  HWND hwnd = form_.Hwnd();
+  rt::Control& groups = form_["用户组框"];
+  rt::Control& names = form_["姓名框"];
+  const int g = groups.Selected();
+  const std::string name = names.Selected() >= 0 ? names.Text() : std::string();
+  const std::string typed = objects_.passwordBox->EditText();
+  const OperatorGroupRow empty;
+  const OperatorGroupRow& row = (g >= 0 && static_cast<size_t>(g) < rows_.size()) ? rows_[g] : empty;
+  size_t position = 0;
+  CheckMessage m = CheckPasswordChange(g < 0 || static_cast<size_t>(g) >= rows_.size() ? -1 : g, name,
+                                       typed, row.names, row.passwords, &position);
+  if (!m.ok()) {
+    ShowMessageBox(hwnd, m.text, 0, "提示：", m.icon);
+    return;
+  }
+  // The new password is always typed masked.
+  rt::InputBoxResult in = AskInput(hwnd, "请输入修改密码", "修改密码", true);
+  if (!in.ok) return;
+  CheckMessage bar = CheckNewPassword(in.text);
+  if (!bar.ok()) {
+    ShowMessageBox(hwnd, bar.text, 0, "提示：", bar.icon);
+    return;
+  }
+  std::string list;
+  bool written = ReplacePasswordAt(row.passwords, position, in.text, &list);
+  TableDatabase& db = ShellDatabase();
+  if (written) {
+    written = OpenDataTable(db, state_.UserTablePath, state_.StoredTablePassword, state_.RunTimeKey) &&
+              db.GoTo(static_cast<uint32_t>(g + 1)) && !db.Eof() && db.GetText("分组") == row.group &&
+              db.SetValue("密码", TableValue(list));
+    written = db.Close() && written;
+  }
+  WipeText(&in.text);
+  if (!written) {
+    ShowMessageBox(hwnd, "修改失败", 0, "提示：", 16);
+    return;
+  }
+  rows_[g].passwords = list;
+  std::vector<std::string> p = SplitBarList(list);
+  const int chosen = names.Selected();
+  if (chosen >= 0 && static_cast<size_t>(chosen) < passwordCopies_.size())
+    passwordCopies_[chosen] = static_cast<size_t>(chosen) < p.size() ? p[chosen] : std::string();
+  ShowMessageBox(hwnd, "修改成功,请用新密码登陆");
+  objects_.passwordBox->EditText(std::string());
+}
+
+void LoginWindow::EndProgram() {
+  ending_ = true;
+  if (state_.InstanceEvent) CloseHandle(state_.InstanceEvent);
+  state_.InstanceEvent = nullptr;
+  ModuleLoginState(SkinModule::Main).InstanceEvent = nullptr;
+  EndProgramWith(0);
+  // Only a test's end-of-program seam returns here: let the window go.
+  if (form_.IsLoaded()) form_.Close();
+}
+
+void LoginWindow::RunLoginCommand(int index) {
+  switch (index) {
+    case 1: CheckOperatorLogin(); break;
+    case 2: ChangeOperatorPassword(); break;
+    case 3: EndProgram(); break;
+    default: break;
+  }
+}
+
+void LoginWindow::OnLoginWindowNotify(HWND, int32_t controlId, SkinControl*, int32_t kind) {
+  if (kind != 2) return;
+  for (int i = 0; i < 3; ++i) {
+    if (objects_.buttons[i]->GetControlId() == controlId) {
+      RunLoginCommand(i + 1);
+      return;
+    }
+  }
+}
+
+int32_t LoginWindow::OnLoginKeyDown(int32_t focusedControlId, int virtualKey) {
+  if (virtualKey == VK_RETURN) {
+    CheckOperatorLogin();
+    return 0;
+  }
+  const bool inPassword =
+      objects_.passwordBox->IsControlCreated() && focusedControlId == objects_.passwordBox->GetControlId();
+  const int command = LoginKeyCommand(virtualKey, inPassword);
+  if (command == 0) return kHookPass;
+  RunLoginCommand(command);
+  return 0;
+}
+
+void RunLoginWindow() {
+  LoginWindow window(*Globals().login, ModuleLoginState(SkinModule::SystemWindows));
+  window.RunModal();
+}
+
+}  // namespace kelvra

@@ -1,0 +1,311 @@
+#include "operators/users_window.h"
+
+#include "app/globals.h"
+#include "app/login_state.h"
+#include "app/shell.h"
+#include "core/atomic_file.h"
+#include "core/cipher.h"
+#include "core/files.h"
+#include "core/ini.h"
+#include "core/right_names.h"
+#include "core/table_open.h"
+#include "core/text.h"
+#include "operators/category_editor.h"
+#include "skin/base/skin_types.h"
+
+namespace kelvra {
+namespace {
+
+constexpr UINT kShownMessage = WM_APP + 0x152;
+constexpr uint32_t kRightRowColour = RGB(255, 255, 255);
+constexpr uint32_t kCaptionRowColour = RGB(255, 236, 140);
+
+std::function<void(UsersWindow&)>& ShownHook() {
+  static std::function<void(UsersWindow&)> hook;
+  return hook;
+}
+
+UsersWindow*& Current() {
+  static UsersWindow* w = nullptr;
+  return w;
+}
+
+rt::WindowSpec UsersSpec() {
+  rt::WindowSpec spec;
+  spec.caption = "";
+  spec.width = 710;
+  spec.height = 518;
+  spec.options = rt::kWindowNoCaption | rt::kWindowCentre;
+  spec.controls = {
+      {rt::ControlKind::TransparentLabel, "标题", -3, 32, 710, 32, "操作员权限设置", rt::kCentre},
+      {rt::ControlKind::Shape, "线", 0, 68, 704, 2},
+      {rt::ControlKind::TransparentLabel, "分组标签", 32, 88, 184, 24, "操作员分组"},
+      {rt::ControlKind::TransparentLabel, "姓名标签", 230, 88, 232, 24, "分组姓名表"},
+      {rt::ControlKind::TransparentLabel, "权限标签", 476, 88, 208, 24, "分组权限表"},
+  };
+  return spec;
+}
+
+std::string FileBytes(const std::string& path) {
+  std::string bytes;
+  if (!IsRegularFile(path) || !ReadWholeFile(path, &bytes, nullptr)) return {};
+  return bytes;
+}
+
+}  // namespace
+
+void SetUsersShownHook(std::function<void(UsersWindow&)> hook) { ShownHook() = std::move(hook); }
+UsersWindow* OpenUsersWindowInstance() { return Current(); }
+
+UsersObjects::UsersObjects(SkinKit& kit) : skinWindow(std::make_unique<SkinWindow>(kit)) {
+  for (auto& b : buttons) b = std::make_unique<SkinPushButton>(kit);
+}
+
+UsersWindow::UsersWindow(UsersObjects& objects, LoginState& state)
+    : objects_(objects), state_(state), form_(UsersSpec()) {
+  form_.onCreate = [this](rt::Window&) { OnUsersWindowCreated(); };
+  // The transparent labels draw the skinned background under their text.
+  form_.onPaintBackground = [this](rt::Window&, HDC dc, const RECT& rc) {
+    WindowRecord* rec = objects_.skinWindow->Record();
+    if (rec && rec->backgroundDc)
+      BitBlt(dc, 0, 0, rc.right - rc.left, rc.bottom - rc.top, rec->backgroundDc, 0, 0, SRCCOPY);
+  };
+  form_.onMessage = [this](rt::Window&, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (msg == kShownMessage) {
+      if (ShownHook()) ShownHook()(*this);
+      return 0;
+    }
+    return std::nullopt;
+  };
+  Current() = this;
+}
+
+UsersWindow::~UsersWindow() {
+  if (form_.IsLoaded()) form_.Destroy();
+  if (Current() == this) Current() = nullptr;
+}
+
+void UsersWindow::RunModal(HWND owner) { form_.LoadModal(owner); }
+
+void UsersWindow::OnUsersWindowCreated() {
+  HWND hwnd = form_.Hwnd();
+  objects_.skinWindow->SetClickHandler([this](HWND h, int32_t id, SkinControl* c, int32_t kind) {
+    OnUsersButtonClick(h, id, c, kind);
+  });
+  const std::string skin = ReadIniText(ProgramPath("dycc.ini"), "皮肤", GbkLeft(form_.Caption(), 8),
+                                       ProgramPath("skin\\bk\\2.jpg"));
+  SkinWindowOptions options;
+  options.themeColour = RGB(255, 255, 255);
+  options.captionButtonBits = 4;
+  objects_.skinWindow->CreateSkinWindow(hwnd, FileBytes(skin), options);
+
+  struct Button {
+    const char* caption;
+    int x, y, w, h;
+  } const buttons[6] = {{"保存", 600, 472, 72, 32},         {"增减分组", 32, 432, 184, 22},
+                        {"选择全部权限", 476, 432, 104, 22}, {"关闭全部权限", 580, 432, 104, 22},
+                        {"添加行", 230, 432, 104, 25},       {"删除行", 356, 432, 104, 25}};
+  const uint32_t white = ColorToArgb(RGB(255, 255, 255), 200);
+  for (int i = 0; i < 6; ++i) {
+    const Button& b = buttons[i];
+    objects_.buttons[i]->CreatePushButton(hwnd, b.caption, b.x, b.y, b.w, b.h, white);
+  }
+  form_["标题"].SetFont("宋体", 16, true);
+  for (const char* name : {"标题", "分组标签", "姓名标签", "权限标签"})
+    form_[name].SetColors(RGB(255, 255, 255));
+
+  tree_.Create(hwnd, form_.NewControlId(), 32, 120, 184, 310);
+  names_.Create(hwnd, form_.NewControlId(), 230, 120, 232, 310);
+  rights_.Create(hwnd, form_.NewControlId(), 476, 120, 208, 310);
+  tree_.onSelectionChanged = [this](int, int cause) { LoadGroupIntoGrids(cause); };
+  FillGroupTree();
+
+  for (Grid* g : {&rights_, &names_}) {
+    g->SetColumnCount(2);
+    g->SetRowCount(1);
+    g->SetFixedRows(1);
+    g->SetFixedColumns(0);
+  }
+  rights_.SetCellText(0, 0, "名称");
+  rights_.SetCellText(0, 1, "权限");
+  rights_.SetColumnKind(1, GridColumnKind::Check);
+  rights_.SetColumnWidth(0, 130);
+  rights_.SetColumnWidth(1, 56);
+  names_.SetCellText(0, 0, "姓名");
+  names_.SetCellText(0, 1, "密码");
+  names_.SetColumnKind(1, GridColumnKind::Password);
+  names_.SetColumnWidth(0, 110);
+  names_.SetColumnWidth(1, 100);
+  names_.onCellChanged = [this](int row, int col) {
+    if (col == 1 && row >= 1 && static_cast<size_t>(row) <= entries_.size()) {
+      entries_[row - 1].typed = true;
+      entries_[row - 1].newPassword = names_.CellText(row, 1);
+    }
+  };
+  FillRightsGrid();
+
+  if (tree_.ItemCount() > 0) tree_.SetCurrentItem(0);
+  LoadGroupIntoGrids(0);
+  objects_.skinWindow->RepaintWindowControls();
+  PostMessageW(hwnd, kShownMessage, 0, 0);
+}
+
+void UsersWindow::FillGroupTree() {
+  TableDatabase& db = ShellDatabase();
+  const std::string table = ProgramPath("rgk\\ztfl.edb");
+  if (OpenDataTable(db, table, state_.StoredTablePassword, state_.RunTimeKey)) {
+    FillTreeFromTable(db, tree_, table, ProgramPath("spk\\spfl.dat"));
+    db.Close();
+  }
+}
+
+void UsersWindow::FillRightsGrid() {
+  std::string text;
+  std::vector<std::string> captions;
+  GetPermissionMenuText(&text, &captions);
+  const std::vector<std::string> groups = SplitText(text, "*");
+  for (size_t g = 0; g < groups.size(); ++g) {
+    int row = rights_.RowCount();
+    rights_.AppendRow();
+    rights_.SetCellText(row, 0, g < captions.size() ? captions[g] : std::string());
+    rights_.StyleRange(GridRange(row, 0, row, 1), GridStyle::BackColor, kCaptionRowColour);
+    rights_.StyleRange(GridRange(row, 0, row, 1), GridStyle::Bold, 1);
+    rights_.MergeRange(GridRange(row, 0, row, 1));
+    rights_.SetReadOnly(GridRange(row, 1, row, 1));
+    for (const std::string& name : SplitText(groups[g], "|")) {
+      row = rights_.RowCount();
+      rights_.AppendRow();
+      rights_.SetCellText(row, 0, name);
+      rights_.SetCellBackColor(row, 0, kRightRowColour);
+    }
+  }
+  rights_.SetReadOnly(GridRange(0, 0, rights_.RowCount() - 1, 0));
+}
+
+void UsersWindow::LoadGroupIntoGrids(int cause) {
+  // Selection causes of our tree box are all acted on: none stands for the cause the grids
+  // ignore.
+  (void)cause;
+  const int item = tree_.CurrentItem();
+  if (item < 0 || tree_.HasChildren(item) || tree_.ItemCaption(item).empty()) return;
+  names_.SetRowCount(1);
+  entries_.clear();
+  SetAllRightTicks(false);
+  selectedGroupPath_ = TreeNodePath(tree_, item);
+  TableDatabase& db = ShellDatabase();
+  if (!OpenDataTable(db, state_.UserTablePath, state_.StoredTablePassword, state_.RunTimeKey)) return;
+  for (db.First(); !db.Eof(); db.Next()) {
+    if (db.GetText("分组") != selectedGroupPath_) continue;
+    const std::vector<std::string> flags = SplitBarList(db.GetText("权限"));
+    for (size_t i = 0; i < flags.size(); ++i) {
+      const int row = static_cast<int>(i) + 1;
+      if (row >= rights_.RowCount()) break;
+      if (rights_.CellBackColor(row, 0) == kRightRowColour) rights_.SetCellChecked(row, 1, flags[i] == "1");
+    }
+    const std::vector<std::string> n = SplitBarList(db.GetText("姓名"));
+    const std::vector<std::string> p = SplitBarList(db.GetText("密码"));
+    for (size_t i = 0; i < n.size(); ++i) {
+      OperatorEntry e;
+      e.name = n[i];
+      e.storedHash = i < p.size() ? p[i] : std::string();
+      const int row = names_.RowCount();
+      names_.AppendRow();
+      names_.SetCellText(row, 0, e.name);
+      names_.SetCellText(row, 1, e.storedHash.empty() ? "" : kStoredPasswordMask);
+      entries_.push_back(std::move(e));
+    }
+    break;
+  }
+  db.Close();
+}
+
+void UsersWindow::SetAllRightTicks(bool ticked) {
+  for (int row = 1; row < rights_.RowCount(); ++row) {
+    if (rights_.CellBackColor(row, 0) == kRightRowColour) rights_.SetCellChecked(row, 1, ticked);
+  }
+}
+
+void UsersWindow::CollectRightLists(std::string* names, std::string* flags) const {
+  std::vector<std::string> n, f;
+  for (int row = 1; row < rights_.RowCount(); ++row) {
+    n.push_back(rights_.CellText(row, 0));
+    const bool right = rights_.CellBackColor(row, 0) == kRightRowColour;
+    f.push_back(right && rights_.CellChecked(row, 1) ? "1" : "0");
+  }
+  *names = JoinBarList(n);
+  *flags = JoinBarList(f);
+}
+
+std::vector<OperatorEntry> UsersWindow::CollectOperators() const {
+  std::vector<OperatorEntry> out;
+  for (int row = 1; row < names_.RowCount(); ++row) {
+    OperatorEntry e;
+    if (static_cast<size_t>(row) <= entries_.size()) e = entries_[row - 1];
+    else e.typed = true;
+    e.name = names_.CellText(row, 0);
+    if (e.typed) e.newPassword = names_.CellText(row, 1);
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+void UsersWindow::SaveGroup() {
+  if (names_.IsEditing()) names_.EndEdit(true);
+  GroupRecordInput in;
+  in.group = selectedGroupPath_;
+  in.operators = CollectOperators();
+  CollectRightLists(&in.rightNames, &in.rightFlags);
+  const SaveGroupResult r =
+      kelvra::SaveGroup(ShellDatabase(), ProgramFolder(), state_.UserTablePath, state_.Keys(), in);
+  for (OperatorEntry& e : in.operators) WipeText(&e.newPassword);
+  if (r == SaveGroupResult::Saved) {
+    // The login keeps the rights of the group it logged in with, reloaded from the table.
+    GroupRights rights =
+        LoadGroupRights(ShellDatabase(), state_.UserTablePath, state_.Keys(), state_.CurrentGroup);
+    state_.GroupRightNames = std::move(rights.names);
+    state_.GroupRightFlags = std::move(rights.flags);
+    LoadGroupIntoGrids(0);
+  }
+  ShowMessageBox(form_.Hwnd(), SaveGroupMessage(r), 0, "提示：", SaveGroupIcon(r));
+}
+
+void UsersWindow::AddNameRow() {
+  names_.AppendRow();
+  OperatorEntry e;
+  e.typed = true;
+  entries_.push_back(e);
+}
+
+void UsersWindow::DeleteNameRow() {
+  const int row = names_.CurrentRow();
+  if (row < 1 || row >= names_.RowCount()) return;
+  names_.DeleteRow(row);
+  if (static_cast<size_t>(row) <= entries_.size()) entries_.erase(entries_.begin() + (row - 1));
+}
+
+void UsersWindow::OpenGroupEditor() {
+  OpenCategoryEditor(ProgramPath("rgk\\ztfl.edb"), state_.Keys(), this, 1, 1, "登录权限分组");
+}
+
+void UsersWindow::OnUsersButtonClick(HWND, int32_t controlId, SkinControl*, int32_t kind) {
+  if (kind != 2) return;
+  int index = 0;
+  for (int i = 0; i < 6; ++i)
+    if (objects_.buttons[i]->GetControlId() == controlId) index = i + 1;
+  switch (index) {
+    case 1: SaveGroup(); break;
+    case 2: OpenGroupEditor(); break;
+    case 3: SetAllRightTicks(true); break;
+    case 4: SetAllRightTicks(false); break;
+    case 5: AddNameRow(); break;
+    case 6: DeleteNameRow(); break;
+    default: break;
+  }
+}
+
+void RunUsersWindow(HWND owner) {
+  UsersWindow window(*Globals().users, ModuleLoginState(SkinModule::SystemWindows));
+  window.RunModal(owner);
+}
+
+}  // namespace kelvra

@@ -1,0 +1,80 @@
+// The operators and rights window: the operator-group tree, the operators of the chosen group
+// with their passwords, and the rights the group holds; it saves one group record at a time and
+// opens the group tree editor.
+#pragma once
+#include <windows.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/operator_groups.h"
+#include "runtime/grid.h"
+#include "runtime/tree_box.h"
+#include "runtime/window.h"
+#include "skin/controls/push_button.h"
+#include "skin/window/skin_window.h"
+
+namespace kelvra {
+
+struct LoginState;
+
+struct UsersObjects {
+  explicit UsersObjects(SkinKit& kit);
+  std::unique_ptr<SkinWindow> skinWindow;
+  std::array<std::unique_ptr<SkinPushButton>, 9> buttons;
+};
+
+// What the 密码 column shows for an operator whose password is stored and not retyped.
+constexpr const char* kStoredPasswordMask = "******";
+
+class UsersWindow {
+ public:
+  UsersWindow(UsersObjects& objects, LoginState& state);
+  ~UsersWindow();
+
+  // Opens the window modally with the owner; returns when it has closed.
+  void RunModal(HWND owner);
+  rt::Window& Form() { return form_; }
+  Grid& NameGrid() { return names_; }
+  Grid& RightsGrid() { return rights_; }
+  TreeBox& GroupTree() { return tree_; }
+  UsersObjects& Objects() { return objects_; }
+  const std::string& SelectedGroupPath() const { return selectedGroupPath_; }
+
+  void OnUsersWindowCreated();
+  void LoadGroupIntoGrids(int cause);
+  void OnUsersButtonClick(HWND hwnd, int32_t controlId, SkinControl* control, int32_t kind);
+  void SaveGroup();
+  void SetAllRightTicks(bool ticked);
+  void CollectRightLists(std::string* names, std::string* flags) const;
+  std::vector<OperatorEntry> CollectOperators() const;
+  void AddNameRow();
+  void DeleteNameRow();
+  void OpenGroupEditor();
+  // Refills the group tree from ztfl.edb (also the editor's refresh on close).
+  void FillGroupTree();
+
+ private:
+  void FillRightsGrid();
+
+  UsersObjects& objects_;
+  LoginState& state_;
+  rt::Window form_;
+  Grid names_;
+  Grid rights_;
+  TreeBox tree_;
+  std::string selectedGroupPath_;
+  // Per operator row (grid row - 1): the stored hash and whether a new password was typed.
+  std::vector<OperatorEntry> entries_;
+};
+
+// OpenUsersWindow's window: modal over `owner`, on the system-windows module's login record.
+void RunUsersWindow(HWND owner);
+// Called once the operators window is shown, inside its modal loop (tests drive it here).
+void SetUsersShownHook(std::function<void(UsersWindow&)> hook);
+// The operators window while it is open (nullptr otherwise).
+UsersWindow* OpenUsersWindowInstance();
+
+}  // namespace kelvra

@@ -1,0 +1,51 @@
+// Printing a report through the Windows print API (with or without the print dialog), and the
+// paper names of a printer.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "core/report_layout.h"
+#include "core/report_model.h"
+
+namespace kelvra {
+
+enum class PrintOutcome { kPrinted, kCancelled, kNoPrinter, kFailed };
+
+struct PrintOptions {
+  bool showDialog = false;     // the print dialog first (printer, pages, copies)
+  HWND owner = nullptr;
+  std::wstring printerName;    // empty: the report's printer name, else the default printer
+  std::wstring outputFile;     // not empty: the printer's output goes into this file
+  std::wstring documentName;   // empty: the report's title
+};
+
+// Generates the report (its events run), lays it out and prints every page.
+PrintOutcome PrintReport(Report& report, const PrintOptions& options = {});
+
+// What the last PrintReport on this thread found wrong ("StartDoc failed, error 5"); empty
+// after a print that went through.
+std::string LastPrintError();
+
+// Prints laid-out pages on a printer device context (StartDoc ... EndDoc); pages `first` to
+// `last` (1-based, inclusive; 0 for all). False when the driver refused a step.
+bool PrintLayoutToDc(HDC dc, const ReportLayout& layout, const std::wstring& documentName,
+                     const std::wstring& outputFile, int first = 0, int last = 0);
+
+// Draws one page on any device context, 1 cm = its dots per cm, minus the printer's offset;
+// `slot` is the page's place on the sheet when several forms share one (0 the top).
+void DrawReportPageOnDc(HDC dc, const ReportLayout& layout, size_t page, int slot = 0);
+
+// The default printer's name; empty when there is none.
+std::wstring DefaultPrinterName();
+
+struct PrinterPaper {
+  std::wstring name;
+  int id = 0;                       // DMPAPER_ value
+  double widthCm = 0, lengthCm = 0;  // portrait
+};
+// The papers a printer offers, in the printer's order (empty when the printer is unknown).
+std::vector<PrinterPaper> PrinterPapers(const std::wstring& printerName);
+
+}  // namespace kelvra

@@ -1,0 +1,359 @@
+#include "report/report_render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "core/text_convert.h"
+
+namespace kelvra {
+
+namespace {
+
+std::wstring Wide(const std::string& gbk) {
+  std::u16string u = GbkToUtf16(gbk);
+  return std::wstring(u.begin(), u.end());
+}
+
+Gdiplus::Color ToColor(uint32_t rgb) {
+  return Gdiplus::Color(255, static_cast<BYTE>((rgb >> 16) & 255), static_cast<BYTE>((rgb >> 8) & 255),
+                        static_cast<BYTE>(rgb & 255));
+}
+
+bool PngEncoder(CLSID* clsid) {
+  UINT count = 0, size = 0;
+  if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || size == 0) return false;
+  std::vector<BYTE> buf(size);
+  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
+  if (Gdiplus::GetImageEncoders(count, size, codecs) != Gdiplus::Ok) return false;
+  for (UINT i = 0; i < count; ++i) {
+    if (codecs[i].MimeType && std::wstring(codecs[i].MimeType) == L"image/png") {
+      *clsid = codecs[i].Clsid;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool EnsureReportGdiplus() {
+  static std::once_flag once;
+  static bool ok = false;
+  std::call_once(once, [] {
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    ok = Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok;
+    // GDI+ stays up until the process ends: report objects may be drawn at any time.
+  });
+  return ok;
+}
+
+ReportPainter::ReportPainter(Gdiplus::Graphics& graphics, const ReportLayout& layout, double pixelsPerCm,
+                             double offsetX, double offsetY, ReportFontCache* fonts)
+    : g_(graphics), layout_(layout), ppc_(pixelsPerCm), ox_(offsetX), oy_(offsetY),
+      fonts_(fonts ? *fonts : ownFonts_) {
+  g_.SetPageUnit(Gdiplus::UnitPixel);
+  g_.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
+  if (fonts_.size() < layout.fonts.size()) fonts_.resize(layout.fonts.size());
+}
+
+ReportPainter::~ReportPainter() = default;
+
+Gdiplus::Font* ReportPainter::FontFor(int index, double scale) {
+  if (index < 0 || static_cast<size_t>(index) >= layout_.fonts.size()) index = 0;
+  if (layout_.fonts.empty()) return nullptr;
+  const ReportFont& f = layout_.fonts[static_cast<size_t>(index)];
+  INT style = Gdiplus::FontStyleRegular;
+  if (f.bold) style |= Gdiplus::FontStyleBold;
+  if (f.italic) style |= Gdiplus::FontStyleItalic;
+  if (f.underline) style |= Gdiplus::FontStyleUnderline;
+  // Points to device pixels: 1 pt = 2.54 / 72 cm.
+  float px = static_cast<float>(std::max(1.0, f.size * 2.54 / 72.0 * ppc_ * scale));
+  auto make = [&]() -> std::unique_ptr<Gdiplus::Font> {
+    Gdiplus::FontFamily family(Wide(f.name).c_str());
+    if (family.IsAvailable()) {
+      auto font = std::make_unique<Gdiplus::Font>(&family, px, style, Gdiplus::UnitPixel);
+      if (font->IsAvailable()) return font;
+    }
+    if (!fallback_) fallback_.reset(Gdiplus::FontFamily::GenericSansSerif()->Clone());
+    return std::make_unique<Gdiplus::Font>(fallback_.get(), px, style, Gdiplus::UnitPixel);
+  };
+  if (scale != 1.0) {
+    scaled_ = make();
+    return scaled_.get();
+  }
+  // The layout may have gained fonts since this painter was made (rows laid out while drawing).
+  if (fonts_.size() < layout_.fonts.size()) fonts_.resize(layout_.fonts.size());
+  auto& slot = fonts_[static_cast<size_t>(index)];
+  if (!slot) slot = make();
+  return slot.get();
+}
+
+Gdiplus::StringFormat& ReportPainter::Format(int h, int v, bool wrap) {
+  int hi = h == kAlignRight ? 2 : h == kAlignCenter ? 1 : 0;
+  int vi = v == kAlignBottom ? 2 : v == kAlignMiddle ? 1 : 0;
+  auto& slot = formats_[hi][vi][wrap ? 1 : 0];
+  if (!slot) {
+    slot.reset(Gdiplus::StringFormat::GenericTypographic()->Clone());
+    slot->SetAlignment(hi == 2 ? Gdiplus::StringAlignmentFar : hi == 1 ? Gdiplus::StringAlignmentCenter
+                                                                       : Gdiplus::StringAlignmentNear);
+    slot->SetLineAlignment(vi == 2 ? Gdiplus::StringAlignmentFar : vi == 1 ? Gdiplus::StringAlignmentCenter
+                                                                           : Gdiplus::StringAlignmentNear);
+    INT flags = Gdiplus::StringFormatFlagsMeasureTrailingSpaces;
+    if (!wrap) flags |= Gdiplus::StringFormatFlagsNoWrap;
+    slot->SetFormatFlags(flags);
+    slot->SetTrimming(Gdiplus::StringTrimmingNone);
+  }
+  return *slot;
+}
+
+Gdiplus::RectF ReportPainter::Rect(const LaidItem& it) const {
+  return Gdiplus::RectF(static_cast<float>(it.x * ppc_ - ox_), static_cast<float>(it.y * ppc_ - oy_),
+                        static_cast<float>(it.w * ppc_), static_cast<float>(it.h * ppc_));
+}
+
+void ReportPainter::FillRow(double yCm, double hCm, double xCm, double wCm, uint32_t rgb) {
+  Gdiplus::SolidBrush b(ToColor(rgb));
+  g_.FillRectangle(&b, static_cast<float>(xCm * ppc_ - ox_), static_cast<float>(yCm * ppc_ - oy_),
+                   static_cast<float>(wCm * ppc_), static_cast<float>(hCm * ppc_));
+}
+
+void ReportPainter::Draw(const std::vector<LaidItem>& items) {
+  for (const auto& it : items) Draw(it);
+}
+
+void ReportPainter::Draw(const LaidItem& it) {
+  // Line widths in points; a hair line stays one device pixel.
+  float penWidth = static_cast<float>(std::max(1.0, it.lineWidth * 2.54 / 72.0 * ppc_ * 0.75));
+  if (it.kind == LaidKind::kLine) {
+    Gdiplus::Pen pen(ToColor(it.foreColor), penWidth);
+    g_.DrawLine(&pen, static_cast<float>(it.x * ppc_ - ox_), static_cast<float>(it.y * ppc_ - oy_),
+                static_cast<float>((it.x + it.w) * ppc_ - ox_), static_cast<float>((it.y + it.h) * ppc_ - oy_));
+    return;
+  }
+  Gdiplus::RectF r = Rect(it);
+  if (it.backColor != kReportNoColor) {
+    Gdiplus::SolidBrush b(ToColor(it.backColor));
+    g_.FillRectangle(&b, r);
+  }
+  if (it.kind == LaidKind::kText && !it.text.empty() && r.Width > 0 && r.Height > 0) {
+    std::wstring text = Wide(it.text);
+    if (it.vertical) {
+      // Written downwards: one character under the other.
+      std::wstring down;
+      for (size_t i = 0; i < text.size(); ++i) {
+        if (!down.empty() && !(text[i] >= 0xDC00 && text[i] <= 0xDFFF)) down += L'\n';
+        down += text[i];
+      }
+      text = down;
+    }
+    int h = HorizontalAlign(it.align), v = VerticalAlign(it.align);
+    bool wrap = it.wordWrap || text.find(L'\n') != std::wstring::npos;
+    Gdiplus::StringFormat& fmt = Format(h, v, wrap);
+    Gdiplus::Font* font = FontFor(it.font);
+    // Texts at a side keep a little room from the cell's border.
+    Gdiplus::RectF tr = r;
+    float pad = static_cast<float>(0.06 * ppc_);
+    if (h != kAlignCenter && tr.Width > 2 * pad) {
+      tr.X += pad;
+      tr.Width -= 2 * pad;
+    }
+    if (font) {
+      if (it.shrinkToFit) {
+        Gdiplus::RectF need;
+        g_.MeasureString(text.c_str(), static_cast<INT>(text.size()), font, Gdiplus::PointF(0, 0), &need);
+        if (need.Width > tr.Width && need.Width > 0) font = FontFor(it.font, std::max(0.3, static_cast<double>(tr.Width / need.Width)));
+      }
+      Gdiplus::SolidBrush brush(ToColor(it.foreColor));
+      // The layout rectangle clips the text.
+      g_.DrawString(text.c_str(), static_cast<INT>(text.size()), font, tr, &fmt, &brush);
+    }
+  }
+  if (it.border) {
+    Gdiplus::Pen pen(ToColor(it.kind == LaidKind::kRect ? it.foreColor : kReportBlack), penWidth);
+    g_.DrawRectangle(&pen, r.X, r.Y, r.Width, r.Height);
+  }
+}
+
+namespace {
+COLORREF Ref(uint32_t rgb) { return RGB((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255); }
+}  // namespace
+
+ReportGdiPainter::ReportGdiPainter(HDC dc, const ReportLayout& layout, double pixelsPerCm, double offsetX,
+                                   double offsetY)
+    : dc_(dc), layout_(layout), ppc_(pixelsPerCm), ox_(offsetX), oy_(offsetY) {
+  oldMode_ = SetBkMode(dc_, TRANSPARENT);
+}
+
+ReportGdiPainter::~ReportGdiPainter() {
+  if (oldFont_) SelectObject(dc_, oldFont_);
+  SetBkMode(dc_, oldMode_);
+  for (HFONT f : fonts_) {
+    if (f) DeleteObject(f);
+  }
+}
+
+HFONT ReportGdiPainter::FontFor(int index) {
+  if (layout_.fonts.empty()) return nullptr;
+  if (index < 0 || static_cast<size_t>(index) >= layout_.fonts.size()) index = 0;
+  if (fonts_.size() < layout_.fonts.size()) fonts_.resize(layout_.fonts.size(), nullptr);
+  HFONT& slot = fonts_[static_cast<size_t>(index)];
+  if (!slot) {
+    const ReportFont& f = layout_.fonts[static_cast<size_t>(index)];
+    LOGFONTW lf{};
+    lf.lfHeight = -static_cast<LONG>(std::lround(std::max(1.0, f.size * 2.54 / 72.0 * ppc_)));
+    lf.lfWeight = f.bold ? FW_BOLD : FW_NORMAL;
+    lf.lfItalic = f.italic;
+    lf.lfUnderline = f.underline;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfQuality = CLEARTYPE_QUALITY;
+    std::wstring face = Wide(f.name);
+    wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+    slot = CreateFontIndirectW(&lf);
+  }
+  return slot;
+}
+
+RECT ReportGdiPainter::Rect(const LaidItem& it) const {
+  RECT r;
+  r.left = static_cast<LONG>(std::lround(it.x * ppc_ - ox_));
+  r.top = static_cast<LONG>(std::lround(it.y * ppc_ - oy_));
+  r.right = static_cast<LONG>(std::lround((it.x + it.w) * ppc_ - ox_));
+  r.bottom = static_cast<LONG>(std::lround((it.y + it.h) * ppc_ - oy_));
+  return r;
+}
+
+void ReportGdiPainter::FillRow(double yCm, double hCm, double xCm, double wCm, uint32_t rgb) {
+  LaidItem it;
+  it.x = xCm;
+  it.y = yCm;
+  it.w = wCm;
+  it.h = hCm;
+  RECT r = Rect(it);
+  HBRUSH b = CreateSolidBrush(Ref(rgb));
+  FillRect(dc_, &r, b);
+  DeleteObject(b);
+}
+
+void ReportGdiPainter::Draw(const std::vector<LaidItem>& items) {
+  for (const auto& it : items) Draw(it);
+}
+
+void ReportGdiPainter::Draw(const LaidItem& it) {
+  int penWidth = static_cast<int>(std::max(1.0, std::floor(it.lineWidth * 2.54 / 72.0 * ppc_ * 0.75)));
+  if (it.kind == LaidKind::kLine) {
+    HPEN pen = CreatePen(PS_SOLID, penWidth, Ref(it.foreColor));
+    HGDIOBJ old = SelectObject(dc_, pen);
+    MoveToEx(dc_, static_cast<int>(std::lround(it.x * ppc_ - ox_)), static_cast<int>(std::lround(it.y * ppc_ - oy_)),
+             nullptr);
+    LineTo(dc_, static_cast<int>(std::lround((it.x + it.w) * ppc_ - ox_)),
+           static_cast<int>(std::lround((it.y + it.h) * ppc_ - oy_)));
+    SelectObject(dc_, old);
+    DeleteObject(pen);
+    return;
+  }
+  RECT r = Rect(it);
+  if (it.backColor != kReportNoColor) {
+    HBRUSH b = CreateSolidBrush(Ref(it.backColor));
+    FillRect(dc_, &r, b);
+    DeleteObject(b);
+  }
+  if (it.kind == LaidKind::kText && !it.text.empty() && r.right > r.left && r.bottom > r.top) {
+    std::wstring text = Wide(it.text);
+    if (it.vertical) {
+      std::wstring down;
+      for (size_t i = 0; i < text.size(); ++i) {
+        if (!down.empty() && !(text[i] >= 0xDC00 && text[i] <= 0xDFFF)) down += L'\n';
+        down += text[i];
+      }
+      text = down;
+    }
+    HFONT font = FontFor(it.font);
+    if (font) {
+      HGDIOBJ old = SelectObject(dc_, font);
+      if (!oldFont_) oldFont_ = old;
+    }
+    SetTextColor(dc_, Ref(it.foreColor));
+    int h = HorizontalAlign(it.align), v = VerticalAlign(it.align);
+    RECT tr = r;
+    int pad = static_cast<int>(std::lround(0.06 * ppc_));
+    if (h != kAlignCenter && tr.right - tr.left > 2 * pad) {
+      tr.left += pad;
+      tr.right -= pad;
+    }
+    UINT flags = DT_NOPREFIX | (h == kAlignRight ? DT_RIGHT : h == kAlignCenter ? DT_CENTER : DT_LEFT);
+    bool multi = it.wordWrap || text.find(L'\n') != std::wstring::npos;
+    if (!multi) {
+      flags |= DT_SINGLELINE | (v == kAlignBottom ? DT_BOTTOM : v == kAlignMiddle ? DT_VCENTER : DT_TOP);
+    } else {
+      // Several lines: measure them and place the block by the vertical alignment.
+      RECT calc = tr;
+      flags |= DT_WORDBREAK;
+      DrawTextW(dc_, text.c_str(), static_cast<int>(text.size()), &calc, flags | DT_CALCRECT);
+      int need = calc.bottom - calc.top, room = tr.bottom - tr.top;
+      if (need < room) {
+        if (v == kAlignBottom) tr.top = tr.bottom - need;
+        else if (v == kAlignMiddle) tr.top += (room - need) / 2;
+      }
+    }
+    // A text wider than its cell is cut at the cell's edges.
+    SIZE size{};
+    bool wide = multi || (GetTextExtentPoint32W(dc_, text.c_str(), static_cast<int>(text.size()), &size) &&
+                          size.cx > tr.right - tr.left);
+    int saved = 0;
+    if (wide) {
+      saved = SaveDC(dc_);
+      IntersectClipRect(dc_, r.left, r.top, r.right, r.bottom);
+    }
+    DrawTextW(dc_, text.c_str(), static_cast<int>(text.size()), &tr, flags);
+    if (wide) RestoreDC(dc_, saved);
+  }
+  if (it.border) {
+    HPEN pen = CreatePen(PS_SOLID, penWidth, Ref(it.kind == LaidKind::kRect ? it.foreColor : kReportBlack));
+    HGDIOBJ oldPen = SelectObject(dc_, pen);
+    HGDIOBJ oldBrush = SelectObject(dc_, GetStockObject(NULL_BRUSH));
+    Rectangle(dc_, r.left, r.top, r.right + 1, r.bottom + 1);
+    SelectObject(dc_, oldBrush);
+    SelectObject(dc_, oldPen);
+    DeleteObject(pen);
+  }
+}
+
+std::unique_ptr<Gdiplus::Bitmap> RenderReportPage(const ReportLayout& layout, size_t page, double dpi) {
+  if (!EnsureReportGdiplus() || page >= layout.pages.size() || !(dpi > 0) || dpi > 1200) return nullptr;
+  double ppc = dpi / 2.54;
+  int w = static_cast<int>(std::lround(layout.pageWidth * ppc));
+  int h = static_cast<int>(std::lround(layout.pageHeight * ppc));
+  if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > 200LL * 1000 * 1000) return nullptr;
+  auto bmp = std::make_unique<Gdiplus::Bitmap>(w, h, PixelFormat32bppARGB);
+  if (bmp->GetLastStatus() != Gdiplus::Ok) return nullptr;
+  bmp->SetResolution(static_cast<float>(dpi), static_cast<float>(dpi));
+  Gdiplus::Graphics g(bmp.get());
+  g.Clear(Gdiplus::Color(255, 255, 255, 255));
+  ReportPainter painter(g, layout, ppc);
+  painter.Draw(layout.pages[page].items);
+  return bmp;
+}
+
+bool SaveBitmapPng(Gdiplus::Bitmap& bitmap, const std::wstring& path) {
+  CLSID png;
+  if (!PngEncoder(&png)) return false;
+  std::wstring temp = path + L".tmp";
+  if (bitmap.Save(temp.c_str(), &png, nullptr) != Gdiplus::Ok) {
+    DeleteFileW(temp.c_str());
+    return false;
+  }
+  if (!MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileW(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool SaveReportPageImage(const ReportLayout& layout, size_t page, const std::wstring& path, double dpi) {
+  auto bmp = RenderReportPage(layout, page, dpi);
+  return bmp && SaveBitmapPng(*bmp, path);
+}
+
+}  // namespace kelvra

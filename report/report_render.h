@@ -1,0 +1,83 @@
+// Drawing laid-out report items with GDI+, and pages as PNG images.
+#pragma once
+#include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/report_layout.h"
+
+namespace kelvra {
+
+// Starts GDI+ once for the process (later calls do nothing); false when it cannot start.
+bool EnsureReportGdiplus();
+
+// GDI+ fonts made for a layout's fonts (by index), kept by a caller that paints the same
+// layout many times (the viewer): finding a font family is slow.
+using ReportFontCache = std::vector<std::unique_ptr<Gdiplus::Font>>;
+
+// Draws items with 1 cm = `pixelsPerCm` device pixels, the item point (x, y) cm landing on
+// (x * pixelsPerCm - offsetX, y * pixelsPerCm - offsetY). `fontScale` scales point sizes to
+// device pixels (pixels per point). Texts are GBK and converted here.
+class ReportPainter {
+ public:
+  ReportPainter(Gdiplus::Graphics& graphics, const ReportLayout& layout, double pixelsPerCm,
+                double offsetX = 0, double offsetY = 0, ReportFontCache* fonts = nullptr);
+  ~ReportPainter();
+  void Draw(const std::vector<LaidItem>& items);
+  void Draw(const LaidItem& item);
+  void FillRow(double yCm, double hCm, double xCm, double wCm, uint32_t rgb);
+
+ private:
+  Gdiplus::Font* FontFor(int index, double scale = 1.0);
+  Gdiplus::RectF Rect(const LaidItem& it) const;
+  Gdiplus::StringFormat& Format(int horizontal, int vertical, bool wrap);
+
+  Gdiplus::Graphics& g_;
+  const ReportLayout& layout_;
+  double ppc_, ox_, oy_;
+  ReportFontCache ownFonts_;
+  ReportFontCache& fonts_;
+  std::unique_ptr<Gdiplus::FontFamily> fallback_;
+  std::unique_ptr<Gdiplus::Font> scaled_;
+  std::unique_ptr<Gdiplus::StringFormat> formats_[3][3][2];  // a shrunk font, valid until the next shrink
+};
+
+// The same drawing with plain GDI, for the screen: much faster than GDI+ where text is drawn
+// often (the viewer), without anti-aliased lines. The device context keeps its own state.
+class ReportGdiPainter {
+ public:
+  ReportGdiPainter(HDC dc, const ReportLayout& layout, double pixelsPerCm, double offsetX = 0, double offsetY = 0);
+  ~ReportGdiPainter();
+  ReportGdiPainter(const ReportGdiPainter&) = delete;
+  ReportGdiPainter& operator=(const ReportGdiPainter&) = delete;
+  void Draw(const std::vector<LaidItem>& items);
+  void Draw(const LaidItem& item);
+  void FillRow(double yCm, double hCm, double xCm, double wCm, uint32_t rgb);
+
+ private:
+  HFONT FontFor(int index);
+  RECT Rect(const LaidItem& it) const;
+
+  HDC dc_;
+  const ReportLayout& layout_;
+  double ppc_, ox_, oy_;
+  std::vector<HFONT> fonts_;
+  HGDIOBJ oldFont_ = nullptr;
+  int oldMode_ = 0;
+};
+
+// Draws one page at `dpi` into a new 32-bit bitmap with a white background (nullptr when the
+// page does not exist).
+std::unique_ptr<Gdiplus::Bitmap> RenderReportPage(const ReportLayout& layout, size_t page, double dpi = 96);
+
+// Saves a bitmap as PNG; false when it could not be written.
+bool SaveBitmapPng(Gdiplus::Bitmap& bitmap, const std::wstring& path);
+
+// Saves one page as a PNG image (written to a temporary file beside it, then moved over).
+bool SaveReportPageImage(const ReportLayout& layout, size_t page, const std::wstring& path, double dpi = 96);
+
+}  // namespace kelvra

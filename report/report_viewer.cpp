@@ -1,0 +1,478 @@
+#include "report/report_viewer.h"
+
+#include <windowsx.h>
+#include <commdlg.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/report_format.h"
+#include "core/text_convert.h"
+#include "report/report_render.h"
+
+namespace kelvra {
+
+namespace {
+
+constexpr wchar_t kViewerClass[] = L"KelvraReportViewer";
+constexpr double kSheetMarginCm = 0.2;
+constexpr uint32_t kSelectionColor = 0xCCE4FF;
+
+bool RegisterViewerClass(WNDPROC proc) {
+  static bool done = false;
+  if (done) return true;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = nullptr;
+  wc.lpszClassName = kViewerClass;
+  if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  done = true;
+  return true;
+}
+
+}  // namespace
+
+ReportViewer::ReportViewer() = default;
+
+ReportViewer::~ReportViewer() {
+  if (hwnd_) {
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd_);
+  }
+}
+
+bool ReportViewer::Create(HWND parent, int id, int x, int y, int width, int height) {
+  if (hwnd_ || !EnsureReportGdiplus() || !RegisterViewerClass(&ReportViewer::Proc)) return false;
+  hwnd_ = CreateWindowExW(WS_EX_CLIENTEDGE, kViewerClass, L"",
+                          WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP, x, y, width, height,
+                          parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
+                          this);
+  if (!hwnd_) return false;
+  HDC dc = GetDC(hwnd_);
+  if (dc) {
+    int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    if (dpi > 0) ppc_ = dpi / 2.54;
+    ReleaseDC(hwnd_, dc);
+  }
+  UpdateScrollBars();
+  return true;
+}
+
+void ReportViewer::Move(int x, int y, int width, int height) {
+  if (hwnd_) MoveWindow(hwnd_, x, y, width, height, TRUE);
+}
+
+void ReportViewer::Attach(Report* report) {
+  report_ = report;
+  header_.clear();
+  layout_ = ReportLayout{};
+  selected_ = -1;
+  top_ = 0;
+  scrollX_ = 0;
+  UpdateScrollBars();
+  if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void ReportViewer::Start() {
+  if (!report_) return;
+  report_->Generate();
+  selected_ = RowCount() > 0 ? 0 : -1;
+  top_ = 0;
+  scrollX_ = 0;
+  Rebuild();
+}
+
+void ReportViewer::Refresh() {
+  if (!report_) return;
+  report_->Generate();
+  int n = RowCount();
+  if (selected_ >= n) selected_ = n - 1;
+  if (n > 0 && selected_ < 0) selected_ = 0;
+  top_ = std::clamp(top_, 0, std::max(0, n - 1));
+  Rebuild();
+}
+
+int ReportViewer::RowCount() const {
+  const ReportDetailGrid* g = report_ ? report_->DetailGridIfAny() : nullptr;
+  return g ? static_cast<int>(g->recordset.RecordCount()) : 0;
+}
+
+void ReportViewer::Rebuild() {
+  layout_ = ReportLayout{};
+  header_.clear();
+  // Header bands span the page's width, or the columns when they are wider.
+  double width = std::max(VisibleColumnsWidth(*report_),
+                          report_->printer.PageWidth() - report_->printer.leftMargin - report_->printer.rightMargin);
+  sheetWidthCm_ = width + 2 * kSheetMarginCm;
+  columnsCm_ = VisibleColumnsWidth(*report_);
+  double y = kSheetMarginCm;
+  for (const auto& band : report_->ReportHeaders()) {
+    y += LayOutBand(*report_, *band, LaidRole::kReportHeader, kSheetMarginCm, y, width, std::nullopt, layout_, header_);
+  }
+  y += LayOutColumnTitle(*report_, kSheetMarginCm, y, layout_, header_);
+  FillPageFields(*report_, header_, 1, 1);
+  headerCm_ = y;
+  UpdateScrollBars();
+  if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+double ReportViewer::RowHeightPx() const {
+  const ReportDetailGrid* g = report_ ? report_->DetailGridIfAny() : nullptr;
+  return std::max(4.0, (g ? g->rowHeight : 0.6) * ppc_);
+}
+
+int ReportViewer::HeaderHeightPx() const { return static_cast<int>(std::lround(headerCm_ * ppc_)); }
+
+int ReportViewer::VisibleRowCount() const {
+  if (!hwnd_) return 0;
+  RECT rc;
+  GetClientRect(hwnd_, &rc);
+  int h = rc.bottom - HeaderHeightPx();
+  return std::max(1, static_cast<int>(h / RowHeightPx()));
+}
+
+void ReportViewer::UpdateScrollBars() {
+  if (!hwnd_) return;
+  RECT rc;
+  GetClientRect(hwnd_, &rc);
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+  si.nMin = 0;
+  si.nMax = std::max(0, RowCount() - 1);
+  si.nPage = static_cast<UINT>(VisibleRowCount());
+  si.nPos = top_;
+  SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
+  int sheetPx = static_cast<int>(std::lround(sheetWidthCm_ * ppc_));
+  si.nMax = std::max(0, sheetPx - 1);
+  si.nPage = static_cast<UINT>(std::max(1L, rc.right));
+  scrollX_ = std::clamp(scrollX_, 0, std::max(0, sheetPx - static_cast<int>(rc.right)));
+  si.nPos = scrollX_;
+  SetScrollInfo(hwnd_, SB_HORZ, &si, TRUE);
+}
+
+void ReportViewer::ScrollToRow(int row) {
+  int n = RowCount();
+  int maxTop = std::max(0, n - VisibleRowCount());
+  top_ = std::clamp(row, 0, maxTop);
+  UpdateScrollBars();
+  if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void ReportViewer::SetSelectedRow(int row) {
+  int n = RowCount();
+  selected_ = (row < 0 || n == 0) ? -1 : std::min(row, n - 1);
+  if (selected_ >= 0) {
+    int vis = VisibleRowCount();
+    if (selected_ < top_) ScrollToRow(selected_);
+    else if (selected_ >= top_ + vis) ScrollToRow(selected_ - vis + 1);
+  }
+  if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void ReportViewer::UserSelect(int row) {
+  int before = selected_;
+  SetSelectedRow(row);
+  if (selected_ != before && selected_ >= 0 && onSelectionChanged) onSelectionChanged(selected_);
+}
+
+PrintOutcome ReportViewer::Print(bool showDialog, PrintOptions options) {
+  if (!report_) return PrintOutcome::kFailed;
+  options.showDialog = showDialog;
+  if (!options.owner) options.owner = hwnd_ ? GetAncestor(hwnd_, GA_ROOT) : nullptr;
+  PrintOutcome o = PrintReport(*report_, options);
+  // Printing ran the events again: show what was printed.
+  int keep = selected_;
+  Rebuild();
+  SetSelectedRow(keep);
+  return o;
+}
+
+bool ReportViewer::ExportText(const std::wstring& path) const {
+  const ReportDetailGrid* g = report_ ? report_->DetailGridIfAny() : nullptr;
+  if (!g || path.empty()) return false;
+  auto clean = [](std::string t) {
+    for (char& c : t) {
+      if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+    }
+    return t;
+  };
+  std::string out;
+  std::vector<size_t> cols;
+  for (size_t i = 0; i < g->columns.size(); ++i) {
+    if (g->columns[i].visible) cols.push_back(i);
+  }
+  for (size_t k = 0; k < cols.size(); ++k) out += (k ? "\t" : "") + clean(g->columns[cols[k]].title.text);
+  out += "\r\n";
+  const auto& rs = g->recordset;
+  for (size_t r = 0; r < rs.RecordCount(); ++r) {
+    for (size_t k = 0; k < cols.size(); ++k) {
+      const ReportColumn& c = g->columns[cols[k]];
+      int f = rs.FieldIndex(c.dataField);
+      std::string v;
+      if (f >= 0) {
+        const ReportField& field = rs.Fields()[static_cast<size_t>(f)];
+        v = FormatReportValue(rs.Value(r, f), field.type, c.content.format.empty() ? field.format : c.content.format);
+      }
+      out += (k ? "\t" : "") + clean(v);
+    }
+    out += "\r\n";
+  }
+  std::wstring temp = path + L".tmp";
+  HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  bool ok = WriteFile(h, out.data(), static_cast<DWORD>(out.size()), &written, nullptr) && written == out.size() &&
+            FlushFileBuffers(h);
+  CloseHandle(h);
+  if (ok) ok = MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (!ok) DeleteFileW(temp.c_str());
+  return ok;
+}
+
+void ReportViewer::RunCommand(int command) {
+  if (command == kCommandPrint) {
+    Print(true);
+  } else if (command == kCommandExport) {
+    wchar_t file[MAX_PATH] = L"报表.txt";
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = hwnd_;
+    ofn.lpstrFilter = L"文本文件 (*.txt)\0*.txt\0所有文件 (*.*)\0*.*\0";
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.lpstrDefExt = L"txt";
+    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+    if (GetSaveFileNameW(&ofn) && !ExportText(file))
+      MessageBoxW(hwnd_, L"导出失败", L"提示", MB_OK | MB_ICONERROR);
+  }
+}
+
+RECT ReportViewer::RowRect(int row) const {
+  RECT r{0, 0, 0, 0};
+  if (!hwnd_ || row < top_ || row >= RowCount()) return r;
+  RECT rc;
+  GetClientRect(hwnd_, &rc);
+  double y = HeaderHeightPx() + (row - top_) * RowHeightPx();
+  if (y >= rc.bottom) return r;
+  r.left = static_cast<LONG>(std::lround(kSheetMarginCm * ppc_)) - scrollX_;
+  r.right = static_cast<LONG>(std::lround((kSheetMarginCm + columnsCm_) * ppc_)) - scrollX_;
+  r.top = static_cast<LONG>(std::lround(y));
+  r.bottom = static_cast<LONG>(std::lround(y + RowHeightPx()));
+  return r;
+}
+
+int ReportViewer::RowAt(int clientX, int clientY) const {
+  if (clientY < HeaderHeightPx()) return -1;
+  int row = top_ + static_cast<int>((clientY - HeaderHeightPx()) / RowHeightPx());
+  return row < RowCount() ? row : -1;
+}
+
+void ReportViewer::DrawView(HDC dc, int width, int height) {
+  RECT all{0, 0, width, height};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  if (!report_) return;
+  // Plain GDI on the screen: the viewer draws a screen of cells at every scroll.
+  ReportGdiPainter painter(dc, layout_, ppc_, scrollX_, 0);
+  // Rows first, then the fixed header over them.
+  double rowCm = RowHeightPx() / ppc_;
+  int n = RowCount();
+  std::vector<LaidItem> rowItems;
+  for (int r = top_; r < n; ++r) {
+    double y = headerCm_ + (r - top_) * rowCm;
+    if (y * ppc_ >= height) break;
+    if (r == selected_) painter.FillRow(y, rowCm, kSheetMarginCm, columnsCm_, kSelectionColor);
+    rowItems.clear();
+    LayOutDetailRow(*report_, r, kSheetMarginCm, y, layout_, rowItems);
+    if (r == selected_) {
+      for (auto& it : rowItems) it.backColor = kReportNoColor;  // the selection shows through
+    }
+    painter.Draw(rowItems);
+  }
+  RECT head{0, 0, width, HeaderHeightPx()};
+  FillRect(dc, &head, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  painter.Draw(header_);
+}
+
+std::unique_ptr<Gdiplus::Bitmap> ReportViewer::Snapshot() {
+  if (!hwnd_ || !EnsureReportGdiplus()) return nullptr;
+  RECT rc;
+  GetClientRect(hwnd_, &rc);
+  int w = std::max(1L, rc.right), h = std::max(1L, rc.bottom);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC mem = CreateCompatibleDC(nullptr);
+  HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!mem || !dib) {
+    if (dib) DeleteObject(dib);
+    if (mem) DeleteDC(mem);
+    return nullptr;
+  }
+  HGDIOBJ old = SelectObject(mem, dib);
+  DrawView(mem, w, h);
+  GdiFlush();
+  SelectObject(mem, old);
+  auto bmp = std::make_unique<Gdiplus::Bitmap>(dib, nullptr);
+  DeleteObject(dib);
+  DeleteDC(mem);
+  return bmp;
+}
+
+LRESULT CALLBACK ReportViewer::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+    reinterpret_cast<ReportViewer*>(cs->lpCreateParams)->hwnd_ = hwnd;
+  }
+  auto* self = reinterpret_cast<ReportViewer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
+  if (msg == WM_NCDESTROY) {
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    self->hwnd_ = nullptr;
+    return DefWindowProcW(hwnd, msg, wp, lp);
+  }
+  return self->Handle(msg, wp, lp);
+}
+
+LRESULT ReportViewer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd_, &ps);
+      RECT rc;
+      GetClientRect(hwnd_, &rc);
+      if (rc.right > 0 && rc.bottom > 0) {
+        HDC mem = CreateCompatibleDC(dc);
+        HBITMAP bmp = CreateCompatibleBitmap(dc, rc.right, rc.bottom);
+        HGDIOBJ old = SelectObject(mem, bmp);
+        DrawView(mem, rc.right, rc.bottom);
+        BitBlt(dc, 0, 0, rc.right, rc.bottom, mem, 0, 0, SRCCOPY);
+        SelectObject(mem, old);
+        DeleteObject(bmp);
+        DeleteDC(mem);
+      }
+      EndPaint(hwnd_, &ps);
+      return 0;
+    }
+    case WM_SIZE:
+      UpdateScrollBars();
+      InvalidateRect(hwnd_, nullptr, FALSE);
+      return 0;
+    case WM_VSCROLL: {
+      SCROLLINFO si{};
+      si.cbSize = sizeof si;
+      si.fMask = SIF_ALL;
+      GetScrollInfo(hwnd_, SB_VERT, &si);
+      int pos = top_;
+      switch (LOWORD(wp)) {
+        case SB_LINEUP: --pos; break;
+        case SB_LINEDOWN: ++pos; break;
+        case SB_PAGEUP: pos -= VisibleRowCount(); break;
+        case SB_PAGEDOWN: pos += VisibleRowCount(); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: pos = si.nTrackPos; break;
+        case SB_TOP: pos = 0; break;
+        case SB_BOTTOM: pos = RowCount(); break;
+        default: break;
+      }
+      ScrollToRow(pos);
+      return 0;
+    }
+    case WM_HSCROLL: {
+      SCROLLINFO si{};
+      si.cbSize = sizeof si;
+      si.fMask = SIF_ALL;
+      GetScrollInfo(hwnd_, SB_HORZ, &si);
+      int pos = scrollX_;
+      switch (LOWORD(wp)) {
+        case SB_LINELEFT: pos -= 20; break;
+        case SB_LINERIGHT: pos += 20; break;
+        case SB_PAGELEFT: pos -= static_cast<int>(si.nPage); break;
+        case SB_PAGERIGHT: pos += static_cast<int>(si.nPage); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: pos = si.nTrackPos; break;
+        default: break;
+      }
+      scrollX_ = pos;
+      UpdateScrollBars();
+      InvalidateRect(hwnd_, nullptr, FALSE);
+      return 0;
+    }
+    case WM_MOUSEWHEEL: {
+      int delta = GET_WHEEL_DELTA_WPARAM(wp);
+      ScrollToRow(top_ - delta / WHEEL_DELTA * 3);
+      return 0;
+    }
+    case WM_LBUTTONDOWN: {
+      SetFocus(hwnd_);
+      int row = RowAt(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+      if (row >= 0) UserSelect(row);
+      return 0;
+    }
+    case WM_LBUTTONDBLCLK: {
+      int row = RowAt(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+      if (row >= 0) {
+        UserSelect(row);
+        if (onDoubleClick) onDoubleClick(row);
+      }
+      return 0;
+    }
+    case WM_CONTEXTMENU: {
+      HMENU menu = CreatePopupMenu();
+      AppendMenuW(menu, MF_STRING | (report_ ? 0 : MF_GRAYED), kCommandPrint, L"打印...\tCtrl+P");
+      AppendMenuW(menu, MF_STRING | (RowCount() ? 0 : MF_GRAYED), kCommandExport, L"导出文本...\tCtrl+S");
+      POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+      if (pt.x == -1 && pt.y == -1) {
+        pt = {10, HeaderHeightPx()};
+        ClientToScreen(hwnd_, &pt);
+      }
+      int cmd = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, pt.x, pt.y, 0, hwnd_, nullptr);
+      DestroyMenu(menu);
+      if (cmd) RunCommand(cmd);
+      return 0;
+    }
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS;
+    case WM_KEYDOWN: {
+      if (GetKeyState(VK_CONTROL) < 0 && (wp == 'P' || wp == 'S')) {
+        RunCommand(wp == 'P' ? kCommandPrint : kCommandExport);
+        return 0;
+      }
+      int n = RowCount();
+      if (n == 0) return 0;
+      int row = selected_ < 0 ? 0 : selected_;
+      switch (wp) {
+        case VK_UP: row -= 1; break;
+        case VK_DOWN: row += 1; break;
+        case VK_PRIOR: row -= VisibleRowCount(); break;
+        case VK_NEXT: row += VisibleRowCount(); break;
+        case VK_HOME: row = 0; break;
+        case VK_END: row = n - 1; break;
+        case VK_RETURN:
+          if (selected_ >= 0 && onDoubleClick) onDoubleClick(selected_);
+          return 0;
+
+        default: return 0;
+      }
+      UserSelect(std::clamp(row, 0, n - 1));
+      return 0;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd_, msg, wp, lp);
+}
+
+}  // namespace kelvra

@@ -1,0 +1,100 @@
+// The report viewer: a child window that shows a report as one continuous sheet (its visible
+// report headers, the column titles and every record in record order), with a selected row,
+// scrolling, double-click and selection-changed events.
+#pragma once
+#include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/report_layout.h"
+#include "core/report_model.h"
+#include "report/report_print.h"
+#include "report/report_render.h"
+
+namespace kelvra {
+
+class ReportViewer {
+ public:
+  ReportViewer();
+  ~ReportViewer();
+  ReportViewer(const ReportViewer&) = delete;
+  ReportViewer& operator=(const ReportViewer&) = delete;
+
+  // Creates the child window in `parent`; false when it could not be made.
+  bool Create(HWND parent, int id, int x, int y, int width, int height);
+  HWND Window() const { return hwnd_; }
+  void Move(int x, int y, int width, int height);
+
+  // The report stays the caller's; it must outlive the viewer or be detached (nullptr).
+  void Attach(Report* report);
+  Report* AttachedReport() const { return report_; }
+
+  // Generates the report (initialise and fetch-records events) and shows it from the top.
+  void Start();
+  // Generates it again; the selected row and the scroll position stay where they can.
+  void Refresh();
+
+  int RowCount() const;
+  // The selected row, 0-based in record order; -1 when none.
+  int SelectedRow() const { return selected_; }
+  // Selects a row (-1 clears) and scrolls it into view; raises no event.
+  void SetSelectedRow(int row);
+  int FirstVisibleRow() const { return top_; }
+  int VisibleRowCount() const;
+  void ScrollToRow(int row);
+
+  // Raised with the row when the user double-clicks a row, and when the user moves the
+  // selection (click or keys).
+  std::function<void(int row)> onDoubleClick;
+  std::function<void(int row)> onSelectionChanged;
+
+  // The record of the selected row (rows keep record order): -1 when none.
+  int CurrentRecord() const { return selected_; }
+
+  // The viewer's own commands, also on its context menu (right click) and keys (Ctrl+P print,
+  // Ctrl+S export). Print generates the report again and prints every page, with the print
+  // dialog when asked. ExportText writes the column titles and every row, tab-separated, as a
+  // GBK text file (through a temporary file beside it); false when it could not be written.
+  PrintOutcome Print(bool showDialog, PrintOptions options = {});
+  bool ExportText(const std::wstring& path) const;
+  enum Command { kCommandPrint = 1, kCommandExport = 2 };
+  // Runs a menu command as the user would (the print dialog, the save-file dialog).
+  void RunCommand(int command);
+
+  // Geometry for tests and callers: the client rectangle of a visible row (empty when the row
+  // is not in view) and the row under a client point (-1 for none).
+  RECT RowRect(int row) const;
+  int RowAt(int clientX, int clientY) const;
+
+  // What the window shows, drawn into a new bitmap of the client size.
+  std::unique_ptr<Gdiplus::Bitmap> Snapshot();
+
+ private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
+  void Rebuild();
+  void UpdateScrollBars();
+  void DrawView(HDC dc, int width, int height);
+  void UserSelect(int row);
+  double RowHeightPx() const;
+  int HeaderHeightPx() const;
+
+  HWND hwnd_ = nullptr;
+  Report* report_ = nullptr;
+  ReportLayout layout_;             // fonts of every item drawn
+
+  std::vector<LaidItem> header_;    // report headers and column titles, in cm from the sheet top
+  double headerCm_ = 0;
+  double sheetWidthCm_ = 0;
+  double columnsCm_ = 0;
+  int selected_ = -1;
+  int top_ = 0;       // first visible row
+  int scrollX_ = 0;   // pixels
+  double ppc_ = 96.0 / 2.54;
+};
+
+}  // namespace kelvra

@@ -1,0 +1,96 @@
+// Tests: a file printer of our own, so that print jobs can be checked under Wine, which has no
+// printer here. Header only; included by the Windows tests that print.
+#pragma once
+#include <windows.h>
+#include <winspool.h>
+
+#include <string>
+
+namespace kelvra {
+namespace testing_printer {
+
+// A file printer of our own: the Wine PostScript driver with a small PPD written here, on the
+// port FILE:, so that a job's output lands in the file the document names.
+inline const char kTestPpd[] =
+    "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+    "*LanguageEncoding: ISOLatin1\n*PCFileName: \"KELVRA.PPD\"\n*Manufacturer: \"Kelvra\"\n"
+    "*Product: \"(Kelvra Test File)\"\n*ModelName: \"Kelvra Test File\"\n*ShortNickName: \"Kelvra Test File\"\n"
+    "*NickName: \"Kelvra Test File\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: True\n"
+    "*DefaultColorSpace: RGB\n*FileSystem: False\n*Throughput: \"1\"\n*TTRasterizer: Type42\n"
+    "*DefaultResolution: 300dpi\n*OpenUI *PageSize/Media Size: PickOne\n*DefaultPageSize: A4\n"
+    "*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+    "*PageSize A3/A3: \"<</PageSize[842 1191]>>setpagedevice\"\n"
+    "*PageSize Letter/Letter: \"<</PageSize[612 792]>>setpagedevice\"\n*CloseUI: *PageSize\n"
+    "*DefaultPaperDimension: A4\n*PaperDimension A4/A4: \"595 842\"\n*PaperDimension A3/A3: \"842 1191\"\n"
+    "*PaperDimension Letter/Letter: \"612 792\"\n*DefaultImageableArea: A4\n"
+    "*ImageableArea A4/A4: \"18 18 577 824\"\n*ImageableArea A3/A3: \"18 18 824 1173\"\n"
+    "*ImageableArea Letter/Letter: \"18 18 594 774\"\n";
+inline constexpr wchar_t kTestPrinter[] = L"Kelvra Test File";
+
+inline bool PrinterExists() {
+  HANDLE existing = nullptr;
+  if (!OpenPrinterW(const_cast<LPWSTR>(kTestPrinter), &existing, nullptr)) return false;
+  ClosePrinter(existing);
+  return true;
+}
+
+inline bool AddFilePrinter() {
+  wchar_t dir[MAX_PATH] = {};
+  DWORD need = 0;
+  if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &need)) return false;
+  std::wstring ppd = std::wstring(dir) + L"\\kelvra_test.ppd";
+  HANDLE f = CreateFileW(ppd.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  WriteFile(f, kTestPpd, sizeof kTestPpd - 1, &written, nullptr);
+  CloseHandle(f);
+  DRIVER_INFO_3W di{};
+  di.cVersion = 3;
+  di.pName = const_cast<LPWSTR>(L"Kelvra Test File Driver");
+  di.pDriverPath = const_cast<LPWSTR>(L"wineps.drv");
+  di.pDataFile = ppd.data();
+  di.pConfigFile = const_cast<LPWSTR>(L"wineps.drv");
+  AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&di));
+  PRINTER_INFO_2W pi{};
+  pi.pPrinterName = const_cast<LPWSTR>(kTestPrinter);
+  pi.pPortName = const_cast<LPWSTR>(L"FILE:");
+  pi.pDriverName = const_cast<LPWSTR>(L"Kelvra Test File Driver");
+  pi.pPrintProcessor = const_cast<LPWSTR>(L"WinPrint");
+  pi.pDatatype = const_cast<LPWSTR>(L"RAW");
+  pi.Attributes = PRINTER_ATTRIBUTE_LOCAL;
+  HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
+  if (!h) return false;
+  ClosePrinter(h);
+  return true;
+}
+
+// Wine numbers print jobs per process, so two test programs printing at the same moment can
+// collide on a spool file: test prints hold this lock (a named mutex shared by the programs).
+class PrintLock {
+ public:
+  PrintLock() : h_(CreateMutexW(nullptr, FALSE, L"KelvraTestPrinterLock")) {
+    if (h_) WaitForSingleObject(h_, 60000);
+  }
+  ~PrintLock() {
+    if (h_) {
+      ReleaseMutex(h_);
+      CloseHandle(h_);
+    }
+  }
+  PrintLock(const PrintLock&) = delete;
+  PrintLock& operator=(const PrintLock&) = delete;
+
+ private:
+  HANDLE h_;
+};
+
+// Another test program may be adding it at the same moment: a failed add is checked again.
+inline bool InstallFilePrinter() {
+  if (PrinterExists()) return true;
+  if (AddFilePrinter()) return true;
+  Sleep(500);
+  return PrinterExists();
+}
+
+}  // namespace testing_printer
+}  // namespace kelvra

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Whole-program start-up figure under Wine: kelvra.exe from its start to the login window and
+# from the login to the main window, side by side with a minimal one-window Win32 program (the
+# floor), in one run. Not part of test.sh. Usage: scripts/bench_startup.sh [runs]
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+runs="${1:-7}"
+out="$root/build/startup-bench"
+mkdir -p "$out"
+"$root/scripts/build.sh" win >/dev/null
+cmake --build "$root/build/native" --target gen_demo_data >/dev/null
+cxx=x86_64-w64-mingw32-g++-posix
+$cxx -O2 -municode -mwindows -static -o "$out/floor_window.exe" "$root/bench/startup/floor_window.cpp"
+$cxx -O2 -municode -static -finput-charset=UTF-8 -o "$out/startup_timer.exe" "$root/bench/startup/startup_timer.cpp" -luser32
+# A program folder of its own, set up by a first start before the timed runs.
+rm -rf "$out/program"
+cp -r "$root/build/win/program" "$out/program"
+find "$out/program" -mindepth 1 -maxdepth 1 ! -name kelvra.exe ! -name skin -exec rm -rf {} +
+"$root/build/native/tools/gen_demo_data" "$out/program" >/dev/null
+source "$root/scripts/wine-env.sh"
+"$root/scripts/wine-prefix.sh" >/dev/null
+if [ -z "${DISPLAY:-}" ]; then
+  source "$root/scripts/xvfb.sh"
+  kelvra_start_xvfb
+  trap kelvra_stop_xvfb EXIT
+fi
+towin() { echo "Z:$(echo "$1" | sed 's|/|\\|g')"; }
+cd "$out"
+wine ./startup_timer.exe "$(towin "$out/program/kelvra.exe")" "$(towin "$out/floor_window.exe")" 1 >/dev/null || true
+wine ./startup_timer.exe "$(towin "$out/program/kelvra.exe")" "$(towin "$out/floor_window.exe")" "$runs"

@@ -1,0 +1,43 @@
+// Helpers shared by the control classes: caption fonts, float truncation, window lookups and
+// the drawing surface of a control's window.
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "skin/base/drawing.h"
+#include "skin/base/skin_control.h"
+#include "skin/base/skin_kit.h"
+
+namespace kelvra {
+
+// The font arguments of a create operation: with none of the three given the control keeps the
+// kit's DefaultFont; with any given it makes its own font (family of DefaultFont, 12 px and
+// regular for the ones left out).
+struct FontChoice {
+  std::optional<std::string> family;
+  std::optional<int32_t> size;
+  std::optional<int32_t> style;
+};
+GpFont* MakeControlFont(SkinKit& kit, const FontChoice& choice);
+// Deletes a font the control made; DefaultFont and no font are left alone. Sets font to null.
+void ReleaseControlFont(SkinKit& kit, GpFont*& font);
+
+inline int32_t Trunc(double v) { return static_cast<int32_t>(std::trunc(v)); }
+
+// The back-buffer graphics of window w; null for an invalid index.
+GpGraphics* BackBuffer(SkinKit& kit, int32_t w);
+// The cursor position in client coordinates of window w (screen position less the window's
+// screen left and top kept in its record).
+POINT CursorInWindow(SkinKit& kit, int32_t w);
+// The window handle of a registered control, null when it is not registered.
+HWND ControlHwnd(const SkinControl& control);
+// Control index of a registered control, 0 when not registered.
+int32_t ControlIndexOf(const SkinControl& control);
+// The visible flag of the control's record (0 when not registered); no message is sent.
+void SetRecordVisible(SkinControl& control, int32_t visible);
+// The record's rectangle of control c in window w (the control's own copy when none).
+RectF RecordRect(SkinKit& kit, int32_t w, int32_t c, const SkinControl& fallback);
+
+}  // namespace kelvra
