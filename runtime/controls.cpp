@@ -5,9 +5,12 @@
 #include <gdiplus.h>
 #include <uxtheme.h>
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
+#include <string>
 
+#include "runtime/custom_controls.h"
 #include "runtime/picture.h"
 #include "runtime/window.h"
 
@@ -108,8 +111,13 @@ void RegisterControlFactory(const std::string& name, CustomControlFactory factor
 Control::Control(Window* window, ControlSpec spec) : window_(window), spec_(std::move(spec)) {
   pending_items_ = spec_.items;
   checked_ = (spec_.options & kChecked) != 0;
+  range_low_ = spec_.rangeLow;
+  range_high_ = spec_.rangeHigh;
   timer_running_ = false;
   if (spec_.kind == ControlKind::Custom && !spec_.custom.empty()) {
+    // the grid, the tree box and the card table are known to every window
+    static std::once_flag standard;
+    std::call_once(standard, [] { RegisterStandardCustomControls(); });
     std::lock_guard<std::mutex> lock(g_factory_mutex);
     auto it = Factories().find(spec_.custom);
     if (it != Factories().end() && it->second) custom_ = it->second(spec_);
@@ -161,6 +169,7 @@ void Control::CreateHandle(HWND parent, int id) {
       }
       if (o & kPassword) style |= ES_PASSWORD;
       if (o & kReadOnly) style |= ES_READONLY;
+      if (o & (kInteger | kSpin)) style |= ES_NUMBER;
       break;
     case ControlKind::Combo:
       cls = WC_COMBOBOXW;
@@ -242,6 +251,23 @@ void Control::CreateHandle(HWND parent, int id) {
   ApplyFont();
   suppress_events_ = true;
   switch (spec_.kind) {
+    case ControlKind::Edit:
+      if (o & kSpin) {
+        // the arrows sit at the box's right edge and keep its text a number within the range
+        spin_ = CreateWindowExW(0, UPDOWN_CLASSW, L"",
+                                WS_CHILD | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS |
+                                    ((o & kHidden) ? 0 : WS_VISIBLE) | ((o & kDisabled) ? WS_DISABLED : 0),
+                                0, 0, 0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+        if (spin_) {
+          SendMessageW(spin_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(hwnd_), 0);
+          SendMessageW(spin_, UDM_SETRANGE32, range_low_, range_high_);
+          int start = value_;
+          if (!spec_.text.empty()) start = atoi(spec_.text.c_str());
+          if (start < range_low_ || start > range_high_) start = range_low_;
+          SendMessageW(spin_, UDM_SETPOS32, 0, start);
+        }
+      }
+      break;
     case ControlKind::Combo: {
       COMBOBOXINFO info = {};
           info.cbSize = sizeof(info);
@@ -361,8 +387,10 @@ void Control::ForgetHandle() {
     }
   }
   // a running timer runs again at the next load (its kStopped option is clear)
+  if (spin_) value_ = static_cast<int>(SendMessageW(spin_, UDM_GETPOS32, 0, 0));
   hwnd_ = nullptr;
   edit_child_ = nullptr;
+  spin_ = nullptr;
 }
 
 void Control::ApplyFont() {
@@ -507,6 +535,7 @@ void Control::Move(int x, int y, int width, int height) {
   if (!hwnd_) return;
   int h = spec_.kind == ControlKind::Combo ? spec_.height + 200 : spec_.height;
   SetWindowPos(hwnd_, nullptr, x, y, spec_.width, h, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (spin_) SendMessageW(spin_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(hwnd_), 0);  // follows the box
 }
 
 bool Control::Visible() const {
@@ -524,6 +553,7 @@ void Control::SetVisible(bool visible) {
     return;
   }
   ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
+  if (spin_) ShowWindow(spin_, visible ? SW_SHOWNA : SW_HIDE);
 }
 
 bool Control::Enabled() const {
@@ -540,6 +570,17 @@ void Control::SetEnabled(bool enabled) {
   if (enabled) spec_.options &= ~kDisabled;
   else spec_.options |= kDisabled;
   if (hwnd_) EnableWindow(hwnd_, enabled);
+  if (spin_) EnableWindow(spin_, enabled);
+}
+
+void Control::SetReadOnly(bool read_only) {
+  if (spec_.kind != ControlKind::Edit) return;
+  if (read_only) spec_.options |= kReadOnly;
+  else spec_.options &= ~kReadOnly;
+  if (hwnd_) {
+    SendMessageW(hwnd_, EM_SETREADONLY, read_only, 0);
+    InvalidateRect(hwnd_, nullptr, TRUE);
+  }
 }
 
 void Control::Focus() {
@@ -795,22 +836,44 @@ void Control::SetDate(const CivilDate& date) {
 void Control::SetRange(int low, int high) {
   range_low_ = low;
   range_high_ = high;
-  if (hwnd_) SendMessageW(hwnd_, PBM_SETRANGE32, low, high);
+  spec_.rangeLow = low;
+  spec_.rangeHigh = high;
+  if (hwnd_ && spec_.kind == ControlKind::Progress) SendMessageW(hwnd_, PBM_SETRANGE32, low, high);
+  if (spin_) SendMessageW(spin_, UDM_SETRANGE32, low, high);
 }
 
 int Control::Value() const {
   if (hwnd_ && spec_.kind == ControlKind::Progress) return static_cast<int>(SendMessageW(hwnd_, PBM_GETPOS, 0, 0));
+  if (spin_) {
+    // what the box shows, typed or stepped, within the range
+    int v = atoi(Text().c_str());
+    return v < range_low_ ? range_low_ : v > range_high_ ? range_high_ : v;
+  }
   return value_;
 }
 
 void Control::SetValue(int value) {
   value_ = value;
   if (hwnd_ && spec_.kind == ControlKind::Progress) SendMessageW(hwnd_, PBM_SETPOS, value, 0);
+  if (spin_) SendMessageW(spin_, UDM_SETPOS32, 0, value);
 }
 
 void Control::SetInterval(int milliseconds) {
-  spec_.interval = milliseconds > 0 ? milliseconds : 1;
+  if (milliseconds <= 0) {
+    Stop();
+    return;
+  }
+  spec_.interval = milliseconds;
   if (timer_running_ && window_->Hwnd()) SetTimer(window_->Hwnd(), timer_id_, spec_.interval, nullptr);
+}
+
+void Control::SetPeriod(int milliseconds) {
+  if (milliseconds <= 0) {
+    Stop();
+    return;
+  }
+  SetInterval(milliseconds);
+  if (!timer_running_) Start();
 }
 
 void Control::Start() {
@@ -906,6 +969,7 @@ void Control::ShowForTab() {
   bool show = !(spec_.options & kHidden);
   if (tab && tab->Kind() == ControlKind::TabBox && spec_.page >= 0) show = show && tab->CurrentTab() == spec_.page;
   ShowWindow(hwnd_, show ? SW_SHOWNA : SW_HIDE);
+  if (spin_) ShowWindow(spin_, show ? SW_SHOWNA : SW_HIDE);
 }
 
 // ---------------------------------------------------------------- status bar, toolbar
@@ -1061,6 +1125,22 @@ LRESULT Control::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool* h
       }
       break;
     case WM_CHAR:
+      if (spec_.kind == ControlKind::Edit && (spec_.options & kDecimal) && wp >= 32) {
+        // a decimal number: digits, one point, a minus sign in front
+        std::wstring now(static_cast<size_t>(GetWindowTextLengthW(hwnd_)) + 1, L'\0');
+        now.resize(static_cast<size_t>(GetWindowTextW(hwnd_, now.data(), static_cast<int>(now.size()))));
+        DWORD from = 0, to = 0;
+        SendMessageW(hwnd_, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+        bool replacing_all = from == 0 && to >= now.size();
+        bool ok = (wp >= L'0' && wp <= L'9') ||
+                  (wp == L'.' && (replacing_all || now.find(L'.') == std::wstring::npos)) ||
+                  (wp == L'-' && from == 0 && (replacing_all || now.find(L'-') == std::wstring::npos));
+        if (!ok) {
+          MessageBeep(MB_OK);
+          *handled = true;
+          return 0;
+        }
+      }
       // the Enter and Escape that a single-line edit box would beep at
       if ((wp == L'\r' && onEnter) || (wp == 27 && onKeyDown)) {
         bool single = !(spec_.kind == ControlKind::Edit && (spec_.options & kMultiLine));
@@ -1068,6 +1148,16 @@ LRESULT Control::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool* h
           *handled = true;
           return 0;
         }
+      }
+      break;
+    case WM_MOUSEWHEEL:
+      if (onWheel) {
+        int delta = GET_WHEEL_DELTA_WPARAM(wp);
+        int step = delta / WHEEL_DELTA;
+        if (step == 0 && delta != 0) step = delta > 0 ? 1 : -1;
+        if (step != 0) onWheel(*this, step);
+        *handled = true;
+        return 0;
       }
       break;
     case WM_LBUTTONDBLCLK:

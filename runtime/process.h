@@ -19,4 +19,7 @@ std::optional<unsigned long> RunProgramAndWait(const std::string& path, const st
 // Quotes one argument for a Windows command line (spaces, tabs and quotes are kept literally).
 std::string QuoteArgument(const std::string& argument);
 
+// The folder of the running program (GBK, no trailing "\"); every data path is built from it.
+std::string ProgramFolder();
+
 }  // namespace kelvra::rt

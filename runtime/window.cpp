@@ -13,6 +13,10 @@ namespace kelvra::rt {
 namespace {
 
 const wchar_t kWindowClass[] = L"KelvraRuntimeWindow";
+// Menu-bar items: ids 0xE800 + menu * 64 + item, below the system-command range like the controls'.
+constexpr int kMenuIdBase = 0xE800;
+constexpr int kMenuItemsEach = 64;
+constexpr int kMenusAtMost = 32;
 const wchar_t kWindowProp[] = L"KelvraRuntimeWindow";
 std::atomic<int> g_wait_cursor{0};
 
@@ -94,6 +98,11 @@ int Window::NewControlId() {
   // WM_COMMAND into a WM_SYSCOMMAND with the same wParam.
   if (next_id_ >= 0xEFFF) throw std::length_error("too many controls in one window");
   return next_id_++;
+}
+
+int Window::MenuItemId(int menu, int item) {
+  if (menu < 0 || menu >= kMenusAtMost || item < 0 || item >= kMenuItemsEach) return 0;
+  return kMenuIdBase + menu * kMenuItemsEach + item;
 }
 
 UINT_PTR Window::NewTimerId() {
@@ -190,9 +199,23 @@ bool Window::CreateHandle(HWND owner) {
     x = y = CW_USEDEFAULT;
   }
   owner_ = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
+  HMENU bar = nullptr;
+  if (!spec_.menu.empty()) {
+    bar = CreateMenu();
+    for (size_t m = 0; m < spec_.menu.size() && m < static_cast<size_t>(kMenusAtMost); ++m) {
+      HMENU pop = CreatePopupMenu();
+      const auto& items = spec_.menu[m].items;
+      for (size_t i = 0; i < items.size() && i < static_cast<size_t>(kMenuItemsEach); ++i) {
+        if (items[i] == "-") AppendMenuW(pop, MF_SEPARATOR, 0, nullptr);
+        else AppendMenuW(pop, MF_STRING, MenuItemId(static_cast<int>(m), static_cast<int>(i)), Wide(items[i]).c_str());
+      }
+      AppendMenuW(bar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(pop), Wide(spec_.menu[m].caption).c_str());
+    }
+  }
   HWND h = CreateWindowExW(ex, kWindowClass, Wide(spec_.caption).c_str(), style, x, y, spec_.width,
-                           spec_.height, owner_, nullptr, GetModuleHandleW(nullptr), this);
+                           spec_.height, owner_, bar, GetModuleHandleW(nullptr), this);
   if (!h) {
+    if (bar) DestroyMenu(bar);
     hwnd_ = nullptr;
     return false;
   }
@@ -379,6 +402,12 @@ LRESULT Window::Proc(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_COMMAND: {
       HWND from = reinterpret_cast<HWND>(lp);
+      int id = LOWORD(wp);
+      if (!from && id >= kMenuIdBase && id < kMenuIdBase + kMenusAtMost * kMenuItemsEach) {
+        // a menu-bar item (HIWORD 0) or its accelerator (HIWORD 1)
+        if (onMenu) onMenu(*this, (id - kMenuIdBase) / kMenuItemsEach, (id - kMenuIdBase) % kMenuItemsEach);
+        return 0;
+      }
       Control* c = from ? ControlByHwnd(from) : nullptr;
       if (!c && from) c = ControlById(LOWORD(wp));
       if (!c && from) {

@@ -65,6 +65,9 @@ enum ControlOption : uint32_t {
   kRight = 1u << 12,      // Label: right-aligned text
   kNoScroll = 1u << 13,   // Edit (multi-line): no scroll bar
   kSorted = 1u << 14,     // ListBox, Combo
+  kInteger = 1u << 15,    // Edit: digits only
+  kDecimal = 1u << 16,    // Edit: a decimal number (digits, one ".", a leading "-")
+  kSpin = 1u << 17,       // Edit: a whole number with up and down arrows within Range()
 };
 
 // One row of a window's control table:
@@ -80,6 +83,8 @@ struct ControlSpec {
   ControlSpec& Parent(std::string p, int on_page = -1) { parent = std::move(p); page = on_page; return *this; }
   ControlSpec& Interval(int ms) { interval = ms; return *this; }
   ControlSpec& Custom(std::string factory) { custom = std::move(factory); kind = ControlKind::Custom; return *this; }
+  // Progress bar and spin edit box: the lowest and highest value.
+  ControlSpec& Range(int low, int high) { rangeLow = low; rangeHigh = high; return *this; }
 
   ControlKind kind = ControlKind::Label;
   std::string name;  // unique within the window
@@ -91,6 +96,7 @@ struct ControlSpec {
   int page = -1;                   // with a TabBox parent: the tab on which it shows
   int interval = 1000;             // Timer: milliseconds
   std::string custom;              // Custom: the factory name
+  int rangeLow = 0, rangeHigh = 100;
 };
 
 enum class WindowState { Normal, Minimized, Maximized };
@@ -105,12 +111,19 @@ enum WindowOption : uint32_t {
   kWindowToolWindow = 1u << 6,
 };
 
+// One menu of a window's menu bar: its caption and its items ("-" is a separator).
+struct MenuSpec {
+  std::string caption;
+  std::vector<std::string> items;
+};
+
 struct WindowSpec {
   std::string caption;
   int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
   int width = 400, height = 300;  // outer size in pixels
   uint32_t options = kWindowCentre;
   std::vector<ControlSpec> controls;
+  std::vector<MenuSpec> menu;  // the menu bar; none when empty
 };
 
 class Window;
@@ -190,13 +203,20 @@ class Control {
   CivilDate Date() const;
   void SetDate(const CivilDate& date);
 
-  // --- Progress
+  // --- Progress, and an Edit with kSpin (its number)
   void SetRange(int low, int high);
   int Value() const;
   void SetValue(int value);
 
+  // --- Edit: read-only mode switched while the window is open
+  bool ReadOnly() const { return (spec_.options & kReadOnly) != 0; }
+  void SetReadOnly(bool read_only);
+
   // --- Timer
+  // Changes the period of the timer (running or not); 0 or less stops it.
   void SetInterval(int milliseconds);
+  // The period as the windows set it: above 0 the timer runs with that period, 0 stops it.
+  void SetPeriod(int milliseconds);
   int Interval() const { return spec_.interval; }
   bool Running() const { return timer_running_; }
   void Start();
@@ -238,6 +258,8 @@ class Control {
   std::function<void(Control&, int index)> onToolClick;                // Toolbar
   std::function<void(Control&)> onTimer;                               // Timer
   std::function<void(Control&, int index)> onTabChange;                // TabBox
+  // The mouse wheel turned over the focused control: +1 a notch away from the user, -1 towards.
+  std::function<void(Control&, int step)> onWheel;
   // Any key pressed while the control has the focus; return true to swallow it.
   std::function<bool(Control&, int virtual_key)> onKeyDown;
   std::function<void(Control&)> onFocus;
@@ -268,6 +290,7 @@ class Control {
   int id_ = 0;
   HWND hwnd_ = nullptr;
   HWND edit_child_ = nullptr;  // the edit inside an editable combo box
+  HWND spin_ = nullptr;        // the arrows of a kSpin edit box
   HFONT font_ = nullptr;
   bool own_font_ = false;
   COLORREF text_color_ = CLR_INVALID;
@@ -332,6 +355,8 @@ class Window {
   int NewControlId();
   // A timer id of the runtime's own range (low 16 bits 0).
   UINT_PTR NewTimerId();
+  // The command id of a menu-bar item (as WM_COMMAND carries it), 0 for no such item.
+  static int MenuItemId(int menu, int item);
 
   std::string Caption() const;
   void SetCaption(const std::string& caption);
@@ -355,6 +380,8 @@ class Window {
   std::function<void(Window&, int, int)> onMove;    // screen x, y
   std::function<bool(Window&, int virtual_key)> onKeyDown;  // keys sent to the window itself
   std::function<void(Window&)> onActivate;
+  // An item of the menu bar was chosen: the menu's index and the item's (separators count).
+  std::function<void(Window&, int menu, int item)> onMenu;
   // Paints the window's background (WM_ERASEBKGND, and WM_PRINTCLIENT, through which transparent
   // labels and tab-page labels draw what lies under them). A skinned window binds it to draw its
   // background picture; unbound, the system's dialog colour is used.

@@ -133,6 +133,79 @@ TEST(CardSheet, DamagedFilesAreRefusedAndLeaveTheSheetAlone) {
   EXPECT_FALSE(error.empty());
 }
 
+// The card designer's buttons, applied to the card and to the reference grid alike at the
+// card's current cell, keep the two the same size; saving copies the card's row heights and
+// column widths to the reference grid.
+TEST(CardSheet, DesignerButtonsKeepCardAndReferenceInStep) {
+  CardSheet card(5, 4), reference(5, 4);
+  card.SetCellText(2, 2, "姓名");
+  reference.SetCellText(2, 2, "姓名");
+  reference.SetCellText(2, 3, "10");
+  auto both = [&](auto op) {
+    op(card);
+    op(reference);
+    ASSERT_EQ(card.RowCount(), reference.RowCount());
+    ASSERT_EQ(card.ColumnCount(), reference.ColumnCount());
+  };
+  int row = 2, col = 2;  // the current cell
+  // 上插入行: a row at the current row; the row above it gets style 53 across all columns.
+  both([&](CardSheet& s) {
+    s.InsertRows(row);
+    s.SetStyle(row - 1, 1, row - 1, s.ColumnCount(), 53);
+  });
+  EXPECT_EQ(card.RowCount(), 6);
+  EXPECT_EQ(card.CellText(3, 2), "姓名");
+  EXPECT_EQ(reference.CellText(3, 3), "10");
+  EXPECT_EQ(card.Cell(1, 4).style, 53);
+  // 下插入行: a row below the current row, styled 53.
+  both([&](CardSheet& s) {
+    s.InsertRows(row + 1);
+    s.SetStyle(row + 1, 1, row + 1, s.ColumnCount(), 53);
+  });
+  EXPECT_EQ(reference.Cell(3, 1).style, 53);
+  // 前插入列 / 后插入列: style 63 from row 2 to the last row of the column beside.
+  both([&](CardSheet& s) {
+    s.InsertColumns(col);
+    s.SetStyle(2, col - 1, s.RowCount(), col - 1, 63);
+  });
+  both([&](CardSheet& s) {
+    s.InsertColumns(col + 1);
+    s.SetStyle(2, col + 1, s.RowCount(), col + 1, 63);
+  });
+  EXPECT_EQ(card.ColumnCount(), 6);
+  EXPECT_EQ(card.Cell(1, 1).style, 53);  // row 1 keeps what 上插入行 gave it
+  EXPECT_EQ(card.Cell(2, 1).style, 63);
+  EXPECT_EQ(card.Cell(7, 3).style, 63);
+  EXPECT_EQ(card.CellText(4, 4), "姓名");
+  // 合并行列 and 分开合并 from the current cell to the selection's end.
+  both([&](CardSheet& s) { EXPECT_TRUE(s.Merge(4, 4, 5, 5)); });
+  EXPECT_TRUE(card.IsMergedWithRight(4, 4));
+  EXPECT_TRUE(reference.IsMergedWithRight(5, 4));
+  both([&](CardSheet& s) {
+    EXPECT_TRUE(s.Split(4, 4));
+    s.SetStyle(4, 4, 5, 5, 63);
+  });
+  EXPECT_EQ(card.MergeAt(4, 4), nullptr);
+  // 删除行 and 删除列 at the current cell.
+  both([&](CardSheet& s) { s.DeleteRows(row); });
+  both([&](CardSheet& s) { s.DeleteColumns(col); });
+  EXPECT_EQ(card.RowCount(), 6);
+  EXPECT_EQ(card.ColumnCount(), 5);
+  EXPECT_EQ(card.CellText(3, 3), "姓名");
+  EXPECT_EQ(reference.CellText(3, 4), "10");
+  // Saving: the reference grid takes the card's metrics.
+  card.SetRowHeight(3, 60);
+  card.SetColumnWidth(4, 520);
+  reference.CopyMetricsFrom(card);
+  for (int r = 1; r <= card.RowCount(); ++r) EXPECT_EQ(reference.RowHeight(r), card.RowHeight(r));
+  for (int c = 1; c <= card.ColumnCount(); ++c) EXPECT_EQ(reference.ColumnWidth(c), card.ColumnWidth(c));
+  // A smaller sheet takes what it has room for.
+  CardSheet small(2, 2);
+  small.CopyMetricsFrom(card);
+  EXPECT_EQ(small.RowHeight(2), card.RowHeight(2));
+  EXPECT_EQ(small.ColumnWidth(2), card.ColumnWidth(2));
+}
+
 // The record card finds its photo, number and clause rows by the reference grid's descriptors.
 TEST(DefaultCard, FollowsTheRecordCardConventions) {
   CardSheet card, ref;

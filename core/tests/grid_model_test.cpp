@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kelvra {
 namespace {
@@ -183,6 +185,76 @@ TEST(GridModelStyle, ColoursAlignmentAndSetOff) {
   EXPECT_EQ(g.RowCount(), 4);
 }
 
+// What the grid print window reads of any grid: the heading-row count, the column count and
+// widths, the cell texts (numbers as text), each column's alignment in row 2 and text colour
+// in row 0, the row height; and what the travel sheet reads back: a column's decimals.
+TEST(GridModelStyle, WhatTheGridPrintAndTheTravelSheetRead) {
+  GridModel g;
+  g.SetColumnCount(3);
+  g.SetRowCount(4);
+  g.SetFixedRows(2);
+  EXPECT_EQ(g.FixedRows(), 2);
+  EXPECT_EQ(g.FixedColumns(), 0);
+  g.SetColumnWidth(1, 90);
+  EXPECT_EQ(g.ColumnWidth(1), 90);
+  EXPECT_EQ(g.ColumnWidth(2), g.DefaultColumnWidth());
+  g.SetCellAlign(2, 1, GridAlign::Right);
+  g.StyleRange({2, 2, 3, 2}, GridStyle::Align, static_cast<int>(GridAlign::Left));
+  EXPECT_EQ(g.CellAlign(2, 0), GridAlign::General);
+  EXPECT_EQ(g.CellAlign(2, 1), GridAlign::Right);
+  EXPECT_EQ(g.CellAlign(3, 2), GridAlign::Left);
+  g.SetCellTextColor(0, 2, 255);
+  EXPECT_EQ(g.CellTextColor(0, 2), 255u);
+  EXPECT_EQ(g.RowHeight(0), g.DefaultRowHeight());
+  g.SetColumnKind(1, GridColumnKind::Number, 0);  // 天数
+  g.SetColumnKind(2, GridColumnKind::Number, 2);  // 标准
+  EXPECT_EQ(g.ColumnDecimals(1), 0);
+  EXPECT_EQ(g.ColumnDecimals(2), 2);
+  g.SetCellText(2, 1, "2");
+  g.SetCellText(2, 2, "50");
+  EXPECT_EQ(g.CellText(2, 1), "2");
+  EXPECT_EQ(g.CellText(2, 2), "50.00");
+  EXPECT_EQ(g.CellNumber(2, 2), 50.0);
+}
+
+// The statistics' totals report: one heading row, a row per set, the 累计 row, live sums of
+// rows 1 to rows-2 into the last row; rebuilt after its sums are taken off.
+TEST(GridModelSums, OneHeadingRowReportAndItsRebuild) {
+  GridModel g;
+  auto build = [&](std::vector<std::pair<const char*, const char*>> sets) {
+    for (int c = 1; c < g.ColumnCount(); ++c) g.RemoveColumnSum(c);
+    g.Empty();
+    g.SetColumnCount(4);
+    g.SetRowCount(1);
+    g.SetFixedRows(1);
+    g.SetCellText(0, 0, "帐套名称");
+    for (auto& [gross, deductions] : sets) {
+      g.AppendRow();
+      int r = g.RowCount() - 1;
+      g.SetCellText(r, 1, gross);
+      g.SetCellText(r, 2, deductions);
+      g.SetCellText(r, 3, GridModel::FormatGridSum(static_cast<float>(g.CellNumber(r, 1) - g.CellNumber(r, 2))));
+    }
+    g.AppendRow();
+    g.SetCellText(g.RowCount() - 1, 0, "累计");
+    for (int c = 1; c <= 3; ++c) g.SetColumnKind(c, GridColumnKind::Number, 2);
+    for (int c = 1; c <= 3; ++c) g.SetColumnSum(c, 1, g.RowCount() - 2, g.RowCount() - 1);
+  };
+  build({{"5000", "300"}, {"2000.5", "100"}});
+  EXPECT_EQ(g.RowCount(), 4);
+  EXPECT_EQ(g.CellText(3, 1), "7000.50");
+  EXPECT_EQ(g.CellText(3, 2), "400.00");
+  EXPECT_EQ(g.CellText(3, 3), "6600.50");
+  build({{"100", "1"}});
+  EXPECT_EQ(g.RowCount(), 3);
+  EXPECT_EQ(g.CellText(1, 1), "100.00");
+  EXPECT_EQ(g.CellText(2, 1), "100.00");
+  EXPECT_EQ(g.CellText(2, 3), "99.00");
+  build({});  // no record in the period: the heading and the 累计 row
+  EXPECT_EQ(g.RowCount(), 2);
+  EXPECT_EQ(g.CellText(1, 1), "0.00");
+}
+
 TEST(GridModelSums, TotalsRowFollowsEveryChange) {
   GridModel g;
   LayOut(g, 3, 3);  // rows 2..4 members, row 5 totals
@@ -323,6 +395,37 @@ TEST(GridModelProducts, AmountIsDaysTimesRate) {
   EXPECT_EQ(g.CellText(4, 9), "33.00");
   g.RemoveProductColumn(9);
   EXPECT_FALSE(g.HasProductColumn(9));
+}
+
+// The travel sheet's 插入行 appends a row and marks its computed cells read-only; 清空数据 sets
+// the row count to 2 and back, which leaves that many empty rows whose products still work.
+TEST(GridModelProducts, TravelRowsInsertedAndClearedKeepTheirProducts) {
+  GridModel g;
+  g.SetColumnCount(14);
+  g.SetRowCount(2);
+  g.SetFixedRows(2);
+  for (int c = 4; c <= 13; ++c) g.SetColumnKind(c, GridColumnKind::Number, (c == 7 || c == 10) ? 0 : 2);
+  g.SetProductColumn(9, 7, 8);
+  g.SetProductColumn(12, 10, 11);
+  for (int n = 0; n < 2; ++n) {
+    g.AppendRow();
+    int last = g.RowCount() - 1;
+    for (int c : {9, 12, 13}) g.SetReadOnly({2, c, last, c});
+  }
+  g.SetCellText(3, 10, "4");
+  g.SetCellText(3, 11, "25");
+  g.SetCellText(3, 2, "北京");
+  EXPECT_EQ(g.CellText(3, 12), "100.00");
+  EXPECT_FALSE(g.IsUserEditable(3, 12));
+  int rows = g.RowCount();
+  g.SetRowCount(2);
+  g.SetRowCount(rows);
+  EXPECT_EQ(g.RowCount(), 4);
+  EXPECT_EQ(g.CellText(3, 2), "");
+  EXPECT_EQ(g.CellText(3, 12), "");
+  g.SetCellText(3, 7, "2");
+  g.SetCellText(3, 8, "50");
+  EXPECT_EQ(g.CellText(3, 9), "100.00");
 }
 
 TEST(GridModelCurrent, NoneUntilSetAndClearedWhenItsRowGoes) {

@@ -6,25 +6,24 @@
 #include <gdiplus.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/default_card.h"
 #include "core/text_convert.h"
+#include "runtime/tests/test_support.h"
 
 namespace kelvra {
 namespace {
 
+using rt::test::Host;
+
 class CardTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WNDCLASSEXW wc = {sizeof(wc)};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"CardTableTestHost";
-    RegisterClassExW(&wc);
-    host_ = CreateWindowExW(0, wc.lpszClassName, L"host", WS_OVERLAPPEDWINDOW, 0, 0,
-                            900, 700, nullptr, nullptr, wc.hInstance, nullptr);
+    host_window_ = std::make_unique<Host>(900, 700, L"host", false);
+    host_ = host_window_->hwnd();
     ASSERT_NE(host_, nullptr);
     std::string error;
     ASSERT_TRUE(card_.Load(DefaultCardFile(), &error)) << error;
@@ -32,16 +31,11 @@ class CardTableTest : public ::testing::Test {
     ASSERT_NE(table_, nullptr);
     table_->Bind(&card_);
   }
-  void TearDown() override { DestroyWindow(host_); }
+  void TearDown() override { host_window_.reset(); }
 
-  void Pump() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessageW(&m);
-    }
-  }
+  void Pump() { rt::test::PumpPending(); }
 
+  std::unique_ptr<Host> host_window_;
   HWND host_ = nullptr;
   CardTable* table_ = nullptr;
   CardSheet card_;
@@ -129,18 +123,96 @@ TEST_F(CardTableTest, AnExtendedProcedureSeesTheEditorColourRequest) {
   RemoveWindowSubclass(table_->Window(), ExtendedProc, 7);
 }
 
-int PngEncoder(CLSID* clsid) {
-  UINT n = 0, size = 0;
-  Gdiplus::GetImageEncodersSize(&n, &size);
-  std::vector<BYTE> buf(size);
-  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
-  Gdiplus::GetImageEncoders(n, size, codecs);
-  for (UINT i = 0; i < n; ++i)
-    if (wcscmp(codecs[i].MimeType, L"image/png") == 0) {
-      *clsid = codecs[i].Clsid;
-      return 1;
-    }
-  return 0;
+// What the record card and the card designer call on the table besides: the scale they set
+// (136 by default), the in-place edit placed over its cell where a field picker is put, the
+// edit's commands seen by an extended procedure, the selection's end, double clicks, and a
+// photo drawn in its picture cell.
+struct SeenByExtension {
+  int commands = 0;
+  int changes = 0;
+};
+
+LRESULT CALLBACK CommandProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
+  auto* seen = reinterpret_cast<SeenByExtension*>(data);
+  if (msg == WM_COMMAND && lp != 0) {
+    ++seen->commands;
+    if (HIWORD(wp) == EN_CHANGE) ++seen->changes;
+  }
+  return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+TEST_F(CardTableTest, ScaleEditorPlaceCommandsSelectionAndPhoto) {
+  table_->SetZoom(136);
+  EXPECT_EQ(table_->Zoom(), 136);
+  table_->SetZoom(5);
+  EXPECT_EQ(table_->Zoom(), 10);
+  table_->SetZoom(100);
+
+  SeenByExtension seen;
+  SetWindowSubclass(table_->Window(), CommandProc, 9, reinterpret_cast<DWORD_PTR>(&seen));
+  ASSERT_TRUE(table_->SetCurrentCell(2, 2));
+  ASSERT_TRUE(table_->BeginEdit());
+  RECT cell = table_->CellRect(2, 2);
+  MapWindowPoints(table_->Window(), host_, reinterpret_cast<POINT*>(&cell), 2);
+  RECT edit;
+  GetWindowRect(table_->EditorWindow(), &edit);
+  MapWindowPoints(nullptr, host_, reinterpret_cast<POINT*>(&edit), 2);
+  EXPECT_NEAR(edit.left, cell.left, 1);  // where the field picker goes, in window coordinates
+  EXPECT_NEAR(edit.top, cell.top, 1);
+  EXPECT_NEAR(edit.right, cell.right, 1);
+  SendMessageW(table_->EditorWindow(), WM_CHAR, L'7', 0);
+  EXPECT_GT(seen.changes, 0);
+  EXPECT_GE(seen.commands, seen.changes);
+  table_->EndEdit(true);
+  EXPECT_EQ(card_.CellText(2, 2), "7");
+  RemoveWindowSubclass(table_->Window(), CommandProc, 9);
+
+  table_->SetSelectionEnd(4, 6);
+  EXPECT_EQ(table_->SelectionEndRow(), 4);
+  EXPECT_EQ(table_->SelectionEndColumn(), 6);
+  table_->SetSelectionEnd(99, 1);  // no such cell: unchanged
+  EXPECT_EQ(table_->SelectionEndRow(), 4);
+
+  std::vector<std::pair<int, int>> doubles;
+  table_->onDoubleClick = [&](int r, int c) { doubles.emplace_back(r, c); };
+  RECT r34 = table_->CellRect(3, 4);
+  POINT inside = {r34.left + 4, r34.top + 4};
+  int row = 0, col = 0;
+  ASSERT_TRUE(table_->CellAt(inside, &row, &col));
+  EXPECT_EQ(row, 3);
+  EXPECT_EQ(col, 4);
+  SendMessageW(table_->Window(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(inside.x, inside.y));
+  ASSERT_EQ(doubles.size(), 1u);
+  EXPECT_EQ(doubles[0], std::make_pair(3, 4));
+  table_->EndEdit(false);
+
+  // The photo cell of the default card: picture mode 3 with the person's picture.
+  int pr = 0, pc = 0;
+  for (int i = 1; i <= card_.RowCount() && !pr; ++i)
+    for (int j = 1; j <= card_.ColumnCount(); ++j)
+      if (card_.Cell(i, j).pictureMode == 3) {
+        pr = i;
+        pc = j;
+        break;
+      }
+  ASSERT_GT(pr, 0) << "the default card has a photo cell";
+  card_.SetPicture(pr, pc, rt::test::SolidPng(30, 40, Gdiplus::Color(255, 220, 20, 20)));
+  RECT photo = table_->CellRect(pr, pc);
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, 860, 640);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  RECT all = {0, 0, 860, 640};
+  FillRect(mem, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  CardTable::PaintSheet(mem, card_, 1.0, 0, 0);
+  COLORREF middle = GetPixel(mem, (photo.left + photo.right) / 2, (photo.top + photo.bottom) / 2);
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  EXPECT_GT(GetRValue(middle), 180);
+  EXPECT_LT(GetGValue(middle), 80);
+  EXPECT_LT(GetBValue(middle), 80);
 }
 
 TEST_F(CardTableTest, PaintsTheCardWithBordersAndTexts) {
@@ -169,18 +241,9 @@ TEST_F(CardTableTest, PaintsTheCardWithBordersAndTexts) {
   for (int y = v.top + 2; y < v.bottom - 2; ++y)
     for (int x = v.left + 2; x < v.right - 2; ++x) inked += (pixel(x, y) & 0xFF) < 200;
   EXPECT_GT(inked, 20);
-  {
-    Gdiplus::GdiplusStartupInput in;
-    ULONG_PTR token;
-    Gdiplus::GdiplusStartup(&token, &in, nullptr);
-    Gdiplus::Bitmap bmp(dib, nullptr);
-    CLSID png;
-    if (PngEncoder(&png)) {
-      std::u16string path = GbkToUtf16(std::string("Z:") + KELVRA_BINARY_DIR + "/card_table.png");
-      for (auto& ch : path) if (ch == u'/') ch = u'\\';
-      bmp.Save(reinterpret_cast<const wchar_t*>(path.c_str()), &png, nullptr);
-    }
-  }
+  SelectObject(mem, old);
+  EXPECT_TRUE(rt::test::SaveBitmapPng(dib, rt::test::OutputFolder() + "\\card_table.png"));
+  old = SelectObject(mem, dib);
   SelectObject(mem, old);
   DeleteObject(dib);
   DeleteDC(mem);

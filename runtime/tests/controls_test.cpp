@@ -20,36 +20,7 @@ using test::Click;
 using test::Pump;
 using test::PumpUntil;
 
-// A small picture of one colour, PNG-encoded with GDI+.
-std::string MakePng(int w, int h, Gdiplus::Color color) {
-  StartGdiplus();
-  Gdiplus::Bitmap bmp(w, h, PixelFormat32bppARGB);
-  {
-    Gdiplus::Graphics g(&bmp);
-    Gdiplus::SolidBrush brush(color);
-    g.FillRectangle(&brush, 0, 0, w, h);
-  }
-  CLSID png = {};
-  UINT n = 0, size = 0;
-  Gdiplus::GetImageEncodersSize(&n, &size);
-  std::vector<char> buf(size);
-  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
-  Gdiplus::GetImageEncoders(n, size, codecs);
-  for (UINT i = 0; i < n; ++i)
-    if (wcscmp(codecs[i].MimeType, L"image/png") == 0) png = codecs[i].Clsid;
-  IStream* stream = nullptr;
-  CreateStreamOnHGlobal(nullptr, TRUE, &stream);
-  bmp.Save(stream, &png, nullptr);
-  STATSTG st = {};
-  stream->Stat(&st, STATFLAG_NONAME);
-  std::string bytes(static_cast<size_t>(st.cbSize.QuadPart), '\0');
-  LARGE_INTEGER zero = {};
-  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-  ULONG got = 0;
-  stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &got);
-  stream->Release();
-  return bytes;
-}
+std::string MakePng(int w, int h, Gdiplus::Color color) { return test::SolidPng(w, h, color); }
 
 COLORREF PixelOf(HWND h, int x, int y) {
   UpdateWindow(h);
@@ -156,6 +127,86 @@ TEST_F(ControlsTest, EditBoxesChangeEnterDoubleClickAndModes) {
   test::PostChars((*this)["ro"].Hwnd(), "x");
   Pump(50);
   EXPECT_EQ((*this)["ro"].Text(), "只读");
+}
+
+// The number boxes of the windows: the import window's year and month with their spin ranges,
+// the paper sizes of the print settings (decimal, switched between read-only and editable), and
+// the payroll year box stepped by the mouse wheel.
+TEST_F(ControlsTest, NumberBoxesSpinRangesDecimalsReadOnlyAndWheel) {
+  Open({
+      ControlSpec(ControlKind::Edit, "年框", 10, 10, 100, 22, "2024", kSpin).Range(2000, 3000),
+      ControlSpec(ControlKind::Edit, "月框", 10, 40, 100, 22, "", kSpin).Range(1, 12),
+      {ControlKind::Edit, "纸宽", 10, 70, 100, 22, "21.0", kDecimal | kReadOnly},
+      {ControlKind::Edit, "编辑框1", 10, 100, 100, 22, "2024", kInteger},
+  });
+  std::vector<int> steps;
+  (*this)["编辑框1"].onWheel = [&](Control& c, int step) {
+    steps.push_back(step);
+    int year = atoi(c.Text().c_str());  // StepNumberBox
+    if (year <= 0) year = 1;
+    c.SetText(std::to_string(year + step));
+  };
+  Show();
+  Control& year = (*this)["年框"];
+  EXPECT_EQ(year.Value(), 2024);
+  EXPECT_EQ(year.Text(), "2024");
+  HWND spin = GetWindow(year.Hwnd(), GW_HWNDNEXT);  // the arrows come right after the box
+  wchar_t cls[32] = {};
+  GetClassNameW(spin, cls, 32);
+  ASSERT_EQ(std::wstring(cls), UPDOWN_CLASSW);
+  year.Focus();
+  test::PostKey(year.Hwnd(), VK_UP);  // the arrow keys step the number
+  Pump(60);
+  EXPECT_EQ(year.Text(), "2025");
+  year.SetValue(3000);
+  test::PostKey(year.Hwnd(), VK_UP);  // not beyond the range
+  Pump(60);
+  EXPECT_EQ(year.Value(), 3000);
+  test::PostChars(year.Hwnd(), "x");  // digits only
+  Pump(30);
+  EXPECT_EQ(year.Text(), "3000");
+  Control& month = (*this)["月框"];
+  EXPECT_EQ(month.Value(), 1);
+  month.SetText("12");
+  EXPECT_EQ(month.Value(), 12);
+  month.SetText("40");  // typed beyond the range: the value stays within it
+  EXPECT_EQ(month.Value(), 12);
+  month.Move(120, 40, 80, 22);
+  RECT box, arrows;
+  GetWindowRect(month.Hwnd(), &box);
+  GetWindowRect(GetWindow(month.Hwnd(), GW_HWNDNEXT), &arrows);
+  // the arrows moved with the box: at its right edge, within the 80 pixels given
+  EXPECT_NEAR(arrows.left, box.right, 3);
+  EXPECT_LE(arrows.right, box.left + 80 + 1);
+  month.SetVisible(false);
+  EXPECT_FALSE(IsWindowVisible(GetWindow(month.Hwnd(), GW_HWNDNEXT)));
+
+  Control& width = (*this)["纸宽"];
+  width.Focus();
+  test::PostChars(width.Hwnd(), "9");
+  Pump(30);
+  EXPECT_EQ(width.Text(), "21.0");  // read-only
+  width.SetReadOnly(false);  // "自定义" chosen
+  EXPECT_FALSE(width.ReadOnly());
+  width.SetText("");
+  test::PostChars(width.Hwnd(), "-2a5.5.0");
+  Pump(60);
+  EXPECT_EQ(width.Text(), "-25.50");
+  width.SetReadOnly(true);
+  EXPECT_TRUE(width.ReadOnly());
+  EXPECT_TRUE(GetWindowLongW(width.Hwnd(), GWL_STYLE) & ES_READONLY);
+
+  Control& box1 = (*this)["编辑框1"];
+  SendMessageW(box1.Hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+  SendMessageW(box1.Hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, -2 * WHEEL_DELTA), 0);
+  EXPECT_EQ(steps, (std::vector<int>{1, -2}));
+  EXPECT_EQ(box1.Text(), "2023");
+  box1.SetText("0");
+  SendMessageW(box1.Hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+  EXPECT_EQ(box1.Text(), "2");
+  test::PostChars(box1.Hwnd(), "-");
+  Pump(30);
+  EXPECT_EQ(box1.Text(), "2");
 }
 
 TEST_F(ControlsTest, ComboBoxesChosenEditedAndEnter) {
@@ -314,12 +365,42 @@ TEST_F(ControlsTest, DateBoxProgressAndTimer) {
   EXPECT_TRUE(PumpUntil([&] { return stopped_ticks >= 1; }, 3000));
 }
 
+// The timers of the backup, repair and download windows: "period := 10" starts the progress
+// display, "period := 0" stops it.
+TEST_F(ControlsTest, TimerPeriodZeroStopsAndAPeriodRunsIt) {
+  Open({ControlSpec(ControlKind::Timer, "备份时钟", 0, 0, 0, 0, "", kStopped).Interval(1000)});
+  int ticks = 0;
+  (*this)["备份时钟"].onTimer = [&](Control&) { ++ticks; };
+  Show();
+  Control& clock = (*this)["备份时钟"];
+  EXPECT_FALSE(clock.Running());
+  clock.SetPeriod(10);
+  EXPECT_TRUE(clock.Running());
+  EXPECT_EQ(clock.Interval(), 10);
+  EXPECT_TRUE(PumpUntil([&] { return ticks >= 3; }, 3000));
+  clock.SetPeriod(0);
+  EXPECT_FALSE(clock.Running());
+  Pump(60);
+  int stopped_at = ticks;
+  Pump(100);
+  EXPECT_EQ(ticks, stopped_at);
+  // SetInterval changes the period only; 0 stops as well.
+  clock.SetInterval(20);
+  EXPECT_FALSE(clock.Running());
+  clock.Start();
+  EXPECT_TRUE(clock.Running());
+  clock.SetInterval(0);
+  EXPECT_FALSE(clock.Running());
+  EXPECT_EQ(clock.Interval(), 20);
+}
+
 TEST_F(ControlsTest, PictureBoxHoldsControlsAndShowsPictures) {
   Open({
       {ControlKind::Picture, "pic", 10, 10, 200, 120, "", kStretch},
       ControlSpec(ControlKind::Button, "inside", 20, 20, 80, 24, "里面").Parent("pic"),
       {ControlKind::GroupBox, "group", 220, 10, 200, 120, "指定时段"},
       {ControlKind::Shape, "line", 220, 140, 200, 2},
+      {ControlKind::Button, "按钮2", 10, 140, 40, 32},  // the staff pickers' picture buttons
   });
   int inside = 0, pic_clicks = 0, pic_doubles = 0;
   (*this)["inside"].onClick = [&](Control&) { ++inside; };
@@ -344,6 +425,13 @@ TEST_F(ControlsTest, PictureBoxHoldsControlsAndShowsPictures) {
   EXPECT_EQ(pic_clicks, 1);
   SendMessageW(pic.Hwnd(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(150, 100));
   EXPECT_EQ(pic_doubles, 1);
+  Control& picture_button = (*this)["按钮2"];
+  int button_clicks = 0;
+  picture_button.onClick = [&](Control&) { ++button_clicks; };
+  ASSERT_TRUE(picture_button.SetPicture(MakePng(16, 16, Gdiplus::Color(255, 0, 120, 0))));
+  EXPECT_NE(SendMessageW(picture_button.Hwnd(), BM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+  SendMessageW(picture_button.Hwnd(), BM_CLICK, 0, 0);
+  EXPECT_EQ(button_clicks, 1);
   EXPECT_EQ((*this)["group"].Text(), "指定时段");
   EXPECT_NE((*this)["line"].Hwnd(), nullptr);
 }
@@ -353,6 +441,7 @@ TEST_F(ControlsTest, TabBoxShowsThePageControls) {
       ControlSpec(ControlKind::TabBox, "tabs", 10, 10, 300, 200).Items({"导出", "导入"}),
       ControlSpec(ControlKind::Button, "p0", 20, 40, 80, 24, "导出").Parent("tabs", 0),
       ControlSpec(ControlKind::Button, "p1", 20, 40, 80, 24, "导入").Parent("tabs", 1),
+      ControlSpec(ControlKind::Edit, "月框", 20, 80, 80, 22, "5", kSpin).Range(1, 12).Parent("tabs", 1),
   });
   std::vector<int> changes;
   (*this)["tabs"].onTabChange = [&](Control&, int i) { changes.push_back(i); };
@@ -361,6 +450,8 @@ TEST_F(ControlsTest, TabBoxShowsThePageControls) {
   EXPECT_EQ(tabs.CurrentTab(), 0);
   EXPECT_TRUE((*this)["p0"].Visible());
   EXPECT_FALSE((*this)["p1"].Visible());
+  HWND arrows = GetWindow((*this)["月框"].Hwnd(), GW_HWNDNEXT);
+  EXPECT_FALSE(IsWindowVisible(arrows));  // a spin box's arrows go with its page
   RECT r;
   SendMessageW(tabs.Hwnd(), TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r));
   Click(tabs.Hwnd(), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
@@ -369,6 +460,7 @@ TEST_F(ControlsTest, TabBoxShowsThePageControls) {
   EXPECT_EQ(tabs.CurrentTab(), 1);
   EXPECT_FALSE((*this)["p0"].Visible());
   EXPECT_TRUE((*this)["p1"].Visible());
+  EXPECT_TRUE(IsWindowVisible(arrows));
   int clicks = 0;
   (*this)["p1"].onClick = [&](Control&) { ++clicks; };
   SendMessageW((*this)["p1"].Hwnd(), BM_CLICK, 0, 0);

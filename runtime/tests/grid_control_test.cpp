@@ -10,16 +10,16 @@
 
 #include "core/text_convert.h"
 #include "runtime/grid.h"
-#include "runtime/tests/grid_tree_support.h"
+#include "runtime/tests/test_support.h"
 
 namespace kelvra {
 namespace {
 
-using gridtest::Click;
-using gridtest::Host;
-using gridtest::Key;
-using gridtest::KeyToFocus;
-using gridtest::Type;
+using rt::test::Host;
+using rt::test::Key;
+using rt::test::KeyToFocus;
+using rt::test::PostClick;
+using rt::test::Type;
 
 // GBK texts compared as UTF-8, so a failure prints readable Chinese.
 std::string U8(const std::string& gbk) { return GbkToUtf8(gbk); }
@@ -62,7 +62,7 @@ POINT CellCentre(Grid& g, int row, int col) {
 
 void ClickCell(Grid& g, int row, int col, bool twice = false) {
   POINT p = CellCentre(g, row, col);
-  Click(g.Handle(), p.x, p.y, twice);
+  PostClick(g.Handle(), p.x, p.y, twice);
 }
 
 struct EventLog {
@@ -369,6 +369,80 @@ TEST_F(GridControlTest, SumsFollowInsertedAndDeletedRows) {
   GridRange m;
   ASSERT_TRUE(grid.MergeAt(0, 2, &m));
   EXPECT_EQ(m, GridRange(0, 1, 0, 2));
+}
+
+// The payroll's own use of the grid: an edit recomputes its row's result in single precision,
+// and the totals row is kept by live sums that are removed before a row is added and set again
+// after it, and re-set after a row is deleted.
+TEST_F(GridControlTest, PayrollTotalsRowStaysRightThroughEditsAddsAndDeletes) {
+  const int earnings = 2;
+  LayOutWageTable(grid, 3, earnings, 1);  // members 2..4, totals 5; result column 4
+  const int result = grid.ColumnCount() - 1;
+  grid.onCellEdited = [&](int row, int) {
+    float sum = 0;  // ComputeRowResult
+    for (int c = 1; c < result; ++c) {
+      float v = static_cast<float>(grid.CellNumber(row, c));
+      sum += c <= earnings ? v : -v;
+    }
+    grid.SetCellText(row, result, GridModel::FormatGridSum(sum));
+  };
+  auto removeSums = [&] {
+    for (int c = 1; c < grid.ColumnCount(); ++c) grid.RemoveColumnSum(c);
+  };
+  auto setSums = [&] {
+    int last = grid.RowCount() - 1;
+    for (int c = 1; c < grid.ColumnCount(); ++c) grid.SetColumnSum(c, 2, last - 1, last);
+  };
+  auto type = [&](int row, int col, const wchar_t* text) {
+    ASSERT_TRUE(grid.SetCurrentCell(row, col));
+    ASSERT_TRUE(grid.BeginEdit(text, true));
+    KeyToFocus(VK_RETURN, L'\r');
+    ASSERT_FALSE(grid.IsEditing());
+  };
+  auto totals = [&] {
+    std::vector<std::string> out;
+    int last = grid.RowCount() - 1;
+    for (int c = 1; c < grid.ColumnCount(); ++c) out.push_back(grid.CellText(last, c));
+    return out;
+  };
+  using Row = std::vector<std::string>;
+  type(2, 1, L"1000");
+  type(2, 2, L"200");
+  type(2, 3, L"50");
+  EXPECT_EQ(grid.CellText(2, result), "1150.00");
+  EXPECT_EQ(totals(), (Row{"1000.00", "200.00", "50.00", "1150.00"}));
+  // Single precision: 1234567.89 is 1234567.875 in a float, whose shortest text 1234567.9 is
+  // what the sums show with two decimals; in double precision they would show .89.
+  type(3, 1, L"1234567.89");
+  type(3, 2, L"0.01");
+  EXPECT_EQ(grid.CellText(3, result), "1234567.90");
+  EXPECT_EQ(totals(), (Row{"1235567.90", "200.01", "50.00", "1235717.90"}));
+
+  // AddWageRow: sums off, a row before the totals row, sums on again over the new range.
+  removeSums();
+  grid.InsertRow(grid.RowCount() - 1);
+  grid.SetCellText(grid.RowCount() - 2, 0, "新职工");
+  setSums();
+  EXPECT_EQ(grid.RowCount(), 7);
+  EXPECT_EQ(totals(), (Row{"1235567.90", "200.01", "50.00", "1235717.90"}));
+  type(5, 1, L"100");
+  EXPECT_EQ(totals(), (Row{"1235667.90", "200.01", "50.00", "1235817.90"}));
+
+  // DeleteWageRow: the current row goes first, then the sums are removed and set again.
+  ASSERT_TRUE(grid.SetCurrentCell(2, 1));
+  grid.DeleteRow(grid.CurrentRow());
+  removeSums();
+  setSums();
+  grid.Refresh();
+  int last = grid.RowCount() - 1;
+  EXPECT_EQ(last, 5);
+  EXPECT_EQ(totals(), (Row{"1234667.90", "0.01", "0.00", "1234667.90"}));
+  EXPECT_EQ(U8(grid.CellText(last, 0)), U8("累计"));
+  EXPECT_TRUE(grid.IsReadOnly(last, 1));
+  EXPECT_TRUE(grid.IsReadOnly(2, result));
+  // The totals row keeps following edits after all that.
+  type(2, 3, L"34.5");
+  EXPECT_EQ(totals(), (Row{"1234667.90", "0.01", "34.50", "1234633.40"}));
 }
 
 TEST_F(GridControlTest, ProductsAndTheCellChangedEventSeeTheNewAmount) {

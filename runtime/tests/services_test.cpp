@@ -11,7 +11,9 @@
 #include "core/text_convert.h"
 #include "runtime/clipboard.h"
 #include "runtime/dialogs.h"
+#include "runtime/printer.h"
 #include "runtime/process.h"
+#include "runtime/random.h"
 #include "runtime/tests/test_support.h"
 #include "runtime/tray.h"
 #include "runtime/window.h"
@@ -256,6 +258,48 @@ TEST(ServicesTest, ProgramsStartOnlyByFullPath) {
   EXPECT_EQ(QuoteArgument("say \"hi\""), "\"say \\\"hi\\\"\"");
   EXPECT_EQ(QuoteArgument("C:\\dir with space\\"), "\"C:\\dir with space\\\\\"");
   EXPECT_EQ(QuoteArgument(""), "\"\"");
+}
+
+TEST(ServicesTest, RandomIntegersStayInTheirInclusiveRange) {
+  std::vector<int> seen(7, 0);
+  for (int i = 0; i < 600; ++i) {
+    int n = RandomInteger(1, 6);  // a skin picture number
+    ASSERT_GE(n, 1);
+    ASSERT_LE(n, 6);
+    ++seen[static_cast<size_t>(n)];
+  }
+  for (int n = 1; n <= 6; ++n) EXPECT_GT(seen[static_cast<size_t>(n)], 0) << n;
+  EXPECT_EQ(RandomInteger(5, 5), 5);
+  int swapped = RandomInteger(40000, 30000);
+  EXPECT_GE(swapped, 30000);
+  EXPECT_LE(swapped, 40000);
+  SeedRandom(99);
+  std::vector<int> first;
+  for (int i = 0; i < 5; ++i) first.push_back(RandomInteger(10000000, 49000000));
+  SeedRandom(99);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(RandomInteger(10000000, 49000000), first[static_cast<size_t>(i)]);
+}
+
+// The print-settings dialog lists the default printer's paper names, or keeps its designed
+// items when there are none (the test prefix has no printer).
+TEST(ServicesTest, DefaultPrinterPaperNamesOrNone) {
+  std::string printer = DefaultPrinterName();
+  std::vector<std::string> papers = DefaultPrinterPaperNames();
+  if (printer.empty()) {
+    EXPECT_TRUE(papers.empty());
+  } else {
+    for (const std::string& name : papers) {
+      EXPECT_FALSE(name.empty());
+      EXPECT_LE(GbkToUtf16(name).size(), 64u);
+    }
+  }
+}
+
+TEST(ServicesTest, ProgramFolderHoldsTheRunningProgram) {
+  std::string folder = ProgramFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_NE(folder.back(), '\\');
+  EXPECT_NE(GetFileAttributesW(Wide(folder + "\\runtime_tests.exe").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "core/text_convert.h"
 #include "core/tree_stream.h"
 #include "runtime/grid.h"
-#include "runtime/tests/grid_tree_support.h"
+#include "runtime/tests/test_support.h"
 #include "runtime/tree_box.h"
 
 namespace kelvra {
@@ -21,9 +21,9 @@ namespace kelvra {
 
 namespace {
 
-using gridtest::Click;
-using gridtest::Host;
-using gridtest::Key;
+using rt::test::Host;
+using rt::test::Key;
+using rt::test::PostClick;
 
 // GBK texts compared as UTF-8, so a failure prints readable Chinese.
 std::string U8(const std::string& gbk) { return GbkToUtf8(gbk); }
@@ -237,7 +237,7 @@ TEST_F(TreeBoxTest, SelectionEventsTellTheirCause) {
   EXPECT_EQ(tree.CurrentItem(), 1);
   EXPECT_EQ(events.back(), std::make_pair(1, int{kTreeByKeyboard}));
   POINT p = ItemCentre(tree, 3);
-  Click(tree.TreeHandle(), p.x, p.y);
+  PostClick(tree.TreeHandle(), p.x, p.y);
   EXPECT_EQ(tree.CurrentItem(), 3);
   EXPECT_EQ(events.back(), std::make_pair(3, int{kTreeByMouse}));
   // Loading a stream raises no selection event.
@@ -256,7 +256,7 @@ TEST_F(TreeBoxTest, DoubleClickAndEnterRaiseTheirEvents) {
   POINT screen = p;
   ClientToScreen(tree.TreeHandle(), &screen);
   SetCursorPos(screen.x, screen.y);
-  Click(tree.TreeHandle(), p.x, p.y, true);
+  PostClick(tree.TreeHandle(), p.x, p.y, true);
   EXPECT_EQ(tree.CurrentItem(), 4);
   EXPECT_EQ(activated, 4);
   SetFocus(tree.TreeHandle());
@@ -419,10 +419,9 @@ TEST(GridTreePicture, SavesAPopulatedWindowAsPng) {
     }
   }
   rights.SetReadOnly({1, 0, 7, 0});
-  std::string dir = KELVRA_BINARY_DIR;
-  std::wstring path = std::wstring(dir.begin(), dir.end()) + L"/grid_tree.png";
-  ASSERT_TRUE(gridtest::SaveWindowPng(host.hwnd(), path));
-  DWORD attributes = GetFileAttributesW(path.c_str());
+  std::string path = rt::test::OutputFolder() + "\\grid_tree.png";
+  ASSERT_TRUE(rt::test::SaveShot(host.hwnd(), path));
+  DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES);
 }
 

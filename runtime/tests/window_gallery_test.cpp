@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/custom_controls.h"
 #include "runtime/picture.h"
 #include "runtime/tests/test_support.h"
 #include "runtime/window.h"
@@ -29,26 +30,7 @@ std::string GradientPng(int w, int h) {
     Gdiplus::SolidBrush sun(Gdiplus::Color(255, 250, 200, 60));
     g.FillEllipse(&sun, w - 50, 10, 36, 36);
   }
-  CLSID png = {};
-  UINT n = 0, size = 0;
-  Gdiplus::GetImageEncodersSize(&n, &size);
-  std::vector<char> buf(size);
-  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
-  Gdiplus::GetImageEncoders(n, size, codecs);
-  for (UINT i = 0; i < n; ++i)
-    if (wcscmp(codecs[i].MimeType, L"image/png") == 0) png = codecs[i].Clsid;
-  IStream* stream = nullptr;
-  CreateStreamOnHGlobal(nullptr, TRUE, &stream);
-  bmp.Save(stream, &png, nullptr);
-  STATSTG st = {};
-  stream->Stat(&st, STATFLAG_NONAME);
-  std::string bytes(static_cast<size_t>(st.cbSize.QuadPart), '\0');
-  LARGE_INTEGER zero = {};
-  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-  ULONG got = 0;
-  stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &got);
-  stream->Release();
-  return bytes;
+  return test::EncodePng(bmp);
 }
 
 WindowSpec GallerySpec() {
@@ -58,8 +40,9 @@ WindowSpec GallerySpec() {
   s.x = 20;
   s.y = 20;
   s.width = 780;
-  s.height = 580;
+  s.height = 600;
   s.options = kWindowMinimize | kWindowMaximize;
+  s.menu = {{"设置项目", {"设置栏目", "设置卡片"}}, {"表格操作", {"上一个", "下一个", "-", "打印编辑表"}}};
   s.controls = {
       ControlSpec(K::Toolbar, "工具条1", 0, 0, 770, 28).Items({"总体累计", "单帐套累计", "单人累计", "-", "打印"}),
       {K::TransparentLabel, "透明标签1", 12, 36, 300, 24, "数据备份与恢复（透明标签）"},
@@ -90,6 +73,11 @@ WindowSpec GallerySpec() {
       ControlSpec(K::Edit, "页1编辑", 16, 66, 300, 22, "D:\\备份").Parent("选项卡1", 0),
       ControlSpec(K::Button, "页1按钮", 324, 64, 90, 26, "选择目录").Parent("选项卡1", 0),
       ControlSpec(K::Label, "页2标签", 16, 40, 200, 22, "导入目录：").Parent("选项卡1", 1),
+      {K::Label, "标签4", 12, 362, 70, 22, "年度："},
+      ControlSpec(K::Edit, "年框", 84, 360, 80, 22, "2024", kSpin).Range(2000, 3000),
+      {K::Label, "标签5", 172, 362, 50, 22, "纸宽："},
+      {K::Edit, "纸宽", 224, 360, 88, 22, "21.0", kDecimal},
+      ControlSpec(K::Custom, "工资表", 12, 390, 300, 130).Custom(kGridControl),
       ControlSpec(K::Timer, "计时器1", 0, 0, 0, 0, "", kStopped).Interval(500),
       ControlSpec(K::StatusBar, "状态条1", 0, 528, 770, 22).Items({"当前帐套名称", "二月工资", "应发栏目", "12"}),
   };
@@ -98,6 +86,26 @@ WindowSpec GallerySpec() {
 
 TEST(WindowGalleryTest, EveryControlShowsAndTheScreenshotIsWritten) {
   Window w(GallerySpec());
+  Grid& g = *GridOf(w["工资表"]);
+  g.SetColumnCount(4);
+  g.SetRowCount(5);
+  g.SetFixedRows(1);
+  g.SetFixedColumns(1);
+  const char* heads[] = {"姓名", "基本工资", "奖金", "合计"};
+  for (int c = 0; c < 4; ++c) g.SetCellText(0, c, heads[c]);
+  for (int c = 1; c < 4; ++c) g.SetColumnKind(c, GridColumnKind::Number, 2);
+  const char* names[] = {"张三", "李四", "王五"};
+  for (int r = 1; r <= 3; ++r) {
+    g.SetCellText(r, 0, names[r - 1]);
+    g.SetCellText(r, 1, std::to_string(1000 + r * 150));
+    g.SetCellText(r, 2, std::to_string(r * 88));
+    g.SetCellText(r, 3, GridModel::FormatGridSum(static_cast<float>(g.CellNumber(r, 1) + g.CellNumber(r, 2))));
+  }
+  g.SetCellText(4, 0, "累计");
+  g.StyleRange({4, 0, 4, 3}, GridStyle::SetOff, 1);
+  g.StyleRange({4, 0, 4, 0}, GridStyle::TextColor, 255);
+  for (int c = 1; c < 4; ++c) g.SetColumnSum(c, 1, 3, 4);
+  for (int c = 0; c < 4; ++c) g.SetColumnWidth(c, 70);
   ASSERT_TRUE(w.Load());
   w["用户组框"].SetSelected(0);
   w["列表框1"].SetSelected(1);
@@ -141,7 +149,7 @@ TEST(WindowGalleryTest, EveryControlShowsAndTheScreenshotIsWritten) {
   ASSERT_NE(decoded, nullptr);
   Gdiplus::Bitmap& shot = *decoded;
   EXPECT_EQ(static_cast<int>(shot.GetWidth()), 780);
-  EXPECT_EQ(static_cast<int>(shot.GetHeight()), 580);
+  EXPECT_EQ(static_cast<int>(shot.GetHeight()), 600);
   std::set<Gdiplus::ARGB> colours;
   for (UINT y = 0; y < shot.GetHeight(); y += 7)
     for (UINT x = 0; x < shot.GetWidth(); x += 7) {

@@ -298,5 +298,55 @@ TEST(WindowTest, TabKeyMovesTheFocus) {
   w.Destroy();
 }
 
+// The roster window's menu and the login window's own keys (O logs in, B changes the password,
+// C ends), the client size that the layout routines read, and the main message loop's end.
+TEST(WindowTest, MenuBarKeysOfTheWindowClientSizeAndTheMainLoop) {
+  WindowSpec s = SmallSpec("花名册");
+  s.menu = {{"设置项目", {"设置栏目", "设置卡片", "设置部门", "设置选填内容"}},
+            {"表格操作", {"上一个", "下一个", "-", "打印编辑表", "-", "保存编辑表"}}};
+  Window w(s);
+  std::vector<std::pair<int, int>> chosen;
+  std::vector<int> keys;
+  w.onMenu = [&](Window&, int menu, int item) { chosen.emplace_back(menu, item); };
+  w.onKeyDown = [&](Window&, int vk) {
+    keys.push_back(vk);
+    return vk == 'O' || vk == 'B' || vk == 'C';
+  };
+  ASSERT_TRUE(w.Load());
+  HMENU bar = GetMenu(w.Hwnd());
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(GetMenuItemCount(bar), 2);
+  HMENU table = GetSubMenu(bar, 1);
+  EXPECT_EQ(GetMenuItemCount(table), 6);
+  wchar_t text[32] = {};
+  GetMenuStringW(table, 3, text, 32, MF_BYPOSITION);
+  EXPECT_EQ(Narrow(text), "打印编辑表");
+  EXPECT_EQ(static_cast<int>(GetMenuItemID(table, 3)), Window::MenuItemId(1, 3));
+  EXPECT_LT(Window::MenuItemId(31, 63), 0xF000);
+  EXPECT_EQ(Window::MenuItemId(1, 64), 0);
+  // chosen as the menu delivers it, and as its accelerator would
+  SendMessageW(w.Hwnd(), WM_COMMAND, MAKEWPARAM(GetMenuItemID(table, 3), 0), 0);
+  SendMessageW(w.Hwnd(), WM_COMMAND, MAKEWPARAM(GetMenuItemID(GetSubMenu(bar, 0), 1), 1), 0);
+  EXPECT_EQ(chosen, (std::vector<std::pair<int, int>>{{1, 3}, {0, 1}}));
+
+  SetForegroundWindow(w.Hwnd());
+  SetFocus(w.Hwnd());
+  test::PostKey(w.Hwnd(), 'O');
+  test::PostKey(w.Hwnd(), 'X');
+  Pump();
+  EXPECT_EQ(keys, (std::vector<int>{'O', 'X'}));
+
+  RECT rc;
+  GetClientRect(w.Hwnd(), &rc);
+  SIZE client = w.ClientSize();
+  EXPECT_EQ(client.cx, rc.right);
+  EXPECT_EQ(client.cy, rc.bottom);
+  EXPECT_LT(client.cy, 200 - GetSystemMetrics(SM_CYCAPTION));  // the menu bar takes its share
+  w.Destroy();
+
+  PostQuitMessage(7);
+  EXPECT_EQ(RunMessageLoop(), 7);
+}
+
 }  // namespace
 }  // namespace kelvra::rt
