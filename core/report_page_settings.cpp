@@ -12,30 +12,12 @@ namespace kelvra {
 
 namespace {
 
-std::vector<std::string> SplitComma(std::string_view s) {
-  std::vector<std::string> out;
-  if (s.empty()) return out;
-  size_t start = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (IsGbkLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) {
-      ++i;
-      continue;
-    }
-    if (s[i] == ',') {
-      out.emplace_back(s.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  out.emplace_back(s.substr(start));
-  return out;
-}
-
 bool IsNumber(std::string_view v, double* out) { return ParseReportNumber(v, out); }
 
 }  // namespace
 
 std::vector<std::string> NormalizePageSettings(std::string_view text) {
-  std::vector<std::string> v = SplitComma(text);
+  std::vector<std::string> v = SplitAtByteCopy(text, ',');
   v.resize(kPageSettingsCount);
   return v;
 }
@@ -96,11 +78,7 @@ bool PaperSizeTexts(std::string_view name, bool landscape, std::string* width, s
 }
 
 std::string JoinTexts(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string out;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i) out += separator;
-    out += parts[i];
-  }
+  std::string out = JoinText(parts, separator);
   if (!separator.empty() && out.size() >= separator.size() &&
       out.compare(out.size() - separator.size(), separator.size(), separator) == 0)
     out += ' ';
