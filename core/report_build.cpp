@@ -264,11 +264,7 @@ void ApplyGridPrintSettings(Report& report, const GridPrintContext& context,
   std::vector<std::string> s = context.settings;
   s.resize(kPageSettingsCount);
   ReportPrinter& p = report.printer;
-  auto margin = [&](size_t i) { return std::max(0.0, PageSettingNumber(s[i]) / 10.0); };
-  p.leftMargin = margin(0);
-  p.rightMargin = margin(1);
-  p.topMargin = margin(2);
-  p.bottomMargin = margin(3);
+  ApplyPageMargins(p, s);
   auto sizes = [&] {
     double w = 0, h = 0;
     if (ParseReportNumber(s[8], &w) && w > 0 && w <= 1000) p.paperWidth = w;

@@ -40,15 +40,19 @@ double PageSettingNumber(std::string_view value) {
   return d;
 }
 
+void ApplyPageMargins(ReportPrinter& printer, const std::vector<std::string>& settings) {
+  auto margin = [&](size_t i) { return std::max(0.0, PageSettingNumber(settings[i]) / 10.0); };
+  printer.leftMargin = margin(0);
+  printer.rightMargin = margin(1);
+  printer.topMargin = margin(2);
+  printer.bottomMargin = margin(3);
+}
+
 void ApplyPrinterSettings(Report& report, const std::vector<std::string>& settings) {
   std::vector<std::string> s = settings;
   if (s.size() < kPageSettingsCount) s.resize(kPageSettingsCount);
   ReportPrinter& p = report.printer;
-  auto margin = [&](size_t i) { return std::max(0.0, PageSettingNumber(s[i]) / 10.0); };
-  p.leftMargin = margin(0);
-  p.rightMargin = margin(1);
-  p.topMargin = margin(2);
-  p.bottomMargin = margin(3);
+  ApplyPageMargins(p, s);
   double o = std::trunc(PageSettingNumber(s[6]) + 1);
   p.orientation = o == 2 ? 2 : 1;
   if (s[7] == kCustomPaperName) {
