@@ -37,12 +37,6 @@ constexpr uint32_t kBlack = RGB(0, 0, 0);
 
 int Cut(double v) { return static_cast<int>(std::trunc(v)); }
 
-std::string FileBytes(const std::string& path) {
-  std::string bytes;
-  if (!IsRegularFile(path) || !ReadWholeFile(path, &bytes, nullptr)) return {};
-  return bytes;
-}
-
 rt::WindowSpec MainSpec() {
   rt::WindowSpec spec;
   spec.caption = kMainDesignCaption;
@@ -128,7 +122,7 @@ void MainWindow::OnMainWindowCreated() {
   options.captionButtonBits = 255;
   options.styleValue = 1;
   options.cornerValue = 5;
-  sw.CreateSkinWindow(hwnd, FileBytes(skin), options);
+  sw.CreateSkinWindow(hwnd, FileBytesOrEmpty(skin), options);
   sw.SetCaptionButtonState(64, 2, std::string("点我可以换肤哟"));
   BuildControls();
 
@@ -177,11 +171,11 @@ void MainWindow::BuildControls() {
     SkinImageButton& b = *o.moduleButtons[i - 1];
     if (i <= 2) {
       b.CreateImageButton(hwnd, kModuleCaptions[i - 1], 0, 90, 80, 92, {},
-                          FileBytes(ProgramPath(std::string("skin\\") + kModuleImages[i - 1] + ".png")),
+                          FileBytesOrEmpty(ProgramPath(std::string("skin\\") + kModuleImages[i - 1] + ".png")),
                           1, white200, {}, 16, {}, 4, 1);
     } else if (i <= 6) {
       b.CreateImageButton(hwnd, kModuleCaptions[i - 1], 0, 0, 94, 80, {},
-                          FileBytes(ProgramPath(std::string("skin\\") + kModuleImages[i - 1] + ".png")),
+                          FileBytesOrEmpty(ProgramPath(std::string("skin\\") + kModuleImages[i - 1] + ".png")),
                           1, white200, {}, 16, {}, 4, {}, {}, {}, 1);
     } else {
       b.CreateImageButton(hwnd, kModuleCaptions[i - 1], 110, 110, 100, 58, {}, std::string(), 0,
@@ -308,7 +302,7 @@ void MainWindow::OpenHelpTopic(const std::string& topic) {
 void MainWindow::ChangeSkin() {
   const int n = RandomInRange(1, 6);
   const std::string path = ProgramPath("skin\\bk\\" + std::to_string(n) + ".jpg");
-  objects_.skinWindow->RedrawSkinWindow(FileBytes(path));
+  objects_.skinWindow->RedrawSkinWindow(FileBytesOrEmpty(path));
   WriteIniText(ProgramPath("dycc.ini"), "皮肤", SkinKey(), path);
 }
 

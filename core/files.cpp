@@ -285,4 +285,10 @@ bool CopyFolderTree(std::string& source, std::string& target) {
   return true;
 }
 
+std::string FileBytesOrEmpty(const std::string& path) {
+  std::string bytes;
+  if (!IsRegularFile(path) || !ReadWholeFile(path, &bytes, nullptr)) return {};
+  return bytes;
+}
+
 }  // namespace kelvra

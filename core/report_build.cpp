@@ -11,34 +11,6 @@ namespace kelvra {
 
 namespace {
 
-// Splits at an ASCII separator; an empty text gives no piece.
-std::vector<std::string> Split(std::string_view s, char sep) {
-  std::vector<std::string> out;
-  if (s.empty()) return out;
-  size_t start = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (IsGbkLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) {
-      ++i;
-      continue;
-    }
-    if (s[i] == sep) {
-      out.emplace_back(s.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  out.emplace_back(s.substr(start));
-  return out;
-}
-
-std::string Join(const std::vector<std::string>& v, std::string_view sep) {
-  std::string out;
-  for (size_t i = 0; i < v.size(); ++i) {
-    if (i) out += sep;
-    out += v[i];
-  }
-  return out;
-}
-
 const std::string& At(const std::vector<std::string>& v, size_t i) {
   static const std::string empty;
   return i < v.size() ? v[i] : empty;
@@ -192,7 +164,7 @@ GridHeadings ReadGridHeadings(const GridSource& grid) {
     row0.push_back(top);
   }
   GridHeadings out;
-  out.fields = Join(names, ",");
+  out.fields = JoinText(names, ",");
   if (!two) return out;
   auto empty = [&](int k) {  // 1-based; a missing element counts as empty
     return k < 1 || k > n || RemoveAllBlanks(row0[static_cast<size_t>(k - 1)]).empty();
@@ -228,7 +200,7 @@ GridHeadings ReadGridHeadings(const GridSource& grid) {
     if (empty(n)) e = g + "/" + std::to_string(n);
     else e = " ";
   }
-  out.groups = Join(row0, ",");
+  out.groups = JoinText(row0, ",");
   return out;
 }
 
@@ -237,9 +209,9 @@ void BuildGridColumns(Report& report, const GridSource& grid) {
   g.font.size = 9;
   g.columnTitle.repeatStyle = kTitleEveryPage;
   GridHeadings headings = ReadGridHeadings(grid);
-  std::vector<std::string> names = Split(headings.fields, ',');
+  std::vector<std::string> names = SplitAtByteCopy(headings.fields, ',');
   bool two = grid.FixedRowCount() >= 2;
-  std::vector<std::string> groups = two ? Split(headings.groups, ',') : std::vector<std::string>();
+  std::vector<std::string> groups = two ? SplitAtByteCopy(headings.groups, ',') : std::vector<std::string>();
   int n = grid.ColumnCount();
   for (int c = 0; c < n; ++c) {
     const std::string& name = At(names, static_cast<size_t>(c));
@@ -257,7 +229,7 @@ void BuildGridColumns(Report& report, const GridSource& grid) {
       default: col.content.align = kAlignMiddleCenter; break;
     }
     if (two) {
-      std::vector<std::string> parts = Split(At(groups, static_cast<size_t>(c)), '/');
+      std::vector<std::string> parts = SplitAtByteCopy(At(groups, static_cast<size_t>(c)), '/');
       if (!parts.empty()) {
         ReportTitleGroup& tg = g.AddTitleGroup("项目", parts[0]);
         tg.cell.font = g.font;
@@ -292,11 +264,7 @@ void ApplyGridPrintSettings(Report& report, const GridPrintContext& context,
   std::vector<std::string> s = context.settings;
   s.resize(kPageSettingsCount);
   ReportPrinter& p = report.printer;
-  auto margin = [&](size_t i) { return std::max(0.0, PageSettingNumber(s[i]) / 10.0); };
-  p.leftMargin = margin(0);
-  p.rightMargin = margin(1);
-  p.topMargin = margin(2);
-  p.bottomMargin = margin(3);
+  ApplyPageMargins(p, s);
   auto sizes = [&] {
     double w = 0, h = 0;
     if (ParseReportNumber(s[8], &w) && w > 0 && w <= 1000) p.paperWidth = w;

@@ -19,24 +19,6 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(a, b - a));
 }
 
-// Splits at an ASCII separator, stepping over two-byte characters.
-std::vector<std::string_view> SplitAscii(std::string_view s, char sep) {
-  std::vector<std::string_view> out;
-  size_t start = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (IsGbkLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) {
-      ++i;
-      continue;
-    }
-    if (s[i] == sep) {
-      out.push_back(s.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  out.push_back(s.substr(start));
-  return out;
-}
-
 std::string PlainNumber(double v) {
   if (!std::isfinite(v)) return "0";
   if (v == std::floor(v) && std::fabs(v) < 1e15) {
@@ -380,7 +362,7 @@ bool ParseReportNumber(std::string_view text, double* value) {
 std::string FormatReportNumber(double value, std::string_view format) {
   if (!std::isfinite(value)) value = 0;
   if (format.empty()) return PlainNumber(value);
-  auto sections = SplitAscii(format, ';');
+  auto sections = SplitAtByte(format, ';');
   if (value == 0 && sections.size() >= 3) return FormatSection(0, sections[2]);
   if (value < 0 && sections.size() >= 2 && !sections[1].empty()) {
     return FormatSection(-value, sections[1]);

@@ -12,30 +12,12 @@ namespace kelvra {
 
 namespace {
 
-std::vector<std::string> SplitComma(std::string_view s) {
-  std::vector<std::string> out;
-  if (s.empty()) return out;
-  size_t start = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (IsGbkLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) {
-      ++i;
-      continue;
-    }
-    if (s[i] == ',') {
-      out.emplace_back(s.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  out.emplace_back(s.substr(start));
-  return out;
-}
-
 bool IsNumber(std::string_view v, double* out) { return ParseReportNumber(v, out); }
 
 }  // namespace
 
 std::vector<std::string> NormalizePageSettings(std::string_view text) {
-  std::vector<std::string> v = SplitComma(text);
+  std::vector<std::string> v = SplitAtByteCopy(text, ',');
   v.resize(kPageSettingsCount);
   return v;
 }
@@ -58,15 +40,19 @@ double PageSettingNumber(std::string_view value) {
   return d;
 }
 
+void ApplyPageMargins(ReportPrinter& printer, const std::vector<std::string>& settings) {
+  auto margin = [&](size_t i) { return std::max(0.0, PageSettingNumber(settings[i]) / 10.0); };
+  printer.leftMargin = margin(0);
+  printer.rightMargin = margin(1);
+  printer.topMargin = margin(2);
+  printer.bottomMargin = margin(3);
+}
+
 void ApplyPrinterSettings(Report& report, const std::vector<std::string>& settings) {
   std::vector<std::string> s = settings;
   if (s.size() < kPageSettingsCount) s.resize(kPageSettingsCount);
   ReportPrinter& p = report.printer;
-  auto margin = [&](size_t i) { return std::max(0.0, PageSettingNumber(s[i]) / 10.0); };
-  p.leftMargin = margin(0);
-  p.rightMargin = margin(1);
-  p.topMargin = margin(2);
-  p.bottomMargin = margin(3);
+  ApplyPageMargins(p, s);
   double o = std::trunc(PageSettingNumber(s[6]) + 1);
   p.orientation = o == 2 ? 2 : 1;
   if (s[7] == kCustomPaperName) {
@@ -96,11 +82,7 @@ bool PaperSizeTexts(std::string_view name, bool landscape, std::string* width, s
 }
 
 std::string JoinTexts(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string out;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i) out += separator;
-    out += parts[i];
-  }
+  std::string out = JoinText(parts, separator);
   if (!separator.empty() && out.size() >= separator.size() &&
       out.compare(out.size() - separator.size(), separator.size(), separator) == 0)
     out += ' ';

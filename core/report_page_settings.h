@@ -32,6 +32,9 @@ double PageSettingNumber(std::string_view value);
 // stored "默认" or 0 never makes a 0 x 0 page. Negative margins count as 0; an orientation other
 // than portrait or landscape counts as portrait. Fewer than ten values are padded first.
 void ApplyPrinterSettings(Report& report, const std::vector<std::string>& settings);
+// Only the margins of ApplyPrinterSettings (values 1-4 / 10, in cm; negative counts as 0). The
+// settings hold at least four values.
+void ApplyPageMargins(ReportPrinter& printer, const std::vector<std::string>& settings);
 
 // The sizes the dialog shows for a paper name: the table's portrait texts, swapped in
 // landscape; "默认" for both when the name is not in the table (false then).

@@ -70,6 +70,30 @@ std::vector<std::string> SplitText(std::string_view text, std::string_view separ
   return parts;
 }
 
+std::vector<std::string_view> SplitAtByte(std::string_view text, char separator) {
+  std::vector<std::string_view> out;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (IsGbkLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
+      ++i;
+      continue;
+    }
+    if (text[i] == separator) {
+      out.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  out.push_back(text.substr(start));
+  return out;
+}
+
+std::vector<std::string> SplitAtByteCopy(std::string_view text, char separator) {
+  std::vector<std::string> out;
+  if (text.empty()) return out;
+  for (std::string_view piece : SplitAtByte(text, separator)) out.emplace_back(piece);
+  return out;
+}
+
 bool EndsWithText(std::string_view text, std::string_view suffix) {
   if (suffix.empty()) return true;
   if (suffix.size() > text.size()) return false;

@@ -23,6 +23,13 @@ size_t FindLastText(std::string_view text, std::string_view needle);
 // end gives no empty piece after it; empty pieces at the start and between two separators stay.
 std::vector<std::string> SplitText(std::string_view text, std::string_view separator);
 
+// The pieces between single-byte ASCII separators (never a trail byte), as views into `text`.
+// Every piece stays: an empty text gives one empty piece, a separator at the end an empty last
+// piece.
+std::vector<std::string_view> SplitAtByte(std::string_view text, char separator);
+// The same as owned texts, except that an empty text gives no piece.
+std::vector<std::string> SplitAtByteCopy(std::string_view text, char separator);
+
 // True when `text` ends with `suffix` starting at a character start.
 bool EndsWithText(std::string_view text, std::string_view suffix);
 

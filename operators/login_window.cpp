@@ -36,12 +36,6 @@ rt::WindowSpec LoginSpec() {
   return spec;
 }
 
-std::string FileBytes(const std::string& path) {
-  std::string bytes;
-  if (!IsRegularFile(path) || !ReadWholeFile(path, &bytes, nullptr)) return {};
-  return bytes;
-}
-
 }  // namespace
 
 void SetLoginShownHook(std::function<void(LoginWindow&)> hook) { ShownHook() = std::move(hook); }
@@ -100,7 +94,7 @@ void LoginWindow::OnLoginWindowCreated() {
   SkinWindowOptions options;
   options.themeColour = RGB(255, 255, 255);
   options.captionButtonBits = 0;
-  o.skinWindow->CreateSkinWindow(hwnd, FileBytes(skin), options);
+  o.skinWindow->CreateSkinWindow(hwnd, FileBytesOrEmpty(skin), options);
 
   const uint32_t white = ColorToArgb(RGB(255, 255, 255), 200);
   const char* captions[3] = {"登录", "修改密码", "退出"};

@@ -46,12 +46,6 @@ rt::WindowSpec UsersSpec() {
   return spec;
 }
 
-std::string FileBytes(const std::string& path) {
-  std::string bytes;
-  if (!IsRegularFile(path) || !ReadWholeFile(path, &bytes, nullptr)) return {};
-  return bytes;
-}
-
 }  // namespace
 
 void SetUsersShownHook(std::function<void(UsersWindow&)> hook) { ShownHook() = std::move(hook); }
@@ -97,7 +91,7 @@ void UsersWindow::OnUsersWindowCreated() {
   SkinWindowOptions options;
   options.themeColour = RGB(255, 255, 255);
   options.captionButtonBits = 4;
-  objects_.skinWindow->CreateSkinWindow(hwnd, FileBytes(skin), options);
+  objects_.skinWindow->CreateSkinWindow(hwnd, FileBytesOrEmpty(skin), options);
 
   struct Button {
     const char* caption;

@@ -6,52 +6,19 @@
 //   assets/check_glyphs.png         the 68 x 17 check-box glyph sprite (four 17 x 17 cells)
 //   skin/controls/message_icons_data.cpp, skin/controls/check_glyphs_data.cpp  the same as arrays
 // Usage: gen_assets <source root>
-#include <zlib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
-#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "tools/art_common.h"
+
 namespace {
 
-struct Rgba {
-  double r = 0, g = 0, b = 0, a = 0;  // straight colour 0..255, alpha 0..1
-};
-
-struct Canvas {
-  int width, height;
-  std::vector<Rgba> px;
-  Canvas(int w, int h) : width(w), height(h), px(static_cast<size_t>(w) * h) {}
-  Rgba& at(int x, int y) { return px[static_cast<size_t>(y) * width + x]; }
-  // Source-over of a colour with the given coverage-weighted alpha.
-  void Blend(int x, int y, double r, double g, double b, double a) {
-    if (x < 0 || y < 0 || x >= width || y >= height || a <= 0) return;
-    Rgba& d = at(x, y);
-    double outA = a + d.a * (1 - a);
-    if (outA <= 0) return;
-    d.r = (r * a + d.r * d.a * (1 - a)) / outA;
-    d.g = (g * a + d.g * d.a * (1 - a)) / outA;
-    d.b = (b * a + d.b * d.a * (1 - a)) / outA;
-    d.a = outA;
-  }
-};
-
-using Shape = std::function<bool(double, double)>;
-
-// Coverage of a shape over pixel (x, y) by 4 x 4 supersampling.
-double Coverage(const Shape& inside, int x, int y) {
-  int hits = 0;
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      if (inside(x + (i + 0.5) / 4.0, y + (j + 0.5) / 4.0)) ++hits;
-  return hits / 16.0;
-}
+using namespace kelvra::art;
 
 void Fill(Canvas& c, int x0, int y0, int w, int h, const Shape& s, double r, double g, double b,
           double a) {
@@ -62,17 +29,6 @@ void Fill(Canvas& c, int x0, int y0, int w, int h, const Shape& s, double r, dou
     }
 }
 
-double SegDist(double px, double py, double ax, double ay, double bx, double by) {
-  double dx = bx - ax, dy = by - ay;
-  double t = ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy);
-  t = std::clamp(t, 0.0, 1.0);
-  double qx = ax + t * dx - px, qy = ay + t * dy - py;
-  return std::sqrt(qx * qx + qy * qy);
-}
-
-Shape Line(double ax, double ay, double bx, double by, double thick) {
-  return [=](double x, double y) { return SegDist(x, y, ax, ay, bx, by) <= thick / 2; };
-}
 Shape Box(double x0, double y0, double x1, double y1) {
   return [=](double x, double y) { return x >= x0 && x < x1 && y >= y0 && y < y1; };
 }
@@ -81,27 +37,6 @@ Shape Frame(double x0, double y0, double x1, double y1, double t, double top) {
   return [=](double x, double y) {
     if (!(x >= x0 && x < x1 && y >= y0 && y < y1)) return false;
     return x < x0 + t || x >= x1 - t || y < y0 + top || y >= y1 - t;
-  };
-}
-Shape Union(std::vector<Shape> parts) {
-  return [parts](double x, double y) {
-    for (const auto& p : parts)
-      if (p(x, y)) return true;
-    return false;
-  };
-}
-Shape Minus(Shape a, Shape b) {
-  return [a, b](double x, double y) { return a(x, y) && !b(x, y); };
-}
-Shape Polygon(std::vector<std::pair<double, double>> pts) {
-  return [pts](double x, double y) {
-    bool in = false;
-    for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
-      auto [xi, yi] = pts[i];
-      auto [xj, yj] = pts[j];
-      if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
-    }
-    return in;
   };
 }
 Shape Dilate(Shape s, double r) {
@@ -250,9 +185,6 @@ Canvas DrawIcon(int size) {
 
 // ---- message-box icons and check-box glyphs ----
 
-Shape Disc(double cx, double cy, double r) {
-  return [=](double x, double y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; };
-}
 Shape Ring(double cx, double cy, double r0, double r1, double fromDeg, double toDeg) {
   return [=](double x, double y) {
     double dx = x - cx, dy = y - cy, d = std::sqrt(dx * dx + dy * dy);
@@ -342,11 +274,6 @@ Canvas DrawCheckGlyphs() {
   return c;
 }
 
-uint8_t Byte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
-
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 3; i >= 0; --i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
 void Le16(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(static_cast<uint8_t>(v));
   out.push_back(static_cast<uint8_t>(v >> 8));
@@ -355,40 +282,20 @@ void Le32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-void Chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
-  Put32(png, static_cast<uint32_t>(data.size()));
-  std::vector<uint8_t> body(type, type + 4);
-  body.insert(body.end(), data.begin(), data.end());
-  png.insert(png.end(), body.begin(), body.end());
-  Put32(png, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
-}
-
 std::vector<uint8_t> EncodePng(const Canvas& c) {
   std::vector<uint8_t> raw;
   for (int y = 0; y < c.height; ++y) {
     raw.push_back(0);
     for (int x = 0; x < c.width; ++x) {
       const Rgba& p = c.px[static_cast<size_t>(y) * c.width + x];
-      uint8_t a = Byte(p.a * 255);
-      raw.push_back(a ? Byte(p.r) : 0);
-      raw.push_back(a ? Byte(p.g) : 0);
-      raw.push_back(a ? Byte(p.b) : 0);
+      uint8_t a = Clamp8(p.a * 255);
+      raw.push_back(a ? Clamp8(p.r) : 0);
+      raw.push_back(a ? Clamp8(p.g) : 0);
+      raw.push_back(a ? Clamp8(p.b) : 0);
       raw.push_back(a);
     }
   }
-  uLongf size = compressBound(static_cast<uLong>(raw.size()));
-  std::vector<uint8_t> z(size);
-  compress2(z.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9);
-  z.resize(size);
-  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<uint8_t> ihdr;
-  Put32(ihdr, static_cast<uint32_t>(c.width));
-  Put32(ihdr, static_cast<uint32_t>(c.height));
-  ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
-  Chunk(png, "IHDR", ihdr);
-  Chunk(png, "IDAT", z);
-  Chunk(png, "IEND", {});
-  return png;
+  return PngFromScanlines(c.width, c.height, 6, raw);
 }
 
 std::vector<uint8_t> EncodeIco(const std::vector<Canvas>& images) {
@@ -404,17 +311,17 @@ std::vector<uint8_t> EncodeIco(const std::vector<Canvas>& images) {
     for (int y = c.height - 1; y >= 0; --y)
       for (int x = 0; x < c.width; ++x) {
         const Rgba& p = c.px[static_cast<size_t>(y) * c.width + x];
-        uint8_t a = Byte(p.a * 255);
-        b.push_back(a ? Byte(p.b) : 0);
-        b.push_back(a ? Byte(p.g) : 0);
-        b.push_back(a ? Byte(p.r) : 0);
+        uint8_t a = Clamp8(p.a * 255);
+        b.push_back(a ? Clamp8(p.b) : 0);
+        b.push_back(a ? Clamp8(p.g) : 0);
+        b.push_back(a ? Clamp8(p.r) : 0);
         b.push_back(a);
       }
     const int rowBytes = ((c.width + 31) / 32) * 4;
     for (int y = c.height - 1; y >= 0; --y) {
       std::vector<uint8_t> row(static_cast<size_t>(rowBytes), 0);
       for (int x = 0; x < c.width; ++x) {
-        if (Byte(c.px[static_cast<size_t>(y) * c.width + x].a * 255) == 0)
+        if (Clamp8(c.px[static_cast<size_t>(y) * c.width + x].a * 255) == 0)
           row[static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
       }
       b.insert(b.end(), row.begin(), row.end());
@@ -441,12 +348,6 @@ std::vector<uint8_t> EncodeIco(const std::vector<Canvas>& images) {
   return ico;
 }
 
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream f(path, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(f);
-}
-
 bool WriteByteArray(const std::string& path, const std::vector<uint8_t>& bytes,
                     const std::string& what, const std::string& png, const std::string& header,
                     const std::string& array, const std::string& function) {
@@ -455,13 +356,7 @@ bool WriteByteArray(const std::string& path, const std::vector<uint8_t>& bytes,
     << "// (assets/" << png << "); do not edit.\n"
     << "#include \"" << header << "\"\n\nnamespace kelvra {\n\nnamespace {\n"
     << "const uint8_t " << array << "[] = {\n";
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i % 16 == 0) f << "   ";
-    char buf[8];
-    std::snprintf(buf, sizeof(buf), " 0x%02x,", bytes[i]);
-    f << buf;
-    if (i % 16 == 15 || i + 1 == bytes.size()) f << "\n";
-  }
+  WriteHexRows(f, bytes);
   f << "};\n}  // namespace\n\nconst std::vector<uint8_t>& " << function << "() {\n"
     << "  static const std::vector<uint8_t> png(std::begin(" << array << "), std::end(" << array
     << "));\n  return png;\n}\n\n}  // namespace kelvra\n";

@@ -5,58 +5,27 @@
 // Every picture is PNG content; the program's picture loader (GDI+) reads pictures by their
 // content, not by their file name, so the backgrounds keep the names the skin setting uses.
 // Usage: gen_program_art <source root>
-#include <zlib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
-#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "tools/art_common.h"
+
 namespace {
 
+using namespace kelvra::art;
+
 constexpr double kPi = 3.14159265358979;
-
-struct Rgba {
-  double r = 0, g = 0, b = 0, a = 0;
-};
-
-struct Canvas {
-  int width, height;
-  std::vector<Rgba> px;
-  Canvas(int w, int h) : width(w), height(h), px(static_cast<size_t>(w) * h) {}
-  Rgba& at(int x, int y) { return px[static_cast<size_t>(y) * width + x]; }
-  void Blend(int x, int y, double r, double g, double b, double a) {
-    if (x < 0 || y < 0 || x >= width || y >= height || a <= 0) return;
-    Rgba& d = at(x, y);
-    double outA = a + d.a * (1 - a);
-    if (outA <= 0) return;
-    d.r = (r * a + d.r * d.a * (1 - a)) / outA;
-    d.g = (g * a + d.g * d.a * (1 - a)) / outA;
-    d.b = (b * a + d.b * d.a * (1 - a)) / outA;
-    d.a = outA;
-  }
-};
 
 struct Colour {
   double r, g, b;
 };
 Colour Mix(Colour a, Colour b, double t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
-
-using Shape = std::function<bool(double, double)>;
-
-double Coverage(const Shape& inside, int x, int y) {
-  int hits = 0;
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      if (inside(x + (i + 0.5) / 4.0, y + (j + 0.5) / 4.0)) ++hits;
-  return hits / 16.0;
 }
 
 void Fill(Canvas& c, int x0, int y0, int x1, int y1, const Shape& s, Colour col, double a) {
@@ -70,19 +39,6 @@ void Fill(Canvas& c, int x0, int y0, int x1, int y1, const Shape& s, Colour col,
 }
 void FillAll(Canvas& c, const Shape& s, Colour col, double a) { Fill(c, 0, 0, c.width, c.height, s, col, a); }
 
-double SegDist(double px, double py, double ax, double ay, double bx, double by) {
-  double dx = bx - ax, dy = by - ay;
-  double t = ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy);
-  t = std::clamp(t, 0.0, 1.0);
-  double qx = ax + t * dx - px, qy = ay + t * dy - py;
-  return std::sqrt(qx * qx + qy * qy);
-}
-Shape Line(double ax, double ay, double bx, double by, double thick) {
-  return [=](double x, double y) { return SegDist(x, y, ax, ay, bx, by) <= thick / 2; };
-}
-Shape Disc(double cx, double cy, double r) {
-  return [=](double x, double y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; };
-}
 Shape Ellipse(double cx, double cy, double rx, double ry) {
   return [=](double x, double y) {
     double u = (x - cx) / rx, v = (y - cy) / ry;
@@ -102,29 +58,8 @@ Shape RoundBox(double x0, double y0, double x1, double y1, double rad) {
     return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= rad * rad;
   };
 }
-Shape Union(std::vector<Shape> parts) {
-  return [parts](double x, double y) {
-    for (const auto& p : parts)
-      if (p(x, y)) return true;
-    return false;
-  };
-}
-Shape Minus(Shape a, Shape b) {
-  return [a, b](double x, double y) { return a(x, y) && !b(x, y); };
-}
 Shape Clip(Shape a, double x0, double y0, double x1, double y1) {
   return [=](double x, double y) { return x >= x0 && x < x1 && y >= y0 && y < y1 && a(x, y); };
-}
-Shape Polygon(std::vector<std::pair<double, double>> pts) {
-  return [pts](double x, double y) {
-    bool in = false;
-    for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
-      auto [xi, yi] = pts[i];
-      auto [xj, yj] = pts[j];
-      if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
-    }
-    return in;
-  };
 }
 Shape Shift(Shape s, double dx, double dy) {
   return [=](double x, double y) { return s(x - dx, y - dy); };
@@ -328,18 +263,6 @@ Canvas DrawBanner() {
 
 // ---- PNG ----
 
-uint8_t Byte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 3; i >= 0; --i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void Chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
-  Put32(png, static_cast<uint32_t>(data.size()));
-  std::vector<uint8_t> body(type, type + 4);
-  body.insert(body.end(), data.begin(), data.end());
-  png.insert(png.end(), body.begin(), body.end());
-  Put32(png, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
-}
-
 // RGBA (alpha true) or RGB; every row with the "up" filter, which suits smooth pictures.
 std::vector<uint8_t> EncodePng(const Canvas& c, bool alpha) {
   const int bpp = alpha ? 4 : 3;
@@ -348,36 +271,18 @@ std::vector<uint8_t> EncodePng(const Canvas& c, bool alpha) {
     std::vector<uint8_t> row;
     for (int x = 0; x < c.width; ++x) {
       const Rgba& p = c.px[static_cast<size_t>(y) * c.width + x];
-      uint8_t a = Byte(p.a * 255);
+      uint8_t a = Clamp8(p.a * 255);
       bool keep = !alpha || a;
-      row.push_back(keep ? Byte(p.r) : 0);
-      row.push_back(keep ? Byte(p.g) : 0);
-      row.push_back(keep ? Byte(p.b) : 0);
+      row.push_back(keep ? Clamp8(p.r) : 0);
+      row.push_back(keep ? Clamp8(p.g) : 0);
+      row.push_back(keep ? Clamp8(p.b) : 0);
       if (alpha) row.push_back(a);
     }
     raw.push_back(2);
     for (size_t i = 0; i < row.size(); ++i) raw.push_back(static_cast<uint8_t>(row[i] - prev[i]));
     prev = row;
   }
-  uLongf size = compressBound(static_cast<uLong>(raw.size()));
-  std::vector<uint8_t> z(size);
-  compress2(z.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9);
-  z.resize(size);
-  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<uint8_t> ihdr;
-  Put32(ihdr, static_cast<uint32_t>(c.width));
-  Put32(ihdr, static_cast<uint32_t>(c.height));
-  ihdr.insert(ihdr.end(), {8, static_cast<uint8_t>(alpha ? 6 : 2), 0, 0, 0});
-  Chunk(png, "IHDR", ihdr);
-  Chunk(png, "IDAT", z);
-  Chunk(png, "IEND", {});
-  return png;
-}
-
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream f(path, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(f);
+  return PngFromScanlines(c.width, c.height, alpha ? 6 : 2, raw);
 }
 
 bool WriteBannerSource(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -385,13 +290,7 @@ bool WriteBannerSource(const std::string& path, const std::vector<uint8_t>& byte
   f << "// Generated by tools/gen_program_art.cpp from the drawing of the login banner; do not edit.\n"
        "#include \"operators/login_window.h\"\n\nnamespace kelvra {\n\nnamespace {\n"
        "const unsigned char kBanner[] = {\n";
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i % 16 == 0) f << "   ";
-    char buf[8];
-    std::snprintf(buf, sizeof(buf), " 0x%02x,", bytes[i]);
-    f << buf;
-    if (i % 16 == 15 || i + 1 == bytes.size()) f << "\n";
-  }
+  WriteHexRows(f, bytes);
   f << "};\n}  // namespace\n\nconst std::string& LoginBannerImage() {\n"
        "  static const std::string bytes(reinterpret_cast<const char*>(kBanner), sizeof(kBanner));\n"
        "  return bytes;\n}\n\n}  // namespace kelvra\n";

@@ -13,6 +13,7 @@
 namespace kelvra {
 namespace {
 
+using testing::Snapshot;
 using testing::TestFolder;
 
 class MapIni : public IniAccess {
@@ -31,23 +32,6 @@ class MapIni : public IniAccess {
   int writes = 0;
   bool failWrites = false;
 };
-
-std::map<std::string, std::string> Snapshot(const std::string& folder, const std::string& prefix = "") {
-  std::map<std::string, std::string> out;
-  std::vector<FolderEntry> list;
-  if (!ListFolder(folder, &list)) return out;
-  for (const auto& e : list) {
-    std::string path = JoinPath(folder, e.name);
-    if (e.isFolder) {
-      out[prefix + e.name + "\\"] = "";
-      auto sub = Snapshot(path, prefix + e.name + "\\");
-      out.insert(sub.begin(), sub.end());
-    } else {
-      ReadWholeFile(path, &out[prefix + e.name], nullptr);
-    }
-  }
-  return out;
-}
 
 std::string Read(const std::string& path) {
   std::string s;

@@ -61,6 +61,9 @@ TEST(Files, WholeFileWriteReadAppendAndDelete) {
   ASSERT_TRUE(WriteWholeFile(f, std::string("\0ab\xFF", 4), nullptr));
   EXPECT_EQ(Read(f), std::string("\0ab\xFF", 4));
   EXPECT_EQ(FileSize(f), 4);
+  EXPECT_EQ(FileBytesOrEmpty(f), std::string("\0ab\xFF", 4));
+  EXPECT_EQ(FileBytesOrEmpty(t / "none.bin"), "");
+  EXPECT_EQ(FileBytesOrEmpty(t.path()), "");  // a folder is no file
   ASSERT_TRUE(WriteWholeFile(f, "", nullptr));  // zero bytes make an empty file
   EXPECT_TRUE(IsRegularFile(f));
   EXPECT_EQ(FileSize(f), 0);

@@ -4,9 +4,12 @@
 #include <filesystem>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "core/files.h"
 #include "core/text_convert.h"
 
 namespace kelvra::testing {
@@ -69,5 +72,24 @@ class TestFolder {
   std::filesystem::path dir_;
   std::string path_;
 };
+
+// Every file under a folder: relative path ("\" between parts, folders end in "\") -> bytes.
+inline std::map<std::string, std::string> Snapshot(const std::string& folder,
+                                                   const std::string& prefix = "") {
+  std::map<std::string, std::string> out;
+  std::vector<FolderEntry> list;
+  if (!ListFolder(folder, &list)) return out;
+  for (const auto& e : list) {
+    std::string path = JoinPath(folder, e.name);
+    if (e.isFolder) {
+      out[prefix + e.name + "\\"] = "";
+      auto sub = Snapshot(path, prefix + e.name + "\\");
+      out.insert(sub.begin(), sub.end());
+    } else {
+      ReadWholeFile(path, &out[prefix + e.name], nullptr);
+    }
+  }
+  return out;
+}
 
 }  // namespace kelvra::testing

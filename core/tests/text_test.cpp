@@ -54,6 +54,29 @@ TEST(Text, SplitRule) {
   }
 }
 
+// The byte split keeps every piece, also the empty one after a trailing separator; only the
+// copying form gives nothing for an empty text.
+TEST(Text, SplitAtByteKeepsEveryPiece) {
+  struct Case {
+    std::string text;
+    char sep;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"", ',', {""}},
+      {"a", ',', {"a"}},
+      {"a,b,", ',', {"a", "b", ""}},
+      {",", ',', {"", ""}},
+      {"a|" + kBarTrail + "|b", '|', {"a", kBarTrail, "b"}},
+      {"c:" + kSlashTrail + "\\d", '\\', {"c:" + kSlashTrail, "d"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> got;
+    for (std::string_view piece : SplitAtByte(c.text, c.sep)) got.emplace_back(piece);
+    EXPECT_EQ(got, c.want) << GbkToUtf8(c.text) << " got " << Show(got);
+    EXPECT_EQ(SplitAtByteCopy(c.text, c.sep), c.text.empty() ? std::vector<std::string>() : c.want);
+  }
+}
+
 TEST(Text, FindAndReplaceStayOnCharacterStarts) {
   EXPECT_EQ(FindText(kBarTrail + "|", "|"), 2u);
   EXPECT_EQ(FindText("ab|cd|", "|", 3), 5u);

@@ -14,27 +14,8 @@
 namespace kelvra {
 namespace {
 
+using testing::Snapshot;
 using testing::TestFolder;
-
-// Every file under a folder: relative path ("\" between parts, folders end in "\") -> bytes.
-std::map<std::string, std::string> Snapshot(const std::string& folder, const std::string& prefix = "") {
-  std::map<std::string, std::string> out;
-  std::vector<FolderEntry> list;
-  if (!ListFolder(folder, &list)) return out;
-  for (const auto& e : list) {
-    std::string path = JoinPath(folder, e.name);
-    if (e.isFolder) {
-      out[prefix + e.name + "\\"] = "";
-      auto sub = Snapshot(path, prefix + e.name + "\\");
-      out.insert(sub.begin(), sub.end());
-    } else {
-      std::string bytes;
-      ReadWholeFile(path, &bytes, nullptr);
-      out[prefix + e.name] = bytes;
-    }
-  }
-  return out;
-}
 
 std::string RandomBytes(size_t n, uint32_t seed) {
   std::mt19937 rng(seed);

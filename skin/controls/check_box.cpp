@@ -97,23 +97,14 @@ int32_t SkinCheckBox::HandleMessage(HWND hwnd, uint32_t message, WPARAM wParam, 
       // control after a mouse click.
       if (kit.CheckWindowIndex(w, c)) PaintPath(WM_MOUSEMOVE, w, c, 1);
       return 0;
-    case WM_TIMER: {
-      std::optional<int32_t> next = FadeStep(fadeAlpha);
-      if (!next) {
-        KillTimer(hwnd, wParam);
-      } else {
-        kit.PresentAreaBlended(w, RecordRect(kit, w, c, *this), *next);
-      }
+    case WM_TIMER:
+      FadeTimerTick(kit, hwnd, wParam, w, c, *this, fadeAlpha);
       return 0;
-    }
     case WM_PAINT:
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
-      if (message != WM_PAINT) {
-        if ((disabled && standalone == 1) || static_cast<int32_t>(message) == lastMessage) return 0;
-        if (message == WM_MOUSEMOVE && kit.GetWindowField(w, WordPressedControl) == c) return 0;
-      }
+      if (SkipsMousePaint(kit, message, disabled != 0, lastMessage, w, c, standalone)) return 0;
       PaintPath(message, w, c, standalone);
       return 0;
     default:

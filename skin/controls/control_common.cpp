@@ -50,4 +50,30 @@ RectF RecordRect(SkinKit& kit, int32_t w, int32_t c, const SkinControl& fallback
   return fallback.rect;
 }
 
+std::optional<int32_t> FadeStep(int32_t& fadeAlpha) {
+  if (fadeAlpha >= 255) {
+    fadeAlpha = 0;
+    return std::nullopt;
+  }
+  fadeAlpha += 51;
+  return fadeAlpha;
+}
+
+void FadeTimerTick(SkinKit& kit, HWND hwnd, WPARAM timer, int32_t w, int32_t c,
+                   const SkinControl& control, int32_t& fadeAlpha) {
+  std::optional<int32_t> next = FadeStep(fadeAlpha);
+  if (!next) {
+    KillTimer(hwnd, timer);
+  } else {
+    kit.PresentAreaBlended(w, RecordRect(kit, w, c, control), *next);
+  }
+}
+
+bool SkipsMousePaint(SkinKit& kit, uint32_t message, bool disabled, int32_t lastMessage,
+                     int32_t w, int32_t c, int32_t standalone) {
+  if (message == WM_PAINT) return false;
+  if ((disabled && standalone == 1) || static_cast<int32_t>(message) == lastMessage) return true;
+  return message == WM_MOUSEMOVE && kit.GetWindowField(w, WordPressedControl) == c;
+}
+
 }  // namespace kelvra

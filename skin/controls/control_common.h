@@ -40,4 +40,16 @@ void SetRecordVisible(SkinControl& control, int32_t visible);
 // The record's rectangle of control c in window w (the control's own copy when none).
 RectF RecordRect(SkinKit& kit, int32_t w, int32_t c, const SkinControl& fallback);
 
+// One fade tick: the alpha to present next, or nullopt when the timer is to stop (alpha reset).
+std::optional<int32_t> FadeStep(int32_t& fadeAlpha);
+// WM_TIMER of a fading control (control c of window w): presents the control's area blended at
+// the next alpha, or kills the timer once the fade is done.
+void FadeTimerTick(SkinKit& kit, HWND hwnd, WPARAM timer, int32_t w, int32_t c,
+                   const SkinControl& control, int32_t& fadeAlpha);
+// Whether a mouse message is to leave the control unpainted: a disabled stand-alone control, a
+// repeat of the last message painted, or a mouse move while the window holds c as its pressed
+// control. WM_PAINT always paints.
+bool SkipsMousePaint(SkinKit& kit, uint32_t message, bool disabled, int32_t lastMessage,
+                     int32_t w, int32_t c, int32_t standalone);
+
 }  // namespace kelvra

@@ -143,15 +143,9 @@ int32_t SkinImageButton::HandleMessage(HWND hwnd, uint32_t message, WPARAM wPara
       image->ReleaseImage();
       ReleaseControlFont(kit, font);
       return 0;
-    case WM_TIMER: {
-      std::optional<int32_t> next = FadeStep(fadeAlpha);
-      if (!next) {
-        KillTimer(hwnd, wParam);
-      } else {
-        kit.PresentAreaBlended(w, RecordRect(kit, w, c, *this), *next);
-      }
+    case WM_TIMER:
+      FadeTimerTick(kit, hwnd, wParam, w, c, *this, fadeAlpha);
       return 0;
-    }
     case WM_PAINT:
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
@@ -160,10 +154,7 @@ int32_t SkinImageButton::HandleMessage(HWND hwnd, uint32_t message, WPARAM wPara
     default:
       return 0;
   }
-  if (message != WM_PAINT) {
-    if ((disabled && standalone == 1) || message == static_cast<uint32_t>(lastMessage)) return 0;
-    if (message == WM_MOUSEMOVE && kit.GetWindowField(w, WordPressedControl) == c) return 0;
-  }
+  if (SkipsMousePaint(kit, message, disabled != 0, lastMessage, w, c, standalone)) return 0;
   RectF frame = GetControlRect();
   kit.PaintBackgroundUnder(w, c, frame, fadeAlpha, standalone);
   GpImage* img = image->GetImageHandle();

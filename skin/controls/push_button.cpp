@@ -34,15 +34,6 @@ LookChoice ChoosePushButtonLook(uint32_t message, bool disabled, bool focused) {
   return {focused ? LookFocused : LookNormal, 204};
 }
 
-std::optional<int32_t> FadeStep(int32_t& fadeAlpha) {
-  if (fadeAlpha >= 255) {
-    fadeAlpha = 0;
-    return std::nullopt;
-  }
-  fadeAlpha += 51;
-  return fadeAlpha;
-}
-
 std::unique_ptr<SkinControl> SkinPushButton::Copy() const {
   return std::unique_ptr<SkinControl>(new SkinPushButton(*this));
 }
@@ -89,15 +80,9 @@ int32_t SkinPushButton::HandleMessage(HWND hwnd, uint32_t message, WPARAM wParam
     case WM_DESTROY:
       ReleaseControlFont(kit, font);
       return 0;
-    case WM_TIMER: {
-      std::optional<int32_t> next = FadeStep(fadeAlpha);
-      if (!next) {
-        KillTimer(hwnd, wParam);
-      } else {
-        kit.PresentAreaBlended(w, RecordRect(kit, w, c, *this), *next);
-      }
+    case WM_TIMER:
+      FadeTimerTick(kit, hwnd, wParam, w, c, *this, fadeAlpha);
       return 0;
-    }
     case WM_PAINT:
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
@@ -106,10 +91,7 @@ int32_t SkinPushButton::HandleMessage(HWND hwnd, uint32_t message, WPARAM wParam
     default:
       return 0;
   }
-  if (message != WM_PAINT) {
-    if ((disabled && standalone == 1) || message == static_cast<uint32_t>(lastMessage)) return 0;
-    if (message == WM_MOUSEMOVE && kit.GetWindowField(w, WordPressedControl) == c) return 0;
-  }
+  if (SkipsMousePaint(kit, message, disabled != 0, lastMessage, w, c, standalone)) return 0;
   LookChoice choice = ChoosePushButtonLook(message, disabled != 0, IsControlFocused() != 0);
   fadeAlpha = choice.fadeAlpha;
   lastLook = choice.look;

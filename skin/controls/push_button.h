@@ -30,9 +30,6 @@ struct LookChoice {
 };
 LookChoice ChoosePushButtonLook(uint32_t message, bool disabled, bool focused);
 
-// One fade tick: the alpha to present next, or nullopt when the timer is to stop (alpha reset).
-std::optional<int32_t> FadeStep(int32_t& fadeAlpha);
-
 class SkinPushButton : public SkinControl {
  public:
   explicit SkinPushButton(SkinKit& kit) : SkinControl(kit) {}
