@@ -8,12 +8,14 @@
 #include <cstdlib>
 
 #include "core/table_io.h"
+#include "core/table_io_seams.h"
 #include "core/text_convert.h"
 
 namespace kelvra {
 
 namespace {
-uint64_t g_crash_countdown = 0;
+using table_io_seams::CrashCheck;
+using table_io_seams::Refused;
 
 // Paths are GBK texts with "\" separators, as on Windows: the system gets UTF-8 with "/"
 // (UTF-8 has no 0x5C inside a character, so the replacement follows the conversion).
@@ -23,33 +25,11 @@ std::string Sys(const std::string& path) {
     if (c == '\\') c = '/';
   return p;
 }
-bool g_skip_flush = false;
-uint64_t g_fail_countdown = 0;
-bool g_failing = false;
 
-// True when the simulated full disk refuses this call.
-bool Refused() {
-  if (g_failing) return true;
-  if (g_fail_countdown == 0) return false;
-  if (--g_fail_countdown == 0) g_failing = true;
-  return g_failing;
-}
 
-// Returns how many bytes a write may still put down before the simulated crash.
-size_t CrashCheck(size_t n) {
-  if (g_crash_countdown == 0) return n;
-  if (--g_crash_countdown == 0) return n / 2;
-  return n;
-}
 [[noreturn]] void CrashNow() { _exit(77); }
 }  // namespace
 
-void TableSetCrashCountdown(uint64_t n) { g_crash_countdown = n; }
-void TableSetSkipFlushForTests(bool skip) { g_skip_flush = skip; }
-void TableSetFailCountdown(uint64_t n) {
-  g_fail_countdown = n;
-  g_failing = false;
-}
 
 TableFileHandle::~TableFileHandle() { Close(); }
 
@@ -119,7 +99,7 @@ bool TableFileHandle::Truncate(uint64_t size) {
 bool TableFileHandle::Sync() {
   if (Refused()) return false;
   if (CrashCheck(1) == 0) CrashNow();
-  if (g_skip_flush) return true;
+  if (table_io_seams::SkipFlush()) return true;
   return ::fdatasync(static_cast<int>(handle_)) == 0;
 }
 
@@ -143,7 +123,7 @@ void TableSyncFolderOf(const std::string& path) {
   const std::string sys = Sys(path);
   size_t slash = sys.find_last_of('/');
   std::string dir = slash == std::string::npos ? "." : sys.substr(0, slash == 0 ? 1 : slash);
-  if (g_skip_flush) return;
+  if (table_io_seams::SkipFlush()) return;
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
     ::fsync(fd);

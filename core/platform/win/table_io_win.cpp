@@ -4,29 +4,16 @@
 #include <cstdlib>
 
 #include "core/table_io.h"
+#include "core/table_io_seams.h"
 #include "core/text_convert.h"
 
 namespace kelvra {
 
 namespace {
-uint64_t g_crash_countdown = 0;
-bool g_skip_flush = false;
-uint64_t g_fail_countdown = 0;
-bool g_failing = false;
+using table_io_seams::CrashCheck;
+using table_io_seams::Refused;
 
-// True when the simulated full disk refuses this call.
-bool Refused() {
-  if (g_failing) return true;
-  if (g_fail_countdown == 0) return false;
-  if (--g_fail_countdown == 0) g_failing = true;
-  return g_failing;
-}
 
-size_t CrashCheck(size_t n) {
-  if (g_crash_countdown == 0) return n;
-  if (--g_crash_countdown == 0) return n / 2;
-  return n;
-}
 [[noreturn]] void CrashNow() { TerminateProcess(GetCurrentProcess(), 77); std::abort(); }
 
 std::wstring Wide(const std::string& path) {
@@ -36,12 +23,6 @@ std::wstring Wide(const std::string& path) {
 HANDLE H(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 }  // namespace
 
-void TableSetCrashCountdown(uint64_t n) { g_crash_countdown = n; }
-void TableSetSkipFlushForTests(bool skip) { g_skip_flush = skip; }
-void TableSetFailCountdown(uint64_t n) {
-  g_fail_countdown = n;
-  g_failing = false;
-}
 
 TableFileHandle::~TableFileHandle() { Close(); }
 
@@ -117,7 +98,7 @@ bool TableFileHandle::Truncate(uint64_t size) {
 bool TableFileHandle::Sync() {
   if (Refused()) return false;
   if (CrashCheck(1) == 0) CrashNow();
-  if (g_skip_flush) return true;
+  if (table_io_seams::SkipFlush()) return true;
   return FlushFileBuffers(H(handle_)) != 0;
 }
 
