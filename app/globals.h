@@ -4,7 +4,7 @@
 #pragma once
 #include <memory>
 
-#include "core/table_db.h"
+#include "core/table/table_db.h"
 
 namespace kelvra {
 
@@ -13,9 +13,9 @@ struct LoginObjects;
 struct UsersObjects;
 
 struct ProgramObjects {
-  std::unique_ptr<MainWindowObjects> main;    // main window module
-  std::unique_ptr<LoginObjects> login;        // system windows module
-  std::unique_ptr<UsersObjects> users;        // system windows module
+  std::unique_ptr<MainWindowObjects> main;  // main window module
+  std::unique_ptr<LoginObjects> login;      // system windows module
+  std::unique_ptr<UsersObjects> users;      // system windows module
 };
 
 // Makes every object (idempotent) and empties the module variables.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/keys.h"
+#include "core/crypto/keys.h"
 #include "skin/base/skin_kit.h"
 
 namespace kelvra {

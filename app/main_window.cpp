@@ -5,18 +5,18 @@
 #include "app/globals.h"
 #include "app/login_state.h"
 #include "app/shell.h"
-#include "core/atomic_file.h"
-#include "core/cipher.h"
-#include "core/auto_backup.h"
-#include "runtime/process.h"
-#include "core/files.h"
-#include "core/first_run.h"
-#include "core/ini.h"
-#include "core/keys.h"
-#include "core/login_rules.h"
-#include "core/text.h"
+#include "core/crypto/cipher.h"
+#include "core/crypto/keys.h"
+#include "core/files/atomic_file.h"
+#include "core/files/auto_backup.h"
+#include "core/files/files.h"
+#include "core/operators/login_rules.h"
+#include "core/setup/first_run.h"
+#include "core/text/ini.h"
+#include "core/text/text.h"
 #include "operators/login_window.h"
 #include "operators/users_window.h"
+#include "runtime/process.h"
 #include "skin/base/skin_types.h"
 
 namespace kelvra {
@@ -27,7 +27,7 @@ MainWindow*& CurrentMain() {
   return main;
 }
 
-const char* const kModuleCaptions[8] = {"人事管理", "工资管理", "备份", "修复",
+const char* const kModuleCaptions[8] = {"人事管理", "工资管理", "备份",     "修复",
                                         "清理",     "转移",     "操作权限", "差旅专管"};
 const char* const kModuleImages[6] = {"rs", "gz", "bf", "xf", "ql", "zy"};
 const char* const kTopCaptions[2] = {"帮助", "锁定"};
@@ -151,7 +151,8 @@ void MainWindow::OnMainWindowCreated() {
   form_.SetCaption(std::string(kProgramName) + kVersionText);
   s.MainWindowShown = true;
   {
-    SecureIniFile ini(BackupIniPath(ProgramFolder(), s.BaseName), s.RunTimeKey, s.StoredIniPassword);
+    SecureIniFile ini(BackupIniPath(ProgramFolder(), s.BaseName), s.RunTimeKey,
+                      s.StoredIniPassword);
     RunStartupBackupIfDue(ProgramFolder(), ini);
   }
   if (FirstRunNeeded(ProgramFolder(), s.BaseName)) {
@@ -170,32 +171,35 @@ void MainWindow::BuildControls() {
   for (int i = 1; i <= 8; ++i) {
     SkinImageButton& b = *o.moduleButtons[i - 1];
     if (i <= 2) {
-      b.CreateImageButton(hwnd, kModuleCaptions[i - 1], 0, 90, 80, 92, {},
-                          FileBytesOrEmpty(ProgramPath(std::string("skin\\") + kModuleImages[i - 1] + ".png")),
-                          1, white200, {}, 16, {}, 4, 1);
+      b.CreateImageButton(
+          hwnd, kModuleCaptions[i - 1], 0, 90, 80, 92, {},
+          FileBytesOrEmpty(ProgramPath(std::string("skin\\") + kModuleImages[i - 1] + ".png")), 1,
+          white200, {}, 16, {}, 4, 1);
     } else if (i <= 6) {
-      b.CreateImageButton(hwnd, kModuleCaptions[i - 1], 0, 0, 94, 80, {},
-                          FileBytesOrEmpty(ProgramPath(std::string("skin\\") + kModuleImages[i - 1] + ".png")),
-                          1, white200, {}, 16, {}, 4, {}, {}, {}, 1);
+      b.CreateImageButton(
+          hwnd, kModuleCaptions[i - 1], 0, 0, 94, 80, {},
+          FileBytesOrEmpty(ProgramPath(std::string("skin\\") + kModuleImages[i - 1] + ".png")), 1,
+          white200, {}, 16, {}, 4, {}, {}, {}, 1);
     } else {
       b.CreateImageButton(hwnd, kModuleCaptions[i - 1], 110, 110, 100, 58, {}, std::string(), 0,
                           ColorToArgb(kWhite, 250), {}, 16, 5, 1);
     }
     if (i == 4 || i == 6) {
-      o.topButtons[i == 4 ? 0 : 1]->CreatePushButton(hwnd, kTopCaptions[i == 4 ? 0 : 1], 0, 0, 70, 32,
-                                                     ColorToArgb(kBlack, 180), {}, 14);
+      o.topButtons[i == 4 ? 0 : 1]->CreatePushButton(hwnd, kTopCaptions[i == 4 ? 0 : 1], 0, 0, 70,
+                                                     32, ColorToArgb(kBlack, 180), {}, 14);
     }
   }
   SIZE sz = form_.ClientSize();
-  o.titleLabel->CreateLabel(hwnd, "数据管理", Cut((sz.cx - 120) / 2.0), Cut((sz.cy - 90) / 2.0) - 39, 120, 30,
-                            white200, {}, {}, {}, std::string("宋体"), 20, 1, 1, {}, {}, {}, 2);
+  o.titleLabel->CreateLabel(hwnd, "数据管理", Cut((sz.cx - 120) / 2.0),
+                            Cut((sz.cy - 90) / 2.0) - 39, 120, 30, white200, {}, {}, {},
+                            std::string("宋体"), 20, 1, 1, {}, {}, {}, 2);
   sz = form_.ClientSize();
   o.bottomBarLabel->CreateLabel(hwnd, "", 0, sz.cy - 39, sz.cx, 39, ColorToArgb(kBlack, 200), 2,
-                                ColorToArgb(RGB(128, 128, 128), 100), ColorToArgb(kWhite, 100), {}, 12,
-                                {}, 4);
+                                ColorToArgb(RGB(128, 128, 128), 100), ColorToArgb(kWhite, 100), {},
+                                12, {}, 4);
   sz = form_.ClientSize();
-  o.statusLabel->CreateLabel(hwnd, "尚未登录", 0, sz.cy - 39, 200, 39, ColorToArgb(kBlack, 200), {}, {},
-                             {}, {}, {}, {}, 1);
+  o.statusLabel->CreateLabel(hwnd, "尚未登录", 0, sz.cy - 39, 200, 39, ColorToArgb(kBlack, 200), {},
+                             {}, {}, {}, {}, {}, 1);
 }
 
 void MainWindow::RunStartupLogin() {
@@ -233,9 +237,12 @@ void MainWindow::LayoutMainWindow() {
   o.statusLabel->MoveControl(0, Cut(H - 39), 200, 39);
   for (int i = 1; i <= 8; ++i) {
     SkinImageButton& b = *o.moduleButtons[i - 1];
-    if (i <= 2) b.MoveControl(Cut((W - 200) / 2 + 100 * (i - 1)), 90, 100, 92);
-    else if (i <= 6) b.MoveControl(Cut((W - 360) / 2 + 90 * (i - 3)), Cut((H - 80) / 2), 90, 80);
-    else b.MoveControl(Cut((W - 220) / 2 + 110 * (i - 7)), Cut((H - 60) / 2 + 100), 110, 30);
+    if (i <= 2)
+      b.MoveControl(Cut((W - 200) / 2 + 100 * (i - 1)), 90, 100, 92);
+    else if (i <= 6)
+      b.MoveControl(Cut((W - 360) / 2 + 90 * (i - 3)), Cut((H - 80) / 2), 90, 80);
+    else
+      b.MoveControl(Cut((W - 220) / 2 + 110 * (i - 7)), Cut((H - 60) / 2 + 100), 110, 30);
     if (i == 4 || i == 6) {
       const int k = i == 4 ? 1 : 2;
       o.topButtons[k - 1]->MoveControl(Cut((W - 70 * 2) / 2 + 70 * (k - 1)), Cut(H - 110), 70, 32);
@@ -272,7 +279,8 @@ void MainWindow::OnMainWindowNotify(HWND, int32_t controlId, SkinControl*, int32
 
 void MainWindow::ShowToolMenu() {
   const std::vector<std::string> items = {"重新登陆", "软件说明", "在线升级"};
-  int chosen = Seams().popupMenu ? Seams().popupMenu(form_.Hwnd(), items) : rt::PopupMenu(form_.Hwnd(), items);
+  int chosen = Seams().popupMenu ? Seams().popupMenu(form_.Hwnd(), items)
+                                 : rt::PopupMenu(form_.Hwnd(), items);
   if (chosen == 0) LogOut();
 }
 
@@ -291,8 +299,10 @@ void MainWindow::OpenHelpTopic(const std::string& topic) {
     StartProgram(viewer, rt::QuoteArgument(help + "::/" + topic + ".htm"));
     return;
   }
-  if (Seams().runtimeMessage) Seams().runtimeMessage(nullptr, "说明书不存在，需要下载");
-  else rt::RuntimeMessageBox(nullptr, "说明书不存在，需要下载");
+  if (Seams().runtimeMessage)
+    Seams().runtimeMessage(nullptr, "说明书不存在，需要下载");
+  else
+    rt::RuntimeMessageBox(nullptr, "说明书不存在，需要下载");
   ModuleLoginState(SkinModule::Main).HelpTopic = topic;
   ModuleLoginState(SkinModule::SystemWindows).HelpTopic = topic;
   // The help-manual download window comes with the data-maintenance module.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/files.h"
+#include "core/files/files.h"
 #include "runtime/process.h"
 #include "runtime/window.h"
 #include "skin/controls/message_box.h"
@@ -29,8 +29,8 @@ std::function<void()>& ExitRoutineSlot() {
 // and results.
 int SystemMessageBox(HWND owner, const std::string& text, int buttons, const std::string& title,
                      int icon) {
-  static const UINT kSets[] = {MB_OK, MB_OKCANCEL, MB_ABORTRETRYIGNORE, MB_YESNOCANCEL, MB_YESNO,
-                               MB_RETRYCANCEL};
+  static const UINT kSets[] = {MB_OK,          MB_OKCANCEL, MB_ABORTRETRYIGNORE,
+                               MB_YESNOCANCEL, MB_YESNO,    MB_RETRYCANCEL};
   UINT style = kSets[(buttons >= 0 && buttons <= 5) ? buttons : 0];
   if (icon == 16) style |= MB_ICONHAND;
   if (icon == 32) style |= MB_ICONQUESTION;
@@ -74,7 +74,8 @@ int ShowMessageBox(HWND owner, const std::string& text, int buttons, const std::
   if (Seams().messageBox) return Seams().messageBox(owner, text, buttons, title, icon);
   // The box belongs to the module of its owner window: the system windows' or the main window's.
   SkinKit& system = ModuleSkinKit(SkinModule::SystemWindows);
-  SkinKit& kit = owner && system.FindWindowIndex(owner) > 0 ? system : ModuleSkinKit(SkinModule::Main);
+  SkinKit& kit =
+      owner && system.FindWindowIndex(owner) > 0 ? system : ModuleSkinKit(SkinModule::Main);
   if (!kit.GdiplusToken) return SystemMessageBox(owner, text, buttons, title, icon);
   return kelvra::ShowMessageBox(kit, owner, text, buttons, title,
                                 icon ? std::optional<int32_t>(icon) : std::nullopt);

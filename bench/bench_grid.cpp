@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/grid_model.h"
+#include "core/grid/grid_model.h"
 
 namespace {
 
@@ -22,7 +22,8 @@ void LayOut(kelvra::GridModel& g) {
 void Fill(kelvra::GridModel& g) {
   for (int r = 2; r < kRows + 2; ++r) {
     g.SetCellText(r, 0, "职工" + std::to_string(r));
-    for (int c = 1; c < kColumns; ++c) g.SetCellText(r, c, std::to_string((r * 31 + c * 7) % 10000) + ".25");
+    for (int c = 1; c < kColumns; ++c)
+      g.SetCellText(r, c, std::to_string((r * 31 + c * 7) % 10000) + ".25");
   }
 }
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/report_build.h"
-#include "core/report_layout.h"
-#include "core/report_page_settings.h"
+#include "report/model/report_build.h"
+#include "report/model/report_layout.h"
+#include "report/model/report_page_settings.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ std::vector<std::vector<std::string>>& Data() {
   static std::vector<std::vector<std::string>> rows = [] {
     std::vector<std::vector<std::string>> r(kRows, std::vector<std::string>(kCols));
     for (int i = 0; i < kRows; ++i)
-      for (int c = 0; c < kCols; ++c) r[i][c] = c == 1 ? "职工" + std::to_string(i) : std::to_string(i * 31 + c);
+      for (int c = 0; c < kCols; ++c)
+        r[i][c] = c == 1 ? "职工" + std::to_string(i) : std::to_string(i * 31 + c);
     return r;
   }();
   return rows;
@@ -88,7 +89,8 @@ void BM_ReportViewerFirstScreen(benchmark::State& state) {
     std::vector<kelvra::LaidItem> items;
     double y = 0;
     for (const auto& b : r.ReportHeaders())
-      y += kelvra::LayOutBand(r, *b, kelvra::LaidRole::kReportHeader, 0, y, 40, std::nullopt, l, items);
+      y += kelvra::LayOutBand(r, *b, kelvra::LaidRole::kReportHeader, 0, y, 40, std::nullopt, l,
+                              items);
     y += kelvra::LayOutColumnTitle(r, 0, y, l, items);
     for (int i = 0; i < 40; ++i) y += kelvra::LayOutDetailRow(r, i, 0, y, l, items);
     benchmark::DoNotOptimize(items);
@@ -111,7 +113,8 @@ void BM_PlainTableBaseline(benchmark::State& state) {
         pages.emplace_back();
         y = 1 + 0.6;
       }
-      for (int c = 0; c < kCols; ++c) pages.back().push_back({1 + c * colW, y, colW, rowH, Data()[i][c]});
+      for (int c = 0; c < kCols; ++c)
+        pages.back().push_back({1 + c * colW, y, colW, rowH, Data()[i][c]});
       y += rowH;
     }
     benchmark::DoNotOptimize(pages);

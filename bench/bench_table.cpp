@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "core/datetime.h"
-#include "core/schema_catalogue.h"
-#include "core/table_db.h"
-#include "core/text_convert.h"
+#include "core/table/schema_catalogue.h"
+#include "core/table/table_db.h"
+#include "core/text/datetime.h"
+#include "core/text/text_convert.h"
 
 namespace {
 
@@ -23,12 +23,12 @@ namespace fs = std::filesystem;
 
 constexpr int kRecords = 100000;
 const char* kDepartments[] = {"办公室\\一组", "企管部\\二组", "财务部", "行政部\\三组", "企划部",
-                              "劳资部", "销售部\\华东", "仓储部", "技术部\\软件", "后勤部"};
+                              "劳资部",       "销售部\\华东", "仓储部", "技术部\\软件", "后勤部"};
 
 struct Row {
-  std::vector<TableValue> ours;       // in field order
-  std::vector<std::string> texts;     // UTF-8 texts for SQLite (memos and texts)
-  std::vector<double> numbers;        // dates and amounts for SQLite
+  std::vector<TableValue> ours;    // in field order
+  std::vector<std::string> texts;  // UTF-8 texts for SQLite (memos and texts)
+  std::vector<double> numbers;     // dates and amounts for SQLite
 };
 
 std::vector<FieldDef> Fields() { return FindTableSchema("hmc")->fields; }
@@ -48,7 +48,8 @@ Row MakeRow(int i, std::mt19937& rng) {
       const char* given[] = {"伟", "芳", "娜", "敏", "静", "磊", "洋", "勇", "艳", "杰"};
       r.ours.emplace_back(std::string(sur[rng() % 8]) + given[rng() % 10] + given[rng() % 10]);
     } else if (d.type == FieldType::DateTime) {
-      r.ours.push_back(TableValue::Date(MakeDate(1960 + int(rng() % 40), 1 + int(rng() % 12), 1 + int(rng() % 28))));
+      r.ours.push_back(TableValue::Date(
+          MakeDate(1960 + int(rng() % 40), 1 + int(rng() % 12), 1 + int(rng() % 28))));
     } else if (d.type == FieldType::Double) {
       r.ours.emplace_back(double(rng() % 100000) / 100.0);
     } else if (d.name == "部门") {
@@ -56,7 +57,8 @@ Row MakeRow(int i, std::mt19937& rng) {
     } else if (d.name == "照片") {
       r.ours.emplace_back("C:\\照片\\" + std::string(num) + ".JPG");
     } else if (d.type == FieldType::Memo) {
-      r.ours.emplace_back(std::string("记录内容") + std::to_string(rng() % 1000) + "：2010年至今在本单位工作。");
+      r.ours.emplace_back(std::string("记录内容") + std::to_string(rng() % 1000) +
+                          "：2010年至今在本单位工作。");
     } else {
       std::string t = "值" + std::to_string(rng() % 10000);
       r.ours.emplace_back(t.substr(0, size_t(d.width)));
@@ -209,12 +211,14 @@ void BM_Scan3_Ours(benchmark::State& s) {
     Check(db.Open(D().ours), "open");
     size_t bytes = 0;
     for (db.First(); !db.Eof(); db.Next())
-      bytes += db.GetText("档案编号").size() + db.GetText("姓名").size() + db.GetText("部门").size();
+      bytes +=
+          db.GetText("档案编号").size() + db.GetText("姓名").size() + db.GetText("部门").size();
     benchmark::DoNotOptimize(bytes);
     grown = std::max(grown, ResidentMb() - before);
   }
   s.counters["scan_rss_growth_MB"] = grown;
-  s.counters["table_MB"] = double(fs::file_size(D().ours) + fs::file_size(MemoPathOf(D().ours))) / (1 << 20);
+  s.counters["table_MB"] =
+      double(fs::file_size(D().ours) + fs::file_size(MemoPathOf(D().ours))) / (1 << 20);
 }
 void BM_Scan3_OursEnc(benchmark::State& s) {
   EnsureBase();
@@ -223,7 +227,8 @@ void BM_Scan3_OursEnc(benchmark::State& s) {
     Check(db.Open(EncPath(), kPassword), "open");
     size_t bytes = 0;
     for (db.First(); !db.Eof(); db.Next())
-      bytes += db.GetText("档案编号").size() + db.GetText("姓名").size() + db.GetText("部门").size();
+      bytes +=
+          db.GetText("档案编号").size() + db.GetText("姓名").size() + db.GetText("部门").size();
     benchmark::DoNotOptimize(bytes);
   }
 }
@@ -233,11 +238,13 @@ void BM_Scan3_Sqlite(benchmark::State& s) {
     sqlite3* db = nullptr;
     sqlite3_open(D().sqlite.c_str(), &db);
     sqlite3_stmt* st = nullptr;
-    std::string q = "SELECT " + SqlName("档案编号") + "," + SqlName("姓名") + "," + SqlName("部门") + " FROM t";
+    std::string q =
+        "SELECT " + SqlName("档案编号") + "," + SqlName("姓名") + "," + SqlName("部门") + " FROM t";
     sqlite3_prepare_v2(db, q.c_str(), -1, &st, nullptr);
     size_t bytes = 0;
     while (sqlite3_step(st) == SQLITE_ROW)
-      for (int c = 0; c < 3; ++c) bytes += size_t(sqlite3_column_bytes(st, c)) + (sqlite3_column_text(st, c) ? 0 : 1);
+      for (int c = 0; c < 3; ++c)
+        bytes += size_t(sqlite3_column_bytes(st, c)) + (sqlite3_column_text(st, c) ? 0 : 1);
     benchmark::DoNotOptimize(bytes);
     sqlite3_finalize(st);
     sqlite3_close(db);
@@ -264,7 +271,8 @@ void OursFind(benchmark::State& s, bool indexed, int n) {
   }
   std::vector<std::string> keys = Keys(n);
   TableDatabase db;
-  Check(db.Open(D().ours, {}, indexed ? std::vector<std::string>{ix} : std::vector<std::string>{}), "open");
+  Check(db.Open(D().ours, {}, indexed ? std::vector<std::string>{ix} : std::vector<std::string>{}),
+        "open");
   for (auto _ : s) {
     for (const std::string& k : keys) {
       db.First();
@@ -278,10 +286,13 @@ void SqliteFind(benchmark::State& s, bool indexed, int n) {
   sqlite3* db = nullptr;
   sqlite3_open(D().sqlite.c_str(), &db);
   std::string col = SqlName("档案编号");
-  if (indexed) Exec(db, "CREATE INDEX IF NOT EXISTS ix ON t(" + col + ")");
-  else Exec(db, "DROP INDEX IF EXISTS ix");
+  if (indexed)
+    Exec(db, "CREATE INDEX IF NOT EXISTS ix ON t(" + col + ")");
+  else
+    Exec(db, "DROP INDEX IF EXISTS ix");
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, ("SELECT rowid FROM t WHERE " + col + "=? LIMIT 1").c_str(), -1, &st, nullptr);
+  sqlite3_prepare_v2(db, ("SELECT rowid FROM t WHERE " + col + "=? LIMIT 1").c_str(), -1, &st,
+                     nullptr);
   std::vector<std::string> keys = Keys(n);
   for (auto _ : s) {
     for (const std::string& k : keys) {
@@ -377,7 +388,8 @@ void BM_OpenFirst_Sqlite(benchmark::State& s) {
     sqlite3* db = nullptr;
     sqlite3_open(D().sqlite.c_str(), &db);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, ("SELECT " + SqlName("姓名") + " FROM t LIMIT 1").c_str(), -1, &st, nullptr);
+    sqlite3_prepare_v2(db, ("SELECT " + SqlName("姓名") + " FROM t LIMIT 1").c_str(), -1, &st,
+                       nullptr);
     Check(sqlite3_step(st) == SQLITE_ROW, "first");
     benchmark::DoNotOptimize(sqlite3_column_text(st, 0));
     sqlite3_finalize(st);
@@ -385,7 +397,7 @@ void BM_OpenFirst_Sqlite(benchmark::State& s) {
   }
 }
 
-#define PAIR(name, iters)                                                                   \
+#define PAIR(name, iters)                                                                       \
   BENCHMARK(BM_##name##_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(iters); \
   BENCHMARK(BM_##name##_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(iters)
 

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/files.h"
-#include "core/zip.h"
+#include "core/files/files.h"
+#include "core/files/zip.h"
 
 namespace {
 
@@ -37,8 +37,8 @@ struct Rng {
 
 // A table-like file: fixed-size records of zero-padded texts and numbers.
 std::string TableBytes(size_t size, Rng& rng) {
-  static const char* const kWords[] = {"张三", "李四", "王五", "赵六", "管理部", "销售部", "工资",
-                                       "应发", "实发", "北京", "上海", "2024年3月5日"};
+  static const char* const kWords[] = {"张三", "李四", "王五", "赵六", "管理部", "销售部",
+                                       "工资", "应发", "实发", "北京", "上海",   "2024年3月5日"};
   std::string out;
   out.reserve(size);
   while (out.size() < size) {
@@ -107,9 +107,11 @@ void BM_PackOurs(benchmark::State& state) {
   options.threads = static_cast<int>(state.range(0));
   for (auto _ : state) {
     std::string error;
-    if (!kelvra::PackFolder(kSrc, kRoot + "/our.kv", options, &error)) state.SkipWithError(error.c_str());
+    if (!kelvra::PackFolder(kSrc, kRoot + "/our.kv", options, &error))
+      state.SkipWithError(error.c_str());
   }
-  state.counters["archive_MB"] = static_cast<double>(kelvra::FileSize(kRoot + "/our.kv")) / (1 << 20);
+  state.counters["archive_MB"] =
+      static_cast<double>(kelvra::FileSize(kRoot + "/our.kv")) / (1 << 20);
 }
 BENCHMARK(BM_PackOurs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -121,14 +123,16 @@ void BM_PackInfoZip(benchmark::State& state) {
     state.ResumeTiming();
     Shell("cd '" + kSrc + "' && zip -qr -6 ../infozip.zip .", state);
   }
-  state.counters["archive_MB"] = static_cast<double>(kelvra::FileSize(kRoot + "/infozip.zip")) / (1 << 20);
+  state.counters["archive_MB"] =
+      static_cast<double>(kelvra::FileSize(kRoot + "/infozip.zip")) / (1 << 20);
 }
 BENCHMARK(BM_PackInfoZip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_UnpackOurs(benchmark::State& state) {
   MakeData();
   std::string error;
-  if (!kelvra::IsRegularFile(kRoot + "/our.kv")) kelvra::PackFolder(kSrc, kRoot + "/our.kv", {}, &error);
+  if (!kelvra::IsRegularFile(kRoot + "/our.kv"))
+    kelvra::PackFolder(kSrc, kRoot + "/our.kv", {}, &error);
   kelvra::UnpackOptions options;
   options.threads = static_cast<int>(state.range(0));
   for (auto _ : state) {
@@ -139,11 +143,17 @@ void BM_UnpackOurs(benchmark::State& state) {
       state.SkipWithError(error.c_str());
   }
 }
-BENCHMARK(BM_UnpackOurs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_UnpackOurs)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 void BM_UnpackInfoZip(benchmark::State& state) {
   MakeData();
-  if (!kelvra::IsRegularFile(kRoot + "/infozip.zip")) Shell("cd '" + kSrc + "' && zip -qr -6 ../infozip.zip .", state);
+  if (!kelvra::IsRegularFile(kRoot + "/infozip.zip"))
+    Shell("cd '" + kSrc + "' && zip -qr -6 ../infozip.zip .", state);
   for (auto _ : state) {
     state.PauseTiming();
     kelvra::DeleteFolderTree(kRoot + "/out-infozip");
@@ -156,7 +166,8 @@ BENCHMARK(BM_UnpackInfoZip)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 // Our unpacker on Info-ZIP's archive too (same bytes to inflate as unzip).
 void BM_UnpackOursFromInfoZip(benchmark::State& state) {
   MakeData();
-  if (!kelvra::IsRegularFile(kRoot + "/infozip.zip")) Shell("cd '" + kSrc + "' && zip -qr -6 ../infozip.zip .", state);
+  if (!kelvra::IsRegularFile(kRoot + "/infozip.zip"))
+    Shell("cd '" + kSrc + "' && zip -qr -6 ../infozip.zip .", state);
   std::string error;
   for (auto _ : state) {
     state.PauseTiming();

@@ -2,8 +2,8 @@
 
 #include "app/globals.h"
 #include "app/shell.h"
-#include "core/operator_groups.h"
-#include "core/table_open.h"
+#include "core/operators/operator_groups.h"
+#include "core/table/table_open.h"
 #include "operators/users_window.h"
 
 namespace kelvra {
@@ -17,8 +17,10 @@ std::unique_ptr<CategoryEditor>& Slot() {
 constexpr const char* kAddFailedText = "新建同级分组失败，请退出程序后重试一次...";
 
 void RuntimeMessage(HWND owner, const std::string& text, const std::string& title, unsigned style) {
-  if (Seams().runtimeMessage) Seams().runtimeMessage(owner, text);
-  else rt::RuntimeMessageBox(owner, text, title, style);
+  if (Seams().runtimeMessage)
+    Seams().runtimeMessage(owner, text);
+  else
+    rt::RuntimeMessageBox(owner, text, title, style);
 }
 
 rt::WindowSpec EditorSpec() {
@@ -72,7 +74,8 @@ void CategoryEditor::OnCategoryEditorCreated() {
   form_["清空按钮"].onClick = [this](rt::Control&) { ClearCategoryTree(); };
   form_["保存按钮"].onClick = [this](rt::Control&) { OnCategorySave(); };
   TableDatabase& db = ShellDatabase();
-  if (OpenDataTable(db, target_.tablePath, target_.keys.storedTablePassword, target_.keys.keyText)) {
+  if (OpenDataTable(db, target_.tablePath, target_.keys.storedTablePassword,
+                    target_.keys.keyText)) {
     FillTreeFromTable(db, tree_, target_.tablePath, ProgramPath("spk\\spfl.dat"));
     db.Close();
   }
@@ -131,7 +134,8 @@ void CategoryEditor::OnCategorySave() {
     r.depth = tree_.ItemDepth(i);
     items.push_back(r);
   }
-  SaveCategoryTree(ShellDatabase(), target_.tablePath, target_.keys, items, ProgramPath("lsk\\ggfl.dat"));
+  SaveCategoryTree(ShellDatabase(), target_.tablePath, target_.keys, items,
+                   ProgramPath("lsk\\ggfl.dat"));
   RuntimeMessage(form_.Hwnd(), "完成", "", rt::kMsgIconQuestion);
 }
 

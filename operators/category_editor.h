@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "core/keys.h"
+#include "core/crypto/keys.h"
 #include "runtime/tree_box.h"
 #include "runtime/window.h"
 

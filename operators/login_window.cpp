@@ -3,14 +3,14 @@
 #include "app/globals.h"
 #include "app/login_state.h"
 #include "app/shell.h"
-#include "core/atomic_file.h"
-#include "core/cipher.h"
-#include "core/files.h"
-#include "core/first_run.h"
-#include "core/ini.h"
-#include "core/login_rules.h"
-#include "core/table_open.h"
-#include "core/text.h"
+#include "core/crypto/cipher.h"
+#include "core/files/atomic_file.h"
+#include "core/files/files.h"
+#include "core/operators/login_rules.h"
+#include "core/setup/first_run.h"
+#include "core/table/table_open.h"
+#include "core/text/ini.h"
+#include "core/text/text.h"
 #include "skin/base/skin_types.h"
 
 namespace kelvra {
@@ -100,18 +100,19 @@ void LoginWindow::OnLoginWindowCreated() {
   const char* captions[3] = {"登录", "修改密码", "退出"};
   for (int i = 0; i < 3; ++i)
     o.buttons[i]->CreatePushButton(hwnd, captions[i], 228 + 78 * i, 206, 76, 28, white);
-  o.welcomeLabel->CreateLabel(hwnd, "欢迎使用Kelvra" + state_.ProductCaption + "管理软件", 20, 230, 200, 30,
-                              white);
+  o.welcomeLabel->CreateLabel(hwnd, "欢迎使用Kelvra" + state_.ProductCaption + "管理软件", 20, 230,
+                              200, 30, white);
   o.groupLabel->CreateLabel(hwnd, "分  组：", 240, 112, 60, 22, white, {}, {}, {}, {}, 14);
   o.nameLabel->CreateLabel(hwnd, "姓  名：", 240, 138, 60, 22, white, {}, {}, {}, {}, 14);
   o.passwordLabel->CreateLabel(hwnd, "密  码：", 240, 164, 60, 22, white, {}, {}, {}, {}, 14);
   o.bannerPicture->CreatePicture(hwnd, 12, 16, 468, 88, LoginBannerImage());
   o.passwordBox->CreateEditBox(hwnd, "", 312, 163, 128, 22, 0, EditPassword);
   SIZE sz = form_.ClientSize();
-  o.hidePasswordCheck->CreateCheckBox(
-      hwnd, std::string("修改密码时隐藏密码内容  默认用户名：") + kAdminOperator + " 密码：" +
-                InitialAdminPassword(ProgramFolder()),
-      20, sz.cy - 28, sz.cx - 40, 22, 0, white);
+  o.hidePasswordCheck->CreateCheckBox(hwnd,
+                                      std::string("修改密码时隐藏密码内容  默认用户名：") +
+                                          kAdminOperator + " 密码：" +
+                                          InitialAdminPassword(ProgramFolder()),
+                                      20, sz.cy - 28, sz.cx - 40, 22, 0, white);
 
   rt::Control& groups = form_["用户组框"];
   rt::Control& names = form_["姓名框"];
@@ -143,7 +144,8 @@ void LoginWindow::CheckOperatorLogin() {
   rt::Control& groups = form_["用户组框"];
   rt::Control& names = form_["姓名框"];
   const std::string typed = objects_.passwordBox->EditText();
-  CheckMessage m = CheckLogin(groups.Text(), names.Text(), typed, names.Selected(), passwordCopies_);
+  CheckMessage m =
+      CheckLogin(groups.Text(), names.Text(), typed, names.Selected(), passwordCopies_);
   if (!m.ok()) {
     ShowMessageBox(hwnd, m.text, 0, "提示：", m.icon);
     return;
@@ -151,7 +153,8 @@ void LoginWindow::CheckOperatorLogin() {
   const int g = groups.Selected();
   state_.CurrentGroup = rows_.at(g).group;
   state_.CurrentOperator = names.Text();
-  GroupRights r = LoadGroupRights(ShellDatabase(), state_.UserTablePath, state_.Keys(), state_.CurrentGroup);
+  GroupRights r =
+      LoadGroupRights(ShellDatabase(), state_.UserTablePath, state_.Keys(), state_.CurrentGroup);
   state_.GroupRightNames = std::move(r.names);
   state_.GroupRightFlags = std::move(r.flags);
   if (!state_.MainWindowShown && state_.MainWindowRef) {
@@ -170,10 +173,11 @@ void LoginWindow::ChangeOperatorPassword() {
   const std::string name = names.Selected() >= 0 ? names.Text() : std::string();
   const std::string typed = objects_.passwordBox->EditText();
   const OperatorGroupRow empty;
-  const OperatorGroupRow& row = (g >= 0 && static_cast<size_t>(g) < rows_.size()) ? rows_[g] : empty;
+  const OperatorGroupRow& row =
+      (g >= 0 && static_cast<size_t>(g) < rows_.size()) ? rows_[g] : empty;
   size_t position = 0;
-  CheckMessage m = CheckPasswordChange(g < 0 || static_cast<size_t>(g) >= rows_.size() ? -1 : g, name,
-                                       typed, row.names, row.passwords, &position);
+  CheckMessage m = CheckPasswordChange(g < 0 || static_cast<size_t>(g) >= rows_.size() ? -1 : g,
+                                       name, typed, row.names, row.passwords, &position);
   if (!m.ok()) {
     ShowMessageBox(hwnd, m.text, 0, "提示：", m.icon);
     return;
@@ -190,9 +194,10 @@ void LoginWindow::ChangeOperatorPassword() {
   bool written = ReplacePasswordAt(row.passwords, position, in.text, &list);
   TableDatabase& db = ShellDatabase();
   if (written) {
-    written = OpenDataTable(db, state_.UserTablePath, state_.StoredTablePassword, state_.RunTimeKey) &&
-              db.GoTo(static_cast<uint32_t>(g + 1)) && !db.Eof() && db.GetText("分组") == row.group &&
-              db.SetValue("密码", TableValue(list));
+    written =
+        OpenDataTable(db, state_.UserTablePath, state_.StoredTablePassword, state_.RunTimeKey) &&
+        db.GoTo(static_cast<uint32_t>(g + 1)) && !db.Eof() && db.GetText("分组") == row.group &&
+        db.SetValue("密码", TableValue(list));
     written = db.Close() && written;
   }
   WipeText(&in.text);
@@ -243,8 +248,8 @@ int32_t LoginWindow::OnLoginKeyDown(int32_t focusedControlId, int virtualKey) {
     CheckOperatorLogin();
     return 0;
   }
-  const bool inPassword =
-      objects_.passwordBox->IsControlCreated() && focusedControlId == objects_.passwordBox->GetControlId();
+  const bool inPassword = objects_.passwordBox->IsControlCreated() &&
+                          focusedControlId == objects_.passwordBox->GetControlId();
   const int command = LoginKeyCommand(virtualKey, inPassword);
   if (command == 0) return kHookPass;
   RunLoginCommand(command);

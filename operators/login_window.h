@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/operator_groups.h"
+#include "core/operators/operator_groups.h"
 #include "runtime/window.h"
 #include "skin/controls/check_box.h"
 #include "skin/controls/edit_box.h"
@@ -61,7 +61,7 @@ class LoginWindow {
   LoginObjects& objects_;
   LoginState& state_;
   rt::Window form_;
-  std::vector<OperatorGroupRow> rows_;      // LoginGroupRows
+  std::vector<OperatorGroupRow> rows_;       // LoginGroupRows
   std::vector<std::string> passwordCopies_;  // the chosen group's stored hashes
   bool loggedIn_ = false;
   bool ending_ = false;
@@ -72,7 +72,8 @@ void RunLoginWindow();
 // Called once the login window is shown, inside its modal loop (tests drive the window here).
 void SetLoginShownHook(std::function<void(LoginWindow&)> hook);
 
-// The stored banner picture of the login window (PNG content; the picture loader reads pictures by content).
+// The stored banner picture of the login window (PNG content; the picture loader reads pictures by
+// content).
 const std::string& LoginBannerImage();
 
 }  // namespace kelvra

@@ -3,13 +3,13 @@
 #include "app/globals.h"
 #include "app/login_state.h"
 #include "app/shell.h"
-#include "core/atomic_file.h"
-#include "core/cipher.h"
-#include "core/files.h"
-#include "core/ini.h"
-#include "core/right_names.h"
-#include "core/table_open.h"
-#include "core/text.h"
+#include "core/crypto/cipher.h"
+#include "core/files/atomic_file.h"
+#include "core/files/files.h"
+#include "core/operators/right_names.h"
+#include "core/table/table_open.h"
+#include "core/text/ini.h"
+#include "core/text/text.h"
 #include "operators/category_editor.h"
 #include "skin/base/skin_types.h"
 
@@ -96,7 +96,7 @@ void UsersWindow::OnUsersWindowCreated() {
   struct Button {
     const char* caption;
     int x, y, w, h;
-  } const buttons[6] = {{"保存", 600, 472, 72, 32},         {"增减分组", 32, 432, 184, 22},
+  } const buttons[6] = {{"保存", 600, 472, 72, 32},          {"增减分组", 32, 432, 184, 22},
                         {"选择全部权限", 476, 432, 104, 22}, {"关闭全部权限", 580, 432, 104, 22},
                         {"添加行", 230, 432, 104, 25},       {"删除行", 356, 432, 104, 25}};
   const uint32_t white = ColorToArgb(RGB(255, 255, 255), 200);
@@ -187,14 +187,16 @@ void UsersWindow::LoadGroupIntoGrids(int cause) {
   SetAllRightTicks(false);
   selectedGroupPath_ = TreeNodePath(tree_, item);
   TableDatabase& db = ShellDatabase();
-  if (!OpenDataTable(db, state_.UserTablePath, state_.StoredTablePassword, state_.RunTimeKey)) return;
+  if (!OpenDataTable(db, state_.UserTablePath, state_.StoredTablePassword, state_.RunTimeKey))
+    return;
   for (db.First(); !db.Eof(); db.Next()) {
     if (db.GetText("分组") != selectedGroupPath_) continue;
     const std::vector<std::string> flags = SplitBarList(db.GetText("权限"));
     for (size_t i = 0; i < flags.size(); ++i) {
       const int row = static_cast<int>(i) + 1;
       if (row >= rights_.RowCount()) break;
-      if (rights_.CellBackColor(row, 0) == kRightRowColour) rights_.SetCellChecked(row, 1, flags[i] == "1");
+      if (rights_.CellBackColor(row, 0) == kRightRowColour)
+        rights_.SetCellChecked(row, 1, flags[i] == "1");
     }
     const std::vector<std::string> n = SplitBarList(db.GetText("姓名"));
     const std::vector<std::string> p = SplitBarList(db.GetText("密码"));
@@ -234,8 +236,10 @@ std::vector<OperatorEntry> UsersWindow::CollectOperators() const {
   std::vector<OperatorEntry> out;
   for (int row = 1; row < names_.RowCount(); ++row) {
     OperatorEntry e;
-    if (static_cast<size_t>(row) <= entries_.size()) e = entries_[row - 1];
-    else e.typed = true;
+    if (static_cast<size_t>(row) <= entries_.size())
+      e = entries_[row - 1];
+    else
+      e.typed = true;
     e.name = names_.CellText(row, 0);
     if (e.typed) e.newPassword = names_.CellText(row, 1);
     out.push_back(std::move(e));

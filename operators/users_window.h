@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/operator_groups.h"
+#include "core/operators/operator_groups.h"
 #include "runtime/grid.h"
 #include "runtime/tree_box.h"
 #include "runtime/window.h"

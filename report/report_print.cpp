@@ -1,8 +1,8 @@
 #include "report/report_print.h"
 
-#include <objidl.h>
-#include <gdiplus.h>
 #include <commdlg.h>
+#include <gdiplus.h>
+#include <objidl.h>
 #include <winspool.h>
 
 #include <algorithm>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/text_convert.h"
+#include "core/text/text_convert.h"
 #include "report/report_render.h"
 
 namespace kelvra {
@@ -27,14 +27,29 @@ int PaperIdOf(const std::string& name) {
   struct Id {
     const char* name;
     int id;
-  } ids[] = {{"Letter", DMPAPER_LETTER}, {"LetterSmall", DMPAPER_LETTERSMALL}, {"Letter Small", DMPAPER_LETTERSMALL},
-             {"Tabloid", DMPAPER_TABLOID}, {"Ledger", DMPAPER_LEDGER},         {"Legal", DMPAPER_LEGAL},
-             {"A3", DMPAPER_A3},           {"A4", DMPAPER_A4},                 {"A4Small", DMPAPER_A4SMALL},
-             {"A4 Small", DMPAPER_A4SMALL}, {"A5", DMPAPER_A5},                {"A6", DMPAPER_A6},
-             {"B4", DMPAPER_B4},           {"B5", DMPAPER_B5},                 {"B6", DMPAPER_B6_JIS},
-             {"Note", DMPAPER_NOTE},       {"C3", DMPAPER_ENV_C3},             {"C4", DMPAPER_ENV_C4},
-             {"C5", DMPAPER_ENV_C5},       {"C6", DMPAPER_ENV_C6},             {"16K", DMPAPER_P16K},
-             {"32K", DMPAPER_P32K},        {"8K", 0}};
+  } ids[] = {{"Letter", DMPAPER_LETTER},
+             {"LetterSmall", DMPAPER_LETTERSMALL},
+             {"Letter Small", DMPAPER_LETTERSMALL},
+             {"Tabloid", DMPAPER_TABLOID},
+             {"Ledger", DMPAPER_LEDGER},
+             {"Legal", DMPAPER_LEGAL},
+             {"A3", DMPAPER_A3},
+             {"A4", DMPAPER_A4},
+             {"A4Small", DMPAPER_A4SMALL},
+             {"A4 Small", DMPAPER_A4SMALL},
+             {"A5", DMPAPER_A5},
+             {"A6", DMPAPER_A6},
+             {"B4", DMPAPER_B4},
+             {"B5", DMPAPER_B5},
+             {"B6", DMPAPER_B6_JIS},
+             {"Note", DMPAPER_NOTE},
+             {"C3", DMPAPER_ENV_C3},
+             {"C4", DMPAPER_ENV_C4},
+             {"C5", DMPAPER_ENV_C5},
+             {"C6", DMPAPER_ENV_C6},
+             {"16K", DMPAPER_P16K},
+             {"32K", DMPAPER_P32K},
+             {"8K", 0}};
   for (const auto& i : ids) {
     if (name == i.name) return i.id;
   }
@@ -46,11 +61,13 @@ std::vector<BYTE> DevModeFor(const std::wstring& printer, const ReportPrinter& p
   std::vector<BYTE> out;
   HANDLE h = nullptr;
   if (!OpenPrinterW(const_cast<LPWSTR>(printer.c_str()), &h, nullptr)) return out;
-  LONG size = DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(printer.c_str()), nullptr, nullptr, 0);
+  LONG size =
+      DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(printer.c_str()), nullptr, nullptr, 0);
   if (size >= static_cast<LONG>(sizeof(DEVMODEW)) && size < (1 << 20)) {
     out.resize(static_cast<size_t>(size));
     auto* dm = reinterpret_cast<DEVMODEW*>(out.data());
-    if (DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(printer.c_str()), dm, nullptr, DM_OUT_BUFFER) == IDOK) {
+    if (DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(printer.c_str()), dm, nullptr,
+                            DM_OUT_BUFFER) == IDOK) {
       dm->dmFields |= DM_ORIENTATION;
       dm->dmOrientation = p.orientation == 2 ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
       double w, l;
@@ -90,7 +107,9 @@ std::vector<BYTE> DevModeFor(const std::wstring& printer, const ReportPrinter& p
 
 thread_local std::string g_lastError;
 
-void Failed(const char* step) { g_lastError = std::string(step) + " failed, error " + std::to_string(GetLastError()); }
+void Failed(const char* step) {
+  g_lastError = std::string(step) + " failed, error " + std::to_string(GetLastError());
+}
 
 struct GlobalMem {
   HGLOBAL h = nullptr;
@@ -119,9 +138,10 @@ std::vector<PrinterPaper> PrinterPapers(const std::wstring& printerName) {
   std::vector<wchar_t> names(static_cast<size_t>(n) * 64 + 1, L'\0');
   std::vector<WORD> ids(static_cast<size_t>(n));
   std::vector<POINT> sizes(static_cast<size_t>(n));
-  if (DeviceCapabilitiesW(printerName.c_str(), nullptr, DC_PAPERNAMES, names.data(), nullptr) != n) return out;
-  bool haveIds = DeviceCapabilitiesW(printerName.c_str(), nullptr, DC_PAPERS, reinterpret_cast<LPWSTR>(ids.data()),
-                                     nullptr) == n;
+  if (DeviceCapabilitiesW(printerName.c_str(), nullptr, DC_PAPERNAMES, names.data(), nullptr) != n)
+    return out;
+  bool haveIds = DeviceCapabilitiesW(printerName.c_str(), nullptr, DC_PAPERS,
+                                     reinterpret_cast<LPWSTR>(ids.data()), nullptr) == n;
   bool haveSizes = DeviceCapabilitiesW(printerName.c_str(), nullptr, DC_PAPERSIZE,
                                        reinterpret_cast<LPWSTR>(sizes.data()), nullptr) == n;
   for (int i = 0; i < n; ++i) {
@@ -154,7 +174,8 @@ void DrawReportPageOnDc(HDC dc, const ReportLayout& layout, size_t page, int slo
     Gdiplus::Pen pen(Gdiplus::Color(255, 128, 128, 128), 1);
     pen.SetDashStyle(Gdiplus::DashStyleDash);
     float y = static_cast<float>(-oy);
-    g.DrawLine(&pen, static_cast<float>(-ox), y, static_cast<float>(layout.pageWidth * ppc - ox), y);
+    g.DrawLine(&pen, static_cast<float>(-ox), y, static_cast<float>(layout.pageWidth * ppc - ox),
+               y);
   }
 }
 
@@ -178,7 +199,8 @@ bool PrintLayoutToDc(HDC dc, const ReportLayout& layout, const std::wstring& doc
       ok = false;
       break;
     }
-    for (int k = 0; k < forms && p + k <= to; ++k) DrawReportPageOnDc(dc, layout, static_cast<size_t>(p + k - 1), k);
+    for (int k = 0; k < forms && p + k <= to; ++k)
+      DrawReportPageOnDc(dc, layout, static_cast<size_t>(p + k - 1), k);
     if (EndPage(dc) <= 0) {
       Failed("EndPage");
       ok = false;
@@ -187,8 +209,8 @@ bool PrintLayoutToDc(HDC dc, const ReportLayout& layout, const std::wstring& doc
   if (ok && EndDoc(dc) <= 0) {
     Failed("EndDoc");
     ok = false;
-  }
-  else AbortDoc(dc);
+  } else
+    AbortDoc(dc);
   return ok;
 }
 
@@ -197,7 +219,8 @@ std::string LastPrintError() { return g_lastError; }
 PrintOutcome PrintReport(Report& report, const PrintOptions& options) {
   g_lastError.clear();
   std::wstring printer = options.printerName;
-  if (printer.empty() && !report.printer.printerName.empty()) printer = Wide(report.printer.printerName);
+  if (printer.empty() && !report.printer.printerName.empty())
+    printer = Wide(report.printer.printerName);
   if (printer.empty()) printer = DefaultPrinterName();
   std::wstring docName = options.documentName.empty() ? Wide(report.title) : options.documentName;
   if (docName.empty()) docName = L"report";
@@ -207,7 +230,8 @@ PrintOutcome PrintReport(Report& report, const PrintOptions& options) {
 
   HDC dc = nullptr;
   int first = 0, last = 0;
-  std::vector<BYTE> devmode = printer.empty() ? std::vector<BYTE>() : DevModeFor(printer, report.printer);
+  std::vector<BYTE> devmode =
+      printer.empty() ? std::vector<BYTE>() : DevModeFor(printer, report.printer);
   if (options.showDialog) {
     PRINTDLGW pd{};
     pd.lStructSize = sizeof pd;
@@ -233,7 +257,8 @@ PrintOutcome PrintReport(Report& report, const PrintOptions& options) {
         dn->wDeviceOffset = dn->wDriverOffset + 1;
         dn->wOutputOffset = static_cast<WORD>(dn->wDeviceOffset + printer.size() + 1);
         auto* base = reinterpret_cast<wchar_t*>(dn);
-        std::memcpy(base + dn->wDeviceOffset, printer.c_str(), (printer.size() + 1) * sizeof(wchar_t));
+        std::memcpy(base + dn->wDeviceOffset, printer.c_str(),
+                    (printer.size() + 1) * sizeof(wchar_t));
         GlobalUnlock(names.h);
       }
     }
@@ -243,8 +268,10 @@ PrintOutcome PrintReport(Report& report, const PrintOptions& options) {
     // The dialog may have replaced the handles; they are ours to free either way.
     dm.h = pd.hDevMode;
     names.h = pd.hDevNames;
-    if (!ok) return CommDlgExtendedError() == 0 ? PrintOutcome::kCancelled
-                                                : (printer.empty() ? PrintOutcome::kNoPrinter : PrintOutcome::kFailed);
+    if (!ok)
+      return CommDlgExtendedError() == 0
+                 ? PrintOutcome::kCancelled
+                 : (printer.empty() ? PrintOutcome::kNoPrinter : PrintOutcome::kFailed);
     dc = pd.hDC;
     if (pd.Flags & PD_PAGENUMS) {
       first = pd.nFromPage;

@@ -6,19 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "core/report_layout.h"
-#include "core/report_model.h"
+#include "report/model/report_layout.h"
+#include "report/model/report_model.h"
 
 namespace kelvra {
 
 enum class PrintOutcome { kPrinted, kCancelled, kNoPrinter, kFailed };
 
 struct PrintOptions {
-  bool showDialog = false;     // the print dialog first (printer, pages, copies)
+  bool showDialog = false;  // the print dialog first (printer, pages, copies)
   HWND owner = nullptr;
-  std::wstring printerName;    // empty: the report's printer name, else the default printer
-  std::wstring outputFile;     // not empty: the printer's output goes into this file
-  std::wstring documentName;   // empty: the report's title
+  std::wstring printerName;   // empty: the report's printer name, else the default printer
+  std::wstring outputFile;    // not empty: the printer's output goes into this file
+  std::wstring documentName;  // empty: the report's title
 };
 
 // Generates the report (its events run), lays it out and prints every page.
@@ -42,7 +42,7 @@ std::wstring DefaultPrinterName();
 
 struct PrinterPaper {
   std::wstring name;
-  int id = 0;                       // DMPAPER_ value
+  int id = 0;                        // DMPAPER_ value
   double widthCm = 0, lengthCm = 0;  // portrait
 };
 // The papers a printer offers, in the printer's order (empty when the printer is unknown).

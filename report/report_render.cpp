@@ -4,7 +4,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "core/text_convert.h"
+#include "core/text/text_convert.h"
 
 namespace kelvra {
 
@@ -16,8 +16,8 @@ std::wstring Wide(const std::string& gbk) {
 }
 
 Gdiplus::Color ToColor(uint32_t rgb) {
-  return Gdiplus::Color(255, static_cast<BYTE>((rgb >> 16) & 255), static_cast<BYTE>((rgb >> 8) & 255),
-                        static_cast<BYTE>(rgb & 255));
+  return Gdiplus::Color(255, static_cast<BYTE>((rgb >> 16) & 255),
+                        static_cast<BYTE>((rgb >> 8) & 255), static_cast<BYTE>(rgb & 255));
 }
 
 bool PngEncoder(CLSID* clsid) {
@@ -49,9 +49,14 @@ bool EnsureReportGdiplus() {
   return ok;
 }
 
-ReportPainter::ReportPainter(Gdiplus::Graphics& graphics, const ReportLayout& layout, double pixelsPerCm,
-                             double offsetX, double offsetY, ReportFontCache* fonts)
-    : g_(graphics), layout_(layout), ppc_(pixelsPerCm), ox_(offsetX), oy_(offsetY),
+ReportPainter::ReportPainter(Gdiplus::Graphics& graphics, const ReportLayout& layout,
+                             double pixelsPerCm, double offsetX, double offsetY,
+                             ReportFontCache* fonts)
+    : g_(graphics),
+      layout_(layout),
+      ppc_(pixelsPerCm),
+      ox_(offsetX),
+      oy_(offsetY),
       fonts_(fonts ? *fonts : ownFonts_) {
   g_.SetPageUnit(Gdiplus::UnitPixel);
   g_.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
@@ -96,10 +101,12 @@ Gdiplus::StringFormat& ReportPainter::Format(int h, int v, bool wrap) {
   auto& slot = formats_[hi][vi][wrap ? 1 : 0];
   if (!slot) {
     slot.reset(Gdiplus::StringFormat::GenericTypographic()->Clone());
-    slot->SetAlignment(hi == 2 ? Gdiplus::StringAlignmentFar : hi == 1 ? Gdiplus::StringAlignmentCenter
-                                                                       : Gdiplus::StringAlignmentNear);
-    slot->SetLineAlignment(vi == 2 ? Gdiplus::StringAlignmentFar : vi == 1 ? Gdiplus::StringAlignmentCenter
-                                                                           : Gdiplus::StringAlignmentNear);
+    slot->SetAlignment(hi == 2   ? Gdiplus::StringAlignmentFar
+                       : hi == 1 ? Gdiplus::StringAlignmentCenter
+                                 : Gdiplus::StringAlignmentNear);
+    slot->SetLineAlignment(vi == 2   ? Gdiplus::StringAlignmentFar
+                           : vi == 1 ? Gdiplus::StringAlignmentCenter
+                                     : Gdiplus::StringAlignmentNear);
     INT flags = Gdiplus::StringFormatFlagsMeasureTrailingSpaces;
     if (!wrap) flags |= Gdiplus::StringFormatFlagsNoWrap;
     slot->SetFormatFlags(flags);
@@ -109,8 +116,9 @@ Gdiplus::StringFormat& ReportPainter::Format(int h, int v, bool wrap) {
 }
 
 Gdiplus::RectF ReportPainter::Rect(const LaidItem& it) const {
-  return Gdiplus::RectF(static_cast<float>(it.x * ppc_ - ox_), static_cast<float>(it.y * ppc_ - oy_),
-                        static_cast<float>(it.w * ppc_), static_cast<float>(it.h * ppc_));
+  return Gdiplus::RectF(static_cast<float>(it.x * ppc_ - ox_),
+                        static_cast<float>(it.y * ppc_ - oy_), static_cast<float>(it.w * ppc_),
+                        static_cast<float>(it.h * ppc_));
 }
 
 void ReportPainter::FillRow(double yCm, double hCm, double xCm, double wCm, uint32_t rgb) {
@@ -129,7 +137,8 @@ void ReportPainter::Draw(const LaidItem& it) {
   if (it.kind == LaidKind::kLine) {
     Gdiplus::Pen pen(ToColor(it.foreColor), penWidth);
     g_.DrawLine(&pen, static_cast<float>(it.x * ppc_ - ox_), static_cast<float>(it.y * ppc_ - oy_),
-                static_cast<float>((it.x + it.w) * ppc_ - ox_), static_cast<float>((it.y + it.h) * ppc_ - oy_));
+                static_cast<float>((it.x + it.w) * ppc_ - ox_),
+                static_cast<float>((it.y + it.h) * ppc_ - oy_));
     return;
   }
   Gdiplus::RectF r = Rect(it);
@@ -162,8 +171,10 @@ void ReportPainter::Draw(const LaidItem& it) {
     if (font) {
       if (it.shrinkToFit) {
         Gdiplus::RectF need;
-        g_.MeasureString(text.c_str(), static_cast<INT>(text.size()), font, Gdiplus::PointF(0, 0), &need);
-        if (need.Width > tr.Width && need.Width > 0) font = FontFor(it.font, std::max(0.3, static_cast<double>(tr.Width / need.Width)));
+        g_.MeasureString(text.c_str(), static_cast<INT>(text.size()), font, Gdiplus::PointF(0, 0),
+                         &need);
+        if (need.Width > tr.Width && need.Width > 0)
+          font = FontFor(it.font, std::max(0.3, static_cast<double>(tr.Width / need.Width)));
       }
       Gdiplus::SolidBrush brush(ToColor(it.foreColor));
       // The layout rectangle clips the text.
@@ -180,8 +191,8 @@ namespace {
 COLORREF Ref(uint32_t rgb) { return RGB((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255); }
 }  // namespace
 
-ReportGdiPainter::ReportGdiPainter(HDC dc, const ReportLayout& layout, double pixelsPerCm, double offsetX,
-                                   double offsetY)
+ReportGdiPainter::ReportGdiPainter(HDC dc, const ReportLayout& layout, double pixelsPerCm,
+                                   double offsetX, double offsetY)
     : dc_(dc), layout_(layout), ppc_(pixelsPerCm), ox_(offsetX), oy_(offsetY) {
   oldMode_ = SetBkMode(dc_, TRANSPARENT);
 }
@@ -241,12 +252,13 @@ void ReportGdiPainter::Draw(const std::vector<LaidItem>& items) {
 }
 
 void ReportGdiPainter::Draw(const LaidItem& it) {
-  int penWidth = static_cast<int>(std::max(1.0, std::floor(it.lineWidth * 2.54 / 72.0 * ppc_ * 0.75)));
+  int penWidth =
+      static_cast<int>(std::max(1.0, std::floor(it.lineWidth * 2.54 / 72.0 * ppc_ * 0.75)));
   if (it.kind == LaidKind::kLine) {
     HPEN pen = CreatePen(PS_SOLID, penWidth, Ref(it.foreColor));
     HGDIOBJ old = SelectObject(dc_, pen);
-    MoveToEx(dc_, static_cast<int>(std::lround(it.x * ppc_ - ox_)), static_cast<int>(std::lround(it.y * ppc_ - oy_)),
-             nullptr);
+    MoveToEx(dc_, static_cast<int>(std::lround(it.x * ppc_ - ox_)),
+             static_cast<int>(std::lround(it.y * ppc_ - oy_)), nullptr);
     LineTo(dc_, static_cast<int>(std::lround((it.x + it.w) * ppc_ - ox_)),
            static_cast<int>(std::lround((it.y + it.h) * ppc_ - oy_)));
     SelectObject(dc_, old);
@@ -282,10 +294,14 @@ void ReportGdiPainter::Draw(const LaidItem& it) {
       tr.left += pad;
       tr.right -= pad;
     }
-    UINT flags = DT_NOPREFIX | (h == kAlignRight ? DT_RIGHT : h == kAlignCenter ? DT_CENTER : DT_LEFT);
+    UINT flags = DT_NOPREFIX | (h == kAlignRight    ? DT_RIGHT
+                                : h == kAlignCenter ? DT_CENTER
+                                                    : DT_LEFT);
     bool multi = it.wordWrap || text.find(L'\n') != std::wstring::npos;
     if (!multi) {
-      flags |= DT_SINGLELINE | (v == kAlignBottom ? DT_BOTTOM : v == kAlignMiddle ? DT_VCENTER : DT_TOP);
+      flags |= DT_SINGLELINE | (v == kAlignBottom   ? DT_BOTTOM
+                                : v == kAlignMiddle ? DT_VCENTER
+                                                    : DT_TOP);
     } else {
       // Several lines: measure them and place the block by the vertical alignment.
       RECT calc = tr;
@@ -293,14 +309,17 @@ void ReportGdiPainter::Draw(const LaidItem& it) {
       DrawTextW(dc_, text.c_str(), static_cast<int>(text.size()), &calc, flags | DT_CALCRECT);
       int need = calc.bottom - calc.top, room = tr.bottom - tr.top;
       if (need < room) {
-        if (v == kAlignBottom) tr.top = tr.bottom - need;
-        else if (v == kAlignMiddle) tr.top += (room - need) / 2;
+        if (v == kAlignBottom)
+          tr.top = tr.bottom - need;
+        else if (v == kAlignMiddle)
+          tr.top += (room - need) / 2;
       }
     }
     // A text wider than its cell is cut at the cell's edges.
     SIZE size{};
-    bool wide = multi || (GetTextExtentPoint32W(dc_, text.c_str(), static_cast<int>(text.size()), &size) &&
-                          size.cx > tr.right - tr.left);
+    bool wide =
+        multi || (GetTextExtentPoint32W(dc_, text.c_str(), static_cast<int>(text.size()), &size) &&
+                  size.cx > tr.right - tr.left);
     int saved = 0;
     if (wide) {
       saved = SaveDC(dc_);
@@ -310,7 +329,8 @@ void ReportGdiPainter::Draw(const LaidItem& it) {
     if (wide) RestoreDC(dc_, saved);
   }
   if (it.border) {
-    HPEN pen = CreatePen(PS_SOLID, penWidth, Ref(it.kind == LaidKind::kRect ? it.foreColor : kReportBlack));
+    HPEN pen = CreatePen(PS_SOLID, penWidth,
+                         Ref(it.kind == LaidKind::kRect ? it.foreColor : kReportBlack));
     HGDIOBJ oldPen = SelectObject(dc_, pen);
     HGDIOBJ oldBrush = SelectObject(dc_, GetStockObject(NULL_BRUSH));
     Rectangle(dc_, r.left, r.top, r.right + 1, r.bottom + 1);
@@ -320,8 +340,10 @@ void ReportGdiPainter::Draw(const LaidItem& it) {
   }
 }
 
-std::unique_ptr<Gdiplus::Bitmap> RenderReportPage(const ReportLayout& layout, size_t page, double dpi) {
-  if (!EnsureReportGdiplus() || page >= layout.pages.size() || !(dpi > 0) || dpi > 1200) return nullptr;
+std::unique_ptr<Gdiplus::Bitmap> RenderReportPage(const ReportLayout& layout, size_t page,
+                                                  double dpi) {
+  if (!EnsureReportGdiplus() || page >= layout.pages.size() || !(dpi > 0) || dpi > 1200)
+    return nullptr;
   double ppc = dpi / 2.54;
   int w = static_cast<int>(std::lround(layout.pageWidth * ppc));
   int h = static_cast<int>(std::lround(layout.pageHeight * ppc));
@@ -344,14 +366,16 @@ bool SaveBitmapPng(Gdiplus::Bitmap& bitmap, const std::wstring& path) {
     DeleteFileW(temp.c_str());
     return false;
   }
-  if (!MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!MoveFileExW(temp.c_str(), path.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     DeleteFileW(temp.c_str());
     return false;
   }
   return true;
 }
 
-bool SaveReportPageImage(const ReportLayout& layout, size_t page, const std::wstring& path, double dpi) {
+bool SaveReportPageImage(const ReportLayout& layout, size_t page, const std::wstring& path,
+                         double dpi) {
   auto bmp = RenderReportPage(layout, page, dpi);
   return bmp && SaveBitmapPng(*bmp, path);
 }

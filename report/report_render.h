@@ -1,14 +1,14 @@
 // Drawing laid-out report items with GDI+, and pages as PNG images.
 #pragma once
-#include <windows.h>
-#include <objidl.h>
 #include <gdiplus.h>
+#include <objidl.h>
+#include <windows.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/report_layout.h"
+#include "report/model/report_layout.h"
 
 namespace kelvra {
 
@@ -43,14 +43,16 @@ class ReportPainter {
   ReportFontCache& fonts_;
   std::unique_ptr<Gdiplus::FontFamily> fallback_;
   std::unique_ptr<Gdiplus::Font> scaled_;
-  std::unique_ptr<Gdiplus::StringFormat> formats_[3][3][2];  // a shrunk font, valid until the next shrink
+  std::unique_ptr<Gdiplus::StringFormat> formats_[3][3]
+                                                 [2];  // a shrunk font, valid until the next shrink
 };
 
 // The same drawing with plain GDI, for the screen: much faster than GDI+ where text is drawn
 // often (the viewer), without anti-aliased lines. The device context keeps its own state.
 class ReportGdiPainter {
  public:
-  ReportGdiPainter(HDC dc, const ReportLayout& layout, double pixelsPerCm, double offsetX = 0, double offsetY = 0);
+  ReportGdiPainter(HDC dc, const ReportLayout& layout, double pixelsPerCm, double offsetX = 0,
+                   double offsetY = 0);
   ~ReportGdiPainter();
   ReportGdiPainter(const ReportGdiPainter&) = delete;
   ReportGdiPainter& operator=(const ReportGdiPainter&) = delete;
@@ -72,12 +74,14 @@ class ReportGdiPainter {
 
 // Draws one page at `dpi` into a new 32-bit bitmap with a white background (nullptr when the
 // page does not exist).
-std::unique_ptr<Gdiplus::Bitmap> RenderReportPage(const ReportLayout& layout, size_t page, double dpi = 96);
+std::unique_ptr<Gdiplus::Bitmap> RenderReportPage(const ReportLayout& layout, size_t page,
+                                                  double dpi = 96);
 
 // Saves a bitmap as PNG; false when it could not be written.
 bool SaveBitmapPng(Gdiplus::Bitmap& bitmap, const std::wstring& path);
 
 // Saves one page as a PNG image (written to a temporary file beside it, then moved over).
-bool SaveReportPageImage(const ReportLayout& layout, size_t page, const std::wstring& path, double dpi = 96);
+bool SaveReportPageImage(const ReportLayout& layout, size_t page, const std::wstring& path,
+                         double dpi = 96);
 
 }  // namespace kelvra

@@ -1,13 +1,13 @@
 #include "report/report_viewer.h"
 
-#include <windowsx.h>
 #include <commdlg.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "core/report_format.h"
-#include "core/text_convert.h"
+#include "core/text/text_convert.h"
+#include "report/model/report_format.h"
 #include "report/report_render.h"
 
 namespace kelvra {
@@ -48,9 +48,9 @@ ReportViewer::~ReportViewer() {
 bool ReportViewer::Create(HWND parent, int id, int x, int y, int width, int height) {
   if (hwnd_ || !EnsureReportGdiplus() || !RegisterViewerClass(&ReportViewer::Proc)) return false;
   hwnd_ = CreateWindowExW(WS_EX_CLIENTEDGE, kViewerClass, L"",
-                          WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP, x, y, width, height,
-                          parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
-                          this);
+                          WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP, x, y, width,
+                          height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                          GetModuleHandleW(nullptr), this);
   if (!hwnd_) return false;
   HDC dc = GetDC(hwnd_);
   if (dc) {
@@ -105,13 +105,15 @@ void ReportViewer::Rebuild() {
   layout_ = ReportLayout{};
   header_.clear();
   // Header bands span the page's width, or the columns when they are wider.
-  double width = std::max(VisibleColumnsWidth(*report_),
-                          report_->printer.PageWidth() - report_->printer.leftMargin - report_->printer.rightMargin);
+  double width = std::max(
+      VisibleColumnsWidth(*report_),
+      report_->printer.PageWidth() - report_->printer.leftMargin - report_->printer.rightMargin);
   sheetWidthCm_ = width + 2 * kSheetMarginCm;
   columnsCm_ = VisibleColumnsWidth(*report_);
   double y = kSheetMarginCm;
   for (const auto& band : report_->ReportHeaders()) {
-    y += LayOutBand(*report_, *band, LaidRole::kReportHeader, kSheetMarginCm, y, width, std::nullopt, layout_, header_);
+    y += LayOutBand(*report_, *band, LaidRole::kReportHeader, kSheetMarginCm, y, width,
+                    std::nullopt, layout_, header_);
   }
   y += LayOutColumnTitle(*report_, kSheetMarginCm, y, layout_, header_);
   FillPageFields(*report_, header_, 1, 1);
@@ -168,8 +170,10 @@ void ReportViewer::SetSelectedRow(int row) {
   selected_ = (row < 0 || n == 0) ? -1 : std::min(row, n - 1);
   if (selected_ >= 0) {
     int vis = VisibleRowCount();
-    if (selected_ < top_) ScrollToRow(selected_);
-    else if (selected_ >= top_ + vis) ScrollToRow(selected_ - vis + 1);
+    if (selected_ < top_)
+      ScrollToRow(selected_);
+    else if (selected_ >= top_ + vis)
+      ScrollToRow(selected_ - vis + 1);
   }
   if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
 }
@@ -206,7 +210,8 @@ bool ReportViewer::ExportText(const std::wstring& path) const {
   for (size_t i = 0; i < g->columns.size(); ++i) {
     if (g->columns[i].visible) cols.push_back(i);
   }
-  for (size_t k = 0; k < cols.size(); ++k) out += (k ? "\t" : "") + clean(g->columns[cols[k]].title.text);
+  for (size_t k = 0; k < cols.size(); ++k)
+    out += (k ? "\t" : "") + clean(g->columns[cols[k]].title.text);
   out += "\r\n";
   const auto& rs = g->recordset;
   for (size_t r = 0; r < rs.RecordCount(); ++r) {
@@ -216,20 +221,24 @@ bool ReportViewer::ExportText(const std::wstring& path) const {
       std::string v;
       if (f >= 0) {
         const ReportField& field = rs.Fields()[static_cast<size_t>(f)];
-        v = FormatReportValue(rs.Value(r, f), field.type, c.content.format.empty() ? field.format : c.content.format);
+        v = FormatReportValue(rs.Value(r, f), field.type,
+                              c.content.format.empty() ? field.format : c.content.format);
       }
       out += (k ? "\t" : "") + clean(v);
     }
     out += "\r\n";
   }
   std::wstring temp = path + L".tmp";
-  HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
-  bool ok = WriteFile(h, out.data(), static_cast<DWORD>(out.size()), &written, nullptr) && written == out.size() &&
-            FlushFileBuffers(h);
+  bool ok = WriteFile(h, out.data(), static_cast<DWORD>(out.size()), &written, nullptr) &&
+            written == out.size() && FlushFileBuffers(h);
   CloseHandle(h);
-  if (ok) ok = MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (ok)
+    ok =
+        MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   if (!ok) DeleteFileW(temp.c_str());
   return ok;
 }
@@ -346,8 +355,7 @@ LRESULT CALLBACK ReportViewer::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 LRESULT ReportViewer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd_, &ps);
@@ -432,19 +440,20 @@ LRESULT ReportViewer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CONTEXTMENU: {
       HMENU menu = CreatePopupMenu();
       AppendMenuW(menu, MF_STRING | (report_ ? 0 : MF_GRAYED), kCommandPrint, L"打印...\tCtrl+P");
-      AppendMenuW(menu, MF_STRING | (RowCount() ? 0 : MF_GRAYED), kCommandExport, L"导出文本...\tCtrl+S");
+      AppendMenuW(menu, MF_STRING | (RowCount() ? 0 : MF_GRAYED), kCommandExport,
+                  L"导出文本...\tCtrl+S");
       POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
       if (pt.x == -1 && pt.y == -1) {
         pt = {10, HeaderHeightPx()};
         ClientToScreen(hwnd_, &pt);
       }
-      int cmd = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, pt.x, pt.y, 0, hwnd_, nullptr);
+      int cmd =
+          TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, pt.x, pt.y, 0, hwnd_, nullptr);
       DestroyMenu(menu);
       if (cmd) RunCommand(cmd);
       return 0;
     }
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_KEYDOWN: {
       if (GetKeyState(VK_CONTROL) < 0 && (wp == 'P' || wp == 'S')) {
         RunCommand(wp == 'P' ? kCommandPrint : kCommandExport);
@@ -469,8 +478,7 @@ LRESULT ReportViewer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       UserSelect(std::clamp(row, 0, n - 1));
       return 0;
     }
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcW(hwnd_, msg, wp, lp);
 }

@@ -2,16 +2,16 @@
 // report headers, the column titles and every record in record order), with a selected row,
 // scrolling, double-click and selection-changed events.
 #pragma once
-#include <windows.h>
-#include <objidl.h>
 #include <gdiplus.h>
+#include <objidl.h>
+#include <windows.h>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include "core/report_layout.h"
-#include "core/report_model.h"
+#include "report/model/report_layout.h"
+#include "report/model/report_model.h"
 #include "report/report_print.h"
 #include "report/report_render.h"
 
@@ -85,15 +85,15 @@ class ReportViewer {
 
   HWND hwnd_ = nullptr;
   Report* report_ = nullptr;
-  ReportLayout layout_;             // fonts of every item drawn
+  ReportLayout layout_;  // fonts of every item drawn
 
-  std::vector<LaidItem> header_;    // report headers and column titles, in cm from the sheet top
+  std::vector<LaidItem> header_;  // report headers and column titles, in cm from the sheet top
   double headerCm_ = 0;
   double sheetWidthCm_ = 0;
   double columnsCm_ = 0;
   int selected_ = -1;
-  int top_ = 0;       // first visible row
-  int scrollX_ = 0;   // pixels
+  int top_ = 0;      // first visible row
+  int scrollX_ = 0;  // pixels
   double ppc_ = 96.0 / 2.54;
 };
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "core/text_convert.h"
+#include "core/text/text_convert.h"
 #include "runtime/card_table.h"
 
 namespace kelvra {
@@ -47,15 +47,17 @@ LRESULT CALLBACK PreviewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   auto* p = reinterpret_cast<Preview*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   switch (msg) {
     case WM_NCCREATE:
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA,
-                        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
+      SetWindowLongPtrW(
+          hwnd, GWLP_USERDATA,
+          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
       break;
     case WM_COMMAND:
       if (LOWORD(wp) == kPrintId && p) {
         std::string error;
         if (!PrintCardSheet(hwnd, *p->sheet, true, &error) && !error.empty()) {
           std::u16string w = GbkToUtf16(error);
-          MessageBoxW(hwnd, reinterpret_cast<const wchar_t*>(w.c_str()), L"\x6253\x5370", MB_ICONWARNING);
+          MessageBoxW(hwnd, reinterpret_cast<const wchar_t*>(w.c_str()), L"\x6253\x5370",
+                      MB_ICONWARNING);
         }
       } else if (LOWORD(wp) == kCloseId) {
         DestroyWindow(hwnd);
@@ -106,7 +108,8 @@ LRESULT CALLBACK PreviewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-std::vector<std::pair<int, int>> CardPageRows(const CardSheet& sheet, double scale, int pageHeight) {
+std::vector<std::pair<int, int>> CardPageRows(const CardSheet& sheet, double scale,
+                                              int pageHeight) {
   std::vector<std::pair<int, int>> pages;
   auto height = [&](int r) { return static_cast<int>(std::lround(sheet.RowHeight(r) * scale)); };
   int first = 1, used = 0;
@@ -184,17 +187,17 @@ void PreviewCardSheet(HWND owner, const CardSheet& sheet) {
   }();
   (void)registered;
   Preview state{&sheet};
-  state.pages = std::max(1, DrawCardPage(nullptr, sheet, -1, 0, 0,
-                                         kPreviewPageW - 2 * kPreviewMargin,
-                                         kPreviewPageH - 2 * kPreviewMargin));
+  state.pages =
+      std::max(1, DrawCardPage(nullptr, sheet, -1, 0, 0, kPreviewPageW - 2 * kPreviewMargin,
+                               kPreviewPageH - 2 * kPreviewMargin));
   HWND hwnd = CreateWindowExW(0, L"KelvraCardPreview", L"\x6253\x5370\x9884\x89C8",  // 打印预览
                               WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 880, 760, owner,
                               nullptr, GetModuleHandleW(nullptr), &state);
   if (!hwnd) return;
-  CreateWindowExW(0, L"BUTTON", L"\x6253\x5370", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 8, 6, 72, 24,
-                  hwnd, reinterpret_cast<HMENU>(kPrintId), GetModuleHandleW(nullptr), nullptr);
-  CreateWindowExW(0, L"BUTTON", L"\x5173\x95ED", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 88, 6, 72, 24,
-                  hwnd, reinterpret_cast<HMENU>(kCloseId), GetModuleHandleW(nullptr), nullptr);
+  CreateWindowExW(0, L"BUTTON", L"\x6253\x5370", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 8, 6, 72,
+                  24, hwnd, reinterpret_cast<HMENU>(kPrintId), GetModuleHandleW(nullptr), nullptr);
+  CreateWindowExW(0, L"BUTTON", L"\x5173\x95ED", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 88, 6, 72,
+                  24, hwnd, reinterpret_cast<HMENU>(kCloseId), GetModuleHandleW(nullptr), nullptr);
   bool ownerWasEnabled = owner && IsWindowEnabled(owner);
   if (ownerWasEnabled) EnableWindow(owner, FALSE);
   ShowWindow(hwnd, SW_SHOW);

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/card_sheet.h"
+#include "core/card/card_sheet.h"
 
 namespace kelvra {
 

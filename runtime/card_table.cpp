@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/text_convert.h"
+#include "core/text/text_convert.h"
 #include "runtime/win_text.h"
 
 namespace kelvra {
@@ -48,9 +48,10 @@ void DrawPicture(HDC dc, const std::string& bytes, const RECT& r) {
       if (w > 0 && h > 0 && cw > 0 && ch > 0) {
         double s = std::min(cw / w, ch / h);
         double dw = w * s, dh = h * s;
-        Gdiplus::DllExports::GdipDrawImageRectI(
-            g, image, static_cast<INT>(r.left + 2 + (cw - dw) / 2),
-            static_cast<INT>(r.top + 2 + (ch - dh) / 2), static_cast<INT>(dw), static_cast<INT>(dh));
+        Gdiplus::DllExports::GdipDrawImageRectI(g, image,
+                                                static_cast<INT>(r.left + 2 + (cw - dw) / 2),
+                                                static_cast<INT>(r.top + 2 + (ch - dh) / 2),
+                                                static_cast<INT>(dw), static_cast<INT>(dh));
       }
       Gdiplus::DllExports::GdipDeleteGraphics(g);
     }
@@ -64,7 +65,9 @@ void Line(HDC dc, int x1, int y1, int x2, int y2) {
   LineTo(dc, x2, y2);
 }
 
-int Px(int units, double scale) { return static_cast<int>(std::lround(units / CardTable::kUnitsPerPixel * scale)); }
+int Px(int units, double scale) {
+  return static_cast<int>(std::lround(units / CardTable::kUnitsPerPixel * scale));
+}
 
 }  // namespace
 
@@ -81,11 +84,10 @@ CardTable* CardTable::Create(HWND parent, int id, int x, int y, int width, int h
   }();
   if (!registered) return nullptr;
   auto* table = new CardTable();
-  HWND hwnd = CreateWindowExW(WS_EX_CLIENTEDGE, kClassName, L"",
-                              WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | WS_TABSTOP, x, y,
-                              width, height, parent,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                              GetModuleHandleW(nullptr), table);
+  HWND hwnd = CreateWindowExW(
+      WS_EX_CLIENTEDGE, kClassName, L"",
+      WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | WS_TABSTOP, x, y, width, height, parent,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), table);
   if (!hwnd) {
     delete table;
     return nullptr;
@@ -146,7 +148,8 @@ int CardTable::ColumnLeft(int col) const {
 
 int CardTable::RowTop(int row) const {
   int y = 0;
-  for (int r = 1; r < row; ++r) y += static_cast<int>(std::lround(sheet_->RowHeight(r) * zoom_ / 100.0));
+  for (int r = 1; r < row; ++r)
+    y += static_cast<int>(std::lround(sheet_->RowHeight(r) * zoom_ / 100.0));
   return y;
 }
 
@@ -188,7 +191,8 @@ bool CardTable::BeginEdit() {
   editRow_ = row_;
   editCol_ = col_;
   bool multiline = r.bottom - r.top > 40;
-  DWORD style = WS_CHILD | (multiline ? ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL : ES_AUTOHSCROLL);
+  DWORD style =
+      WS_CHILD | (multiline ? ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL : ES_AUTOHSCROLL);
   edit_ = CreateWindowExW(0, L"EDIT", Wide(sheet_->CellText(row_, col_)).c_str(), style, r.left + 1,
                           r.top + 1, r.right - r.left - 1, r.bottom - r.top - 1, hwnd_,
                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditId)),
@@ -292,7 +296,8 @@ void CardTable::PaintSheet(HDC dc, const CardSheet& sheet, double scale, int x0,
   HGDIOBJ oldFont = SelectObject(dc, font);
   SetBkMode(dc, TRANSPARENT);
   std::vector<int> lefts(sheet.ColumnCount() + 2, x0), tops(sheet.RowCount() + 2, y0);
-  for (int c = 1; c <= sheet.ColumnCount(); ++c) lefts[c + 1] = lefts[c] + Px(sheet.ColumnWidth(c), scale);
+  for (int c = 1; c <= sheet.ColumnCount(); ++c)
+    lefts[c + 1] = lefts[c] + Px(sheet.ColumnWidth(c), scale);
   for (int r = 1; r <= sheet.RowCount(); ++r)
     tops[r + 1] = tops[r] + static_cast<int>(std::lround(sheet.RowHeight(r) * scale));
   const int shift = tops[firstRow] - y0;
@@ -335,7 +340,8 @@ void CardTable::PaintSheet(HDC dc, const CardSheet& sheet, double scale, int x0,
         UINT fmt = tall && !centred ? DT_WORDBREAK | DT_LEFT | DT_TOP
                                     : DT_SINGLELINE | DT_VCENTER | (centred ? DT_CENTER : DT_LEFT);
         SetTextColor(dc, RGB(0, 0, 0));
-        DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &tr, fmt | DT_NOPREFIX | DT_END_ELLIPSIS);
+        DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &tr,
+                  fmt | DT_NOPREFIX | DT_END_ELLIPSIS);
       }
       if (r == currentRow && c == currentCol) {
         HPEN cur = CreatePen(PS_SOLID, 2, kCurrentFrame);
@@ -359,7 +365,8 @@ void CardTable::Paint(HDC dc) {
   RECT rc;
   GetClientRect(hwnd_, &rc);
   HDC mem = CreateCompatibleDC(dc);
-  HBITMAP bmp = CreateCompatibleBitmap(dc, std::max<LONG>(1, rc.right), std::max<LONG>(1, rc.bottom));
+  HBITMAP bmp =
+      CreateCompatibleBitmap(dc, std::max<LONG>(1, rc.right), std::max<LONG>(1, rc.bottom));
   HGDIOBJ old = SelectObject(mem, bmp);
   FillRect(mem, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   if (sheet_) PaintSheet(mem, *sheet_, zoom_ / 100.0, -scrollX_, -scrollY_, row_, col_);
@@ -430,23 +437,16 @@ LRESULT CardTable::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd_, &ps);
       if (!font_)
-        font_ = CreateFontW(-static_cast<int>(std::lround(12 * zoom_ / 100.0)), 0, 0, 0, FW_NORMAL, 0,
-                            0, 0, GB2312_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0, L"宋体");
+        font_ = CreateFontW(-static_cast<int>(std::lround(12 * zoom_ / 100.0)), 0, 0, 0, FW_NORMAL,
+                            0, 0, 0, GB2312_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0, L"宋体");
       Paint(dc);
       EndPaint(hwnd_, &ps);
       return 0;
     }
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_SIZE:
-      UpdateScrollBars();
-      return 0;
-    case WM_HSCROLL:
-      Scroll(SB_HORZ, LOWORD(wp));
-      return 0;
-    case WM_VSCROLL:
-      Scroll(SB_VERT, LOWORD(wp));
-      return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_SIZE: UpdateScrollBars(); return 0;
+    case WM_HSCROLL: Scroll(SB_HORZ, LOWORD(wp)); return 0;
+    case WM_VSCROLL: Scroll(SB_VERT, LOWORD(wp)); return 0;
     case WM_MOUSEWHEEL: {
       int delta = GET_WHEEL_DELTA_WPARAM(wp);
       if (onWheel) onWheel(delta);
@@ -477,8 +477,7 @@ LRESULT CardTable::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     }
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_KEYDOWN:
       switch (wp) {
         case VK_LEFT: MoveCurrent(0, -1); return 0;

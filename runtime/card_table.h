@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "core/card_sheet.h"
+#include "core/card/card_sheet.h"
 
 namespace kelvra {
 

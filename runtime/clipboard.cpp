@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/text_convert.h"
+#include "core/text/text_convert.h"
 
 namespace kelvra::rt {
 namespace {
@@ -42,10 +42,14 @@ bool SetClipboardText(HWND owner, const std::string& gbk) {
     HGLOBAL a = CopyToGlobal(text.c_str(), text.size() + 1);
     LCID locale = MAKELCID(MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), SORT_DEFAULT);
     HGLOBAL l = CopyToGlobal(&locale, sizeof(locale));
-    if (w && SetClipboardData(CF_UNICODETEXT, w)) w = nullptr;
-    else ok = false;
-    if (a && SetClipboardData(CF_TEXT, a)) a = nullptr;
-    else ok = false;
+    if (w && SetClipboardData(CF_UNICODETEXT, w))
+      w = nullptr;
+    else
+      ok = false;
+    if (a && SetClipboardData(CF_TEXT, a))
+      a = nullptr;
+    else
+      ok = false;
     if (l && SetClipboardData(CF_LOCALE, l)) l = nullptr;
     if (w) GlobalFree(w);
     if (a) GlobalFree(a);

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/tree_stream.h"
+#include "core/table/tree_stream.h"
 
 namespace kelvra::rt {
 namespace {
@@ -19,7 +19,9 @@ HWND ApplyRowOptions(HWND hwnd, const ControlSpec& spec) {
 }  // namespace
 
 HWND GridControl::Create(HWND parent, int id, const RECT& rect, const ControlSpec& spec) {
-  if (!grid_.Create(parent, id, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top)) return nullptr;
+  if (!grid_.Create(parent, id, rect.left, rect.top, rect.right - rect.left,
+                    rect.bottom - rect.top))
+    return nullptr;
   return ApplyRowOptions(grid_.Handle(), spec);
 }
 
@@ -36,13 +38,16 @@ HWND TreeBoxControl::Create(HWND parent, int id, const RECT& rect, const Control
     r.depth = tree_.ItemDepth(i);
     kept.push_back(std::move(r));
   }
-  if (!tree_.Create(parent, id, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top)) return nullptr;
+  if (!tree_.Create(parent, id, rect.left, rect.top, rect.right - rect.left,
+                    rect.bottom - rect.top))
+    return nullptr;
   if (!kept.empty()) tree_.LoadStream(EncodeTreeStream(kept));
   return ApplyRowOptions(tree_.Handle(), spec);
 }
 
 HWND CardTableControl::Create(HWND parent, int id, const RECT& rect, const ControlSpec& spec) {
-  table_ = CardTable::Create(parent, id, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+  table_ = CardTable::Create(parent, id, rect.left, rect.top, rect.right - rect.left,
+                             rect.bottom - rect.top);
   return ApplyRowOptions(table_ ? table_->Window() : nullptr, spec);
 }
 
@@ -62,9 +67,12 @@ CardTable* CardTableOf(Control& control) {
 }
 
 void RegisterStandardCustomControls() {
-  RegisterControlFactory(kGridControl, [](const ControlSpec&) { return std::make_unique<GridControl>(); });
-  RegisterControlFactory(kTreeBoxControl, [](const ControlSpec&) { return std::make_unique<TreeBoxControl>(); });
-  RegisterControlFactory(kCardTableControl, [](const ControlSpec&) { return std::make_unique<CardTableControl>(); });
+  RegisterControlFactory(kGridControl,
+                         [](const ControlSpec&) { return std::make_unique<GridControl>(); });
+  RegisterControlFactory(kTreeBoxControl,
+                         [](const ControlSpec&) { return std::make_unique<TreeBoxControl>(); });
+  RegisterControlFactory(kCardTableControl,
+                         [](const ControlSpec&) { return std::make_unique<CardTableControl>(); });
 }
 
 }  // namespace kelvra::rt

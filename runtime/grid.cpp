@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "core/text_convert.h"
+#include "core/text/text_convert.h"
 #include "runtime/win_text.h"
 
 namespace kelvra {
@@ -76,10 +76,11 @@ bool Grid::RegisterWindowClass() {
 
 bool Grid::Create(HWND parent, int id, int x, int y, int width, int height) {
   if (hwnd_ || !RegisterWindowClass()) return false;
-  HWND hwnd = CreateWindowExW(WS_EX_CLIENTEDGE, ClassName(), L"",
-                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | WS_CLIPCHILDREN, x, y,
-                              width, height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                              GetModuleHandleW(nullptr), this);
+  HWND hwnd = CreateWindowExW(
+      WS_EX_CLIENTEDGE, ClassName(), L"",
+      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | WS_CLIPCHILDREN, x, y, width,
+      height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
+      this);
   return hwnd != nullptr;
 }
 
@@ -167,9 +168,11 @@ void Grid::Layout() {
   layoutDirty_ = false;
   int rows = RowCount(), cols = ColumnCount();
   rowPrefix_.assign(static_cast<size_t>(rows) + 1, 0);
-  for (int r = 0; r < rows; ++r) rowPrefix_[static_cast<size_t>(r) + 1] = rowPrefix_[static_cast<size_t>(r)] + RowHeight(r);
+  for (int r = 0; r < rows; ++r)
+    rowPrefix_[static_cast<size_t>(r) + 1] = rowPrefix_[static_cast<size_t>(r)] + RowHeight(r);
   colPrefix_.assign(static_cast<size_t>(cols) + 1, 0);
-  for (int c = 0; c < cols; ++c) colPrefix_[static_cast<size_t>(c) + 1] = colPrefix_[static_cast<size_t>(c)] + ColumnWidth(c);
+  for (int c = 0; c < cols; ++c)
+    colPrefix_[static_cast<size_t>(c) + 1] = colPrefix_[static_cast<size_t>(c)] + ColumnWidth(c);
   int fr = std::min(FixedRows(), rows), fc = std::min(FixedColumns(), cols);
   fixedHeight_ = rowPrefix_[static_cast<size_t>(fr)];
   fixedWidth_ = colPrefix_[static_cast<size_t>(fc)];
@@ -183,7 +186,9 @@ int Grid::MaxTopRow() const {
   int rows = RowCount(), fr = std::min(FixedRows(), rows);
   int room = ClientHeight() - fixedHeight_;
   int r = rows;
-  while (r > fr && rowPrefix_[static_cast<size_t>(rows)] - rowPrefix_[static_cast<size_t>(r) - 1] <= room) --r;
+  while (r > fr &&
+         rowPrefix_[static_cast<size_t>(rows)] - rowPrefix_[static_cast<size_t>(r) - 1] <= room)
+    --r;
   return std::max(r, fr);
 }
 
@@ -191,7 +196,9 @@ int Grid::MaxLeftColumn() const {
   int cols = ColumnCount(), fc = std::min(FixedColumns(), cols);
   int room = ClientWidth() - fixedWidth_;
   int c = cols;
-  while (c > fc && colPrefix_[static_cast<size_t>(cols)] - colPrefix_[static_cast<size_t>(c) - 1] <= room) --c;
+  while (c > fc &&
+         colPrefix_[static_cast<size_t>(cols)] - colPrefix_[static_cast<size_t>(c) - 1] <= room)
+    --c;
   return std::max(c, fc);
 }
 
@@ -225,12 +232,14 @@ void Grid::UpdateScrollBars() {
 
 int Grid::RowTop(int row) const {
   if (row < FixedRows()) return rowPrefix_[static_cast<size_t>(row)];
-  return fixedHeight_ + rowPrefix_[static_cast<size_t>(row)] - rowPrefix_[static_cast<size_t>(topRow_)];
+  return fixedHeight_ + rowPrefix_[static_cast<size_t>(row)] -
+         rowPrefix_[static_cast<size_t>(topRow_)];
 }
 
 int Grid::ColumnLeft(int col) const {
   if (col < FixedColumns()) return colPrefix_[static_cast<size_t>(col)];
-  return fixedWidth_ + colPrefix_[static_cast<size_t>(col)] - colPrefix_[static_cast<size_t>(leftCol_)];
+  return fixedWidth_ + colPrefix_[static_cast<size_t>(col)] -
+         colPrefix_[static_cast<size_t>(leftCol_)];
 }
 
 void Grid::ScrollTo(int topRow, int leftColumn) {
@@ -253,11 +262,15 @@ void Grid::EnsureVisible(int row, int col) {
   int bodyH = ClientHeight() - fixedHeight_, bodyW = ClientWidth() - fixedWidth_;
   if (row >= FixedRows()) {
     if (row < top) top = row;
-    while (top < row && rowPrefix_[static_cast<size_t>(row) + 1] - rowPrefix_[static_cast<size_t>(top)] > bodyH) ++top;
+    while (top < row &&
+           rowPrefix_[static_cast<size_t>(row) + 1] - rowPrefix_[static_cast<size_t>(top)] > bodyH)
+      ++top;
   }
   if (col >= FixedColumns()) {
     if (col < left) left = col;
-    while (left < col && colPrefix_[static_cast<size_t>(col) + 1] - colPrefix_[static_cast<size_t>(left)] > bodyW) ++left;
+    while (left < col &&
+           colPrefix_[static_cast<size_t>(col) + 1] - colPrefix_[static_cast<size_t>(left)] > bodyW)
+      ++left;
   }
   ScrollTo(top, left);
 }
@@ -269,8 +282,10 @@ bool Grid::CellRect(int row, int col, RECT* rect) {
   MergeAt(row, col, &m);
   int r2 = std::min(m.row2, RowCount() - 1), c2 = std::min(m.col2, ColumnCount() - 1);
   RECT rc{ColumnLeft(m.col1), RowTop(m.row1), 0, 0};
-  rc.right = rc.left + colPrefix_[static_cast<size_t>(c2) + 1] - colPrefix_[static_cast<size_t>(m.col1)];
-  rc.bottom = rc.top + rowPrefix_[static_cast<size_t>(r2) + 1] - rowPrefix_[static_cast<size_t>(m.row1)];
+  rc.right =
+      rc.left + colPrefix_[static_cast<size_t>(c2) + 1] - colPrefix_[static_cast<size_t>(m.col1)];
+  rc.bottom =
+      rc.top + rowPrefix_[static_cast<size_t>(r2) + 1] - rowPrefix_[static_cast<size_t>(m.row1)];
   if (m.row1 >= FixedRows() && m.row1 < topRow_ && m.row2 < topRow_) return false;
   if (m.col1 >= FixedColumns() && m.col1 < leftCol_ && m.col2 < leftCol_) return false;
   if (rc.top >= ClientHeight() || rc.left >= ClientWidth()) return false;
@@ -284,7 +299,8 @@ bool Grid::HitTest(POINT pt, int* row, int* col) {
   if (pt.x < 0 || pt.y < 0 || rows == 0 || cols == 0) return false;
   int r = -1, c = -1;
   if (pt.y < fixedHeight_) {
-    auto it = std::upper_bound(rowPrefix_.begin(), rowPrefix_.begin() + std::min(FixedRows(), rows) + 1, pt.y);
+    auto it = std::upper_bound(rowPrefix_.begin(),
+                               rowPrefix_.begin() + std::min(FixedRows(), rows) + 1, pt.y);
     r = static_cast<int>(it - rowPrefix_.begin()) - 1;
   } else {
     int y = pt.y - fixedHeight_ + rowPrefix_[static_cast<size_t>(topRow_)];
@@ -293,7 +309,8 @@ bool Grid::HitTest(POINT pt, int* row, int* col) {
     if (r >= rows) return false;
   }
   if (pt.x < fixedWidth_) {
-    auto it = std::upper_bound(colPrefix_.begin(), colPrefix_.begin() + std::min(FixedColumns(), cols) + 1, pt.x);
+    auto it = std::upper_bound(colPrefix_.begin(),
+                               colPrefix_.begin() + std::min(FixedColumns(), cols) + 1, pt.x);
     c = static_cast<int>(it - colPrefix_.begin()) - 1;
   } else {
     int x = pt.x - fixedWidth_ + colPrefix_[static_cast<size_t>(leftCol_)];
@@ -405,7 +422,8 @@ void Grid::PaintTo(HDC dc, const RECT& client) {
   for (const auto& band : bands) {
     bool fixedRowsBand = band[0], fixedColsBand = band[1];
     RECT pane{fixedColsBand ? 0 : fixedWidth_, fixedRowsBand ? 0 : fixedHeight_,
-              fixedColsBand ? fixedWidth_ : client.right, fixedRowsBand ? fixedHeight_ : client.bottom};
+              fixedColsBand ? fixedWidth_ : client.right,
+              fixedRowsBand ? fixedHeight_ : client.bottom};
     if (pane.left >= pane.right || pane.top >= pane.bottom) continue;
     HRGN clip = CreateRectRgnIndirect(&pane);
     SelectClipRgn(dc, clip);
@@ -417,14 +435,17 @@ void Grid::PaintTo(HDC dc, const RECT& client) {
         GridRange m(r, c, r, c);
         if (MergeAt(r, c, &m)) {
           int id = m.row1 * 65536 + m.col1;
-          if (std::find(paintedMerges.begin(), paintedMerges.end(), id) != paintedMerges.end()) continue;
+          if (std::find(paintedMerges.begin(), paintedMerges.end(), id) != paintedMerges.end())
+            continue;
           paintedMerges.push_back(id);
         }
         int ar = m.row1, ac = m.col1;
         int r2 = std::min(m.row2, rows - 1), c2 = std::min(m.col2, cols - 1);
         int top = RowTop(ar), left = ColumnLeft(ac);
-        RECT rc{left, top, left + colPrefix_[static_cast<size_t>(c2) + 1] - colPrefix_[static_cast<size_t>(ac)],
-                top + rowPrefix_[static_cast<size_t>(r2) + 1] - rowPrefix_[static_cast<size_t>(ar)]};
+        RECT rc{
+            left, top,
+            left + colPrefix_[static_cast<size_t>(c2) + 1] - colPrefix_[static_cast<size_t>(ac)],
+            top + rowPrefix_[static_cast<size_t>(r2) + 1] - rowPrefix_[static_cast<size_t>(ar)]};
         if (rc.right <= rc.left || rc.bottom <= rc.top) continue;
         PaintCell(dc, ar, ac, rc);
       }
@@ -533,23 +554,29 @@ bool Grid::BeginEdit(const std::wstring& typed, bool replace) {
   HFONT font = CellFont(false);
   auto makeEdit = [&](HWND& slot, DWORD extra, int id) {
     if (!slot) {
-      slot = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | ES_AUTOHSCROLL | extra, 0, 0, 10, 10, hwnd_,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), inst, nullptr);
-      SetWindowSubclass(slot, &Grid::EditorProc, kEditorSubclassId, reinterpret_cast<DWORD_PTR>(this));
+      slot =
+          CreateWindowExW(0, L"EDIT", L"", WS_CHILD | ES_AUTOHSCROLL | extra, 0, 0, 10, 10, hwnd_,
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), inst, nullptr);
+      SetWindowSubclass(slot, &Grid::EditorProc, kEditorSubclassId,
+                        reinterpret_cast<DWORD_PTR>(this));
       SendMessageW(slot, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
     return slot;
   };
   if (kind == GridColumnKind::DropDown) {
     if (!combo_) {
-      combo_ = CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, 0, 10,
-                               200, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kComboId)), inst, nullptr);
+      combo_ = CreateWindowExW(
+          0, L"COMBOBOX", L"", WS_CHILD | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, 0, 10,
+          200, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kComboId)), inst, nullptr);
       SendMessageW(combo_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
       COMBOBOXINFO info{};
       info.cbSize = sizeof info;
       if (GetComboBoxInfo(combo_, &info)) comboEdit_ = info.hwndItem;
-      SetWindowSubclass(combo_, &Grid::EditorProc, kEditorSubclassId, reinterpret_cast<DWORD_PTR>(this));
-      if (comboEdit_) SetWindowSubclass(comboEdit_, &Grid::EditorProc, kEditorSubclassId, reinterpret_cast<DWORD_PTR>(this));
+      SetWindowSubclass(combo_, &Grid::EditorProc, kEditorSubclassId,
+                        reinterpret_cast<DWORD_PTR>(this));
+      if (comboEdit_)
+        SetWindowSubclass(comboEdit_, &Grid::EditorProc, kEditorSubclassId,
+                          reinterpret_cast<DWORD_PTR>(this));
     }
     SendMessageW(combo_, CB_RESETCONTENT, 0, 0);
     for (const std::string& item : ColumnItems(col)) {
@@ -614,7 +641,8 @@ void Grid::EndEdit(bool commit) {
   if (ColumnKind(col) == GridColumnKind::Number) {
     double v = 0;
     // A number cell takes what reads as a number at the start of the typed text.
-    if (!ParseWholeNumber(value, &v) && !value.empty()) value = FormatFixedNumber(LeadingNumber(value), ColumnDecimals(col));
+    if (!ParseWholeNumber(value, &v) && !value.empty())
+      value = FormatFixedNumber(LeadingNumber(value), ColumnDecimals(col));
   }
   std::string before = CellText(row, col);
   SetCellText(row, col, value);
@@ -651,23 +679,23 @@ bool Grid::OnEditorKey(HWND editor, WPARAM key) {
       EndEdit(true);
       MoveCurrent(key == VK_UP ? -1 : 1, 0, false);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
-LRESULT CALLBACK Grid::EditorProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+LRESULT CALLBACK Grid::EditorProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                  DWORD_PTR ref) {
   Grid* grid = reinterpret_cast<Grid*>(ref);
   switch (msg) {
-    case WM_GETDLGCODE:
-      return DLGC_WANTALLKEYS | DefSubclassProc(hwnd, msg, wp, lp);
+    case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DefSubclassProc(hwnd, msg, wp, lp);
     case WM_KEYDOWN:
       if (grid->editing_ && grid->OnEditorKey(hwnd, wp)) return 0;
       break;
     case WM_CHAR:
       if (wp == VK_RETURN || wp == VK_TAB) return 0;  // handled as keys; no beep
       if (wp == VK_ESCAPE && (hwnd != grid->combo_ && hwnd != grid->comboEdit_)) return 0;
-      if (grid->editing_ && grid->ColumnKind(grid->editCol_) == GridColumnKind::Number && wp >= 32) {
+      if (grid->editing_ && grid->ColumnKind(grid->editCol_) == GridColumnKind::Number &&
+          wp >= 32) {
         bool ok = (wp >= L'0' && wp <= L'9') || wp == L'.' || wp == L'-' || wp == L'+';
         if (!ok) {
           MessageBeep(MB_OK);
@@ -675,16 +703,14 @@ LRESULT CALLBACK Grid::EditorProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UIN
         }
       }
       break;
-    case WM_NCDESTROY:
-      RemoveWindowSubclass(hwnd, &Grid::EditorProc, kEditorSubclassId);
-      break;
-    default:
-      break;
+    case WM_NCDESTROY: RemoveWindowSubclass(hwnd, &Grid::EditorProc, kEditorSubclassId); break;
+    default: break;
   }
   return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
-// --- window procedure ------------------------------------------------------------------------------
+// --- window procedure
+// ------------------------------------------------------------------------------
 
 LRESULT CALLBACK Grid::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
@@ -756,8 +782,7 @@ void Grid::OnHScroll(int code) {
 
 LRESULT Grid::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
       invalidPending_ = false;
       SettleSums();
@@ -795,17 +820,10 @@ LRESULT Grid::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       InvalidateRect(hwnd_, nullptr, FALSE);
       return 0;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      InvalidateRect(hwnd_, nullptr, FALSE);
-      return 0;
-    case WM_GETDLGCODE:
-      return DLGC_WANTALLKEYS | DLGC_WANTCHARS | DLGC_WANTARROWS;
-    case WM_VSCROLL:
-      OnVScroll(LOWORD(wp));
-      return 0;
-    case WM_HSCROLL:
-      OnHScroll(LOWORD(wp));
-      return 0;
+    case WM_KILLFOCUS: InvalidateRect(hwnd_, nullptr, FALSE); return 0;
+    case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DLGC_WANTCHARS | DLGC_WANTARROWS;
+    case WM_VSCROLL: OnVScroll(LOWORD(wp)); return 0;
+    case WM_HSCROLL: OnHScroll(LOWORD(wp)); return 0;
     case WM_MOUSEWHEEL: {
       int delta = GET_WHEEL_DELTA_WPARAM(wp);
       ScrollTo(topRow_ - delta / WHEEL_DELTA * 3, leftCol_);
@@ -835,10 +853,18 @@ LRESULT Grid::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case VK_LEFT: MoveCurrent(0, -1, false); return 0;
         case VK_RIGHT: MoveCurrent(0, 1, false); return 0;
         case VK_TAB: MoveCurrent(0, shift ? -1 : 1, true); return 0;
-        case VK_PRIOR: MoveCurrent(-std::max(ClientHeight() / std::max(DefaultRowHeight(), 1) - 1, 1), 0, false); return 0;
-        case VK_NEXT: MoveCurrent(std::max(ClientHeight() / std::max(DefaultRowHeight(), 1) - 1, 1), 0, false); return 0;
-        case VK_HOME: if (CurrentRow() >= 0) SetCurrentByUser(CurrentRow(), FixedColumns()); return 0;
-        case VK_END: if (CurrentRow() >= 0) SetCurrentByUser(CurrentRow(), ColumnCount() - 1); return 0;
+        case VK_PRIOR:
+          MoveCurrent(-std::max(ClientHeight() / std::max(DefaultRowHeight(), 1) - 1, 1), 0, false);
+          return 0;
+        case VK_NEXT:
+          MoveCurrent(std::max(ClientHeight() / std::max(DefaultRowHeight(), 1) - 1, 1), 0, false);
+          return 0;
+        case VK_HOME:
+          if (CurrentRow() >= 0) SetCurrentByUser(CurrentRow(), FixedColumns());
+          return 0;
+        case VK_END:
+          if (CurrentRow() >= 0) SetCurrentByUser(CurrentRow(), ColumnCount() - 1);
+          return 0;
         case VK_RETURN:
         case VK_F2:
           if (ColumnKind(CurrentColumn()) == GridColumnKind::Check) {
@@ -848,16 +874,17 @@ LRESULT Grid::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
           }
           return 0;
         case VK_SPACE:
-          if (ColumnKind(CurrentColumn()) == GridColumnKind::Check) ToggleCheck(CurrentRow(), CurrentColumn());
+          if (ColumnKind(CurrentColumn()) == GridColumnKind::Check)
+            ToggleCheck(CurrentRow(), CurrentColumn());
           return 0;
-        default:
-          break;
+        default: break;
       }
       break;
     }
     case WM_CHAR:
       if (wp >= 32 && wp != 127 && !editing_ && CurrentRow() >= 0 &&
-          ColumnKind(CurrentColumn()) != GridColumnKind::Check && IsUserEditable(CurrentRow(), CurrentColumn())) {
+          ColumnKind(CurrentColumn()) != GridColumnKind::Check &&
+          IsUserEditable(CurrentRow(), CurrentColumn())) {
         if (ColumnKind(CurrentColumn()) == GridColumnKind::Number &&
             !((wp >= L'0' && wp <= L'9') || wp == L'.' || wp == L'-' || wp == L'+')) {
           MessageBeep(MB_OK);
@@ -871,9 +898,11 @@ LRESULT Grid::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       UINT code = HIWORD(wp);
       if (from == combo_) {
         if (code == CBN_SELENDOK) comboChosen_ = true;
-        if (code == CBN_CLOSEUP && comboChosen_) PostMessageW(hwnd_, kMsgCommitChoice, editSerial_, 0);
+        if (code == CBN_CLOSEUP && comboChosen_)
+          PostMessageW(hwnd_, kMsgCommitChoice, editSerial_, 0);
         if (code == CBN_KILLFOCUS && editing_ && !ending_) EndEdit(true);
-      } else if ((from == edit_ || from == editPwd_) && code == EN_KILLFOCUS && editing_ && !ending_) {
+      } else if ((from == edit_ || from == editPwd_) && code == EN_KILLFOCUS && editing_ &&
+                 !ending_) {
         EndEdit(true);
       }
       return 0;
@@ -883,9 +912,11 @@ LRESULT Grid::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       if (editing_ && activeEditor_ == combo_ && wp == editSerial_) {
         int sel = static_cast<int>(SendMessageW(combo_, CB_GETCURSEL, 0, 0));
         if (sel >= 0) {
-          int len = static_cast<int>(SendMessageW(combo_, CB_GETLBTEXTLEN, static_cast<WPARAM>(sel), 0));
+          int len =
+              static_cast<int>(SendMessageW(combo_, CB_GETLBTEXTLEN, static_cast<WPARAM>(sel), 0));
           std::wstring item(static_cast<size_t>(std::max(len, 0)) + 1, L'\0');
-          SendMessageW(combo_, CB_GETLBTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(item.data()));
+          SendMessageW(combo_, CB_GETLBTEXT, static_cast<WPARAM>(sel),
+                       reinterpret_cast<LPARAM>(item.data()));
           item.resize(static_cast<size_t>(std::max(len, 0)));
           SetWindowTextW(combo_, item.c_str());
         }
@@ -893,8 +924,7 @@ LRESULT Grid::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       }
       comboChosen_ = false;
       return 0;
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcW(hwnd_, msg, wp, lp);
 }

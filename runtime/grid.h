@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/grid_model.h"
+#include "core/grid/grid_model.h"
 
 namespace kelvra {
 
@@ -72,7 +72,8 @@ class Grid : public GridModel {
 
  private:
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-  static LRESULT CALLBACK EditorProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref);
+  static LRESULT CALLBACK EditorProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                     DWORD_PTR ref);
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
   bool OnEditorKey(HWND editor, WPARAM key);
   void OnModelChanged(GridChange change);
@@ -83,7 +84,7 @@ class Grid : public GridModel {
   };
   void UpdateScrollBars();
   void SetBar(int bar, int max, int page, int pos, BarState* last);
-  int RowTop(int row) const;   // client y, layout current
+  int RowTop(int row) const;  // client y, layout current
   int ColumnLeft(int col) const;
   int MaxTopRow() const;
   int MaxLeftColumn() const;
@@ -99,12 +100,12 @@ class Grid : public GridModel {
   void OnHScroll(int code);
 
   HWND hwnd_ = nullptr;
-  HWND edit_ = nullptr;      // edit box for text, number and password cells
-  HWND editPwd_ = nullptr;   // the same with the password style
-  HWND combo_ = nullptr;     // editable drop-down list
+  HWND edit_ = nullptr;     // edit box for text, number and password cells
+  HWND editPwd_ = nullptr;  // the same with the password style
+  HWND combo_ = nullptr;    // editable drop-down list
   HWND comboEdit_ = nullptr;
   HWND activeEditor_ = nullptr;
-  HFONT font_ = nullptr;     // caller's font, not owned
+  HFONT font_ = nullptr;  // caller's font, not owned
   HFONT defaultFont_ = nullptr, boldFont_ = nullptr, callerBold_ = nullptr;
   HFONT paintFont_ = nullptr;  // the font selected while painting
   HBITMAP backBitmap_ = nullptr;
@@ -113,7 +114,7 @@ class Grid : public GridModel {
   bool layoutDirty_ = true;
   int editRow_ = -1, editCol_ = -1;
   int editRows_ = 0, editCols_ = 0;  // the grid's size when the edit began
-  WPARAM editSerial_ = 0;  // tells one edit from the next
+  WPARAM editSerial_ = 0;            // tells one edit from the next
   int topRow_ = 0, leftCol_ = 0;
   std::vector<int> rowPrefix_, colPrefix_;  // pixel offsets of each row / column start
   int fixedHeight_ = 0, fixedWidth_ = 0;

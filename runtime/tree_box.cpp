@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/text_convert.h"
+#include "core/text/text_convert.h"
 #include "runtime/win_text.h"
 
 namespace kelvra {
@@ -45,9 +45,9 @@ bool TreeBox::RegisterWindowClass() {
 
 bool TreeBox::Create(HWND parent, int id, int x, int y, int width, int height) {
   if (hwnd_ || !RegisterWindowClass()) return false;
-  HWND hwnd = CreateWindowExW(0, ClassName(), L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, x, y, width, height,
-                              parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
-                              this);
+  HWND hwnd = CreateWindowExW(
+      0, ClassName(), L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, x, y, width, height, parent,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), this);
   return hwnd != nullptr && tree_ != nullptr;
 }
 
@@ -55,9 +55,13 @@ int TreeBox::Id() const { return hwnd_ ? GetDlgCtrlID(hwnd_) : 0; }
 
 // --- items -------------------------------------------------------------------------------------
 
-std::string TreeBox::ItemCaption(int index) const { return Valid(index) ? items_[static_cast<size_t>(index)].caption : std::string(); }
+std::string TreeBox::ItemCaption(int index) const {
+  return Valid(index) ? items_[static_cast<size_t>(index)].caption : std::string();
+}
 
-int TreeBox::ItemDepth(int index) const { return Valid(index) ? items_[static_cast<size_t>(index)].depth : 0; }
+int TreeBox::ItemDepth(int index) const {
+  return Valid(index) ? items_[static_cast<size_t>(index)].depth : 0;
+}
 
 int TreeBox::ItemParent(int index) const {
   if (!Valid(index)) return -1;
@@ -67,9 +71,13 @@ int TreeBox::ItemParent(int index) const {
   return -1;
 }
 
-int32_t TreeBox::ItemValue(int index) const { return Valid(index) ? items_[static_cast<size_t>(index)].value : 0; }
+int32_t TreeBox::ItemValue(int index) const {
+  return Valid(index) ? items_[static_cast<size_t>(index)].value : 0;
+}
 
-int TreeBox::ItemImage(int index) const { return Valid(index) ? items_[static_cast<size_t>(index)].image : 0; }
+int TreeBox::ItemImage(int index) const {
+  return Valid(index) ? items_[static_cast<size_t>(index)].image : 0;
+}
 
 int TreeBox::ItemSelectedImage(int index) const {
   return Valid(index) ? items_[static_cast<size_t>(index)].selectedImage : 0;
@@ -141,10 +149,12 @@ HTREEITEM TreeBox::Insert(const Item& item, HTREEITEM parent) {
   ins.item.pszText = w.data();
   ins.item.iImage = item.image;
   ins.item.iSelectedImage = item.selectedImage;
-  return reinterpret_cast<HTREEITEM>(SendMessageW(tree_, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+  return reinterpret_cast<HTREEITEM>(
+      SendMessageW(tree_, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
 }
 
-int TreeBox::AddItem(std::string_view caption, int parent, int image, int selectedImage, int32_t value) {
+int TreeBox::AddItem(std::string_view caption, int parent, int image, int selectedImage,
+                     int32_t value) {
   if (parent != -1 && !Valid(parent)) return -1;
   Item item;
   item.caption = std::string(caption);
@@ -221,36 +231,41 @@ int TreeBox::CurrentItem() const {
 bool TreeBox::SetCurrentItem(int index) {
   if (!tree_ || (index != -1 && !Valid(index))) return false;
   HTREEITEM handle = index == -1 ? nullptr : items_[static_cast<size_t>(index)].handle;
-  return SendMessageW(tree_, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(handle)) != 0 || index == -1;
+  return SendMessageW(tree_, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(handle)) != 0 ||
+         index == -1;
 }
 
 void TreeBox::EnsureVisible(int index) {
   if (tree_ && Valid(index))
-    SendMessageW(tree_, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(items_[static_cast<size_t>(index)].handle));
+    SendMessageW(tree_, TVM_ENSUREVISIBLE, 0,
+                 reinterpret_cast<LPARAM>(items_[static_cast<size_t>(index)].handle));
 }
 
 void TreeBox::ExpandItem(int index) {
   if (tree_ && Valid(index))
-    SendMessageW(tree_, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(items_[static_cast<size_t>(index)].handle));
+    SendMessageW(tree_, TVM_EXPAND, TVE_EXPAND,
+                 reinterpret_cast<LPARAM>(items_[static_cast<size_t>(index)].handle));
 }
 
 void TreeBox::CollapseItem(int index) {
   if (tree_ && Valid(index))
-    SendMessageW(tree_, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(items_[static_cast<size_t>(index)].handle));
+    SendMessageW(tree_, TVM_EXPAND, TVE_COLLAPSE,
+                 reinterpret_cast<LPARAM>(items_[static_cast<size_t>(index)].handle));
 }
 
 bool TreeBox::IsExpanded(int index) const {
   if (!tree_ || !Valid(index)) return false;
-  UINT state = static_cast<UINT>(SendMessageW(tree_, TVM_GETITEMSTATE,
-                                              reinterpret_cast<WPARAM>(items_[static_cast<size_t>(index)].handle),
-                                              TVIS_EXPANDED));
+  UINT state = static_cast<UINT>(SendMessageW(
+      tree_, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(items_[static_cast<size_t>(index)].handle),
+      TVIS_EXPANDED));
   return (state & TVIS_EXPANDED) != 0 && HasChildren(index);
 }
 
 bool TreeBox::BeginLabelEdit(int index) {
   if (!tree_ || !Valid(index)) return false;
   SetFocus(tree_);
-  return SendMessageW(tree_, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(items_[static_cast<size_t>(index)].handle)) != 0;
+  return SendMessageW(tree_, TVM_EDITLABELW, 0,
+                      reinterpret_cast<LPARAM>(items_[static_cast<size_t>(index)].handle)) != 0;
 }
 
 void TreeBox::EndLabelEdit(bool keep) {
@@ -270,7 +285,8 @@ void TreeBox::SetImageList(HIMAGELIST images) {
   if (tree_) SendMessageW(tree_, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
 }
 
-// --- floating editor ---------------------------------------------------------------------------------
+// --- floating editor
+// ---------------------------------------------------------------------------------
 
 void TreeBox::Move(int x, int y, int width, int height) {
   if (hwnd_) MoveWindow(hwnd_, x, y, std::max(width, 0), std::max(height, 0), TRUE);
@@ -290,13 +306,14 @@ void TreeBox::BringToFront() {
   if (hwnd_) SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
-// --- window procedures ------------------------------------------------------------------------------
+// --- window procedures
+// ------------------------------------------------------------------------------
 
-LRESULT CALLBACK TreeBox::TreeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+LRESULT CALLBACK TreeBox::TreeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                   DWORD_PTR ref) {
   auto* box = reinterpret_cast<TreeBox*>(ref);
   switch (msg) {
-    case WM_GETDLGCODE:
-      return DLGC_WANTALLKEYS | DefSubclassProc(hwnd, msg, wp, lp);
+    case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DefSubclassProc(hwnd, msg, wp, lp);
     case WM_KEYDOWN:
       if (wp == VK_RETURN) {
         if (box->onEnter) box->onEnter(box->CurrentItem());
@@ -306,11 +323,8 @@ LRESULT CALLBACK TreeBox::TreeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UI
     case WM_CHAR:
       if (wp == VK_RETURN) return 0;  // no beep
       break;
-    case WM_NCDESTROY:
-      RemoveWindowSubclass(hwnd, &TreeBox::TreeProc, kTreeSubclassId);
-      break;
-    default:
-      break;
+    case WM_NCDESTROY: RemoveWindowSubclass(hwnd, &TreeBox::TreeProc, kTreeSubclassId); break;
+    default: break;
   }
   return DefSubclassProc(hwnd, msg, wp, lp);
 }
@@ -340,13 +354,16 @@ LRESULT TreeBox::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       RECT rc;
       GetClientRect(hwnd_, &rc);
       tree_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_TREEVIEWW, L"",
-                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT |
-                                  TVS_SHOWSELALWAYS | TVS_EDITLABELS,
-                              0, 0, rc.right, rc.bottom, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTreeViewId)),
+                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASLINES | TVS_HASBUTTONS |
+                                  TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_EDITLABELS,
+                              0, 0, rc.right, rc.bottom, hwnd_,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTreeViewId)),
                               GetModuleHandleW(nullptr), nullptr);
       if (!tree_) return -1;
-      SetWindowSubclass(tree_, &TreeBox::TreeProc, kTreeSubclassId, reinterpret_cast<DWORD_PTR>(this));
-      SendMessageW(tree_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+      SetWindowSubclass(tree_, &TreeBox::TreeProc, kTreeSubclassId,
+                        reinterpret_cast<DWORD_PTR>(this));
+      SendMessageW(tree_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
+                   FALSE);
       return 0;
     }
     case WM_SIZE:
@@ -358,10 +375,8 @@ LRESULT TreeBox::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SETFONT:
       if (tree_) SendMessageW(tree_, WM_SETFONT, wp, lp);
       return 0;
-    case WM_NOTIFY:
-      return OnNotify(reinterpret_cast<NMHDR*>(lp));
-    default:
-      break;
+    case WM_NOTIFY: return OnNotify(reinterpret_cast<NMHDR*>(lp));
+    default: break;
   }
   return DefWindowProcW(hwnd_, msg, wp, lp);
 }
@@ -372,7 +387,9 @@ LRESULT TreeBox::OnNotify(NMHDR* header) {
     case TVN_SELCHANGEDW: {
       if (quiet_) return 0;
       auto* nm = reinterpret_cast<NMTREEVIEWW*>(header);
-      int cause = nm->action == TVC_BYMOUSE ? kTreeByMouse : nm->action == TVC_BYKEYBOARD ? kTreeByKeyboard : kTreeByProgram;
+      int cause = nm->action == TVC_BYMOUSE      ? kTreeByMouse
+                  : nm->action == TVC_BYKEYBOARD ? kTreeByKeyboard
+                                                 : kTreeByProgram;
       if (onSelectionChanged) onSelectionChanged(IndexOf(nm->itemNew.hItem), cause);
       return 0;
     }
@@ -381,13 +398,13 @@ LRESULT TreeBox::OnNotify(NMHDR* header) {
       DWORD pos = GetMessagePos();
       hit.pt = {static_cast<short>(LOWORD(pos)), static_cast<short>(HIWORD(pos))};
       ScreenToClient(tree_, &hit.pt);
-      auto handle = reinterpret_cast<HTREEITEM>(SendMessageW(tree_, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+      auto handle = reinterpret_cast<HTREEITEM>(
+          SendMessageW(tree_, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
       int index = (handle && (hit.flags & TVHT_ONITEM)) ? IndexOf(handle) : -1;
       if (index >= 0 && onActivated) onActivated(index);
       return 0;
     }
-    case TVN_BEGINLABELEDITW:
-      return FALSE;  // editing allowed
+    case TVN_BEGINLABELEDITW: return FALSE;  // editing allowed
     case TVN_ENDLABELEDITW: {
       auto* nm = reinterpret_cast<NMTVDISPINFOW*>(header);
       if (!nm->item.pszText) return FALSE;  // cancelled
@@ -398,8 +415,7 @@ LRESULT TreeBox::OnNotify(NMHDR* header) {
       items_[static_cast<size_t>(index)].caption = caption;
       return TRUE;
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

@@ -6,8 +6,8 @@
 //
 // It can also serve as a floating editor over another control: Move, Show, Focus, BringToFront.
 #pragma once
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include <cstdint>
 #include <functional>
@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/tree_stream.h"
+#include "core/table/tree_stream.h"
 
 namespace kelvra {
 
@@ -60,7 +60,8 @@ class TreeBox : public TreeBoxAccess {
   bool HasChildren(int index) const { return ChildCount(index) > 0; }
   // Adds an item at the end of the top level (parent -1) or as the last child of `parent`;
   // the new item's index, or -1 when refused (no such parent, or the tree view refused it).
-  int AddItem(std::string_view caption, int parent = -1, int image = 0, int selectedImage = 0, int32_t value = 0);
+  int AddItem(std::string_view caption, int parent = -1, int image = 0, int selectedImage = 0,
+              int32_t value = 0);
   // Removes an item with all of its descendants.
   bool RemoveItem(int index);
   void Clear();
@@ -106,7 +107,8 @@ class TreeBox : public TreeBoxAccess {
     HTREEITEM handle = nullptr;
   };
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-  static LRESULT CALLBACK TreeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref);
+  static LRESULT CALLBACK TreeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                   DWORD_PTR ref);
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
   LRESULT OnNotify(NMHDR* header);
   int IndexOf(HTREEITEM handle) const;

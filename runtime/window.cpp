@@ -6,7 +6,7 @@
 #include <atomic>
 #include <stdexcept>
 
-#include "core/text_convert.h"
+#include "core/text/text_convert.h"
 #include "runtime/ui_thread.h"
 
 namespace kelvra::rt {
@@ -54,9 +54,10 @@ void InitRuntime() {
   static bool done = false;
   if (done) return;
   done = true;
-  INITCOMMONCONTROLSEX icc = {sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES | ICC_DATE_CLASSES | ICC_BAR_CLASSES |
-                                               ICC_TAB_CLASSES | ICC_PROGRESS_CLASS |
-                                               ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
+  INITCOMMONCONTROLSEX icc = {sizeof(INITCOMMONCONTROLSEX),
+                              ICC_WIN95_CLASSES | ICC_DATE_CLASSES | ICC_BAR_CLASSES |
+                                  ICC_TAB_CLASSES | ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES |
+                                  ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
   WNDCLASSEXW wc = {};
   wc.cbSize = sizeof(wc);
@@ -128,7 +129,8 @@ Control& Window::AddCustomControl(const ControlSpec& spec, std::unique_ptr<Custo
   ControlSpec s = spec;
   s.kind = ControlKind::Custom;
   if (s.name.empty()) throw std::invalid_argument("control without a name");
-  if (by_name_.count(s.name)) throw std::invalid_argument("two controls named " + GbkToUtf8(s.name));
+  if (by_name_.count(s.name))
+    throw std::invalid_argument("two controls named " + GbkToUtf8(s.name));
   controls_.push_back(std::make_unique<Control>(this, s));
   Control& c = *controls_.back();
   by_name_[s.name] = &c;
@@ -206,10 +208,14 @@ bool Window::CreateHandle(HWND owner) {
       HMENU pop = CreatePopupMenu();
       const auto& items = spec_.menu[m].items;
       for (size_t i = 0; i < items.size() && i < static_cast<size_t>(kMenuItemsEach); ++i) {
-        if (items[i] == "-") AppendMenuW(pop, MF_SEPARATOR, 0, nullptr);
-        else AppendMenuW(pop, MF_STRING, MenuItemId(static_cast<int>(m), static_cast<int>(i)), Wide(items[i]).c_str());
+        if (items[i] == "-")
+          AppendMenuW(pop, MF_SEPARATOR, 0, nullptr);
+        else
+          AppendMenuW(pop, MF_STRING, MenuItemId(static_cast<int>(m), static_cast<int>(i)),
+                      Wide(items[i]).c_str());
       }
-      AppendMenuW(bar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(pop), Wide(spec_.menu[m].caption).c_str());
+      AppendMenuW(bar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(pop),
+                  Wide(spec_.menu[m].caption).c_str());
     }
   }
   HWND h = CreateWindowExW(ex, kWindowClass, Wide(spec_.caption).c_str(), style, x, y, spec_.width,
@@ -283,8 +289,10 @@ int Window::LoadModal(HWND owner) {
   bool loaded = Load(root_owner);
   spec_.options = saved;
   if (!loaded) {
-    if (!alive.expired()) EndModal();
-    else if (root_owner && owner_disabled_) EnableWindow(root_owner, TRUE);
+    if (!alive.expired())
+      EndModal();
+    else if (root_owner && owner_disabled_)
+      EnableWindow(root_owner, TRUE);
     if (!alive.expired()) modal_ = false;
     return alive.expired() ? 0 : modal_result_;
   }
@@ -338,8 +346,10 @@ void Window::SetCaption(const std::string& caption) {
 bool Window::Visible() const { return hwnd_ && IsWindowVisible(hwnd_); }
 
 void Window::SetVisible(bool visible) {
-  if (visible) spec_.options &= ~kWindowHidden;
-  else spec_.options |= kWindowHidden;
+  if (visible)
+    spec_.options &= ~kWindowHidden;
+  else
+    spec_.options |= kWindowHidden;
   if (hwnd_) ShowWindow(hwnd_, visible ? SW_SHOW : SW_HIDE);
 }
 
@@ -405,7 +415,8 @@ LRESULT Window::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       int id = LOWORD(wp);
       if (!from && id >= kMenuIdBase && id < kMenuIdBase + kMenusAtMost * kMenuItemsEach) {
         // a menu-bar item (HIWORD 0) or its accelerator (HIWORD 1)
-        if (onMenu) onMenu(*this, (id - kMenuIdBase) / kMenuItemsEach, (id - kMenuIdBase) % kMenuItemsEach);
+        if (onMenu)
+          onMenu(*this, (id - kMenuIdBase) / kMenuItemsEach, (id - kMenuIdBase) % kMenuItemsEach);
         return 0;
       }
       Control* c = from ? ControlByHwnd(from) : nullptr;
@@ -506,8 +517,7 @@ LRESULT Window::Proc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ACTIVATE:
       if (LOWORD(wp) != WA_INACTIVE && onActivate) onActivate(*this);
       break;
-    case WM_SYSCOMMAND:
-      return DefWindowProcW(h, msg, wp, lp);
+    case WM_SYSCOMMAND: return DefWindowProcW(h, msg, wp, lp);
     case WM_CLOSE: {
       if (closing_) return 0;
       std::weak_ptr<bool> alive = alive_;

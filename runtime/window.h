@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "core/datetime.h"
+#include "core/text/datetime.h"
 #include "runtime/win_text.h"
 
 namespace kelvra::rt {
@@ -39,7 +39,7 @@ enum class ControlKind {
   Timer,           // invisible; raises onTimer every interval while running
   Picture,         // picture box; may hold other controls
   GroupBox,
-  TabBox,     // tabs; controls with parent = the tab box and page = n show only on tab n
+  TabBox,  // tabs; controls with parent = the tab box and page = n show only on tab n
   CheckBox,
   OptionBox,  // radio button; GroupStart begins a new group
   Toolbar,    // buttons from `items` ("-" is a separator); onClick gets the button index
@@ -78,13 +78,38 @@ struct ControlSpec {
   ControlSpec() = default;
   ControlSpec(ControlKind k, std::string n, int x_, int y_, int w, int h, std::string t = {},
               uint32_t o = 0)
-      : kind(k), name(std::move(n)), x(x_), y(y_), width(w), height(h), text(std::move(t)), options(o) {}
-  ControlSpec& Items(std::vector<std::string> v) { items = std::move(v); return *this; }
-  ControlSpec& Parent(std::string p, int on_page = -1) { parent = std::move(p); page = on_page; return *this; }
-  ControlSpec& Interval(int ms) { interval = ms; return *this; }
-  ControlSpec& Custom(std::string factory) { custom = std::move(factory); kind = ControlKind::Custom; return *this; }
+      : kind(k),
+        name(std::move(n)),
+        x(x_),
+        y(y_),
+        width(w),
+        height(h),
+        text(std::move(t)),
+        options(o) {}
+  ControlSpec& Items(std::vector<std::string> v) {
+    items = std::move(v);
+    return *this;
+  }
+  ControlSpec& Parent(std::string p, int on_page = -1) {
+    parent = std::move(p);
+    page = on_page;
+    return *this;
+  }
+  ControlSpec& Interval(int ms) {
+    interval = ms;
+    return *this;
+  }
+  ControlSpec& Custom(std::string factory) {
+    custom = std::move(factory);
+    kind = ControlKind::Custom;
+    return *this;
+  }
   // Progress bar and spin edit box: the lowest and highest value.
-  ControlSpec& Range(int low, int high) { rangeLow = low; rangeHigh = high; return *this; }
+  ControlSpec& Range(int low, int high) {
+    rangeLow = low;
+    rangeHigh = high;
+    return *this;
+  }
 
   ControlKind kind = ControlKind::Label;
   std::string name;  // unique within the window
@@ -298,7 +323,7 @@ class Control {
   HBRUSH back_brush_ = nullptr;
   UINT_PTR timer_id_ = 0;
   bool timer_running_ = false;
-  void* picture_ = nullptr;        // Gdiplus::Bitmap*
+  void* picture_ = nullptr;            // Gdiplus::Bitmap*
   HBITMAP picture_hbitmap_ = nullptr;  // for buttons
   std::unique_ptr<CustomControl> custom_;
   // kept while the window has no handle, applied at creation
@@ -372,12 +397,12 @@ class Window {
   SIZE ClientSize() const;
 
   // --- events
-  std::function<void(Window&)> onCreate;           // controls exist, window not yet shown
-  std::function<bool(Window&)> onMayClose;         // false keeps the window open
-  std::function<void(Window&)> onClose;            // it will close
-  std::function<void(Window&)> onDestroy;          // its handle goes away
-  std::function<void(Window&, int, int)> onResize;  // client width, height
-  std::function<void(Window&, int, int)> onMove;    // screen x, y
+  std::function<void(Window&)> onCreate;                    // controls exist, window not yet shown
+  std::function<bool(Window&)> onMayClose;                  // false keeps the window open
+  std::function<void(Window&)> onClose;                     // it will close
+  std::function<void(Window&)> onDestroy;                   // its handle goes away
+  std::function<void(Window&, int, int)> onResize;          // client width, height
+  std::function<void(Window&, int, int)> onMove;            // screen x, y
   std::function<bool(Window&, int virtual_key)> onKeyDown;  // keys sent to the window itself
   std::function<void(Window&)> onActivate;
   // An item of the menu bar was chosen: the menu's index and the item's (separators count).

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <string>
 
-#include "core/datetime.h"
-#include "core/demo_data_set.h"
-#include "core/files.h"
-#include "core/keys.h"
-#include "core/text_convert.h"
+#include "core/crypto/keys.h"
+#include "core/files/files.h"
+#include "core/setup/demo_data_set.h"
+#include "core/text/datetime.h"
+#include "core/text/text_convert.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

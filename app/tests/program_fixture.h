@@ -16,8 +16,8 @@
 #include "app/login_state.h"
 #include "app/main_window.h"
 #include "app/shell.h"
-#include "core/files.h"
-#include "core/text_convert.h"
+#include "core/files/files.h"
+#include "core/text/text_convert.h"
 #include "operators/login_window.h"
 #include "operators/users_window.h"
 
@@ -45,8 +45,8 @@ class ProgramTest : public ::testing::Test {
     wchar_t tmp[MAX_PATH];
     GetTempPathW(MAX_PATH, tmp);
     static int n = 0;
-    std::wstring dir = std::wstring(tmp) + L"kelvra-app-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                       std::to_wstring(++n);
+    std::wstring dir = std::wstring(tmp) + L"kelvra-app-" + std::to_wstring(GetCurrentProcessId()) +
+                       L"-" + std::to_wstring(++n);
     CreateDirectoryW(dir.c_str(), nullptr);
     folder = Utf16ToGbk(std::u16string(dir.begin(), dir.end()));
     while (!folder.empty() && folder.back() == '\\') folder.pop_back();
@@ -57,7 +57,8 @@ class ProgramTest : public ::testing::Test {
 
     ShellSeams& s = Seams();
     s = ShellSeams{};
-    s.messageBox = [this](HWND, const std::string& text, int buttons, const std::string& title, int icon) {
+    s.messageBox = [this](HWND, const std::string& text, int buttons, const std::string& title,
+                          int icon) {
       boxes.push_back({text, buttons, title, icon});
       if (onBox) onBox(boxes.back());
       if (answers.empty()) return 0;
@@ -108,7 +109,8 @@ class ProgramTest : public ::testing::Test {
 
   static std::string SourcePath(const std::string& unixPath) {
     std::wstring w = L"Z:";
-    for (char c : unixPath) w += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
+    for (char c : unixPath)
+      w += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
     return Utf16ToGbk(std::u16string(w.begin(), w.end()));
   }
 
@@ -118,7 +120,9 @@ class ProgramTest : public ::testing::Test {
     w.OnLoginGroupChosen();
     w.Form()["姓名框"].SetSelected(name);
   }
-  static void TypePassword(LoginWindow& w, const std::string& text) { w.Objects().passwordBox->EditText(text); }
+  static void TypePassword(LoginWindow& w, const std::string& text) {
+    w.Objects().passwordBox->EditText(text);
+  }
   void LoginAs(int group, int name, const std::string& password) {
     logins.push_back([=](LoginWindow& w) {
       Choose(w, group, name);

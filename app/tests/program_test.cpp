@@ -4,15 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "app/tests/program_fixture.h"
-#include "core/atomic_file.h"
-#include "core/auto_backup.h"
-#include "core/first_run.h"
-#include "core/ini.h"
-#include "core/login_rules.h"
-#include "core/operator_groups.h"
-#include "core/password_hash.h"
-#include "core/right_names.h"
-#include "core/table_open.h"
+#include "core/crypto/password_hash.h"
+#include "core/files/atomic_file.h"
+#include "core/files/auto_backup.h"
+#include "core/operators/login_rules.h"
+#include "core/operators/operator_groups.h"
+#include "core/operators/right_names.h"
+#include "core/setup/first_run.h"
+#include "core/table/table_open.h"
+#include "core/text/ini.h"
 #include "operators/category_editor.h"
 #include "runtime/tray.h"
 
@@ -51,7 +51,8 @@ class Shell : public ProgramTest {
     FullRightLists(&in.rightNames, &in.rightFlags);
     in.rightFlags = "0|0|0|1|0|0|0|0|0|0";
     LoginState& s = MainState();
-    ASSERT_EQ(SaveGroup(ShellDatabase(), folder, s.UserTablePath, s.Keys(), in), SaveGroupResult::Saved);
+    ASSERT_EQ(SaveGroup(ShellDatabase(), folder, s.UserTablePath, s.Keys(), in),
+              SaveGroupResult::Saved);
   }
 };
 
@@ -87,7 +88,8 @@ TEST_F(Shell, StartUpRunsFirstRunThenLoginAndShowsWhoIsLoggedIn) {
 
   // The layout of a 497 x 566 window.
   auto& o = *Globals().main;
-  const int bx[8] = {148, 248, 68, 158, 248, 338, 138, 248}, by[8] = {90, 90, 243, 243, 243, 243, 353, 353};
+  const int bx[8] = {148, 248, 68, 158, 248, 338, 138, 248},
+            by[8] = {90, 90, 243, 243, 243, 243, 353, 353};
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(o.moduleButtons[i]->ControlLeft(), bx[i]) << i;
     EXPECT_EQ(o.moduleButtons[i]->ControlTop(), by[i]) << i;
@@ -120,9 +122,9 @@ TEST_F(Shell, SecondInstanceIsRefusedAndTheEventIsReleasedAtTheEnd) {
     EXPECT_FALSE(main.Load());
     EXPECT_TRUE(main.Refused());
     EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("系统正在运行！不能重复启动")}));
-    EXPECT_EQ(loginsShown, 0);                            // no login
+    EXPECT_EQ(loginsShown, 0);                                // no login
     EXPECT_FALSE(IsRegularFile(folder + "\\rgk\\pswd.edb"));  // no first run
-    EXPECT_EQ(MainState().RunTimeKey, "");                // no key texts
+    EXPECT_EQ(MainState().RunTimeKey, "");                    // no key texts
     EXPECT_EQ(endCodes, std::vector<int>({0}));
   }
   CloseHandle(other);
@@ -172,8 +174,8 @@ TEST_F(Shell, LoginChecksRunInOrderThroughTheWindow) {
   });
   MainWindow main(*Globals().main);
   ASSERT_TRUE(main.Load());
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("请填写分组名称"), U("请填写用户名称"), U("请填写密码"),
-                                                  U("密码错误"), U("密码错误")}));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("请填写分组名称"), U("请填写用户名称"),
+                                                  U("请填写密码"), U("密码错误"), U("密码错误")}));
   EXPECT_EQ(boxes[3].icon, 48);
   EXPECT_EQ(U(MainState().CurrentOperator), "yyy");
 }
@@ -212,15 +214,16 @@ TEST_F(Shell, PasswordChangeIsMaskedHashedAndValidAtOnce) {
   });
   MainWindow main(*Globals().main);
   ASSERT_TRUE(main.Load());
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("现有密码错误"), U(kBarRefusedText), U("修改成功,请用新密码登陆"),
-                                                  U("密码错误")}));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("现有密码错误"), U(kBarRefusedText),
+                                                  U("修改成功,请用新密码登陆"), U("密码错误")}));
   ASSERT_EQ(inputs.size(), 2u);
   EXPECT_EQ(U(inputs[0].prompt), U("请输入修改密码"));
   EXPECT_EQ(U(inputs[0].title), U("修改密码"));
   EXPECT_TRUE(inputs[0].masked);  // masked although the check box is not ticked
   EXPECT_FALSE(Globals().login->hidePasswordCheck->CheckBoxChecked());
   std::vector<OperatorGroupRow> rows;
-  ASSERT_TRUE(ReadOperatorGroups(ShellDatabase(), MainState().UserTablePath, MainState().Keys(), &rows));
+  ASSERT_TRUE(
+      ReadOperatorGroups(ShellDatabase(), MainState().UserTablePath, MainState().Keys(), &rows));
   EXPECT_TRUE(IsPasswordHash(rows[0].passwords));
   EXPECT_TRUE(VerifyPassword("Neu-1", rows[0].passwords));
   EXPECT_EQ(rows[0].passwords.find("Neu-1"), std::string::npos);
@@ -229,7 +232,8 @@ TEST_F(Shell, PasswordChangeIsMaskedHashedAndValidAtOnce) {
 TEST_F(Shell, ModuleButtonsObeyTheGroupsRights) {
   auto main = StartAsAdministrator();
   for (int i : {1, 2, 3, 4, 5, 6, 8}) main->OpenModule(i);
-  EXPECT_EQ(launched, std::vector<std::string>({"人事管理", "工资管理", "备份", "修复", "清理", "转移", "差旅专管"}));
+  EXPECT_EQ(launched, std::vector<std::string>(
+                          {"人事管理", "工资管理", "备份", "修复", "清理", "转移", "差旅专管"}));
   EXPECT_TRUE(boxes.empty());
   // The payroll module gets the table password in the clear, the travel module the caller flag.
   std::string password;
@@ -401,7 +405,8 @@ TEST_F(Shell, OperatorsWindowSavesAGroupAndKeepsTheLoggedInRights) {
     w.SaveGroup();
   };
   main->OpenModule(7);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("添加成功"), U(kBarRefusedText), U("添加成功")}));
+  EXPECT_EQ(BoxTexts(),
+            std::vector<std::string>({U("添加成功"), U(kBarRefusedText), U("添加成功")}));
   // The logged-in administrator keeps the administrator group's rights, reloaded after its own
   // save (数据备份 is gone), and not those of the group saved last.
   EXPECT_TRUE(main->HasPermission("管理员权"));
@@ -410,7 +415,8 @@ TEST_F(Shell, OperatorsWindowSavesAGroupAndKeepsTheLoggedInRights) {
   EXPECT_TRUE(IsRegularFile(folder + "\\lsk\\lsqx.edb"));
 
   std::vector<OperatorGroupRow> rows;
-  ASSERT_TRUE(ReadOperatorGroups(ShellDatabase(), MainState().UserTablePath, MainState().Keys(), &rows));
+  ASSERT_TRUE(
+      ReadOperatorGroups(ShellDatabase(), MainState().UserTablePath, MainState().Keys(), &rows));
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(U(rows[0].group), U("管理员"));
   std::vector<std::string> p = SplitBarList(rows[0].passwords);
@@ -418,7 +424,8 @@ TEST_F(Shell, OperatorsWindowSavesAGroupAndKeepsTheLoggedInRights) {
   EXPECT_TRUE(VerifyPassword("915", p[0]));
   EXPECT_TRUE(VerifyPassword("ls", p[1]));
   EXPECT_EQ(U(rows[1].names), U("张三"));
-  GroupRights clerk = LoadGroupRights(ShellDatabase(), MainState().UserTablePath, MainState().Keys(), "营业员");
+  GroupRights clerk =
+      LoadGroupRights(ShellDatabase(), MainState().UserTablePath, MainState().Keys(), "营业员");
   EXPECT_TRUE(kelvra::HasPermission(clerk.names, clerk.flags, "数据修复"));
   EXPECT_FALSE(kelvra::HasPermission(clerk.names, clerk.flags, "数据备份"));
 }
@@ -454,12 +461,12 @@ TEST_F(Shell, GroupTreeEditorSavesFlagsAndALockClosesIt) {
   EXPECT_EQ(U(editor->Form()["标题"].Text()), U("   登录权限分组"));
   TreeBox& t = editor->Tree();
   ASSERT_EQ(t.ItemCount(), 1);
-  editor->AddChildCategory();     // under 管理员
+  editor->AddChildCategory();  // under 管理员
   t.EndLabelEdit(true);
-  editor->AddSiblingCategory();   // beside the child
+  editor->AddSiblingCategory();  // beside the child
   t.EndLabelEdit(true);
   t.SetCurrentItem(0);
-  editor->AddSiblingCategory();   // a second top-level item
+  editor->AddSiblingCategory();  // a second top-level item
   t.EndLabelEdit(true);
   Pump(100);
   SaveWindowShot(editor->Form().Hwnd(), "app_group_tree_editor.png");

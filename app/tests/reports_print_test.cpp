@@ -1,7 +1,7 @@
 // The page-settings dialog "打印设置" driven with real messages, and the grid print to a file.
-#include <windows.h>
-#include <objidl.h>
 #include <gdiplus.h>
+#include <objidl.h>
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -9,19 +9,20 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/report_page_settings.h"
-#include "core/text_convert.h"
+#include "core/text/text_convert.h"
+#include "print_services/grid_print.h"
+#include "print_services/page_settings_dialog.h"
+#include "report/model/report_page_settings.h"
 #include "report/report_render.h"
 #include "report/tests/file_printer.h"
-#include "reports/grid_print.h"
-#include "reports/page_settings_dialog.h"
 
 namespace kelvra {
 namespace {
 
 std::wstring WinPath(const std::string& unixPath) {
   std::wstring w = L"Z:";
-  for (char c : unixPath) w += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
+  for (char c : unixPath)
+    w += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
   return w;
 }
 
@@ -50,17 +51,24 @@ std::wstring Text(HWND dlg, int id) {
   return buf;
 }
 
-void Click(HWND dlg, int id) { SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, id))); }
+void Click(HWND dlg, int id) {
+  SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
+}
 
 void ChoosePaper(HWND dlg, const wchar_t* name) {
   HWND combo = GetDlgItem(dlg, kPsPaper);
-  LRESULT i = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
+  LRESULT i = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                           reinterpret_cast<LPARAM>(name));
   ASSERT_NE(i, CB_ERR);
   SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-  SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(kPsPaper, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+  SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(kPsPaper, CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(combo));
 }
 
-bool ReadOnly(HWND dlg, int id) { return (GetWindowLongW(GetDlgItem(dlg, id), GWL_STYLE) & ES_READONLY) != 0; }
+bool ReadOnly(HWND dlg, int id) {
+  return (GetWindowLongW(GetDlgItem(dlg, id), GWL_STYLE) & ES_READONLY) != 0;
+}
 
 void SavePicture(HWND hwnd, const std::string& path) {
   RECT r;
@@ -70,7 +78,8 @@ void SavePicture(HWND hwnd, const std::string& path) {
   HBITMAP bmp = CreateCompatibleBitmap(screen, r.right - r.left, r.bottom - r.top);
   HGDIOBJ old = SelectObject(mem, bmp);
   // What the screen shows of the window, once it and its controls have painted.
-  RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME | RDW_ERASE);
+  RedrawWindow(hwnd, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME | RDW_ERASE);
   GdiFlush();
   BitBlt(mem, 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
   SelectObject(mem, old);
@@ -103,14 +112,17 @@ class PageSettingsDialogTest : public ::testing::Test {
     DeleteFileW(WinPath(ini).c_str());
   }
   void TearDown() override { SetPrintSettingsTestHooks({}); }
-  void Open(std::function<void(HWND)> drive, GridColumnWidths* grid = nullptr, bool off = false, bool show = false) {
+  void Open(std::function<void(HWND)> drive, GridColumnWidths* grid = nullptr, bool off = false,
+            bool show = false) {
     PrintSettingsTestHooks hooks;
     hooks.show = show;
     hooks.onOpen = [&, drive](HWND dlg) {
       drive(dlg);
       Click(dlg, kPsExit);
     };
-    hooks.onMessage = [&](const std::wstring& text, UINT icon) { messages.push_back({text, icon}); };
+    hooks.onMessage = [&](const std::wstring& text, UINT icon) {
+      messages.push_back({text, icon});
+    };
     SetPrintSettingsTestHooks(hooks);
     PreparePrintSettings(nullptr, GbkPath(ini), "花名册", "边距文本", defaults, current, grid, off);
   }
@@ -123,35 +135,37 @@ class PageSettingsDialogTest : public ::testing::Test {
 };
 
 TEST_F(PageSettingsDialogTest, OpensWithTheDefaultsAndSavesTheCustomPaper) {
-  Open([&](HWND dlg) {
-    wchar_t caption[64];
-    GetWindowTextW(dlg, caption, 64);
-    EXPECT_STREQ(caption, L"打印设置");
-    EXPECT_EQ(Text(dlg, kPsLeft), L"20");
-    EXPECT_EQ(Text(dlg, kPsTop), L"15");
-    EXPECT_EQ(Text(dlg, kPsHeader), L"8");
-    EXPECT_EQ(Text(dlg, kPsFooter), L"5");
-    EXPECT_EQ(Text(dlg, kPsPaper), L"A4");
-    EXPECT_EQ(Text(dlg, kPsPaperWidth), L"21.0");
-    EXPECT_EQ(Text(dlg, kPsOrientation), L"纵向");
-    EXPECT_TRUE(ReadOnly(dlg, kPsPaperWidth));
-    if (ShowDialogs()) SavePicture(dlg, OutDir() + "/page_settings_dialog.png");
+  Open(
+      [&](HWND dlg) {
+        wchar_t caption[64];
+        GetWindowTextW(dlg, caption, 64);
+        EXPECT_STREQ(caption, L"打印设置");
+        EXPECT_EQ(Text(dlg, kPsLeft), L"20");
+        EXPECT_EQ(Text(dlg, kPsTop), L"15");
+        EXPECT_EQ(Text(dlg, kPsHeader), L"8");
+        EXPECT_EQ(Text(dlg, kPsFooter), L"5");
+        EXPECT_EQ(Text(dlg, kPsPaper), L"A4");
+        EXPECT_EQ(Text(dlg, kPsPaperWidth), L"21.0");
+        EXPECT_EQ(Text(dlg, kPsOrientation), L"纵向");
+        EXPECT_TRUE(ReadOnly(dlg, kPsPaperWidth));
+        if (ShowDialogs()) SavePicture(dlg, OutDir() + "/page_settings_dialog.png");
 
-    // A named paper in landscape: the table's sizes swapped; the boxes stay read-only.
-    SendDlgItemMessageW(dlg, kPsOrientation, CB_SETCURSEL, 1, 0);
-    ChoosePaper(dlg, L"A3");
-    EXPECT_EQ(Text(dlg, kPsPaperWidth), L"42.0");
-    EXPECT_EQ(Text(dlg, kPsPaperHeight), L"29.7");
-    // 自定义: editable, showing the sizes loaded at opening, not those shown before.
-    ChoosePaper(dlg, L"自定义");
-    EXPECT_FALSE(ReadOnly(dlg, kPsPaperWidth));
-    EXPECT_EQ(Text(dlg, kPsPaperWidth), L"21.0");
-    EXPECT_EQ(Text(dlg, kPsPaperHeight), L"29.7");
-    SetDlgItemTextW(dlg, kPsPaperWidth, L"25.5");
-    SetDlgItemTextW(dlg, kPsPaperHeight, L"30");
-    SetDlgItemTextW(dlg, kPsLeft, L"1 5");  // the blank goes on saving
-    Click(dlg, kPsSave);
-  }, nullptr, false, ShowDialogs());
+        // A named paper in landscape: the table's sizes swapped; the boxes stay read-only.
+        SendDlgItemMessageW(dlg, kPsOrientation, CB_SETCURSEL, 1, 0);
+        ChoosePaper(dlg, L"A3");
+        EXPECT_EQ(Text(dlg, kPsPaperWidth), L"42.0");
+        EXPECT_EQ(Text(dlg, kPsPaperHeight), L"29.7");
+        // 自定义: editable, showing the sizes loaded at opening, not those shown before.
+        ChoosePaper(dlg, L"自定义");
+        EXPECT_FALSE(ReadOnly(dlg, kPsPaperWidth));
+        EXPECT_EQ(Text(dlg, kPsPaperWidth), L"21.0");
+        EXPECT_EQ(Text(dlg, kPsPaperHeight), L"29.7");
+        SetDlgItemTextW(dlg, kPsPaperWidth, L"25.5");
+        SetDlgItemTextW(dlg, kPsPaperHeight, L"30");
+        SetDlgItemTextW(dlg, kPsLeft, L"1 5");  // the blank goes on saving
+        Click(dlg, kPsSave);
+      },
+      nullptr, false, ShowDialogs());
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].first, L"完成");
   EXPECT_EQ(messages[0].second, static_cast<UINT>(MB_ICONINFORMATION));
@@ -177,7 +191,8 @@ TEST_F(PageSettingsDialogTest, OpensWithTheDefaultsAndSavesTheCustomPaper) {
 }
 
 TEST_F(PageSettingsDialogTest, BadNumbersAreRefusedAndRestoreThenExitStoresNothing) {
-  ASSERT_TRUE(DefaultPrintSettingsStore().write(GbkPath(ini), "花名册", "边距文本", "10,10,10,10,8,5,0,B5,17.6,25.0"));
+  ASSERT_TRUE(DefaultPrintSettingsStore().write(GbkPath(ini), "花名册", "边距文本",
+                                                "10,10,10,10,8,5,0,B5,17.6,25.0"));
   Open([&](HWND dlg) {
     EXPECT_EQ(Text(dlg, kPsPaper), L"B5");
     SetDlgItemTextW(dlg, kPsTop, L"abc");
@@ -222,10 +237,12 @@ TEST_F(PageSettingsDialogTest, ColumnWidthsScaleAndRestore) {
   // With the table settings off nothing changes.
   grid.widths = {10, 20, 30};
   current = {"10", "20", "30"};
-  Open([&](HWND dlg) {
-    SetDlgItemTextW(dlg, kPsScale, L"50");
-    Click(dlg, kPsRestoreWidths);
-  }, &grid, true);
+  Open(
+      [&](HWND dlg) {
+        SetDlgItemTextW(dlg, kPsScale, L"50");
+        Click(dlg, kPsRestoreWidths);
+      },
+      &grid, true);
   EXPECT_EQ(grid.widths, (std::vector<int>{10, 20, 30}));
   EXPECT_EQ(current, (std::vector<std::string>{"10", "20", "30"}));
 }
@@ -247,7 +264,8 @@ TableGridSource WageGrid() {
 }
 
 TEST(GridPrintWindow, PrintsTheWageGridLandscapeToAFile) {
-  if (!testing_printer::InstallFilePrinter()) GTEST_SKIP() << "this Wine offers no printer driver to print to a file";
+  if (!testing_printer::InstallFilePrinter())
+    GTEST_SKIP() << "this Wine offers no printer driver to print to a file";
   testing_printer::PrintLock lock;
   TableGridSource wage = WageGrid();
   std::string out = OutDir() + "/wage.ps";
@@ -255,7 +273,8 @@ TEST(GridPrintWindow, PrintsTheWageGridLandscapeToAFile) {
   PrintOptions opts;
   opts.printerName = testing_printer::kTestPrinter;
   opts.outputFile = WinPath(out);
-  PrintOutcome o = PrintGridViaReport("凯乐公司工资表", "", "时间：2024年3月", "", "帐套：总部", 2, wage, 2, "", "", opts);
+  PrintOutcome o = PrintGridViaReport("凯乐公司工资表", "", "时间：2024年3月", "", "帐套：总部", 2,
+                                      wage, 2, "", "", opts);
   EXPECT_EQ(o, PrintOutcome::kPrinted) << LastPrintError();
   const Report& r = LastGridPrintReport();
   EXPECT_EQ(r.printer.orientation, 2);
@@ -275,9 +294,11 @@ TEST(GridPrintWindow, PrintsTheWageGridLandscapeToAFile) {
   // Stored settings of the caller's ini: portrait A3 from the text, whatever the orientation asked.
   std::string ini = OutDir() + "/grid.ini";
   DeleteFileW(WinPath(ini).c_str());
-  ASSERT_TRUE(DefaultPrintSettingsStore().write(GbkPath(ini), "工资", "边距文本", "10,10,10,10,8,5,0,A3,默认,默认"));
+  ASSERT_TRUE(DefaultPrintSettingsStore().write(GbkPath(ini), "工资", "边距文本",
+                                                "10,10,10,10,8,5,0,A3,默认,默认"));
   opts.outputFile = WinPath(OutDir() + "/wage_a3.ps");
-  EXPECT_EQ(PrintGridViaReport("表", "", "", "", "", 2, wage, 2, GbkPath(ini), "工资", opts), PrintOutcome::kPrinted)
+  EXPECT_EQ(PrintGridViaReport("表", "", "", "", "", 2, wage, 2, GbkPath(ini), "工资", opts),
+            PrintOutcome::kPrinted)
       << LastPrintError();
   EXPECT_EQ(LastGridPrintReport().printer.orientation, 1);
   EXPECT_DOUBLE_EQ(LastGridPrintReport().printer.PageWidth(), 29.7);
@@ -287,28 +308,33 @@ TEST(GridPrintWindow, PrintsTheWageGridLandscapeToAFile) {
 LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); }
 
 TEST(GridPrintWindow, PrintsTheRuntimeGrid) {
-  if (!testing_printer::InstallFilePrinter()) GTEST_SKIP() << "this Wine offers no printer driver to print to a file";
+  if (!testing_printer::InstallFilePrinter())
+    GTEST_SKIP() << "this Wine offers no printer driver to print to a file";
   testing_printer::PrintLock lock;
   WNDCLASSW wc{};
   wc.lpfnWndProc = HostProc;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = L"KelvraGridPrintHost";
   RegisterClassW(&wc);
-  HWND host = CreateWindowW(wc.lpszClassName, L"grid", WS_OVERLAPPEDWINDOW, 0, 0, 700, 400, nullptr, nullptr,
-                            wc.hInstance, nullptr);
+  HWND host = CreateWindowW(wc.lpszClassName, L"grid", WS_OVERLAPPEDWINDOW, 0, 0, 700, 400, nullptr,
+                            nullptr, wc.hInstance, nullptr);
   ASSERT_NE(host, nullptr);
   Grid grid;
   ASSERT_TRUE(grid.Create(host, 10, 0, 0, 600, 300));
   grid.SetColumnCount(3);
   grid.SetRowCount(4);
   grid.SetFixedRows(1);
-  const char* cells[4][3] = {{"部门", "人数", "工资"}, {"财务", "3", "9000"}, {"销售", "5", "15000"}, {"合计", "8", "24000"}};
+  const char* cells[4][3] = {{"部门", "人数", "工资"},
+                             {"财务", "3", "9000"},
+                             {"销售", "5", "15000"},
+                             {"合计", "8", "24000"}};
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 3; ++c) grid.SetCellText(r, c, cells[r][c]);
   PrintOptions opts;
   opts.printerName = testing_printer::kTestPrinter;
   opts.outputFile = WinPath(OutDir() + "/grid.ps");
-  EXPECT_EQ(PrintGridViaReport("部门统计", "", "", "", "", 1, grid, 1, "", "", opts), PrintOutcome::kPrinted)
+  EXPECT_EQ(PrintGridViaReport("部门统计", "", "", "", "", 1, grid, 1, "", "", opts),
+            PrintOutcome::kPrinted)
       << LastPrintError();
   const Report& r = LastGridPrintReport();
   ASSERT_TRUE(r.DetailGridIfAny());

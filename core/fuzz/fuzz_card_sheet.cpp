@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/card_sheet.h"
+#include "core/card/card_sheet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kelvra::CardSheet sheet;

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "core/ini.h"
-#include "core/text.h"
-#include "core/text_table.h"
+#include "core/text/ini.h"
+#include "core/text/text.h"
+#include "core/text/text_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view in(reinterpret_cast<const char*>(data), size);

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/report_definition.h"
-#include "core/report_format.h"
-#include "core/report_layout.h"
+#include "report/model/report_definition.h"
+#include "report/model/report_format.h"
+#include "report/model/report_layout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);

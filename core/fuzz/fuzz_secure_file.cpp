@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "core/cipher.h"
-#include "core/secure_file.h"
-#include "core/secure_ini.h"
-#include "core/text.h"
+#include "core/crypto/cipher.h"
+#include "core/crypto/secure_file.h"
+#include "core/text/secure_ini.h"
+#include "core/text/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/table_db.h"
-#include "core/table_format.h"
-#include "core/table_io.h"
-#include "core/tree_stream.h"
+#include "core/table/table_db.h"
+#include "core/table/table_format.h"
+#include "core/table/table_io.h"
+#include "core/table/tree_stream.h"
 
 namespace {
 
@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteOrRemove(path + ".wal", wal, !wal.empty());
 
   TableDatabase db;
-  bool opened = db.Open(path, {}, index.empty() ? std::vector<std::string>{} : std::vector<std::string>{ix});
+  bool opened =
+      db.Open(path, {}, index.empty() ? std::vector<std::string>{} : std::vector<std::string>{ix});
   if (!opened && h.Enciphered() && h.kdf_iterations <= 64) opened = db.Open(path, "k");
   if (!opened) return 0;
   int fields = db.FieldCount();

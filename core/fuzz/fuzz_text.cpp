@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/datetime.h"
-#include "core/text.h"
+#include "core/text/datetime.h"
+#include "core/text/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view in(reinterpret_cast<const char*>(data), size);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/zip.h"
+#include "core/files/zip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kelvra::MemoryZipSource source(std::string_view(reinterpret_cast<const char*>(data), size));
@@ -19,8 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string rel;
     kelvra::SafeEntryPath(e.name, &rel, &error);
     size_t total = 0;
-    kelvra::ExtractEntry(source, e, [&](const char*, size_t n) { total += n; return total <= e.size; },
-                         &error);
+    kelvra::ExtractEntry(
+        source, e,
+        [&](const char*, size_t n) {
+          total += n;
+          return total <= e.size;
+        },
+        &error);
   }
   return 0;
 }

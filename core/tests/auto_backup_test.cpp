@@ -1,14 +1,14 @@
-#include "core/auto_backup.h"
+#include "core/files/auto_backup.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "core/files.h"
-#include "core/keys.h"
+#include "core/crypto/keys.h"
+#include "core/files/files.h"
+#include "core/files/zip.h"
 #include "core/tests/test_folder.h"
-#include "core/text_convert.h"
-#include "core/zip.h"
+#include "core/text/text_convert.h"
 
 namespace kelvra {
 namespace {

@@ -1,11 +1,11 @@
-#include "core/card_sheet.h"
+#include "core/card/card_sheet.h"
 
 #include <gtest/gtest.h>
 
-#include "core/default_card.h"
-#include "core/atomic_file.h"
-#include "core/text_convert.h"
+#include "core/card/default_card.h"
+#include "core/files/atomic_file.h"
 #include "core/tests/test_folder.h"
+#include "core/text/text_convert.h"
 
 namespace kelvra {
 namespace {
@@ -198,7 +198,8 @@ TEST(CardSheet, DesignerButtonsKeepCardAndReferenceInStep) {
   card.SetColumnWidth(4, 520);
   reference.CopyMetricsFrom(card);
   for (int r = 1; r <= card.RowCount(); ++r) EXPECT_EQ(reference.RowHeight(r), card.RowHeight(r));
-  for (int c = 1; c <= card.ColumnCount(); ++c) EXPECT_EQ(reference.ColumnWidth(c), card.ColumnWidth(c));
+  for (int c = 1; c <= card.ColumnCount(); ++c)
+    EXPECT_EQ(reference.ColumnWidth(c), card.ColumnWidth(c));
   // A smaller sheet takes what it has room for.
   CardSheet small(2, 2);
   small.CopyMetricsFrom(card);

@@ -1,8 +1,8 @@
-#include "core/cipher.h"
+#include "core/crypto/cipher.h"
 
 #include <gtest/gtest.h>
 
-#include "core/password_hash.h"
+#include "core/crypto/password_hash.h"
 
 namespace kelvra {
 namespace {
@@ -50,7 +50,7 @@ TEST(Cipher, WrongKeyOrAnyDamagedByteIsRefused) {
     EXPECT_TRUE(out.empty());
   }
   // Cut short, grown, empty, plain text.
-  const std::string shapes[] = {c.substr(0, c.size() - 1), c + "x", "", "KVC1", plain,
+  const std::string shapes[] = {c.substr(0, c.size() - 1),       c + "x", "", "KVC1", plain,
                                 c.substr(0, kCipherOverhead - 1)};
   for (const auto& s : shapes) {
     EXPECT_FALSE(DecryptBytes(s, "right", &out, &error));
@@ -84,11 +84,18 @@ TEST(PasswordHash, MalformedTextsNeverVerify) {
   const std::string h = HashPassword("pw", 2000);
   std::string tampered = h;
   tampered.back() = tampered.back() == 'A' ? 'B' : 'A';
-  const std::string cases[] = {"", "pw", "pbkdf2-sha256$", "pbkdf2-sha256$2000$$",
-                               "pbkdf2-sha256$10$AAAAAAAAAAAAAAAAAAAAAA$" + std::string(43, 'A'),
-                               "pbkdf2-sha256$x$a$b", h + "$", h.substr(0, h.size() - 1),
-                               "md5$2000$a$b", h + "=",
-                               "pbkdf2-sha256$999999999$AAAAAAAAAAAAAAAAAAAAAA$" + std::string(43, 'A')};
+  const std::string cases[] = {
+      "",
+      "pw",
+      "pbkdf2-sha256$",
+      "pbkdf2-sha256$2000$$",
+      "pbkdf2-sha256$10$AAAAAAAAAAAAAAAAAAAAAA$" + std::string(43, 'A'),
+      "pbkdf2-sha256$x$a$b",
+      h + "$",
+      h.substr(0, h.size() - 1),
+      "md5$2000$a$b",
+      h + "=",
+      "pbkdf2-sha256$999999999$AAAAAAAAAAAAAAAAAAAAAA$" + std::string(43, 'A')};
   for (const auto& c : cases) {
     EXPECT_FALSE(VerifyPassword("pw", c)) << c;
     EXPECT_FALSE(IsPasswordHash(c)) << c;

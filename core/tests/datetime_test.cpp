@@ -1,10 +1,10 @@
-#include "core/datetime.h"
+#include "core/text/datetime.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "core/text_convert.h"
+#include "core/text/text_convert.h"
 
 namespace kelvra {
 namespace {
@@ -13,9 +13,9 @@ TEST(DateTime, DayCountsMatchTheStoredValues) {
   struct Case {
     int y, m, d;
     double value;
-  } cases[] = {{1899, 12, 30, 0},  {1899, 12, 31, 1},  {1900, 1, 1, 2},     {1900, 3, 1, 61},
-               {2000, 1, 1, 36526}, {2024, 3, 5, 45356}, {1899, 12, 29, -1}, {9999, 12, 31, 2958465},
-               {100, 1, 1, -657434}};
+  } cases[] = {{1899, 12, 30, 0},  {1899, 12, 31, 1},       {1900, 1, 1, 2},
+               {1900, 3, 1, 61},   {2000, 1, 1, 36526},     {2024, 3, 5, 45356},
+               {1899, 12, 29, -1}, {9999, 12, 31, 2958465}, {100, 1, 1, -657434}};
   for (const auto& c : cases) {
     EXPECT_EQ(MakeDate(c.y, c.m, c.d), c.value) << c.y << "-" << c.m << "-" << c.d;
     const CivilDate back = SplitDate(c.value);
@@ -40,8 +40,8 @@ TEST(DateTime, DayCountsMatchTheStoredValues) {
 TEST(DateTime, AddMonthsClampsTheDay) {
   struct Case {
     int y, m, d, months, wy, wm, wd;
-  } cases[] = {{2024, 1, 31, 1, 2024, 2, 29}, {2023, 1, 31, 1, 2023, 2, 28},
-               {2024, 3, 31, -1, 2024, 2, 29}, {2024, 12, 15, 1, 2025, 1, 15},
+  } cases[] = {{2024, 1, 31, 1, 2024, 2, 29},   {2023, 1, 31, 1, 2023, 2, 28},
+               {2024, 3, 31, -1, 2024, 2, 29},  {2024, 12, 15, 1, 2025, 1, 15},
                {2024, 1, 15, -1, 2023, 12, 15}, {2024, 2, 29, 12, 2025, 2, 28},
                {2024, 5, 5, -25, 2022, 4, 5},   {2024, 5, 5, 0, 2024, 5, 5}};
   for (const auto& c : cases) {

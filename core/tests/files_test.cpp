@@ -1,9 +1,9 @@
-#include "core/files.h"
+#include "core/files/files.h"
 
 #include <gtest/gtest.h>
 
 #include "core/tests/test_folder.h"
-#include "core/text_convert.h"
+#include "core/text/text_convert.h"
 
 namespace kelvra {
 namespace {
@@ -22,16 +22,35 @@ TEST(Wildcard, WindowsSemantics) {
     const char* name;
     bool match;
   } cases[] = {
-      {"*.*", "abc", true},        {"*.*", "abc.edb", true},     {"*.*", ".hidden", true},
-      {"*", "abc.d.e", true},      {"*.edb", "hmc.edb", true},   {"*.edb", "HMC.EDB", true},
-      {"*.edb", "hmc.edbx", false}, {"*.edb", "edb", false},      {"*.edb", "a.b.edb", true},
-      {"*.?", "abc", true},        {"*.?", "abc.d", true},       {"*.?", "abc.de", false},
-      {"*.?", "a.b.c", true},      {"*.", "abc", true},          {"*.", "abc.d", false},
-      {"a?c", "abc", true},        {"a?c", "ac", false},         {"ab??", "ab", true},
-      {"ab??", "abcde", false},    {"?.txt", "a.txt", true},     {"??.txt", "a.txt", true},
-      {"gz*", "gzjl.edb", true},   {"gz*", "hmc.edb", false},    {"*工资*", "月工资表.edb", true},
-      {"?资", "工资", true},       {"?资", "a资", true},         {"*.edb", "工资.edb", true},
-      {"main?.kv", "main1.kv", true}, {"main?.kv", "main12.kv", false},
+      {"*.*", "abc", true},
+      {"*.*", "abc.edb", true},
+      {"*.*", ".hidden", true},
+      {"*", "abc.d.e", true},
+      {"*.edb", "hmc.edb", true},
+      {"*.edb", "HMC.EDB", true},
+      {"*.edb", "hmc.edbx", false},
+      {"*.edb", "edb", false},
+      {"*.edb", "a.b.edb", true},
+      {"*.?", "abc", true},
+      {"*.?", "abc.d", true},
+      {"*.?", "abc.de", false},
+      {"*.?", "a.b.c", true},
+      {"*.", "abc", true},
+      {"*.", "abc.d", false},
+      {"a?c", "abc", true},
+      {"a?c", "ac", false},
+      {"ab??", "ab", true},
+      {"ab??", "abcde", false},
+      {"?.txt", "a.txt", true},
+      {"??.txt", "a.txt", true},
+      {"gz*", "gzjl.edb", true},
+      {"gz*", "hmc.edb", false},
+      {"*工资*", "月工资表.edb", true},
+      {"?资", "工资", true},
+      {"?资", "a资", true},
+      {"*.edb", "工资.edb", true},
+      {"main?.kv", "main1.kv", true},
+      {"main?.kv", "main12.kv", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match)
@@ -63,7 +82,7 @@ TEST(Files, WholeFileWriteReadAppendAndDelete) {
   EXPECT_EQ(FileSize(f), 4);
   EXPECT_EQ(FileBytesOrEmpty(f), std::string("\0ab\xFF", 4));
   EXPECT_EQ(FileBytesOrEmpty(t / "none.bin"), "");
-  EXPECT_EQ(FileBytesOrEmpty(t.path()), "");  // a folder is no file
+  EXPECT_EQ(FileBytesOrEmpty(t.path()), "");    // a folder is no file
   ASSERT_TRUE(WriteWholeFile(f, "", nullptr));  // zero bytes make an empty file
   EXPECT_TRUE(IsRegularFile(f));
   EXPECT_EQ(FileSize(f), 0);
@@ -103,7 +122,8 @@ TEST(Files, FoldersCopyRenameAndFind) {
   EXPECT_FALSE(IsDirectory(t / "a\\hmc.edb"));
 
   EXPECT_EQ(FindFiles(t / "a\\*.edb"), (std::vector<std::string>{"gzjl.edb", "hmc.edb"}));
-  EXPECT_EQ(FindFiles(t / "a\\*.*"), (std::vector<std::string>{"gzjl.edb", "hmc.edb", "readme", "x.y.z"}));
+  EXPECT_EQ(FindFiles(t / "a\\*.*"),
+            (std::vector<std::string>{"gzjl.edb", "hmc.edb", "readme", "x.y.z"}));
   EXPECT_EQ(FindFiles(t / "a\\*.?"), (std::vector<std::string>{"readme", "x.y.z"}));
   EXPECT_EQ(FindFiles(t / "a\\*", FindWhat::kFolders), (std::vector<std::string>{"b"}));
   EXPECT_TRUE(FindFiles(t / "none\\*.*").empty());

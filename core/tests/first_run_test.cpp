@@ -1,18 +1,18 @@
-#include "core/first_run.h"
+#include "core/setup/first_run.h"
 
 #include <gtest/gtest.h>
 
-#include "core/demo_data_set.h"
-#include "core/demo_dates.h"
-#include "core/files.h"
-#include "core/ini.h"
-#include "core/password_hash.h"
-#include "core/schema_catalogue.h"
-#include "core/secure_ini.h"
-#include "core/subject_levels.h"
-#include "core/table_db.h"
+#include "core/crypto/password_hash.h"
+#include "core/files/files.h"
+#include "core/setup/demo_data_set.h"
+#include "core/setup/demo_dates.h"
+#include "core/setup/subject_levels.h"
+#include "core/table/schema_catalogue.h"
+#include "core/table/table_db.h"
 #include "core/tests/test_folder.h"
-#include "core/text_convert.h"
+#include "core/text/ini.h"
+#include "core/text/secure_ini.h"
+#include "core/text/text_convert.h"
 
 namespace kelvra {
 namespace {
@@ -58,7 +58,8 @@ class FirstRun : public ::testing::Test {
  protected:
   void SetUpDemoSet() {
     std::string error;
-    ASSERT_TRUE(BuildDemoDataSet(prog / "ys", keys.password, MakeDate(2013, 1, 23), &error)) << error;
+    ASSERT_TRUE(BuildDemoDataSet(prog / "ys", keys.password, MakeDate(2013, 1, 23), &error))
+        << error;
   }
   TestFolder prog{"firstrun"};
   Keys keys;
@@ -94,7 +95,9 @@ TEST_F(FirstRun, SetsUpAnEmptyProgramFolder) {
   EXPECT_EQ(ops[0][1], "yyy");
   EXPECT_TRUE(IsPasswordHash(ops[0][2]));
   EXPECT_TRUE(VerifyPassword("915", ops[0][2]));
-  EXPECT_EQ(ops[0][3], "数据管理|数据备份|数据清理|数据修复|数据转移|人事工资|人事档案|工资管理|核心权限|管理员权");
+  EXPECT_EQ(
+      ops[0][3],
+      "数据管理|数据备份|数据清理|数据修复|数据转移|人事工资|人事档案|工资管理|核心权限|管理员权");
   EXPECT_EQ(ops[0][4], "0|1|1|1|1|0|1|1|0|1");
   EXPECT_EQ(ops[0][5], "");
   EXPECT_EQ(ops[0][6], "");
@@ -105,13 +108,14 @@ TEST_F(FirstRun, SetsUpAnEmptyProgramFolder) {
   // The marker, the demonstration set copied, the markers in the ini files.
   EXPECT_TRUE(IsRegularFile(prog / "rgk\\rgk.edb"));
   EXPECT_EQ(FileSize(prog / "rgk\\rgk.edb"), 0);
-  for (const char* f : {"hsk\\zzkm.edb", "hsk\\slkm.edb", "hsk\\pz.edb", "spk\\flsz.edb", "spk\\spkc.edb",
-                        "gzk\\gzjl.edb", "rsk\\hmc.edb", "tck\\fcbl.edb", "khk\\khsz.edb", "gyk\\gysz.edb",
-                        "hsk\\管理费用fzpz.edb"})
+  for (const char* f : {"hsk\\zzkm.edb", "hsk\\slkm.edb", "hsk\\pz.edb", "spk\\flsz.edb",
+                        "spk\\spkc.edb", "gzk\\gzjl.edb", "rsk\\hmc.edb", "tck\\fcbl.edb",
+                        "khk\\khsz.edb", "gyk\\gysz.edb", "hsk\\管理费用fzpz.edb"})
     EXPECT_TRUE(IsRegularFile(prog / f)) << GbkToUtf8(f);
   EXPECT_TRUE(IsDirectory(prog / "cwk"));
   std::string rgkIni = prog / "rgk\\rgk.ini";
-  EXPECT_EQ(ReadSecureIni(&rgkIni, std::string_view(""), "开始", "打开", std::string_view("none")), "1");
+  EXPECT_EQ(ReadSecureIni(&rgkIni, std::string_view(""), "开始", "打开", std::string_view("none")),
+            "1");
   EXPECT_EQ(ReadIniText(prog / "bl.ini", "漏洞", "数值", ""), "13");
   // The accounting periods show the current period.
   const CivilDate now = SplitDate(before);
@@ -127,7 +131,8 @@ TEST_F(FirstRun, SetsUpAnEmptyProgramFolder) {
   }
   // The personnel demonstration data is asked for once, for the personnel data only.
   EXPECT_EQ(opened, 1);
-  EXPECT_EQ(demoArgs, prog / "gyk" + "|" + prog / "hsk" + "|" + prog / "khk" + "|" + prog / "spk" + "|6");
+  EXPECT_EQ(demoArgs,
+            prog / "gyk" + "|" + prog / "hsk" + "|" + prog / "khk" + "|" + prog / "spk" + "|6");
 
   // A second start does not run it again; operators added meanwhile stay.
   EXPECT_FALSE(FirstRunNeeded(prog.path()));
@@ -202,9 +207,11 @@ TEST_F(FirstRun, ShiftDemoDatesMovesTheSixTables) {
   ASSERT_TRUE(db.Close());
   EXPECT_EQ(ShiftDemoDates(prog.path(), keys.module, MakeDate(2025, 1, 17, 10, 0, 0)), 6);
   for (const char* t : {"hsk\\bb.edb", "hsk\\mxbb.edb"})
-    for (const auto& r : Rows(prog / t, keys.password)) EXPECT_EQ(r[0] + "/" + r[1] + "/" + r[2], "2024/12/17");
+    for (const auto& r : Rows(prog / t, keys.password))
+      EXPECT_EQ(r[0] + "/" + r[1] + "/" + r[2], "2024/12/17");
   for (const char* t : {"hsk\\zzk.edb", "hsk\\管理费用fzpz.edb"})
-    for (const auto& r : Rows(prog / t, keys.password)) EXPECT_EQ(r[0] + "/" + r[1] + "/" + r[2], "2025/1/17");
+    for (const auto& r : Rows(prog / t, keys.password))
+      EXPECT_EQ(r[0] + "/" + r[1] + "/" + r[2], "2025/1/17");
   auto pz = Rows(prog / "hsk\\pz.edb", keys.password);
   ASSERT_EQ(pz.size(), 2u);
   for (const auto& r : pz) EXPECT_EQ(r[0] + "/" + r[1] + "/" + r[2], "2025/1/17");
@@ -241,7 +248,8 @@ TEST_F(FirstRun, InitSubjectLevelsRebuildsTheAccountTables) {
 
   ASSERT_TRUE(WriteIniText(prog / "cspz.ini", "配置", "一级",
                            "K1,D1,S1,X,B1,3/K2,D2,S2,,B2,7/现金,借,XJ,,1001,05,seventh/短,借/"));
-  ASSERT_TRUE(WriteIniText(prog / "cspz.ini", "配置", "明细", "管理费用,工资,真/现金,零用,假,extra/缺"));
+  ASSERT_TRUE(
+      WriteIniText(prog / "cspz.ini", "配置", "明细", "管理费用,工资,真/现金,零用,假,extra/缺"));
   for (int run = 0; run < 2; ++run) {  // twice gives the same tables
     EXPECT_TRUE(InitSubjectLevels(prog.path(), keys.module));
     auto first = Rows(zzkm, keys.password);
@@ -276,7 +284,8 @@ TEST_F(FirstRun, DemoDataSetHoldsWhatTheProgramReads) {
   // Every catalogue table outside lsk and rgk is there, with the table password.
   for (const TableSchema& s : AllTableSchemas()) {
     if (s.folder == "lsk" || s.folder == "rgk") continue;
-    std::string file = s.key == "spltw" ? SalesLineFileName(std::to_string(SplitDate(Now()).year)) : s.file;
+    std::string file =
+        s.key == "spltw" ? SalesLineFileName(std::to_string(SplitDate(Now()).year)) : s.file;
     const std::string path = JoinPath(JoinPath(ys, s.folder), file);
     std::vector<std::string> want;
     for (const auto& f : s.fields) want.push_back(f.name);
@@ -301,7 +310,8 @@ TEST_F(FirstRun, DemoDataSetHoldsWhatTheProgramReads) {
   // The customer table opens together with its index files, and they follow its records.
   TableDatabase db;
   const std::string khk = ys + "\\khk\\";
-  ASSERT_TRUE(db.Open(khk + "khsz.edb", keys.password, {khk + "dwbh.enx", khk + "dwmc.enx", khk + "qy.enx"}))
+  ASSERT_TRUE(db.Open(khk + "khsz.edb", keys.password,
+                      {khk + "dwbh.enx", khk + "dwmc.enx", khk + "qy.enx"}))
       << GbkToUtf8(db.LastError());
   ASSERT_TRUE(db.Append({"800000", "测试客户"}));
   ASSERT_TRUE(db.UseIndex("dwmc"));

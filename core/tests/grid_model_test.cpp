@@ -1,5 +1,5 @@
-#include "core/grid_model.h"
-#include "core/text_convert.h"
+#include "core/grid/grid_model.h"
+#include "core/text/text_convert.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,8 @@ void LayOut(GridModel& g, int members, int items) {
 }
 
 void SetSums(GridModel& g) {
-  for (int c = 1; c < g.ColumnCount(); ++c) g.SetColumnSum(c, 2, g.RowCount() - 2, g.RowCount() - 1);
+  for (int c = 1; c < g.ColumnCount(); ++c)
+    g.SetColumnSum(c, 2, g.RowCount() - 2, g.RowCount() - 1);
 }
 
 TEST(GridModelNumbers, NumberColumnsKeepTheirDecimals) {
@@ -35,10 +36,13 @@ TEST(GridModelNumbers, NumberColumnsKeepTheirDecimals) {
     int decimals;
     const char* stored;
   } cases[] = {
-      {"12", 2, "12.00"},     {"-3.5", 2, "-3.50"},  {" 7 ", 2, "7.00"},     {"2.005", 2, "2.01"},
-      {"-2.005", 2, "-2.01"}, {"0.004", 2, "0.00"},  {"-0.004", 2, "0.00"},  {"2.5", 0, "3"},
-      {"1e3", 1, "1000.0"},   {"", 2, ""},           {"应发项目", 2, "应发项目"}, {"12abc", 2, "12abc"},
-      {"99.999", 2, "100.00"}, {"+4", 2, "4.00"},
+      {"12", 2, "12.00"},          {"-3.5", 2, "-3.50"},
+      {" 7 ", 2, "7.00"},          {"2.005", 2, "2.01"},
+      {"-2.005", 2, "-2.01"},      {"0.004", 2, "0.00"},
+      {"-0.004", 2, "0.00"},       {"2.5", 0, "3"},
+      {"1e3", 1, "1000.0"},        {"", 2, ""},
+      {"应发项目", 2, "应发项目"}, {"12abc", 2, "12abc"},
+      {"99.999", 2, "100.00"},     {"+4", 2, "4.00"},
   };
   for (const Case& c : cases) {
     GridModel g;
@@ -233,7 +237,9 @@ TEST(GridModelSums, OneHeadingRowReportAndItsRebuild) {
       int r = g.RowCount() - 1;
       g.SetCellText(r, 1, gross);
       g.SetCellText(r, 2, deductions);
-      g.SetCellText(r, 3, GridModel::FormatGridSum(static_cast<float>(g.CellNumber(r, 1) - g.CellNumber(r, 2))));
+      g.SetCellText(
+          r, 3,
+          GridModel::FormatGridSum(static_cast<float>(g.CellNumber(r, 1) - g.CellNumber(r, 2))));
     }
     g.AppendRow();
     g.SetCellText(g.RowCount() - 1, 0, "累计");
@@ -371,7 +377,8 @@ TEST(GridModelProducts, AmountIsDaysTimesRate) {
   g.SetColumnCount(14);
   g.SetRowCount(3);
   g.SetFixedRows(2);
-  for (int c = 4; c <= 13; ++c) g.SetColumnKind(c, GridColumnKind::Number, (c == 7 || c == 10) ? 0 : 2);
+  for (int c = 4; c <= 13; ++c)
+    g.SetColumnKind(c, GridColumnKind::Number, (c == 7 || c == 10) ? 0 : 2);
   g.SetProductColumn(9, 7, 8);
   g.SetProductColumn(12, 10, 11);
   g.SetColumnSum(9, 2, 2, 2);  // harmless misuse: the target inside its own range is skipped
@@ -404,7 +411,8 @@ TEST(GridModelProducts, TravelRowsInsertedAndClearedKeepTheirProducts) {
   g.SetColumnCount(14);
   g.SetRowCount(2);
   g.SetFixedRows(2);
-  for (int c = 4; c <= 13; ++c) g.SetColumnKind(c, GridColumnKind::Number, (c == 7 || c == 10) ? 0 : 2);
+  for (int c = 4; c <= 13; ++c)
+    g.SetColumnKind(c, GridColumnKind::Number, (c == 7 || c == 10) ? 0 : 2);
   g.SetProductColumn(9, 7, 8);
   g.SetProductColumn(12, 10, 11);
   for (int n = 0; n < 2; ++n) {

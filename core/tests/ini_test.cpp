@@ -1,11 +1,11 @@
-#include "core/ini.h"
+#include "core/text/ini.h"
 
 #include <gtest/gtest.h>
 
-#include "core/atomic_file.h"
-#include "core/small_helpers.h"
+#include "core/files/atomic_file.h"
 #include "core/tests/test_folder.h"
-#include "core/text_convert.h"
+#include "core/text/small_helpers.h"
+#include "core/text/text_convert.h"
 
 namespace kelvra {
 namespace {
@@ -95,7 +95,8 @@ TEST(PlainIni, UpdatesInPlaceAndKeepsOtherLines) {
   } cases[] = {
       {"", "s", "k", "v", "[s]\r\nk=v\r\n"},
       {"[s]\r\nk=old\r\n; note\r\n", "S", "K", "new", "[s]\r\nK=new\r\n; note\r\n"},
-      {"[s]\r\na=1\r\n\r\n[t]\r\nb=2\r\n", "s", "k", "x=y", "[s]\r\na=1\r\nk=x=y\r\n\r\n[t]\r\nb=2\r\n"},
+      {"[s]\r\na=1\r\n\r\n[t]\r\nb=2\r\n", "s", "k", "x=y",
+       "[s]\r\na=1\r\nk=x=y\r\n\r\n[t]\r\nb=2\r\n"},
       {"[s]\r\n", "t", "k", "v", "[s]\r\n[t]\r\nk=v\r\n"},
       {"[s]\n a = 1 \n", "s", "a", " 2 ", "[s]\r\na=2\r\n"},
       {"[s]\r\n", "s", "k", "", "[s]\r\nk=\r\n"},
@@ -108,7 +109,7 @@ TEST(PlainIni, UpdatesInPlaceAndKeepsOtherLines) {
   // Arguments that cannot be one line are refused and change nothing.
   const struct {
     const char *section, *key, *value;
-  } refused[] = {{"", "k", "v"}, {"s", "", "v"}, {" ", "k", "v"}, {"s", "k", "a\r\nb=c"},
+  } refused[] = {{"", "k", "v"},    {"s", "", "v"},   {" ", "k", "v"},   {"s", "k", "a\r\nb=c"},
                  {"s", "k=x", "v"}, {"s]", "k", "v"}, {"s", "[k]", "v"}, {"s\n", "k", "v"}};
   for (const auto& r : refused) {
     std::string content = "[s]\r\nk=v\r\n";
@@ -141,7 +142,7 @@ TEST(PlainIni, FileRoundTrip) {
 TEST(SmallHelpers, DigitsToLetters) {
   struct Case {
     std::string in, out;
-  } cases[] = {{"2023", "bjbc"}, {"10", "aj"}, {"2023.x", "bjbcjj"}, {"", ""},
+  } cases[] = {{"2023", "bjbc"},           {"10", "aj"},   {"2023.x", "bjbcjj"}, {"", ""},
                {"123456789", "abcdefghi"}, {"年1", "jja"}, {"-0 ", "jjj"}};
   for (const auto& c : cases) {
     EXPECT_EQ(DigitsToLetters(c.in), c.out) << GbkToUtf8(c.in);

@@ -1,4 +1,4 @@
-#include "core/keyed_collection.h"
+#include "core/text/keyed_collection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "core/keys.h"
+#include "core/crypto/keys.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "core/cipher.h"
-#include "core/ini.h"
+#include "core/crypto/cipher.h"
 #include "core/tests/test_folder.h"
+#include "core/text/ini.h"
 
 namespace kelvra {
 namespace {

@@ -1,16 +1,16 @@
 // Operator table, login checks, rights test, group save and the group tree.
 #include <gtest/gtest.h>
 
-#include "core/atomic_file.h"
-#include "core/files.h"
-#include "core/first_run.h"
-#include "core/login_rules.h"
-#include "core/operator_groups.h"
-#include "core/password_hash.h"
-#include "core/right_names.h"
-#include "core/table_open.h"
+#include "core/crypto/password_hash.h"
+#include "core/files/atomic_file.h"
+#include "core/files/files.h"
+#include "core/operators/login_rules.h"
+#include "core/operators/operator_groups.h"
+#include "core/operators/right_names.h"
+#include "core/setup/first_run.h"
+#include "core/table/table_open.h"
 #include "core/tests/test_folder.h"
-#include "core/text_convert.h"
+#include "core/text/text_convert.h"
 
 namespace kelvra {
 namespace {
@@ -40,14 +40,14 @@ TEST(Rights, FirstMatchDecidesAndShortFlagListsRefuse) {
     const char* name;
     bool granted;
   } cases[] = {
-      {"数据备份", false},   // first occurrence (flag 0) decides over the later 1
-      {"数据修复", true},
-      {"工资管理", false},   // the flags list is one element short
-      {"数据修复 ", false},  // an added blank is another name
-      {"数据转移", false},   // not in the list at all
-      {"数据管理", false},   // a caption holds "0"
+      {"数据备份", false},  // first occurrence (flag 0) decides over the later 1
+      {"数据修复", true},   {"工资管理", false},  // the flags list is one element short
+      {"数据修复 ", false},                       // an added blank is another name
+      {"数据转移", false},                        // not in the list at all
+      {"数据管理", false},                        // a caption holds "0"
   };
-  for (const Case& c : cases) EXPECT_EQ(HasPermission(r.names, r.flags, c.name), c.granted) << U(c.name);
+  for (const Case& c : cases)
+    EXPECT_EQ(HasPermission(r.names, r.flags, c.name), c.granted) << U(c.name);
   EXPECT_FALSE(HasPermission({}, {}, "数据备份"));
   // Only "1" grants.
   GroupRights odd = RightsFromLists("数据备份|数据清理", "true|1 ");
@@ -56,7 +56,8 @@ TEST(Rights, FirstMatchDecidesAndShortFlagListsRefuse) {
 }
 
 TEST(Rights, ModuleButtonsTestTheirRightsAndTravelNone) {
-  const char* expected[] = {"人事档案", "工资管理", "数据备份", "数据修复", "数据清理", "数据转移", "管理员权"};
+  const char* expected[] = {"人事档案", "工资管理", "数据备份", "数据修复",
+                            "数据清理", "数据转移", "管理员权"};
   for (int i = 1; i <= 7; ++i) EXPECT_EQ(U(ModuleRightName(i)), U(expected[i - 1])) << i;
   EXPECT_EQ(ModuleRightName(8), "");
   EXPECT_EQ(ModuleRightName(0), "");
@@ -64,7 +65,8 @@ TEST(Rights, ModuleButtonsTestTheirRightsAndTravelNone) {
   std::string names, flags;
   FullRightLists(&names, &flags);
   GroupRights all = RightsFromLists(names, flags);
-  for (int i = 1; i <= 7; ++i) EXPECT_TRUE(HasPermission(all.names, all.flags, ModuleRightName(i))) << i;
+  for (int i = 1; i <= 7; ++i)
+    EXPECT_TRUE(HasPermission(all.names, all.flags, ModuleRightName(i))) << i;
 }
 
 TEST(LoginChecks, RunInTheirOrder) {
@@ -98,9 +100,11 @@ TEST(PasswordChange, ChecksAndReplacesTheFirstOfEqualNames) {
   const std::string names = "张三|李四|张三";
   const std::string passwords = a + "|" + b + "|" + b;
   size_t pos = 99;
-  EXPECT_EQ(U(CheckPasswordChange(-1, "张三", "aa", names, passwords, &pos).text), U("请选择一个分组"));
+  EXPECT_EQ(U(CheckPasswordChange(-1, "张三", "aa", names, passwords, &pos).text),
+            U("请选择一个分组"));
   EXPECT_EQ(U(CheckPasswordChange(0, "", "aa", names, passwords, &pos).text), U("请选择一个姓名"));
-  EXPECT_EQ(U(CheckPasswordChange(0, "张三", "", names, passwords, &pos).text), U("请填写现有密码"));
+  EXPECT_EQ(U(CheckPasswordChange(0, "张三", "", names, passwords, &pos).text),
+            U("请填写现有密码"));
   CheckMessage none = CheckPasswordChange(0, "王五", "aa", names, passwords, &pos);
   EXPECT_EQ(U(none.text), U("用户不存在"));
   EXPECT_EQ(none.icon, 16);
@@ -250,15 +254,12 @@ TEST_F(OperatorTable, SaveGroupRefusals) {
   barName.operators = {{"a|b", "", true, "x"}};
   GroupRecordInput barPassword = Input("营业员");
   barPassword.operators = {{"张三", "", true, "x|y"}};
-  GroupRecordInput trailBar = Input(kTrailBar);  // no "|" at all
+  GroupRecordInput trailBar = Input(kTrailBar);                            // no "|" at all
   GroupRecordInput tooLong = Input("一二三四五六七八九十\\一二三四五六");  // 33 bytes
   Case cases[] = {
-      {Input(""), SaveGroupResult::NoGroup},
-      {barGroup, SaveGroupResult::BarRefused},
-      {barName, SaveGroupResult::BarRefused},
-      {barPassword, SaveGroupResult::BarRefused},
-      {tooLong, SaveGroupResult::GroupTooLong},
-      {trailBar, SaveGroupResult::Saved},
+      {Input(""), SaveGroupResult::NoGroup},    {barGroup, SaveGroupResult::BarRefused},
+      {barName, SaveGroupResult::BarRefused},   {barPassword, SaveGroupResult::BarRefused},
+      {tooLong, SaveGroupResult::GroupTooLong}, {trailBar, SaveGroupResult::Saved},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SaveGroup(db, prog.path(), table, keys, c.input), c.result) << U(c.input.group);
@@ -300,8 +301,10 @@ TEST_F(OperatorTable, GroupTreeIsSavedWithPositionFlags) {
   std::vector<TreeNodeRecord> one = saveAndRead({{"管理员", 0, 0, 0, 9, 1}});
   EXPECT_EQ(flags(one), std::vector<int>({3}));
   EXPECT_EQ(flags(saveAndRead({{"管理员"}, {"营业员"}})), std::vector<int>({3, 0}));
-  std::vector<TreeNodeRecord> four =
-      saveAndRead({{"管理员", 0, 0, 0, 0, 1}, {"财务", 0, 0, 0, 0, 2}, {"出纳", 0, 0, 0, 0, 3}, {"营业员", 0, 0, 0, 0, 1}});
+  std::vector<TreeNodeRecord> four = saveAndRead({{"管理员", 0, 0, 0, 0, 1},
+                                                  {"财务", 0, 0, 0, 0, 2},
+                                                  {"出纳", 0, 0, 0, 0, 3},
+                                                  {"营业员", 0, 0, 0, 0, 1}});
   EXPECT_EQ(flags(four), std::vector<int>({3, 2, 2, 0}));
   EXPECT_EQ(U(four[1].caption), U("财务"));
   EXPECT_EQ(four[2].depth, 3);

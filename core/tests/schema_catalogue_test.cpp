@@ -1,11 +1,11 @@
 // The catalogue against the field lists the system's tables are described with.
-#include "core/schema_catalogue.h"
+#include "core/table/schema_catalogue.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "core/table_db.h"
+#include "core/table/table_db.h"
 #include "core/tests/table_test_util.h"
 
 namespace kelvra {
@@ -40,10 +40,15 @@ void Expect(const char* key, const char* folder, const std::vector<Want>& want) 
 
 TEST(SchemaCatalogue, OperatorsAndTrees) {
   Expect("pswd", "rgk",
-         {{"分组", kT, 30}, {"姓名", kM, 0}, {"密码", kM, 0}, {"名称", kM, 0}, {"权限", kM, 0},
-          {"备用", kB, 0}, {"单位", kM, 0}});
-  std::vector<Want> tree = {{"标题", kT, -1}, {"图片索引", kI, 0}, {"选中图片", kI, 0},
-                            {"项目数值", kI, 0}, {"标志", kI, 0}, {"层次", kI, 0}};
+         {{"分组", kT, 30},
+          {"姓名", kM, 0},
+          {"密码", kM, 0},
+          {"名称", kM, 0},
+          {"权限", kM, 0},
+          {"备用", kB, 0},
+          {"单位", kM, 0}});
+  std::vector<Want> tree = {{"标题", kT, -1},    {"图片索引", kI, 0}, {"选中图片", kI, 0},
+                            {"项目数值", kI, 0}, {"标志", kI, 0},     {"层次", kI, 0}};
   Expect("ztfl", "rgk", tree);
   Expect("rsbm", "rsk", tree);
   Expect("rssz", "rsk", tree);
@@ -70,7 +75,8 @@ TEST(SchemaCatalogue, RosterDefaultHas34Fields) {
   EXPECT_EQ(s->fields[26].width, 16);
   std::vector<std::string> tail;
   for (size_t i = 27; i < 34; ++i) tail.push_back(s->fields[i].name);
-  EXPECT_EQ(tail, (std::vector<std::string>{"部门", "照片", "个人简历", "家庭成员", "奖惩记录", "培训记录", "应收款"}));
+  EXPECT_EQ(tail, (std::vector<std::string>{"部门", "照片", "个人简历", "家庭成员", "奖惩记录",
+                                            "培训记录", "应收款"}));
   EXPECT_EQ(s->fields[27].type, kM);
   EXPECT_EQ(s->fields[33].type, kD);
   for (const char* same : {"lssj", "lsrssjk"}) EXPECT_EQ(FindTableSchema(same)->fields.size(), 34u);
@@ -89,23 +95,32 @@ TEST(SchemaCatalogue, RosterDefaultHas34Fields) {
 TEST(SchemaCatalogue, RosterDefaultFieldByField) {
   // The default design as the roster's description quotes it: name, type, width of all 34 fields.
   Expect("hmc", "rsk",
-         {{"档案编号", kT, 10},     {"姓名", kT, 20},         {"在职职位", kT, 10},     {"文化程度", kT, 10},
-          {"所学专业", kT, 10},     {"岗位", kT, 10},         {"性别", kT, 6},          {"出生年月", kDT, 0},
-          {"职称", kT, 10},         {"民族", kT, 10},         {"婚况", kT, 10},         {"籍贯", kT, 10},
-          {"身高", kT, 6},          {"体重", kT, 6},          {"入本单位时间", kDT, 0}, {"参加工作时间", kDT, 0},
-          {"原工作单位", kT, 30},   {"毕业学校", kT, 24},     {"银行帐号", kT, 20},     {"养老保险帐号", kT, 20},
-          {"医疗保险帐号", kT, 20}, {"身份证号码", kT, 22},   {"手机号码", kT, 15},     {"电子邮件", kT, 20},
-          {"住宅电话", kT, 14},     {"家庭住址", kT, 30},     {"户口所在地", kT, 16},   {"部门", kM, 0},
-          {"照片", kM, 0},          {"个人简历", kM, 0},      {"家庭成员", kM, 0},      {"奖惩记录", kM, 0},
-          {"培训记录", kM, 0},      {"应收款", kD, 0}});
+         {{"档案编号", kT, 10},     {"姓名", kT, 20},         {"在职职位", kT, 10},
+          {"文化程度", kT, 10},     {"所学专业", kT, 10},     {"岗位", kT, 10},
+          {"性别", kT, 6},          {"出生年月", kDT, 0},     {"职称", kT, 10},
+          {"民族", kT, 10},         {"婚况", kT, 10},         {"籍贯", kT, 10},
+          {"身高", kT, 6},          {"体重", kT, 6},          {"入本单位时间", kDT, 0},
+          {"参加工作时间", kDT, 0}, {"原工作单位", kT, 30},   {"毕业学校", kT, 24},
+          {"银行帐号", kT, 20},     {"养老保险帐号", kT, 20}, {"医疗保险帐号", kT, 20},
+          {"身份证号码", kT, 22},   {"手机号码", kT, 15},     {"电子邮件", kT, 20},
+          {"住宅电话", kT, 14},     {"家庭住址", kT, 30},     {"户口所在地", kT, 16},
+          {"部门", kM, 0},          {"照片", kM, 0},          {"个人简历", kM, 0},
+          {"家庭成员", kM, 0},      {"奖惩记录", kM, 0},      {"培训记录", kM, 0},
+          {"应收款", kD, 0}});
 }
 
 TEST(SchemaCatalogue, Payroll) {
   Expect("gzzt", "gzk",
-         {{"帐套", kT, -1}, {"姓名", kM, 0}, {"加方", kM, 0}, {"减方", kM, 0}, {"编号", kM, 0},
-          {"总账科目", kT, -1}, {"明细科目", kT, -1}});
-  std::vector<Want> month = {{"帐套", kT, -1}, {"年", kT, -1}, {"月", kT, -1}, {"数据", kM, 0},
-                             {"表头", kM, 0}, {"分割号", kT, -1}, {"应发", kT, -1}, {"应扣", kT, -1}};
+         {{"帐套", kT, -1},
+          {"姓名", kM, 0},
+          {"加方", kM, 0},
+          {"减方", kM, 0},
+          {"编号", kM, 0},
+          {"总账科目", kT, -1},
+          {"明细科目", kT, -1}});
+  std::vector<Want> month = {{"帐套", kT, -1}, {"年", kT, -1},  {"月", kT, -1},
+                             {"数据", kM, 0},  {"表头", kM, 0}, {"分割号", kT, -1},
+                             {"应发", kT, -1}, {"应扣", kT, -1}};
   Expect("gzjl", "gzk", month);
   Expect("lsgz", "lsk", month);
   Expect("jlbf", "lsk", month);
@@ -121,7 +136,8 @@ TEST(SchemaCatalogue, Payroll) {
   EXPECT_EQ(pz->fields[24].type, kL);
   for (int i : {0, 1, 2, 10, 11, 13, 14}) EXPECT_EQ(pz->fields[size_t(i)].type, kD) << i + 1;
   for (int i : {5, 6, 7, 8, 9, 12, 19, 23}) EXPECT_EQ(pz->fields[size_t(i)].type, kT) << i + 1;
-  for (int i : {3, 4}) EXPECT_EQ(pz->fields[size_t(i)].type, kI) << i + 1;  // 号 and the line number
+  for (int i : {3, 4})
+    EXPECT_EQ(pz->fields[size_t(i)].type, kI) << i + 1;  // 号 and the line number
   std::vector<FieldDef> x = WageItemScratchFields(3);
   ASSERT_EQ(x.size(), 5u);
   EXPECT_EQ(x[0].name, "月");
@@ -147,15 +163,26 @@ TEST(SchemaCatalogue, CommissionTravelAccounts) {
   ASSERT_NE(sales, nullptr);
   std::set<std::string> names;
   for (const FieldDef& f : sales->fields) names.insert(f.name);
-  for (const char* n : {"提成人", "日期", "提成关联", "金额", "提成金额"}) EXPECT_TRUE(names.count(n)) << U8(n);
+  for (const char* n : {"提成人", "日期", "提成关联", "金额", "提成金额"})
+    EXPECT_TRUE(names.count(n)) << U8(n);
   EXPECT_EQ(SalesLineFileName("2024"), "bjbdspltw.edb");
   std::vector<Want> claim = {{"编号", kI, 0}, {"日期", kDT, 0}, {"表头", kM, 0}, {"内容", kM, 0}};
   Expect("clbx", "hsk", claim);
   Expect("clcx", "lsk", claim);
   Expect("zzkm", "hsk",
-         {{"总账科目", kT, 18}, {"方向", kT, 2}, {"快捷方式", kT, 20}, {"备用", kB, 0}, {"编号", kT, 20},
+         {{"总账科目", kT, 18},
+          {"方向", kT, 2},
+          {"快捷方式", kT, 20},
+          {"备用", kB, 0},
+          {"编号", kT, 20},
           {"属性", kI, 0}});
-  Expect("slkm", "hsk", {{"", kT, -1}, {"", kT, -1}, {"总账科目", kT, -1}, {"明细科目", kT, -1}, {"", kD, 0}, {"", kT, -1}});
+  Expect("slkm", "hsk",
+         {{"", kT, -1},
+          {"", kT, -1},
+          {"总账科目", kT, -1},
+          {"明细科目", kT, -1},
+          {"", kD, 0},
+          {"", kT, -1}});
   for (const char* k : {"bb", "mxbb", "zzk", "管理费用fzpz"}) {
     const TableSchema* s = FindTableSchema(k);
     ASSERT_NE(s, nullptr) << U8(k);
@@ -175,7 +202,8 @@ TEST(SchemaCatalogue, SiblingModuleTables) {
   EXPECT_EQ(p[p.size() - 1].name, "K9金额");
   std::set<std::string> names;
   for (const FieldDef& f : p) names.insert(f.name);
-  for (const char* n : {"商品编号", "商品名称", "扩展方式", "表头", "价格", "总条码", "图片", "合计数量", "合计金额"})
+  for (const char* n : {"商品编号", "商品名称", "扩展方式", "表头", "价格", "总条码", "图片",
+                        "合计数量", "合计金额"})
     EXPECT_TRUE(names.count(n)) << U8(n);
   Expect("cksz", "spk", {{"编号", kT, -1}, {"仓库名称", kT, -1}});
   const TableSchema* khsz = FindTableSchema("khsz");

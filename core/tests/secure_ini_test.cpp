@@ -1,12 +1,12 @@
-#include "core/secure_ini.h"
+#include "core/text/secure_ini.h"
 
 #include <gtest/gtest.h>
 
-#include "core/atomic_file.h"
-#include "core/cipher.h"
-#include "core/secure_file.h"
+#include "core/crypto/cipher.h"
+#include "core/crypto/secure_file.h"
+#include "core/files/atomic_file.h"
 #include "core/tests/test_folder.h"
-#include "core/text_convert.h"
+#include "core/text/text_convert.h"
 
 namespace kelvra {
 namespace {
@@ -131,17 +131,15 @@ TEST(SecureIni, ReadRules) {
   struct Case {
     const char *section, *key, *want;
   } cases[] = {
-      {"abc", "k", " v"},        // section case-insensitive, value exactly as stored
-      {"ABC", "K", "upper"},     // key case-sensitive
-      {"abc", "empty", "DEF"},   // "k=" is no key line
-      {"abc", "eq", "a=b"},      // a value with "=" reads back
-      {"abc", "", "novalue"},    // the caller's key is not trimmed
-      {"abc", " k", "DEF"},
-      {"abc", "n", "DEF"},       // the next section ends this one
-      {"abc", "late", "DEF"},    // only the first section of a name
-      {"spaced", "s", "DEF"},    // a header with a blank before it never starts a section
-      {"next", "n", "1"},
-      {"next", "s", "DEF"},      // ... but it ends the section before it
+      {"abc", "k", " v"},       // section case-insensitive, value exactly as stored
+      {"ABC", "K", "upper"},    // key case-sensitive
+      {"abc", "empty", "DEF"},  // "k=" is no key line
+      {"abc", "eq", "a=b"},     // a value with "=" reads back
+      {"abc", "", "novalue"},   // the caller's key is not trimmed
+      {"abc", " k", "DEF"},    {"abc", "n", "DEF"},  // the next section ends this one
+      {"abc", "late", "DEF"},                        // only the first section of a name
+      {"spaced", "s", "DEF"},  // a header with a blank before it never starts a section
+      {"next", "n", "1"},      {"next", "s", "DEF"},  // ... but it ends the section before it
       {"none", "k", "DEF"},
   };
   for (const auto& c : cases) {
@@ -162,7 +160,7 @@ TEST(SecureIni, WriteRules) {
       {"[s]\r\nk=a=b\r\n[t]\r\n", "s", "k", "c", "[s]\r\nk=c\r\n[t]\r\n"},
       {" [abc]\r\nk=1\r\n", "abc", "k", "2", " [abc]\r\nk=1\r\n[abc]\r\nk=2\r\n"},
       {"[s]\r\nk=1\r\n[s]\r\nk=2\r\n", "S", "k", "3", "[s]\r\nk=3\r\n[s]\r\nk=2\r\n"},
-      {"[s]\r\nk=old", "s", "k", "x=y", "[s]\r\nk=x=y\r\n"},  // a last line without CR LF
+      {"[s]\r\nk=old", "s", "k", "x=y", "[s]\r\nk=x=y\r\n"},      // a last line without CR LF
       {"[s]\nk=old\nz=1\n", "s", "k", "n", "[s]\nk=n\r\nz=1\n"},  // a lone LF keeps the next line
   };
   for (const auto& c : cases) {
@@ -185,20 +183,21 @@ TEST(SecureIni, FileRoundTripAndRefusals) {
   EXPECT_EQ(ReadSecureIni(&path, "pw", "是否开机备份", "1", "1"), "0");
   EXPECT_EQ(ReadSecureIni(&path, "pw", "自动备份", "备份时间1"), "2024年3月5日");
   EXPECT_EQ(ReadSecureIni(&path, "pw", "备份", "路径"), "d:\\bak=1");
-  EXPECT_EQ(ReadSecureIni(&path, "bad", "是否开机备份", "1", "1"), "1");  // wrong password
+  EXPECT_EQ(ReadSecureIni(&path, "bad", "是否开机备份", "1", "1"), "1");   // wrong password
   EXPECT_EQ(ReadSecureIni(&path, std::nullopt, "是否开机备份", "1"), "");  // absent default
   std::string content;
   ASSERT_TRUE(ReadSecureFile(path, "pw", &content, nullptr));
   EXPECT_EQ(content,
-            "[是否开机备份]\r\n1=0\r\n[自动备份]\r\n备份时间1=2024年3月5日\r\n[备份]\r\n路径=d:\\bak=1\r\n");
+            "[是否开机备份]\r\n1=0\r\n[自动备份]\r\n备份时间1=2024年3月5日\r\n[备份]\r\n路径=d:"
+            "\\bak=1\r\n");
 
   std::string before;
   ASSERT_TRUE(ReadWholeFile(path, &before, nullptr));
   const struct {
     const char *section, *key, *value;
     const char* password;
-  } refused[] = {{"s", "k", "", "pw"},        {"s", "k", "   ", "pw"}, {"", "k", "v", "pw"},
-                 {"s", "", "v", "pw"},        {"s", "k", "a\r\nb", "pw"}, {"s", "k=1", "v", "pw"},
+  } refused[] = {{"s", "k", "", "pw"},    {"s", "k", "   ", "pw"},    {"", "k", "v", "pw"},
+                 {"s", "", "v", "pw"},    {"s", "k", "a\r\nb", "pw"}, {"s", "k=1", "v", "pw"},
                  {"s", "k", "v", "wrong"}};
   for (const auto& r : refused) {
     EXPECT_FALSE(WriteSecureIni(&path, r.password, r.section, r.key, r.value)) << r.key;

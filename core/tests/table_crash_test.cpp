@@ -9,8 +9,8 @@
 #include <random>
 #include <set>
 
-#include "core/table_db.h"
-#include "core/table_io.h"
+#include "core/table/table_db.h"
+#include "core/table/table_io.h"
 #include "core/tests/table_crash_util.h"
 
 namespace kelvra {

@@ -6,13 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "core/table_db.h"
+#include "core/table/table_db.h"
 #include "core/tests/table_test_util.h"
 
 namespace kelvra::testing_table {
 
-inline std::string OldMemo(int k) { return "旧备注" + std::to_string(k) + std::string(size_t(100 + k), 'o'); }
-inline std::string NewMemo(int k) { return "新备注" + std::to_string(k) + std::string(size_t(300 + k * 7), 'n'); }
+inline std::string OldMemo(int k) {
+  return "旧备注" + std::to_string(k) + std::string(size_t(100 + k), 'o');
+}
+inline std::string NewMemo(int k) {
+  return "新备注" + std::to_string(k) + std::string(size_t(300 + k * 7), 'n');
+}
 
 inline void MakeBase(const std::string& path, const std::string& password) {
   TableDatabase db;

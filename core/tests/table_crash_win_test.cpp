@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/table_db.h"
-#include "core/table_io.h"
+#include "core/table/table_db.h"
+#include "core/table/table_io.h"
 #include "core/tests/table_crash_util.h"
 
 namespace kelvra {
@@ -20,7 +20,8 @@ TEST(TableCrashWin, WriterEndedAtWritePoints) {
   // The writer runs in a child process that starts this test again from its beginning, so the
   // table lives in a folder named by the test, not by the process.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kelvra_table_crash_win";
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / "kelvra_table_crash_win";
   std::filesystem::create_directories(dir);
   const std::string path = (dir / "crash.edb").string();
   TableSetSkipFlushForTests(true);

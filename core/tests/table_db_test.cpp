@@ -1,12 +1,12 @@
 // The table database operations as the modules use them.
-#include "core/table_db.h"
+#include "core/table/table_db.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "core/schema_catalogue.h"
-#include "core/table_io.h"
+#include "core/table/schema_catalogue.h"
+#include "core/table/table_io.h"
 #include "core/tests/table_test_util.h"
 
 namespace kelvra {
@@ -16,10 +16,10 @@ using testing_table::TempFolder;
 using testing_table::U8;
 
 std::vector<FieldDef> SampleFields() {
-  return {{"编号", FieldType::Integer, 0, 0},   {"姓名", FieldType::Text, 8, 0},
-          {"金额", FieldType::Double, 0, 0},    {"比例", FieldType::Single, 0, 0},
-          {"日期", FieldType::DateTime, 0, 0},  {"方式", FieldType::Logical, 0, 0},
-          {"简历", FieldType::Memo, 0, 0},      {"备用", FieldType::ByteSet, 0, 0}};
+  return {{"编号", FieldType::Integer, 0, 0},  {"姓名", FieldType::Text, 8, 0},
+          {"金额", FieldType::Double, 0, 0},   {"比例", FieldType::Single, 0, 0},
+          {"日期", FieldType::DateTime, 0, 0}, {"方式", FieldType::Logical, 0, 0},
+          {"简历", FieldType::Memo, 0, 0},     {"备用", FieldType::ByteSet, 0, 0}};
 }
 
 class TableDbTest : public ::testing::Test {
@@ -50,7 +50,8 @@ TEST_F(TableDbTest, ImageOpensAsThatEmptyTable) {
   EXPECT_EQ(db.FieldTypeOf(6), FieldType::ByteSet);
   EXPECT_EQ(db.FieldName(7), "单位");
   // The first-run content: one record, then the table password.
-  ASSERT_TRUE(db.Append({"管理员", "yyy", "915", "数据管理|数据备份", "0|1", TableValue::Bytes("")}));
+  ASSERT_TRUE(
+      db.Append({"管理员", "yyy", "915", "数据管理|数据备份", "0|1", TableValue::Bytes("")}));
   ASSERT_TRUE(db.SetPassword("table-secret"));
   ASSERT_TRUE(db.Close());
 
@@ -96,17 +97,19 @@ TEST_F(TableDbTest, FieldConversionsFollowTheRuntime) {
       {"比例", TableValue("0.055"), "0.055", 0.055f},
       {"姓名", TableValue(12.5), "12.5", 12.5},
       {"姓名", TableValue("张三丰李四王五"), "张三丰李", 0},  // 8 bytes, cut at a character
-      {"姓名", TableValue("abc张三丰"), "abc张三", 0},          // 7 bytes: the cut character is left out
-      {"姓名", TableValue("假 "), "假 ", 0},                    // a trailing blank stays
+      {"姓名", TableValue("abc张三丰"), "abc张三", 0},  // 7 bytes: the cut character is left out
+      {"姓名", TableValue("假 "), "假 ", 0},            // a trailing blank stays
       {"方式", TableValue(true), "真", 1},
       {"方式", TableValue("假"), "假", 0},
       {"方式", TableValue("1"), "真", 1},
       {"日期", TableValue("2024-3-5"), "2024年3月5日", MakeDate(2024, 3, 5)},
       {"日期", TableValue::Date(MakeDate(2025, 1, 31)), "2025年1月31日", MakeDate(2025, 1, 31)},
       {"日期", TableValue("不是日期"), "1899年12月30日", 0},
-      {"简历", TableValue("很长的简历内容" + std::string(3000, 'x')), "很长的简历内容" + std::string(3000, 'x'), 0},
+      {"简历", TableValue("很长的简历内容" + std::string(3000, 'x')),
+       "很长的简历内容" + std::string(3000, 'x'), 0},
       {"简历", TableValue(""), "", 0},
-      {"备用", TableValue::Bytes(std::string("\x00\x01\xFF", 3)), std::string("\x00\x01\xFF", 3), 0},
+      {"备用", TableValue::Bytes(std::string("\x00\x01\xFF", 3)), std::string("\x00\x01\xFF", 3),
+       0},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(db.SetValue(c.field, c.in)) << U8(c.field) << " " << U8(db.LastError());
@@ -132,7 +135,8 @@ TEST_F(TableDbTest, FieldConversionsFollowTheRuntime) {
 TEST_F(TableDbTest, ValuesSurviveCloseAndReopen) {
   MakeSample(3);
   ASSERT_TRUE(db.GoTo(2));
-  ASSERT_TRUE(db.SetFields({{"简历", "第二个人的简历"}, {"日期", TableValue::Date(MakeDate(2020, 5, 6))}}));
+  ASSERT_TRUE(
+      db.SetFields({{"简历", "第二个人的简历"}, {"日期", TableValue::Date(MakeDate(2020, 5, 6))}}));
   ASSERT_TRUE(db.Close());
   ASSERT_TRUE(db.Open(path));
   EXPECT_EQ(db.RecordCount(), 3u);
@@ -140,7 +144,8 @@ TEST_F(TableDbTest, ValuesSurviveCloseAndReopen) {
   EXPECT_EQ(db.GetText("简历"), "第二个人的简历");
   EXPECT_EQ(db.GetText("日期"), "2020年5月6日");
   EXPECT_EQ(db.GetText(2), "人2");
-  EXPECT_EQ(db.GetText(FieldRef::FromEnd(6)), "3");  // 金额 of record 2: 3 (from the end: 8 - 6 + 1 = 3)
+  EXPECT_EQ(db.GetText(FieldRef::FromEnd(6)),
+            "3");  // 金额 of record 2: 3 (from the end: 8 - 6 + 1 = 3)
   EXPECT_EQ(db.GetText(FieldRef::FromEnd(8)), "2");
   EXPECT_EQ(db.GetText(FieldRef::FromEnd(9)), "");
   EXPECT_FALSE(db.LastError().empty());
@@ -326,12 +331,13 @@ TEST_F(TableDbTest, SortCopyAndAppendFrom) {
     db.SetValue("简历", std::string("memo-") + names[i]);
   }
   std::string sorted = dir.Path("sorted.edb");
-  ASSERT_TRUE(db.SortInto(sorted, "姓名",
-                          [](const TableRecordView& r) { return r.Number("金额") > 15; }))
-      << U8(db.LastError());
+  ASSERT_TRUE(db.SortInto(sorted, "姓名", [](const TableRecordView& r) {
+    return r.Number("金额") > 15;
+  })) << U8(db.LastError());
   ASSERT_TRUE(db.Open(sorted));
   std::vector<std::string> got;
-  for (db.First(); !db.Eof(); db.Next()) got.push_back(db.GetText("姓名") + db.GetText("编号") + db.GetText("简历"));
+  for (db.First(); !db.Eof(); db.Next())
+    got.push_back(db.GetText("姓名") + db.GetText("编号") + db.GetText("简历"));
   EXPECT_EQ(got, (std::vector<std::string>{"a3memo-a", "a5memo-a", "c4memo-c", "d2memo-d"}));
   db.Close();
   ASSERT_TRUE(db.Select(path));
@@ -554,7 +560,9 @@ TEST_F(TableDbTest, CreateRefusesBadFieldList) {
 TEST_F(TableDbTest, LargeBatchesCommitInSteps) {
   db.SetDirtyPageLimit(2);
   MakeSample(0);
-  for (int i = 0; i < 3000; ++i) ASSERT_TRUE(db.Append({i, "n", 0.5, 0.25, TableValue::Date(1000.0 + i), true, "m" + std::to_string(i)}));
+  for (int i = 0; i < 3000; ++i)
+    ASSERT_TRUE(db.Append(
+        {i, "n", 0.5, 0.25, TableValue::Date(1000.0 + i), true, "m" + std::to_string(i)}));
   ASSERT_TRUE(db.Close());
   ASSERT_TRUE(db.Open(path));
   EXPECT_EQ(db.RecordCount(), 3000u);
@@ -562,7 +570,6 @@ TEST_F(TableDbTest, LargeBatchesCommitInSteps) {
   EXPECT_EQ(db.GetText("简历"), "m2998");
   EXPECT_EQ(db.GetText("方式"), "真");
 }
-
 
 TEST_F(TableDbTest, MemoGarbageIsCompactedByPurge) {
   MakeSample(4);
@@ -605,12 +612,12 @@ TEST_F(TableDbTest, MissingMemoFileOfATableWithRecords) {
   EXPECT_EQ(db.GetText("简历"), "memo");
 }
 
-
 TEST_F(TableDbTest, CopiesBetweenProtectedTables) {
   MakeSample(6);
   ASSERT_TRUE(db.SetPassword("源"));
   std::string target = dir.Path("target.edb");
-  ASSERT_TRUE(db.CreateTable(target, {{"编号", FieldType::Text, 10, 0}, {"简历", FieldType::Memo, 0, 0}}));
+  ASSERT_TRUE(
+      db.CreateTable(target, {{"编号", FieldType::Text, 10, 0}, {"简历", FieldType::Memo, 0, 0}}));
   ASSERT_TRUE(db.Open(target));
   ASSERT_TRUE(db.SetPassword("目标"));
   ASSERT_TRUE(db.Close());

@@ -2,7 +2,7 @@
 // table opens afterwards with each record old or new.
 #include <gtest/gtest.h>
 
-#include "core/table_io.h"
+#include "core/table/table_io.h"
 #include "core/tests/table_crash_util.h"
 
 namespace kelvra {

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "core/datetime.h"
-#include "core/schema_catalogue.h"
-#include "core/table_format.h"
+#include "core/table/schema_catalogue.h"
+#include "core/table/table_format.h"
+#include "core/text/datetime.h"
 
 namespace kelvra {
 namespace {
@@ -15,8 +15,8 @@ struct Descriptor {
   int type, offset, width;
 };
 
-void CheckImage(const std::string& img, size_t size, double created, uint32_t store, uint32_t reclen,
-                const std::vector<Descriptor>& fields) {
+void CheckImage(const std::string& img, size_t size, double created, uint32_t store,
+                uint32_t reclen, const std::vector<Descriptor>& fields) {
   ASSERT_EQ(img.size(), size);
   EXPECT_EQ(img.substr(0, 4), "WEDB");
   EXPECT_EQ(std::string(img.data() + 4, 4), std::string("\x00\x00\x01\x00", 4));
@@ -53,8 +53,13 @@ TEST(TableFormat, OperatorTableImage) {
   ASSERT_NE(s, nullptr);
   double created = MakeDate(2012, 9, 27, 0, 41, 43);
   CheckImage(SchemaTableImage(*s), 620, created, 47, 58,
-             {{"分组", 10, 4, 30}, {"姓名", 12, 34, 0}, {"密码", 12, 38, 0}, {"名称", 12, 42, 0},
-              {"权限", 12, 46, 0}, {"备用", 11, 50, 0}, {"单位", 12, 54, 0}});
+             {{"分组", 10, 4, 30},
+              {"姓名", 12, 34, 0},
+              {"密码", 12, 38, 0},
+              {"名称", 12, 42, 0},
+              {"权限", 12, 46, 0},
+              {"备用", 11, 50, 0},
+              {"单位", 12, 54, 0}});
   CheckMemoImage(SchemaMemoImage(*s), created);
 }
 
@@ -63,8 +68,12 @@ TEST(TableFormat, AccountTableImage) {
   ASSERT_NE(s, nullptr);
   double created = MakeDate(2013, 1, 23, 12, 1, 36);
   CheckImage(SchemaTableImage(*s), 548, created, 68, 72,
-             {{"总账科目", 10, 4, 18}, {"方向", 10, 22, 2}, {"快捷方式", 10, 24, 20},
-              {"备用", 11, 44, 0}, {"编号", 10, 48, 20}, {"属性", 3, 68, 0}});
+             {{"总账科目", 10, 4, 18},
+              {"方向", 10, 22, 2},
+              {"快捷方式", 10, 24, 20},
+              {"备用", 11, 44, 0},
+              {"编号", 10, 48, 20},
+              {"属性", 3, 68, 0}});
   CheckMemoImage(SchemaMemoImage(*s), created);
 }
 

@@ -1,9 +1,9 @@
 // Opening a table with a module's stored table password.
-#include "core/table_open.h"
+#include "core/table/table_open.h"
 
 #include <gtest/gtest.h>
 
-#include "core/cipher.h"
+#include "core/crypto/cipher.h"
 #include "core/tests/table_test_util.h"
 
 namespace kelvra {

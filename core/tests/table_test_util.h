@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/table_db.h"
-#include "core/text_convert.h"
+#include "core/table/table_db.h"
+#include "core/text/text_convert.h"
 
 namespace kelvra::testing_table {
 

@@ -1,16 +1,16 @@
 // A fresh temporary folder per test, as a GBK path text with "\" separators (which the file
 // helpers also take natively), removed afterwards.
 #pragma once
-#include <filesystem>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "core/files.h"
-#include "core/text_convert.h"
+#include "core/files/files.h"
+#include "core/text/text_convert.h"
 
 namespace kelvra::testing {
 
@@ -39,7 +39,9 @@ class TempFolder {
   // Entries of the folder (to check that no temporary file stays).
   size_t EntryCount() const {
     size_t n = 0;
-    for (auto it = std::filesystem::directory_iterator(dir_); it != std::filesystem::directory_iterator(); ++it) ++n;
+    for (auto it = std::filesystem::directory_iterator(dir_);
+         it != std::filesystem::directory_iterator(); ++it)
+      ++n;
     return n;
   }
 

@@ -1,4 +1,4 @@
-#include "core/text_convert.h"
+#include "core/text/text_convert.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@ TEST(TextConvert, GbkLiteralsAreGbkBytes) {
 }
 
 TEST(TextConvert, RoundTripsThroughUtf16) {
-  const std::string samples[] = {"", "abc", "工资管理", "系统正在运行！不能重复启动", "a|b\\c",
-                                 "2024年3月5日"};
+  const std::string samples[] = {"",       "abc",         "工资管理", "系统正在运行！不能重复启动",
+                                 "a|b\\c", "2024年3月5日"};
   for (const auto& s : samples) {
     EXPECT_EQ(Utf16ToGbk(GbkToUtf16(s)), s) << GbkToUtf8(s);
   }
@@ -42,11 +42,20 @@ TEST(TextConvert, BadBytesDoNotThrowOrLoop) {
     std::u16string want;
   } utf8Cases[] = {
       {"\xC3", u"\uFFFD"},
-      {"\xC3" "A", u"\uFFFD" "A"},
-      {"\xE5\xB7" "x", u"\uFFFD\uFFFD" "x"},
+      {"\xC3"
+       "A",
+       u"\uFFFD"
+       "A"},
+      {"\xE5\xB7"
+       "x",
+       u"\uFFFD\uFFFD"
+       "x"},
       {"\xE5\xB7\xA5", u"\u5DE5"},
       {"\xF0\x9F\x98\x80", u"\U0001F600"},
-      {"\x80" "b", u"\uFFFD" "b"},
+      {"\x80"
+       "b",
+       u"\uFFFD"
+       "b"},
   };
   for (const auto& c : utf8Cases) EXPECT_EQ(Utf8ToUtf16(c.utf8), c.want);
 }

@@ -1,12 +1,12 @@
-#include "core/text_table.h"
+#include "core/text/text_table.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 
-#include "core/right_names.h"
-#include "core/text.h"
+#include "core/operators/right_names.h"
+#include "core/text/text.h"
 
 namespace kelvra {
 namespace {
@@ -54,10 +54,12 @@ TEST(TextTable, GridToTextAndTrailingSpaces) {
       {1, {{}, {}}, 0, "& "},
       {3, {{"工资", "人事"}}, 0, "工资!人事"},
   };
-  for (const auto& c : cases) EXPECT_EQ(GridToText(FakeGrid(c.cols, c.rows), "&", "!", c.skip), c.want);
+  for (const auto& c : cases)
+    EXPECT_EQ(GridToText(FakeGrid(c.cols, c.rows), "&", "!", c.skip), c.want);
   // Read back, the written table keeps its shape; the space stays in the last cell.
   TextTableCells t;
-  TextToTable(&t, GridToText(FakeGrid(4, {{"a", "b", "c"}, {"d", "e", ""}}), "&", "!", 0), "&", "!", 0, 0);
+  TextToTable(&t, GridToText(FakeGrid(4, {{"a", "b", "c"}, {"d", "e", ""}}), "&", "!", 0), "&", "!",
+              0, 0);
   EXPECT_EQ(Cells(t), (std::vector<std::vector<std::string>>{{"a", "b", "c"}, {"d", "e", " "}}));
   TextToTable(&t, "a& ", "&", "!", 0, 0);
   EXPECT_EQ(Cells(t), (std::vector<std::vector<std::string>>{{"a"}, {" "}}));
@@ -100,10 +102,13 @@ TEST(TextTable, PickPart) {
     std::string text;
     int n;
     std::string sep, want;
-  } cases[] = {{"x&y", 2, "&", "y"}, {"x&y", 3, "&", ""},  {"", 1, "&", ""},  {"x&", 2, "&", ""},
-               {"x&", 1, "&", "x"},  {"&y", 1, "&", ""},   {"a|b|c", 3, "|", "c"},
-               {"a|\xB1\x7C|c", 2, "|", "\xB1\x7C"}, {"a|b", 0, "|", ""}};
-  for (const auto& c : cases) EXPECT_EQ(PickPart(c.text, c.n, c.sep), c.want) << c.text << " " << c.n;
+  } cases[] = {{"x&y", 2, "&", "y"},   {"x&y", 3, "&", ""},
+               {"", 1, "&", ""},       {"x&", 2, "&", ""},
+               {"x&", 1, "&", "x"},    {"&y", 1, "&", ""},
+               {"a|b|c", 3, "|", "c"}, {"a|\xB1\x7C|c", 2, "|", "\xB1\x7C"},
+               {"a|b", 0, "|", ""}};
+  for (const auto& c : cases)
+    EXPECT_EQ(PickPart(c.text, c.n, c.sep), c.want) << c.text << " " << c.n;
 }
 
 TEST(RightNames, ThreeGroupsOfDistinctNames) {
@@ -127,8 +132,9 @@ TEST(RightNames, ThreeGroupsOfDistinctNames) {
     }
   }
   const auto entries = FullRightEntryList();
-  EXPECT_EQ(JoinText(entries, "|"),
-            "数据管理|数据备份|数据清理|数据修复|数据转移|人事工资|人事档案|工资管理|核心权限|管理员权");
+  EXPECT_EQ(
+      JoinText(entries, "|"),
+      "数据管理|数据备份|数据清理|数据修复|数据转移|人事工资|人事档案|工资管理|核心权限|管理员权");
   EXPECT_EQ(JoinText(AllGrantedFlags(), "|"), "0|1|1|1|1|0|1|1|0|1");
 }
 

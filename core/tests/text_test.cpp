@@ -1,11 +1,11 @@
-#include "core/text.h"
+#include "core/text/text.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
 
-#include "core/text_convert.h"
+#include "core/text/text_convert.h"
 
 namespace kelvra {
 namespace {
@@ -50,7 +50,8 @@ TEST(Text, SplitRule) {
       {"abc", "", {"abc"}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(SplitText(c.text, c.sep), c.want) << GbkToUtf8(c.text) << " got " << Show(SplitText(c.text, c.sep));
+    EXPECT_EQ(SplitText(c.text, c.sep), c.want)
+        << GbkToUtf8(c.text) << " got " << Show(SplitText(c.text, c.sep));
   }
 }
 
@@ -133,18 +134,38 @@ TEST(Text, NumbersAsText) {
   struct Case {
     double v;
     const char* text;
-  } cases[] = {{0, "0"},         {-0.0, "0"},       {100, "100"},       {1.5, "1.5"},
-               {-0.25, "-0.25"}, {0.1 + 0.2, "0.3"}, {123456789012, "123456789012"},
-               {1e20, "1e+20"},  {2.62, "2.62"}};
+  } cases[] = {{0, "0"},
+               {-0.0, "0"},
+               {100, "100"},
+               {1.5, "1.5"},
+               {-0.25, "-0.25"},
+               {0.1 + 0.2, "0.3"},
+               {123456789012, "123456789012"},
+               {1e20, "1e+20"},
+               {2.62, "2.62"}};
   for (const auto& c : cases) EXPECT_EQ(NumberToText(c.v), c.text) << c.v;
 
   struct Parse {
     const char* text;
     double v;
-  } parses[] = {{"", 0},      {"12abc", 12},    {"  3.5", 3.5}, {"-2", -2},   {"+7", 7},
-                {"abc", 0},   {".5", 0.5},      {"1e3", 1000},  {"1e", 1},    {"inf", 0},
-                {"nan", 0},   {"-", 0},         {"1,000", 1},   {"\xA1\xA1" "8", 8},
-                {"1e999", 0}, {"0012.50", 12.5}};
+  } parses[] = {{"", 0},
+                {"12abc", 12},
+                {"  3.5", 3.5},
+                {"-2", -2},
+                {"+7", 7},
+                {"abc", 0},
+                {".5", 0.5},
+                {"1e3", 1000},
+                {"1e", 1},
+                {"inf", 0},
+                {"nan", 0},
+                {"-", 0},
+                {"1,000", 1},
+                {"\xA1\xA1"
+                 "8",
+                 8},
+                {"1e999", 0},
+                {"0012.50", 12.5}};
   for (const auto& p : parses) EXPECT_EQ(TextToNumber(p.text), p.v) << p.text;
   EXPECT_EQ(TextToInteger("12.9"), 12);
   EXPECT_EQ(TextToInteger("-12.9"), -12);
@@ -159,11 +180,13 @@ TEST(Text, RoundingIsHalfAwayFromZero) {
     double want;
     const char* fixed;
   } cases[] = {
-      {2.005, 2, 2.01, "2.01"},     {-2.005, 2, -2.01, "-2.01"}, {2.5, 0, 3, "3"},
-      {-2.5, 0, -3, "-3"},          {1.004, 2, 1, "1.00"},        {0.125, 2, 0.13, "0.13"},
-      {9.995, 2, 10, "10.00"},      {0, 2, 0, "0.00"},            {-0.001, 2, 0, "0.00"},
-      {1234.5, -1, 1230, "1235"},   {1235, -1, 1240, "1235"},     {0.0049, 2, 0, "0.00"},
-      {0.005, 2, 0.01, "0.01"},     {123456.785, 2, 123456.79, "123456.79"},
+      {2.005, 2, 2.01, "2.01"}, {-2.005, 2, -2.01, "-2.01"},
+      {2.5, 0, 3, "3"},         {-2.5, 0, -3, "-3"},
+      {1.004, 2, 1, "1.00"},    {0.125, 2, 0.13, "0.13"},
+      {9.995, 2, 10, "10.00"},  {0, 2, 0, "0.00"},
+      {-0.001, 2, 0, "0.00"},   {1234.5, -1, 1230, "1235"},
+      {1235, -1, 1240, "1235"}, {0.0049, 2, 0, "0.00"},
+      {0.005, 2, 0.01, "0.01"}, {123456.785, 2, 123456.79, "123456.79"},
       {1e-7, 3, 0, "0.000"},
   };
   for (const auto& c : cases) {
@@ -191,10 +214,10 @@ TEST(Text, PinyinInitials) {
   struct Case {
     const char* ch;
     const char* want;
-  } cases[] = {{"张", "Z"}, {"王", "W"}, {"李", "L"}, {"陈", "C"}, {"刘", "L"}, {"黄", "H"},
-               {"孙", "S"}, {"钱", "Q"}, {"阿", "A"}, {"芭", "B"}, {"座", "Z"}, {"哦", "O"},
-               {"啪", "P"}, {"然", "R"}, {"挖", "W"}, {"压", "Y"}, {"期", "Q"}, {"a", "A"},
-               {"Q", "Q"},  {"1", ""},  {"", ""},   {"，", ""}, {"\xD8\xA1", ""}};
+  } cases[] = {{"张", "Z"}, {"王", "W"}, {"李", "L"}, {"陈", "C"}, {"刘", "L"},     {"黄", "H"},
+               {"孙", "S"}, {"钱", "Q"}, {"阿", "A"}, {"芭", "B"}, {"座", "Z"},     {"哦", "O"},
+               {"啪", "P"}, {"然", "R"}, {"挖", "W"}, {"压", "Y"}, {"期", "Q"},     {"a", "A"},
+               {"Q", "Q"},  {"1", ""},   {"", ""},    {"，", ""},  {"\xD8\xA1", ""}};
   for (const auto& c : cases) EXPECT_EQ(PinyinInitial(c.ch), c.want) << GbkToUtf8(c.ch);
   EXPECT_EQ(PinyinInitials("张三丰a1"), "ZSFA1");
 }

@@ -1,11 +1,11 @@
 // The tree stream, tree paths and filling a tree box from a tree table.
-#include "core/tree_stream.h"
+#include "core/table/tree_stream.h"
 
 #include <gtest/gtest.h>
 
-#include "core/schema_catalogue.h"
-#include "core/table_db.h"
-#include "core/table_io.h"
+#include "core/table/schema_catalogue.h"
+#include "core/table/table_db.h"
+#include "core/table/table_io.h"
 #include "core/tests/table_test_util.h"
 
 namespace kelvra {

@@ -1,4 +1,4 @@
-#include "core/zip.h"
+#include "core/files/zip.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -7,9 +7,9 @@
 #include <map>
 #include <random>
 
-#include "core/files.h"
+#include "core/files/files.h"
 #include "core/tests/test_folder.h"
-#include "core/text_convert.h"
+#include "core/text/text_convert.h"
 
 namespace kelvra {
 namespace {
@@ -30,8 +30,10 @@ void FillSample(const std::string& root, bool withLarge) {
   ASSERT_TRUE(MakeFolderPath(JoinPath(root, "rsk\\照片")));
   ASSERT_TRUE(MakeFolderPath(JoinPath(root, "gzk")));
   ASSERT_TRUE(MakeFolderPath(JoinPath(root, "空文件夹")));
-  ASSERT_TRUE(WriteWholeFile(JoinPath(root, "rsk\\hmc.edb"), std::string(5000, 'x') + "张三李四", nullptr));
-  ASSERT_TRUE(WriteWholeFile(JoinPath(root, "rsk\\照片\\头像.jpg"), RandomBytes(70000, 1), nullptr));
+  ASSERT_TRUE(
+      WriteWholeFile(JoinPath(root, "rsk\\hmc.edb"), std::string(5000, 'x') + "张三李四", nullptr));
+  ASSERT_TRUE(
+      WriteWholeFile(JoinPath(root, "rsk\\照片\\头像.jpg"), RandomBytes(70000, 1), nullptr));
   ASSERT_TRUE(WriteWholeFile(JoinPath(root, "gzk\\gzjl.edb"), "", nullptr));
   ASSERT_TRUE(WriteWholeFile(JoinPath(root, "工资说明.txt"), "工资\r\n", nullptr));
   if (withLarge) {
@@ -67,8 +69,9 @@ TEST(Zip, PacksAndUnpacksToTheSameBytes) {
   ASSERT_TRUE(ReadZipDirectory(src, {}, &entries, &error)) << error;
   std::vector<std::string> names;
   for (const auto& e : entries) names.push_back(e.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"gzk/", "gzk/gzjl.edb", "gzk/大表.edb", "rsk/", "rsk/hmc.edb",
-                                             "rsk/照片/", "rsk/照片/头像.jpg", "工资说明.txt", "空文件夹/"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"gzk/", "gzk/gzjl.edb", "gzk/大表.edb", "rsk/",
+                                             "rsk/hmc.edb", "rsk/照片/", "rsk/照片/头像.jpg",
+                                             "工资说明.txt", "空文件夹/"}));
 }
 
 TEST(Zip, UnpacksOverAFolderAndPacksAnArchiveInsideItsFolder) {
@@ -112,9 +115,10 @@ TEST(Zip, AStoppedPackLeavesTheOldArchive) {
 // ---- hand-built archives
 
 struct RawEntry {
-  RawEntry(std::string n, std::string d, uint16_t m = 0) : name(std::move(n)), data(std::move(d)), method(m) {}
+  RawEntry(std::string n, std::string d, uint16_t m = 0)
+      : name(std::move(n)), data(std::move(d)), method(m) {}
   std::string name;
-  std::string data;       // stored bytes, or the deflated bytes when method is 8
+  std::string data;  // stored bytes, or the deflated bytes when method is 8
   uint16_t method = 0;
   uint32_t crc = 0xFFFFFFFF;  // computed from `plain` when left
   std::string plain;          // uncompressed content for the crc and the size
@@ -149,9 +153,11 @@ std::string BuildZip(std::vector<RawEntry> entries) {
   std::vector<uint64_t> offsets;
   for (auto& e : entries) {
     if (e.method == 0 && e.plain.empty()) e.plain = e.data;
-    uint32_t crc = e.crc != 0xFFFFFFFF ? e.crc
-                                       : static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(e.plain.data()),
-                                                                     static_cast<uInt>(e.plain.size())));
+    uint32_t crc =
+        e.crc != 0xFFFFFFFF
+            ? e.crc
+            : static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(e.plain.data()),
+                                          static_cast<uInt>(e.plain.size())));
     uint64_t usize = e.declaredSize >= 0 ? static_cast<uint64_t>(e.declaredSize) : e.plain.size();
     uint64_t off = file.size();
     offsets.push_back(off);
@@ -164,8 +170,8 @@ std::string BuildZip(std::vector<RawEntry> entries) {
   }
   uint64_t cdStart = file.size();
   file += cd;
-  file += Le(0x06054b50, 4) + Le(0, 4) + Le(entries.size(), 2) + Le(entries.size(), 2) + Le(cd.size(), 4) +
-          Le(cdStart, 4) + Le(0, 2);
+  file += Le(0x06054b50, 4) + Le(0, 4) + Le(entries.size(), 2) + Le(entries.size(), 2) +
+          Le(cd.size(), 4) + Le(cdStart, 4) + Le(0, 2);
   return file;
 }
 
@@ -184,10 +190,29 @@ void ExpectRefusedAndNothingChanged(const std::string& archiveBytes, const std::
 }
 
 TEST(Zip, RefusesPathsOutsideTheTarget) {
-  const char* names[] = {"../evil", "sub/../../evil", "/evil", "\\evil", "C:/evil", "C:evil",
-                         "\\\\server\\share\\evil", "//server/share/evil", "evil:stream", "a/./evil",
-                         "CON", "nul.txt", "aux/evil", "Com1.edb", "lpt9", "evil.", "evil ", "a|b",
-                         "a<b", "a\x01" "b", "a//b", ".."};
+  const char* names[] = {"../evil",
+                         "sub/../../evil",
+                         "/evil",
+                         "\\evil",
+                         "C:/evil",
+                         "C:evil",
+                         "\\\\server\\share\\evil",
+                         "//server/share/evil",
+                         "evil:stream",
+                         "a/./evil",
+                         "CON",
+                         "nul.txt",
+                         "aux/evil",
+                         "Com1.edb",
+                         "lpt9",
+                         "evil.",
+                         "evil ",
+                         "a|b",
+                         "a<b",
+                         "a\x01"
+                         "b",
+                         "a//b",
+                         ".."};
   for (const char* n : names)
     ExpectRefusedAndNothingChanged(BuildZip({{"ok.txt", "fine"}, {n, "evil"}}), n);
   // A Unix symbolic link entry.
@@ -204,11 +229,21 @@ TEST(Zip, SafeEntryPathAcceptsOrdinaryNames) {
   struct Case {
     const char* name;
     const char* rel;
-  } cases[] = {{"a.txt", "a.txt"}, {"rsk/hmc.edb", "rsk\\hmc.edb"}, {"rsk\\hmc.edb", "rsk\\hmc.edb"},
-               {"dir/", "dir"},    {"工资/表.edb", "工资\\表.edb"}, {".hidden", ".hidden"},
-               {"a..b", "a..b"},   {"console.txt", "console.txt"}, {"com10", "com10"},
+  } cases[] = {{"a.txt", "a.txt"},
+               {"rsk/hmc.edb", "rsk\\hmc.edb"},
+               {"rsk\\hmc.edb", "rsk\\hmc.edb"},
+               {"dir/", "dir"},
+               {"工资/表.edb", "工资\\表.edb"},
+               {".hidden", ".hidden"},
+               {"a..b", "a..b"},
+               {"console.txt", "console.txt"},
+               {"com10", "com10"},
                // "\x95\x5C" is one character whose trail byte is "\"; "\x95\x7C" has "|" as trail.
-               {"x\x95\x5C" "y", "x\x95\x5C" "y"}, {"\x95\x7C", "\x95\x7C"}};
+               {"x\x95\x5C"
+                "y",
+                "x\x95\x5C"
+                "y"},
+               {"\x95\x7C", "\x95\x7C"}};
   for (const auto& c : cases) {
     std::string rel, error;
     EXPECT_TRUE(SafeEntryPath(c.name, &rel, &error)) << GbkToUtf8(c.name) << " " << error;
@@ -315,7 +350,8 @@ TEST(ZipPeers, InfoZipAndPythonReadOurArchives) {
         "        'rsk/\\u7167\\u7247/', 'rsk/\\u7167\\u7247/\\u5934\\u50cf.jpg',\n"
         "        '\\u5de5\\u8d44\\u8bf4\\u660e.txt', '\\u7a7a\\u6587\\u4ef6\\u5939/']\n"
         "assert names == sorted(want), names\n"
-        "assert z.read('rsk/hmc.edb') == b'x' * 5000 + '\\u5f20\\u4e09\\u674e\\u56db'.encode('gbk')\n";
+        "assert z.read('rsk/hmc.edb') == b'x' * 5000 + "
+        "'\\u5f20\\u4e09\\u674e\\u56db'.encode('gbk')\n";
     ASSERT_TRUE(WriteWholeFile(t / "check.py", py, nullptr));
     EXPECT_EQ(Shell("python3 " + Q(t / "check.py") + " " + Q(t / "our.kv")), 0) << zip64;
   }
@@ -328,7 +364,9 @@ TEST(ZipPeers, WeUnpackArchivesOfInfoZipAndPython) {
   std::string error;
   // Info-ZIP zip -r, deflated and stored.
   for (const char* level : {"-6", "-0"}) {
-    ASSERT_EQ(Shell("cd " + Q(t / "src") + " && zip -qr " + level + " " + Q(t / "infozip.zip") + " ."), 0);
+    ASSERT_EQ(
+        Shell("cd " + Q(t / "src") + " && zip -qr " + level + " " + Q(t / "infozip.zip") + " ."),
+        0);
     ASSERT_TRUE(UnpackArchive(t / "infozip.zip", t / "out", {}, &error)) << error;
     EXPECT_EQ(Snapshot(t / "out"), Snapshot(t / "src")) << level;
     ASSERT_TRUE(DeleteFolderTree(t / "out"));

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/report_build.h"
-#include "core/report_layout.h"
-#include "core/report_page_settings.h"
-#include "core/text_convert.h"
+#include "core/text/text_convert.h"
+#include "report/model/report_build.h"
+#include "report/model/report_layout.h"
+#include "report/model/report_page_settings.h"
 #include "report/report_render.h"
 #include "report/report_viewer.h"
 
@@ -64,7 +64,8 @@ void PlainRows(HDC dc, int first, int count, int top) {
 int wmain() {
   g_rows.assign(kRows, std::vector<std::string>(kCols));
   for (int i = 0; i < kRows; ++i)
-    for (int c = 0; c < kCols; ++c) g_rows[i][c] = c == 1 ? "职工" + std::to_string(i) : std::to_string(i * 31 + c);
+    for (int c = 0; c < kCols; ++c)
+      g_rows[i][c] = c == 1 ? "职工" + std::to_string(i) : std::to_string(i * 31 + c);
   kelvra::EnsureReportGdiplus();
 
   WNDCLASSW wc{};
@@ -72,8 +73,8 @@ int wmain() {
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = L"KelvraBenchHost";
   RegisterClassW(&wc);
-  HWND host = CreateWindowW(L"KelvraBenchHost", L"bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1360, 1000, nullptr,
-                            nullptr, wc.hInstance, nullptr);
+  HWND host = CreateWindowW(L"KelvraBenchHost", L"bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                            1360, 1000, nullptr, nullptr, wc.hInstance, nullptr);
 
   Rows sink;
   kelvra::Report report;
@@ -86,8 +87,8 @@ int wmain() {
   kelvra::BuildReportColumns(report, table, 1);
 
   const int runs = 5;
-  double viewerBest = 1e9, layoutBest = 1e9, plainScreenBest = 1e9, plainAllBest = 1e9, startBest = 1e9,
-         repaintBest = 1e9;
+  double viewerBest = 1e9, layoutBest = 1e9, plainScreenBest = 1e9, plainAllBest = 1e9,
+         startBest = 1e9, repaintBest = 1e9;
   for (int run = 0; run < runs; ++run) {
     kelvra::ReportViewer viewer;
     viewer.Create(host, 1, 0, 0, 1340, 960);
@@ -112,7 +113,8 @@ int wmain() {
     kelvra::ReportLayout layout = kelvra::LayOutReport(report);
     auto t3 = Clock::now();
     layoutBest = std::min(layoutBest, Ms(t2, t3));
-    if (run == 0) std::printf("pages laid out: %zu, viewer rows: %d\n", layout.pages.size(), viewer.RowCount());
+    if (run == 0)
+      std::printf("pages laid out: %zu, viewer rows: %d\n", layout.pages.size(), viewer.RowCount());
 
     HDC screen = GetDC(nullptr);
     HDC mem = CreateCompatibleDC(screen);
@@ -133,13 +135,13 @@ int wmain() {
     ReleaseDC(nullptr, screen);
   }
   std::printf("viewer first screen (fetch + lay out + paint): %.1f ms\n", viewerBest);
-  std::printf("  of which fetch + lay out (Start): %.1f ms; a repaint of that screen: %.1f ms\n", startBest,
-              repaintBest);
-  std::printf("plain GDI, one screen of the same rows:        %.1f ms  (viewer / plain = %.1f)\n", plainScreenBest,
-              viewerBest / plainScreenBest);
+  std::printf("  of which fetch + lay out (Start): %.1f ms; a repaint of that screen: %.1f ms\n",
+              startBest, repaintBest);
+  std::printf("plain GDI, one screen of the same rows:        %.1f ms  (viewer / plain = %.1f)\n",
+              plainScreenBest, viewerBest / plainScreenBest);
   std::printf("engine: fetch + lay out all pages:             %.1f ms\n", layoutBest);
-  std::printf("plain GDI, all %d rows drawn:               %.1f ms  (layout / plain = %.2f)\n", kRows, plainAllBest,
-              layoutBest / plainAllBest);
+  std::printf("plain GDI, all %d rows drawn:               %.1f ms  (layout / plain = %.2f)\n",
+              kRows, plainAllBest, layoutBest / plainAllBest);
   DestroyWindow(host);
   return 0;
 }

@@ -1,8 +1,8 @@
 // The engine's Windows side under Wine: page images drawn with GDI+ and checked by pixels, the
 // viewer window with its selection and events, and printing to a file through a printer.
-#include <windows.h>
-#include <objidl.h>
 #include <gdiplus.h>
+#include <objidl.h>
+#include <windows.h>
 #include <winspool.h>
 
 #include <gtest/gtest.h>
@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "core/report_build.h"
-#include "core/report_layout.h"
-#include "core/report_page_settings.h"
-#include "core/text_convert.h"
+#include "core/text/text_convert.h"
+#include "report/model/report_build.h"
+#include "report/model/report_layout.h"
+#include "report/model/report_page_settings.h"
 #include "report/report_print.h"
 #include "report/report_render.h"
 #include "report/report_viewer.h"
@@ -33,7 +33,8 @@ using testing_printer::PrintLock;
 // A build-folder path as Wine sees it.
 std::wstring WinPath(const std::string& unixPath) {
   std::wstring w = L"Z:";
-  for (char c : unixPath) w += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
+  for (char c : unixPath)
+    w += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
   return w;
 }
 
@@ -63,7 +64,8 @@ class ListSink : public ReportEventSink {
 std::vector<std::vector<std::string>> People(int n) {
   std::vector<std::vector<std::string>> rows;
   for (int i = 0; i < n; ++i) {
-    rows.push_back({std::to_string(1000 + i), "职工" + std::to_string(i + 1), i % 2 ? "销售部" : "财务部"});
+    rows.push_back(
+        {std::to_string(1000 + i), "职工" + std::to_string(i + 1), i % 2 ? "销售部" : "财务部"});
   }
   return rows;
 }
@@ -94,7 +96,8 @@ int DarkCount(Gdiplus::Bitmap& b, int x0, int y0, int x1, int y1) {
 uint32_t Rgb(Gdiplus::Bitmap& b, int x, int y) {
   Gdiplus::Color c;
   b.GetPixel(x, y, &c);
-  return (static_cast<uint32_t>(c.GetR()) << 16) | (static_cast<uint32_t>(c.GetG()) << 8) | c.GetB();
+  return (static_cast<uint32_t>(c.GetR()) << 16) | (static_cast<uint32_t>(c.GetG()) << 8) |
+         c.GetB();
 }
 
 TEST(ReportPages, ThreePageListImages) {
@@ -134,14 +137,16 @@ TEST(ReportPages, ThreePageListImages) {
   // The title is drawn, centred on the page, on the first page only.
   EXPECT_GT(DarkCount(p1, Px(8), Px(1.6), Px(13), Px(2.4)), 100);
   EXPECT_EQ(DarkCount(p1, Px(2.1), Px(1.6), Px(5), Px(2.4)), 0);  // left of the centred title
-  EXPECT_EQ(DarkCount(p2, Px(8), Px(2.8), Px(13), Px(3.0)), 0) << "page 2 has rows, no title, there";
+  EXPECT_EQ(DarkCount(p2, Px(8), Px(2.8), Px(13), Px(3.0)), 0)
+      << "page 2 has rows, no title, there";
   // Column titles: on page 2 at the top margin, bold text inside the title cells.
   EXPECT_GT(DarkCount(p2, Px(2.1), Px(1.55), Px(3.4), Px(2.05)), 20);
   EXPECT_GT(DarkCount(p1, Px(2.1), Px(4.55), Px(3.4), Px(5.05)), 20);
   // The grid's left line runs down the rows.
   int lineX = Px(2.0);
   int darkOnLine = 0;
-  for (int y = Px(2.2); y < Px(27.0); y += 7) darkOnLine += Dark(p2, lineX, y) || Dark(p2, lineX + 1, y);
+  for (int y = Px(2.2); y < Px(27.0); y += 7)
+    darkOnLine += Dark(p2, lineX, y) || Dark(p2, lineX + 1, y);
   EXPECT_GT(darkOnLine, 100);
   // The first two columns are tinted, the third is not.
   EXPECT_EQ(Rgb(p2, Px(2.0) + 4, Px(2.1) + 4), 0xEEF2FFu);
@@ -181,8 +186,9 @@ HWND MakeHost(bool show = true) {
   RegisterClassW(&wc);
   // Shown without taking the focus from tests running beside this one on the same display; a
   // hidden host stands for a window whose viewer is never shown.
-  HWND h = CreateWindowExW(WS_EX_NOACTIVATE, L"KelvraReportTestHost", L"viewer", WS_OVERLAPPEDWINDOW, 10, 10, 720,
-                           520, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND h =
+      CreateWindowExW(WS_EX_NOACTIVATE, L"KelvraReportTestHost", L"viewer", WS_OVERLAPPEDWINDOW, 10,
+                      10, 720, 520, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (h && show) ShowWindow(h, SW_SHOWNOACTIVATE);
   return h;
 }
@@ -217,7 +223,9 @@ TEST(ReportViewerWindow, SelectionEventsAndRefresh) {
   EXPECT_EQ(viewer.RowCount(), 100);
   EXPECT_EQ(viewer.SelectedRow(), 0);
   // Record order is kept: row i is record i as fetched.
-  for (int i = 0; i < 100; ++i) ASSERT_EQ(r.DetailGrid().recordset.Value(static_cast<size_t>(i), 0), sink.rows[static_cast<size_t>(i)][0]);
+  for (int i = 0; i < 100; ++i)
+    ASSERT_EQ(r.DetailGrid().recordset.Value(static_cast<size_t>(i), 0),
+              sink.rows[static_cast<size_t>(i)][0]);
 
   RECT row3 = viewer.RowRect(3);
   ASSERT_GT(row3.bottom, row3.top);
@@ -307,7 +315,8 @@ size_t CountOf(const std::string& text, const std::string& what) {
 }
 
 TEST(ReportPrinting, ThreePagesToAFile) {
-  if (!InstallFilePrinter()) GTEST_SKIP() << "this Wine offers no printer driver to print to a file";
+  if (!InstallFilePrinter())
+    GTEST_SKIP() << "this Wine offers no printer driver to print to a file";
   PrintLock lock;
   // The printer's papers, as the page-settings dialog lists them.
   auto papers = PrinterPapers(kTestPrinter);
@@ -369,7 +378,8 @@ TEST(ReportViewerWindow, PrintsAndExportsWhatItShows) {
   std::string txt = OutDir() + "/viewer_export.txt";
   ASSERT_TRUE(viewer.ExportText(WinPath(txt)));
   std::string text = ReadAll(txt);
-  EXPECT_EQ(text.rfind("档案编号\t姓名\r\n1000\t职工1\r\n", 0), 0u) << GbkToUtf8(text.substr(0, 60));
+  EXPECT_EQ(text.rfind("档案编号\t姓名\r\n1000\t职工1\r\n", 0), 0u)
+      << GbkToUtf8(text.substr(0, 60));
   EXPECT_EQ(CountOf(text, "\r\n"), 61u);
   EXPECT_EQ(text.find("财务部"), std::string::npos);
   EXPECT_FALSE(viewer.ExportText(WinPath(OutDir() + "/no_such_folder/x.txt")));
@@ -383,7 +393,7 @@ TEST(ReportViewerWindow, PrintsAndExportsWhatItShows) {
     opts.outputFile = WinPath(ps);
     EXPECT_EQ(viewer.Print(false, opts), PrintOutcome::kPrinted) << LastPrintError();
     EXPECT_EQ(CountOf(ReadAll(ps), "%%Page: "), 2u);  // 37 + 23 rows
-    EXPECT_EQ(viewer.SelectedRow(), 9);  // printing keeps the selection
+    EXPECT_EQ(viewer.SelectedRow(), 9);               // printing keeps the selection
     EXPECT_EQ(sink.fetched, 2);
   }
   DestroyWindow(host);

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/default_card.h"
-#include "core/text_convert.h"
+#include "core/card/default_card.h"
+#include "core/text/text_convert.h"
 #include "runtime/tests/test_support.h"
 
 namespace kelvra {
@@ -96,7 +96,8 @@ TEST_F(CardTableTest, ZoomScalesCellsAndClicksFindTheCell) {
   EXPECT_EQ(downs, 1);
   EXPECT_EQ(clicks, 1);
   r = table_->CellRect(5, 6);
-  SendMessageW(table_->Window(), WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(r.left + 5, r.top + 5));
+  SendMessageW(table_->Window(), WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT,
+               MAKELPARAM(r.left + 5, r.top + 5));
   EXPECT_EQ(table_->SelectionEndRow(), 5);
   EXPECT_EQ(table_->SelectionEndColumn(), 6);
   SendMessageW(table_->Window(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
@@ -116,7 +117,8 @@ TEST_F(CardTableTest, AnExtendedProcedureSeesTheEditorColourRequest) {
   table_->SetCurrentCell(2, 2);
   ASSERT_TRUE(table_->BeginEdit());
   UpdateWindow(table_->Window());
-  RedrawWindow(table_->EditorWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+  RedrawWindow(table_->EditorWindow(), nullptr, nullptr,
+               RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
   Pump();
   EXPECT_GT(asked, 0);
   table_->EndEdit(false);
@@ -316,7 +318,8 @@ TEST(CardPrint, PreviewIsModalAndPrintingWithoutAPrinterFailsClearly) {
   ASSERT_TRUE(card.Load(DefaultCardFile(), &error));
   g_owner = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200, 100,
                             nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-  SetTimer(nullptr, 0, GetEnvironmentVariableW(L"KELVRA_SLOW_PREVIEW", nullptr, 0) ? 3000 : 200, ClosePreview);
+  SetTimer(nullptr, 0, GetEnvironmentVariableW(L"KELVRA_SLOW_PREVIEW", nullptr, 0) ? 3000 : 200,
+           ClosePreview);
   PreviewCardSheet(g_owner, card);
   EXPECT_NE(g_previewSeen, nullptr);
   EXPECT_TRUE(g_ownerDisabled);

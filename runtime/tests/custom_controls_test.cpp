@@ -1,13 +1,13 @@
 // The grid, the tree box and the card table declared as rows of a window's control table.
-#include <windows.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 
-#include "core/card_sheet.h"
-#include "core/text_convert.h"
-#include "core/tree_stream.h"
+#include "core/card/card_sheet.h"
+#include "core/table/tree_stream.h"
+#include "core/text/text_convert.h"
 #include "runtime/custom_controls.h"
 #include "runtime/tests/test_support.h"
 #include "runtime/window.h"
@@ -26,7 +26,8 @@ WindowSpec CardWindowSpec() {
       ControlSpec(ControlKind::Custom, "工资表", 8, 40, 400, 300).Custom(kGridControl),
       ControlSpec(ControlKind::Custom, "部门树型框", 420, 40, 200, 300).Custom(kTreeBoxControl),
       ControlSpec(ControlKind::Custom, "卡片表", 8, 350, 600, 200).Custom(kCardTableControl),
-      ControlSpec(ControlKind::Custom, "参照表格", 0, 0, 100, 100, "", kHidden).Custom(kCardTableControl),
+      ControlSpec(ControlKind::Custom, "参照表格", 0, 0, 100, 100, "", kHidden)
+          .Custom(kCardTableControl),
   };
   return s;
 }

@@ -1,6 +1,6 @@
 // The advanced grid under Wine, driven by real window messages.
-#include <windows.h>
 #include <objidl.h>
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text_convert.h"
+#include "core/text/text_convert.h"
 #include "runtime/grid.h"
 #include "runtime/tests/test_support.h"
 
@@ -68,9 +68,15 @@ void ClickCell(Grid& g, int row, int col, bool twice = false) {
 struct EventLog {
   std::vector<std::string> lines;
   void Attach(Grid& g) {
-    g.onCurrentCellChanged = [this](int r, int c) { lines.push_back("current " + std::to_string(r) + "," + std::to_string(c)); };
-    g.onCellChanged = [this](int r, int c) { lines.push_back("changed " + std::to_string(r) + "," + std::to_string(c)); };
-    g.onCellEdited = [this](int r, int c) { lines.push_back("edited " + std::to_string(r) + "," + std::to_string(c)); };
+    g.onCurrentCellChanged = [this](int r, int c) {
+      lines.push_back("current " + std::to_string(r) + "," + std::to_string(c));
+    };
+    g.onCellChanged = [this](int r, int c) {
+      lines.push_back("changed " + std::to_string(r) + "," + std::to_string(c));
+    };
+    g.onCellEdited = [this](int r, int c) {
+      lines.push_back("edited " + std::to_string(r) + "," + std::to_string(c));
+    };
   }
 };
 
@@ -117,7 +123,8 @@ TEST_F(GridControlTest, MergedHeadingsPaintAsOneCell) {
   RECT name{};
   ASSERT_TRUE(grid.CellRect(1, 0, &name));  // the merge's whole rectangle
   EXPECT_EQ(name.top, 0);
-  EXPECT_EQ(GetPixel(mem, name.left + 3, grid.RowHeight(0) - 1), static_cast<COLORREF>(grid.CellBackColor(0, 0)));
+  EXPECT_EQ(GetPixel(mem, name.left + 3, grid.RowHeight(0) - 1),
+            static_cast<COLORREF>(grid.CellBackColor(0, 0)));
   SelectObject(mem, old);
   DeleteObject(bmp);
   DeleteDC(mem);
@@ -336,8 +343,10 @@ TEST_F(GridControlTest, DropDownCellsOfferTheirItemsAndTakeTypedText) {
   combo = grid.EditorHandle();
   SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
   SendMessageW(combo, CB_SETCURSEL, 1, 0);
-  SendMessageW(grid.Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
-  SendMessageW(grid.Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_CLOSEUP), reinterpret_cast<LPARAM>(combo));
+  SendMessageW(grid.Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELENDOK),
+               reinterpret_cast<LPARAM>(combo));
+  SendMessageW(grid.Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_CLOSEUP),
+               reinterpret_cast<LPARAM>(combo));
   Host::Pump();
   EXPECT_FALSE(grid.IsEditing());
   EXPECT_EQ(U8(grid.CellText(1, 1)), U8("日期型"));
@@ -449,7 +458,8 @@ TEST_F(GridControlTest, ProductsAndTheCellChangedEventSeeTheNewAmount) {
   grid.SetColumnCount(14);
   grid.SetRowCount(3);
   grid.SetFixedRows(2);
-  for (int c = 4; c <= 13; ++c) grid.SetColumnKind(c, GridColumnKind::Number, (c == 7 || c == 10) ? 0 : 2);
+  for (int c = 4; c <= 13; ++c)
+    grid.SetColumnKind(c, GridColumnKind::Number, (c == 7 || c == 10) ? 0 : 2);
   grid.SetProductColumn(9, 7, 8);
   grid.SetProductColumn(12, 10, 11);
   grid.SetReadOnly({2, 9, 2, 9});

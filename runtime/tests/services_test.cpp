@@ -1,14 +1,14 @@
 // Runtime services: message box and input box driven by posted keys, the folder and file dialogs,
 // the popup menu, the notification-area icon, the clipboard and starting programs.
-#include <windows.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "core/text_convert.h"
+#include "core/text/text_convert.h"
 #include "runtime/clipboard.h"
 #include "runtime/dialogs.h"
 #include "runtime/printer.h"
@@ -72,8 +72,11 @@ TEST(ServicesTest, MessageBoxShowsTextTitleAndIconAndAnswersKeys) {
 
   // Esc answers 取消 in an OK/Cancel box; a button of a Yes/No box answers for itself
   WhenWindow(L"#32770", "确认", [&](HWND box) { test::PostKey(box, VK_ESCAPE); });
-  EXPECT_EQ(RuntimeMessageBox(owner->Hwnd(), "是否关闭程序?", "确认", kMsgOkCancel | kMsgIconQuestion), kAnswerCancel);
-  WhenWindow(L"#32770", "确认", [&](HWND box) { PostMessageW(GetDlgItem(box, IDNO), BM_CLICK, 0, 0); });
+  EXPECT_EQ(
+      RuntimeMessageBox(owner->Hwnd(), "是否关闭程序?", "确认", kMsgOkCancel | kMsgIconQuestion),
+      kAnswerCancel);
+  WhenWindow(L"#32770", "确认",
+             [&](HWND box) { PostMessageW(GetDlgItem(box, IDNO), BM_CLICK, 0, 0); });
   EXPECT_EQ(RuntimeMessageBox(owner->Hwnd(), "继续?", "确认", kMsgYesNo), kAnswerNo);
 }
 
@@ -157,7 +160,8 @@ TEST(ServicesTest, FolderAndFileDialogs) {
     SetWindowTextW(name, Wide(file).c_str());
     PostMessageW(box, WM_COMMAND, IDOK, 0);
   });
-  std::string chosen = OpenFileDialog(owner->Hwnd(), "选择照片", {{"图片文件", "*.JPG;*.BMP;*.GIF"}}, folder);
+  std::string chosen =
+      OpenFileDialog(owner->Hwnd(), "选择照片", {{"图片文件", "*.JPG;*.BMP;*.GIF"}}, folder);
   EXPECT_EQ(chosen, file);
   EXPECT_EQ(filter_text, "图片文件");
   _wremove(Wide(file).c_str());
@@ -247,10 +251,12 @@ TEST(ServicesTest, ProgramsStartOnlyByFullPath) {
   EXPECT_FALSE(SpawnProgram(Narrow(sys) + "\\no-such-program.exe"));
 
   // started without waiting: it leaves a file behind
-  std::string marker = test::OutputFolder() + "\\spawned 标记" + std::to_string(GetCurrentProcessId()) + ".txt";
+  std::string marker =
+      test::OutputFolder() + "\\spawned 标记" + std::to_string(GetCurrentProcessId()) + ".txt";
   _wremove(Wide(marker).c_str());
   ASSERT_TRUE(SpawnProgram(cmd, "/c echo x> " + QuoteArgument(marker)));
-  EXPECT_TRUE(PumpUntil([&] { return GetFileAttributesW(Wide(marker).c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000));
+  EXPECT_TRUE(PumpUntil(
+      [&] { return GetFileAttributesW(Wide(marker).c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000));
   _wremove(Wide(marker).c_str());
 
   EXPECT_EQ(QuoteArgument("plain"), "plain");
@@ -277,7 +283,8 @@ TEST(ServicesTest, RandomIntegersStayInTheirInclusiveRange) {
   std::vector<int> first;
   for (int i = 0; i < 5; ++i) first.push_back(RandomInteger(10000000, 49000000));
   SeedRandom(99);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(RandomInteger(10000000, 49000000), first[static_cast<size_t>(i)]);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(RandomInteger(10000000, 49000000), first[static_cast<size_t>(i)]);
 }
 
 // The print-settings dialog lists the default printer's paper names, or keeps its designed
@@ -299,7 +306,8 @@ TEST(ServicesTest, ProgramFolderHoldsTheRunningProgram) {
   std::string folder = ProgramFolder();
   ASSERT_FALSE(folder.empty());
   EXPECT_NE(folder.back(), '\\');
-  EXPECT_NE(GetFileAttributesW(Wide(folder + "\\runtime_tests.exe").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(GetFileAttributesW(Wide(folder + "\\runtime_tests.exe").c_str()),
+            INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace

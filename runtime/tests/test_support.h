@@ -2,16 +2,16 @@
 // inside whatever message loop is running (modal ones too), finding the dialog a step should
 // drive, real input messages, and pictures of what a test drew.
 #pragma once
-#include <windows.h>
-#include <objidl.h>
 #include <gdiplus.h>
+#include <objidl.h>
+#include <windows.h>
 
 #include <chrono>
 #include <functional>
 #include <map>
 #include <string>
 
-#include "core/text_convert.h"
+#include "core/text/text_convert.h"
 #include "runtime/picture.h"
 #include "runtime/window.h"
 
@@ -170,7 +170,8 @@ inline LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 // destroyed with the object.
 class Host {
  public:
-  explicit Host(int width = 900, int height = 600, const wchar_t* caption = L"test host", bool visible = true) {
+  explicit Host(int width = 900, int height = 600, const wchar_t* caption = L"test host",
+                bool visible = true) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = &HostProc;
@@ -180,8 +181,8 @@ class Host {
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     RegisterClassExW(&wc);
     hwnd_ = CreateWindowExW(0, wc.lpszClassName, caption,
-                            WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | (visible ? WS_VISIBLE : 0), 0, 0, width,
-                            height, nullptr, nullptr, wc.hInstance, nullptr);
+                            WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | (visible ? WS_VISIBLE : 0), 0,
+                            0, width, height, nullptr, nullptr, wc.hInstance, nullptr);
     if (visible) SetForegroundWindow(hwnd_);
     PumpPending();
   }

@@ -1,7 +1,7 @@
 // The tree box under Wine, driven by real window messages.
-#include <windows.h>
-#include <objidl.h>
 #include <commctrl.h>
+#include <objidl.h>
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "core/text_convert.h"
-#include "core/tree_stream.h"
+#include "core/table/tree_stream.h"
+#include "core/text/text_convert.h"
 #include "runtime/grid.h"
 #include "runtime/tests/test_support.h"
 #include "runtime/tree_box.h"
 
 namespace kelvra {
-
 
 namespace {
 
@@ -40,13 +39,15 @@ TreeNodeRecord Node(const char* caption, int depth, int image = 0, int value = 0
 
 // A: B (C), D; E
 std::string SampleStream() {
-  return EncodeTreeStream({Node("总公司", 1, 0, 1), Node("财务部", 2, 2, 2), Node("出纳组", 3, 4, 3),
-                           Node("人事部", 2, 2, 4), Node("营业员", 1, 0, 5)});
+  return EncodeTreeStream({Node("总公司", 1, 0, 1), Node("财务部", 2, 2, 2),
+                           Node("出纳组", 3, 4, 3), Node("人事部", 2, 2, 4),
+                           Node("营业员", 1, 0, 5)});
 }
 
 std::vector<std::string> Walk(const TreeBox& tree) {
   std::vector<std::string> out;
-  for (int i = 0; i < tree.ItemCount(); ++i) out.push_back(GbkToUtf8(tree.ItemCaption(i)) + "/" + std::to_string(tree.ItemDepth(i)));
+  for (int i = 0; i < tree.ItemCount(); ++i)
+    out.push_back(GbkToUtf8(tree.ItemCaption(i)) + "/" + std::to_string(tree.ItemDepth(i)));
   return out;
 }
 
@@ -75,14 +76,16 @@ POINT ItemCentre(TreeBox& tree, int index) {
   std::vector<HTREEITEM> flat;
   HWND tv = tree.TreeHandle();
   std::vector<HTREEITEM> stack;
-  for (HTREEITEM h = TreeView_GetRoot(tv); h; h = TreeView_GetNextSibling(tv, h)) stack.push_back(h);
+  for (HTREEITEM h = TreeView_GetRoot(tv); h; h = TreeView_GetNextSibling(tv, h))
+    stack.push_back(h);
   std::reverse(stack.begin(), stack.end());
   while (!stack.empty()) {
     HTREEITEM h = stack.back();
     stack.pop_back();
     flat.push_back(h);
     std::vector<HTREEITEM> kids;
-    for (HTREEITEM k = TreeView_GetChild(tv, h); k; k = TreeView_GetNextSibling(tv, k)) kids.push_back(k);
+    for (HTREEITEM k = TreeView_GetChild(tv, h); k; k = TreeView_GetNextSibling(tv, k))
+      kids.push_back(k);
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
   }
   HTREEITEM handle = flat.at(static_cast<size_t>(index));
@@ -193,8 +196,8 @@ TEST_F(TreeBoxTest, AddsRemovesAndClearsInFlatOrder) {
   int grandchild = tree.AddItem("孙", 2);
   EXPECT_EQ(grandchild, 3);
   EXPECT_EQ(tree.AddItem("x", 99), -1);
-  EXPECT_EQ(Walk(tree), Expect({"总公司/1", "财务部/2", "出纳组/3", "孙/4", "人事部/2", "新子项目/2",
-                                                  "营业员/1", "新项目/1"}));
+  EXPECT_EQ(Walk(tree), Expect({"总公司/1", "财务部/2", "出纳组/3", "孙/4", "人事部/2",
+                                "新子项目/2", "营业员/1", "新项目/1"}));
   // Removing an item takes its descendants.
   ASSERT_TRUE(tree.RemoveItem(1));
   EXPECT_EQ(Walk(tree), Expect({"总公司/1", "人事部/2", "新子项目/2", "营业员/1", "新项目/1"}));
@@ -204,14 +207,18 @@ TEST_F(TreeBoxTest, AddsRemovesAndClearsInFlatOrder) {
   EXPECT_EQ(U8(tree.ItemCaption(4)), U8("改名"));
   HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32, 8, 0);
   tree.SetImageList(images);
-  EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SendMessageW(tree.TreeHandle(), TVM_GETIMAGELIST, TVSIL_NORMAL, 0)), images);
+  EXPECT_EQ(reinterpret_cast<HIMAGELIST>(
+                SendMessageW(tree.TreeHandle(), TVM_GETIMAGELIST, TVSIL_NORMAL, 0)),
+            images);
   tree.SetItemImages(4, 6, 7);
   EXPECT_EQ(tree.ItemImage(4), 6);
   EXPECT_EQ(tree.ItemSelectedImage(4), 7);
   TVITEMW shown{};
   shown.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-  HTREEITEM second = TreeView_GetNextSibling(tree.TreeHandle(), TreeView_GetRoot(tree.TreeHandle()));
-  shown.hItem = TreeView_GetNextSibling(tree.TreeHandle(), second);  // item 4, the last top-level item
+  HTREEITEM second =
+      TreeView_GetNextSibling(tree.TreeHandle(), TreeView_GetRoot(tree.TreeHandle()));
+  shown.hItem =
+      TreeView_GetNextSibling(tree.TreeHandle(), second);  // item 4, the last top-level item
   TreeView_GetItem(tree.TreeHandle(), &shown);
   EXPECT_EQ(shown.iImage, 6);
   EXPECT_EQ(shown.iSelectedImage, 7);
@@ -350,7 +357,8 @@ TEST(GridTreePicture, SavesAPopulatedWindowAsPng) {
   tree.SetCurrentItem(2);
   Grid grid;
   ASSERT_TRUE(grid.Create(host.hwnd(), 302, 216, 8, 760, 460));
-  const char* items[] = {"基本工资", "岗位工资", "奖金", "加班费", "养老保险", "医疗保险", "个人所得税"};
+  const char* items[] = {"基本工资", "岗位工资", "奖金",      "加班费",
+                         "养老保险", "医疗保险", "个人所得税"};
   int e = 4, d = 3, n = 16;
   int cols = e + d + 2;
   grid.SetColumnCount(cols);
@@ -406,7 +414,8 @@ TEST(GridTreePicture, SavesAPopulatedWindowAsPng) {
   rights.SetCellText(0, 2, "密码");
   rights.SetColumnKind(1, GridColumnKind::Check);
   rights.SetColumnKind(2, GridColumnKind::Password);
-  const char* rows[] = {"数据管理", "数据备份", "数据清理", "人事工资", "人事档案", "工资管理", "管理员权"};
+  const char* rows[] = {"数据管理", "数据备份", "数据清理", "人事工资",
+                        "人事档案", "工资管理", "管理员权"};
   for (int r = 1; r <= 7; ++r) {
     rights.SetCellText(r, 0, rows[r - 1]);
     bool caption = r == 1 || r == 4;

@@ -1,7 +1,7 @@
 // Kit start-up, fonts, window class and the window-table lookups, under Wine.
 #include <iostream>
 
-#include "core/text_convert.h"
+#include "core/text/text_convert.h"
 #include "skin/tests/base_fixture.h"
 
 namespace kelvra::test {
@@ -75,8 +75,8 @@ TEST(BaseKit, SecondStartAndWindowClass) {
   second.StartSkinKit();  // its class registration is refused without consequence
   EXPECT_NE(second.DefaultFont, nullptr);
   EXPECT_FALSE(RegisterSkinWindowClass(SkinClassWindowProc));
-  HWND box = CreateWindowExW(0, kSkinWindowClassName, L"", WS_POPUP, 0, 0, 50, 50, nullptr,
-                             nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND box = CreateWindowExW(0, kSkinWindowClassName, L"", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(box, nullptr);
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);

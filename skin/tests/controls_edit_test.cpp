@@ -1,7 +1,7 @@
 // The edit box: the GBK character model, typing and deleting by character, the input modes,
 // the maximum length, selection keys, the clipboard, password masks and the hit test, first with
 // a fake measurer on a box outside any window, then in a real window with real messages.
-#include "core/text_convert.h"
+#include "core/text/text_convert.h"
 #include "runtime/clipboard.h"
 #include "skin/controls/edit_box.h"
 #include "skin/tests/controls_fixture.h"
@@ -49,7 +49,10 @@ class EditLogic : public ::testing::Test {
     };
     SetShift(false);
   }
-  void TearDown() override { ResetEditBoxClipboard(); SetShift(false); }
+  void TearDown() override {
+    ResetEditBoxClipboard();
+    SetShift(false);
+  }
   void Type(const std::string& bytes) {
     for (unsigned char b : bytes) box.HandleEditKey(0, 0, b, 1, 1);
   }
@@ -74,7 +77,10 @@ TEST_F(EditLogic, DigitModesFilterEachByte) {
       {EditDigitsPoint, "1a2.3", "12.3"},
       {EditDigitsPoint, "...", "..."},
       {EditDigits, kGong + "7", "7"},
-      {EditNormal, "a\r\t\x1b" "b", "ab"},  // Enter, Tab and Esc insert nothing
+      {EditNormal,
+       "a\r\t\x1b"
+       "b",
+       "ab"},  // Enter, Tab and Esc insert nothing
   };
   for (const Case& c : cases) {
     box.EditInputMode(c.mode);

@@ -1,12 +1,12 @@
 #include "skin/tests/controls_fixture.h"
 
-#include "core/text_convert.h"
+#include "core/text/text_convert.h"
 
 namespace kelvra::test {
 
 namespace {
-const CLSID kPngEncoder = {0x557cf406, 0x1a04, 0x11d3,
-                           {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+const CLSID kPngEncoder = {
+    0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
 }
 
 SkinWindowOptions SkinnedWindow::Plain() {
@@ -76,7 +76,9 @@ void SkinnedWindow::Key(WPARAM vk) {
 
 void SkinnedWindow::Char(wchar_t ch) { SendMessageW(hwnd, WM_CHAR, ch, 1); }
 
-bool SkinnedWindow::Save(const std::string& fileName) const { return SaveBackBuffer(Record(), fileName); }
+bool SkinnedWindow::Save(const std::string& fileName) const {
+  return SaveBackBuffer(Record(), fileName);
+}
 
 bool SaveBackBuffer(const WindowRecord& rec, const std::string& fileName) {
   gp::GdipFlush(rec.composeGraphics, Gdiplus::FlushIntentionSync);

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/text_convert.h"
+#include "core/text/text_convert.h"
 #include "skin/base/drawing.h"
 
 namespace kelvra {
@@ -784,9 +784,7 @@ LRESULT SkinWindow::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       return tail();
     }
     case WM_MOVE:
-    case WM_EXITSIZEMOVE:
-      RefreshRect(hwnd);
-      return tail();
+    case WM_EXITSIZEMOVE: RefreshRect(hwnd); return tail();
     case WM_SIZE:
       RefreshRect(hwnd);
       HandleWindowSize(hwnd, GetLowWord(lParam), GetHighWord(lParam));
@@ -845,34 +843,22 @@ LRESULT SkinWindow::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       if (wParam == 0) return 1;
       if (IsIconic(hwnd)) return tail();
       return 0;
-    case WM_KEYDOWN:
-      HandleWindowKeyDown(hwnd, wParam, lParam);
-      return tail();
-    case WM_KEYUP:
-      HandleWindowKeyUp(hwnd, wParam, lParam);
-      return tail();
-    case WM_CHAR:
-      HandleWindowChar(hwnd, wParam, lParam);
-      return tail();
-    case WM_SYSKEYDOWN:
-      HandleWindowSysKeyDown(hwnd, wParam, lParam);
-      return tail();
+    case WM_KEYDOWN: HandleWindowKeyDown(hwnd, wParam, lParam); return tail();
+    case WM_KEYUP: HandleWindowKeyUp(hwnd, wParam, lParam); return tail();
+    case WM_CHAR: HandleWindowChar(hwnd, wParam, lParam); return tail();
+    case WM_SYSKEYDOWN: HandleWindowSysKeyDown(hwnd, wParam, lParam); return tail();
     case WM_COMMAND:
       // Only a menu command (no control handle) becomes a system command; a child control's
       // notification must never close, move or size the window.
       if (lParam == 0) SendMessageW(hwnd, WM_SYSCOMMAND, wParam, 0);
       return tail();
-    case WM_TIMER:
-      HandleWindowTimer(hwnd, wParam, lParam);
-      return tail();
+    case WM_TIMER: HandleWindowTimer(hwnd, wParam, lParam); return tail();
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
-    case WM_MOUSELEAVE:
-      MouseSteps(hwnd, message, wParam, lParam);
-      return tail();
+    case WM_MOUSELEAVE: MouseSteps(hwnd, message, wParam, lParam); return tail();
     case WM_LBUTTONDBLCLK:
       SendMessageW(hwnd, WM_LBUTTONDOWN, static_cast<WPARAM>(SyntheticInputMarker), lParam);
       return 0;
@@ -884,17 +870,11 @@ LRESULT SkinWindow::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         pressedControl = 0;
       }
       return tail();
-    case WM_MOUSEWHEEL:
-      HandleWindowWheel(hwnd, message, wParam, lParam);
-      return tail();
-    case MsgRegisterMnemonic:
-      return HandleMnemonicMessage(wParam, lParam);
-    case MsgGetBackgroundImage:
-      return reinterpret_cast<LRESULT>(backgroundImage.GetImageHandle());
-    case MsgGetThemeColour:
-      return static_cast<LRESULT>(themeColour);
-    default:
-      return tail();
+    case WM_MOUSEWHEEL: HandleWindowWheel(hwnd, message, wParam, lParam); return tail();
+    case MsgRegisterMnemonic: return HandleMnemonicMessage(wParam, lParam);
+    case MsgGetBackgroundImage: return reinterpret_cast<LRESULT>(backgroundImage.GetImageHandle());
+    case MsgGetThemeColour: return static_cast<LRESULT>(themeColour);
+    default: return tail();
   }
 }
 
@@ -1124,8 +1104,7 @@ void SkinWindow::MouseSteps(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_RBUTTONUP:
       if (hit != 0) Fire(rightMouseUpHandler, hwnd, hit);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -1514,8 +1493,7 @@ int32_t SkinWindow::SetCaptionButtonState(int32_t buttonId, int32_t what,
                             static_cast<int32_t>(r->width), static_cast<int32_t>(r->height), 1);
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return 0;
 }

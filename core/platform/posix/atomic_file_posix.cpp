@@ -8,8 +8,8 @@
 #include <cstring>
 #include <random>
 
-#include "core/atomic_file.h"
-#include "core/text_convert.h"
+#include "core/files/atomic_file.h"
+#include "core/text/text_convert.h"
 
 namespace kelvra {
 namespace {
@@ -117,7 +117,8 @@ bool WriteWholeFile(const std::string& path, std::string_view data, std::string*
   }
   // Make the rename itself durable.
   const size_t slash = native.find_last_of('/');
-  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : native.substr(0, slash));
+  const std::string dir =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : native.substr(0, slash));
   const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);

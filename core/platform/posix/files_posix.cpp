@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "core/files.h"
+#include "core/files/files.h"
 #include "core/platform/files_native.h"
-#include "core/text_convert.h"
+#include "core/text/text_convert.h"
 
 namespace kelvra {
 namespace {

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/table_io.h"
-#include "core/table_io_seams.h"
-#include "core/text_convert.h"
+#include "core/table/table_io.h"
+#include "core/table/table_io_seams.h"
+#include "core/text/text_convert.h"
 
 namespace kelvra {
 
@@ -26,10 +26,8 @@ std::string Sys(const std::string& path) {
   return p;
 }
 
-
 [[noreturn]] void CrashNow() { _exit(77); }
 }  // namespace
-
 
 TableFileHandle::~TableFileHandle() { Close(); }
 

@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "core/text_convert.h"
+#include "core/text/text_convert.h"
 
 namespace kelvra {
 namespace {

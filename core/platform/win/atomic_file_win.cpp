@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <random>
 
-#include "core/atomic_file.h"
-#include "core/text_convert.h"
+#include "core/files/atomic_file.h"
+#include "core/text/text_convert.h"
 
 namespace kelvra {
 namespace {

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/files.h"
+#include "core/files/files.h"
 #include "core/platform/files_native.h"
-#include "core/text_convert.h"
+#include "core/text/text_convert.h"
 
 namespace kelvra {
 namespace {
@@ -67,7 +67,8 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>* entries) {
   if (!pattern.empty() && pattern.back() != L'\\') pattern.push_back(L'\\');
   pattern.push_back(L'*');
   WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr, 0);
+  HANDLE h =
+      FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr, 0);
   if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
   do {
     std::wstring n = fd.cFileName;

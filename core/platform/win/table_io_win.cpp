@@ -3,9 +3,9 @@
 
 #include <cstdlib>
 
-#include "core/table_io.h"
-#include "core/table_io_seams.h"
-#include "core/text_convert.h"
+#include "core/table/table_io.h"
+#include "core/table/table_io_seams.h"
+#include "core/text/text_convert.h"
 
 namespace kelvra {
 
@@ -13,8 +13,10 @@ namespace {
 using table_io_seams::CrashCheck;
 using table_io_seams::Refused;
 
-
-[[noreturn]] void CrashNow() { TerminateProcess(GetCurrentProcess(), 77); std::abort(); }
+[[noreturn]] void CrashNow() {
+  TerminateProcess(GetCurrentProcess(), 77);
+  std::abort();
+}
 
 std::wstring Wide(const std::string& path) {
   std::u16string w = GbkToUtf16(path);
@@ -22,7 +24,6 @@ std::wstring Wide(const std::string& path) {
 }
 HANDLE H(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 }  // namespace
-
 
 TableFileHandle::~TableFileHandle() { Close(); }
 

@@ -1,7 +1,7 @@
 // Code page 936 through the Windows conversion functions (never the ANSI code page).
 #include <windows.h>
 
-#include "core/text_convert.h"
+#include "core/text/text_convert.h"
 
 namespace kelvra {
 namespace {
@@ -39,7 +39,8 @@ std::u16string GbkToUtf16(std::string_view gbk) {
       i += 2;
       continue;
     }
-    out.push_back(Convert936(gbk.data() + i, 1, w, 2) == 1 ? static_cast<char16_t>(w[0]) : u'\xFFFD');
+    out.push_back(Convert936(gbk.data() + i, 1, w, 2) == 1 ? static_cast<char16_t>(w[0])
+                                                           : u'\xFFFD');
     ++i;
   }
   return out;

@@ -1,0 +1,165 @@
+#include "core/crypto/cipher.h"
+
+#include <gcrypt.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace kelvra {
+namespace {
+
+constexpr char kMagic[4] = {'K', 'V', 'C', '1'};
+constexpr size_t kSaltSize = 16;
+constexpr size_t kNonceSize = 12;
+constexpr size_t kTagSize = 16;
+constexpr size_t kKeySize = 32;
+constexpr size_t kHeaderSize = 4 + 4 + kSaltSize + kNonceSize;
+
+// The derivation input: a fixed prefix and the text key, so the empty key is a key as well.
+std::string KeyInput(std::string_view key) {
+  std::string in = "kelvra-cipher:";
+  in.append(key);
+  return in;
+}
+
+bool CryptoReady() {
+  static std::once_flag once;
+  static bool ready = false;
+  std::call_once(once, [] {
+    if (!gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P)) {
+      if (!gcry_check_version(GCRYPT_VERSION)) return;
+      gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+      gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+    }
+    ready = true;
+  });
+  return ready;
+}
+
+void PutU32(char* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+uint32_t GetU32(const char* p) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
+  return v;
+}
+
+// One AES-256-GCM pass over `in` into `out` (same size). Encrypting computes `tag`; decrypting
+// checks it. The header is the additional authenticated data.
+bool RunGcm(bool encrypt, const unsigned char* key, std::string_view header, const char* nonce,
+            const char* in, size_t size, char* out, char* tag) {
+  gcry_cipher_hd_t hd = nullptr;
+  if (gcry_cipher_open(&hd, GCRY_CIPHER_AES256, GCRY_CIPHER_MODE_GCM, 0)) return false;
+  bool ok = !gcry_cipher_setkey(hd, key, kKeySize) && !gcry_cipher_setiv(hd, nonce, kNonceSize) &&
+            !gcry_cipher_authenticate(hd, header.data(), header.size());
+  if (ok) {
+    gcry_cipher_final(hd);
+    if (size == 0) {
+      // Nothing to process; the tag still covers the header.
+    } else if (encrypt) {
+      ok = !gcry_cipher_encrypt(hd, out, size, in, size);
+    } else {
+      ok = !gcry_cipher_decrypt(hd, out, size, in, size);
+    }
+  }
+  if (ok) {
+    ok =
+        encrypt ? !gcry_cipher_gettag(hd, tag, kTagSize) : !gcry_cipher_checktag(hd, tag, kTagSize);
+  }
+  gcry_cipher_close(hd);
+  return ok;
+}
+
+}  // namespace
+
+bool RandomBytes(void* buffer, size_t size) {
+  if (!CryptoReady()) return false;
+  gcry_randomize(buffer, size, GCRY_STRONG_RANDOM);
+  return true;
+}
+
+bool DerivePbkdf2Sha256(std::string_view password, std::string_view salt, uint32_t iterations,
+                        void* out, size_t size) {
+  if (!CryptoReady() || iterations == 0 || salt.empty() || password.empty()) return false;
+  return gcry_kdf_derive(password.data(), password.size(), GCRY_KDF_PBKDF2, GCRY_MD_SHA256,
+                         salt.data(), salt.size(), iterations, size, out) == 0;
+}
+
+bool ConstantTimeEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (size_t i = 0; i < a.size(); ++i)
+    diff |= static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i]);
+  return diff == 0;
+}
+
+void WipeText(std::string* text) {
+  if (!text) return;
+  volatile char* p = text->data();
+  for (size_t i = 0; i < text->size(); ++i) p[i] = 0;
+  text->clear();
+}
+
+bool EncryptBytes(std::string_view plain, std::string_view key, std::string* out) {
+  return EncryptBytes(plain, key, kCipherIterations, out);
+}
+
+bool EncryptBytes(std::string_view plain, std::string_view key, uint32_t iterations,
+                  std::string* out) {
+  out->clear();
+  if (iterations < kMinCipherIterations || iterations > kMaxCipherIterations) return false;
+  std::string result(kHeaderSize + plain.size() + kTagSize, '\0');
+  char* p = result.data();
+  std::memcpy(p, kMagic, 4);
+  PutU32(p + 4, iterations);
+  if (!RandomBytes(p + 8, kSaltSize)) return false;
+  gcry_create_nonce(p + 8 + kSaltSize, kNonceSize);
+  unsigned char k[kKeySize];
+  if (!DerivePbkdf2Sha256(KeyInput(key), std::string_view(p + 8, kSaltSize), iterations, k,
+                          kKeySize))
+    return false;
+  const bool ok = RunGcm(true, k, std::string_view(p, kHeaderSize), p + 8 + kSaltSize, plain.data(),
+                         plain.size(), p + kHeaderSize, p + kHeaderSize + plain.size());
+  std::memset(k, 0, sizeof k);
+  if (!ok) return false;
+  *out = std::move(result);
+  return true;
+}
+
+bool LooksEnciphered(std::string_view data) {
+  return data.size() >= kCipherOverhead && std::memcmp(data.data(), kMagic, 4) == 0;
+}
+
+bool DecryptBytes(std::string_view cipher, std::string_view key, std::string* out,
+                  std::string* error) {
+  out->clear();
+  auto fail = [&](const char* why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (cipher.size() < kCipherOverhead) return fail("密文不完整：长度不足");
+  if (std::memcmp(cipher.data(), kMagic, 4) != 0) return fail("不是本系统加密的数据");
+  const uint32_t iterations = GetU32(cipher.data() + 4);
+  if (iterations < kMinCipherIterations || iterations > kMaxCipherIterations)
+    return fail("密文头已损坏");
+  const size_t size = cipher.size() - kCipherOverhead;
+  unsigned char k[kKeySize];
+  if (!DerivePbkdf2Sha256(KeyInput(key), cipher.substr(8, kSaltSize), iterations, k, kKeySize))
+    return fail("加密库不可用");
+  std::string plain(size, '\0');
+  std::string tag(cipher.substr(kHeaderSize + size, kTagSize));
+  const bool ok = RunGcm(false, k, cipher.substr(0, kHeaderSize), cipher.data() + 8 + kSaltSize,
+                         cipher.data() + kHeaderSize, size, plain.data(), tag.data());
+  std::memset(k, 0, sizeof k);
+  if (!ok) {
+    WipeText(&plain);
+    return fail("密码错误或数据已损坏");
+  }
+  *out = std::move(plain);
+  if (error) error->clear();
+  return true;
+}
+
+}  // namespace kelvra

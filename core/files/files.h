@@ -1,0 +1,103 @@
+// Files and folders. Paths are GBK texts as the rest of the program builds them ("\" between
+// the parts; "/" is accepted too). On Windows they go to the W functions as UTF-16 (code page
+// 936), on POSIX to the system as UTF-8 with "\" turned into "/".
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/files/atomic_file.h"  // ReadWholeFile, WriteWholeFile, MakeFolder
+
+namespace kelvra {
+
+// ---- path texts (GBK-aware: a "\" that is the trail byte of a character is no separator)
+
+// True when the last character of the path is "\" or "/".
+bool EndsWithSeparator(std::string_view path);
+// Appends "\" unless the path already ends with a separator (an empty path stays empty).
+void AddTrailingSeparator(std::string* path);
+// folder + "\" + name (no doubled separator).
+std::string JoinPath(std::string_view folder, std::string_view name);
+// The part after the last separator, and the part before it ("" when there is none).
+std::string PathFileName(std::string_view path);
+std::string PathParent(std::string_view path);
+
+// ---- tests
+
+bool PathExists(const std::string& path);   // a file or a folder
+bool IsDirectory(const std::string& path);  // an existing folder
+bool IsRegularFile(const std::string& path);
+// Size of a file in bytes; -1 when it is no readable file.
+int64_t FileSize(const std::string& path);
+// The bytes of a regular file; empty when there is none at the path or it cannot be read (for
+// optional pictures and skins, where a missing file means "none").
+std::string FileBytesOrEmpty(const std::string& path);
+
+// ---- folders
+
+// Makes the folder and every missing folder above it.
+bool MakeFolderPath(const std::string& path);
+// Removes a folder with everything in it; true when it is gone afterwards (a missing folder too).
+bool DeleteFolderTree(const std::string& path);
+
+struct FolderEntry {
+  std::string name;  // GBK, without the folder
+  bool isFolder = false;
+  bool isLink = false;  // a symbolic link or other reparse point
+  int64_t size = 0;
+  int64_t modified = 0;  // last write, seconds since 1970-01-01 UTC
+};
+// Entries of a folder without "." and "..", sorted by name bytes; false when it cannot be read.
+bool ListFolder(const std::string& folder, std::vector<FolderEntry>* entries);
+
+// Windows file-name matching: "*" any run, "?" one character; as FindFirstFile does, "*.*"
+// matches every name, "?" before a "." or at the end also matches nothing, ".?"/".*" at the
+// end also match a name without an extension ("*.?" finds "abc" and "abc.d"), and "*." finds
+// names without an extension. Letters A-Z compare without regard to case.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+enum class FindWhat { kFiles, kFolders, kBoth };
+// Names (without folder) matching a pattern path such as "C:\data\*.edb", sorted.
+std::vector<std::string> FindFiles(const std::string& patternPath,
+                                   FindWhat what = FindWhat::kFiles);
+
+// ---- files
+
+// Copies a file over the target (a file of that name is replaced). The copy goes to a temporary
+// file beside the target first, so the target is either the old or the whole new file.
+bool CopyFileOver(const std::string& from, const std::string& to);
+// Renames a file or folder; fails when the new name exists already.
+bool RenamePath(const std::string& from, const std::string& to);
+// Moves a file over an existing one in one step (the temp-file-then-replace of every save).
+bool ReplaceFileWith(const std::string& from, const std::string& to);
+// Deletes a file; true when it is gone afterwards (a missing file too). A folder is not deleted.
+bool DeleteFileAt(const std::string& path);
+
+// Appends text at the end of a file, making the file when it is missing.
+bool AppendTextToFile(const std::string& path, std::string_view text);
+
+// A temporary name beside `path` that does not exist yet (same folder, so a rename replaces).
+std::string TemporaryNameBeside(const std::string& path);
+
+// Low level: opens a file with a stdio mode ("rb", "wb", "ab"); nullptr on failure.
+std::FILE* OpenFile(const std::string& path, const char* mode);
+// Pushes a written file's data to the disk before it is renamed into place.
+bool FlushFileToDisk(std::FILE* f);
+
+// ---- folder copy
+
+// Called once for every folder that CopyFolderTree enters (the window layer lets pending
+// window messages run there so a long copy does not freeze the windows). Empty: nothing runs.
+void SetFolderCopyPump(std::function<void()> pump);
+
+// Copies the files and sub-folders of `source` into `target`, recursively, replacing files of
+// the same names. Both texts get a trailing "\" when they lack one. Sub-folders whose names
+// begin with "." are not copied; for such a name (other than "." and "..") an empty folder is
+// made. A missing source gives an empty target folder. Returns false as soon as the target folder
+// cannot be made or a file cannot be copied, true when the whole tree was copied.
+bool CopyFolderTree(std::string& source, std::string& target);
+
+}  // namespace kelvra

@@ -1,0 +1,93 @@
+#include "core/table/table_crypto.h"
+
+#include <gcrypt.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace kelvra {
+
+namespace {
+void InitGcrypt() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (!gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P)) {
+      gcry_check_version(nullptr);
+      gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+      gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+    }
+  });
+}
+}  // namespace
+
+bool DeriveTableKey(std::string_view password, const uint8_t* salt, uint32_t iterations,
+                    TableKeyMaterial* out) {
+  InitGcrypt();
+  uint8_t both[64];
+  // An empty passphrase is refused by the library; such tables are never enciphered.
+  if (password.empty() || iterations == 0) return false;
+  gcry_error_t e =
+      gcry_kdf_derive(password.data(), password.size(), GCRY_KDF_PBKDF2, GCRY_MD_SHA256, salt,
+                      kTableSaltSize, iterations, sizeof both, both);
+  if (e) return false;
+  std::memcpy(out->key, both, 32);
+  // The verifier is a hash of the second half, so it reveals nothing of the key.
+  gcry_md_hash_buffer(GCRY_MD_SHA256, out->verifier, both + 32, 32);
+  std::memset(both, 0, sizeof both);
+  return true;
+}
+
+void TableRandomBytes(uint8_t* out, size_t n) {
+  InitGcrypt();
+  gcry_randomize(out, n, GCRY_STRONG_RANDOM);
+}
+
+bool TableEqualConstantTime(const uint8_t* a, const uint8_t* b, size_t n) {
+  uint8_t diff = 0;
+  for (size_t i = 0; i < n; ++i) diff |= static_cast<uint8_t>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+TablePageCipher::TablePageCipher() {
+  InitGcrypt();
+  gcry_cipher_hd_t h = nullptr;
+  if (gcry_cipher_open(&h, GCRY_CIPHER_AES256, GCRY_CIPHER_MODE_GCM, 0) == 0) handle_ = h;
+}
+
+TablePageCipher::~TablePageCipher() {
+  if (handle_) gcry_cipher_close(static_cast<gcry_cipher_hd_t>(handle_));
+}
+
+bool TablePageCipher::SetKey(const uint8_t key[32]) {
+  return handle_ && gcry_cipher_setkey(static_cast<gcry_cipher_hd_t>(handle_), key, 32) == 0;
+}
+
+bool TablePageCipher::Seal(const uint8_t* plain, size_t plain_size, const uint8_t* aad,
+                           size_t aad_size, uint8_t* out) {
+  if (!handle_) return false;
+  auto h = static_cast<gcry_cipher_hd_t>(handle_);
+  gcry_create_nonce(out, kTableNonceSize);
+  if (gcry_cipher_reset(h) || gcry_cipher_setiv(h, out, kTableNonceSize) ||
+      gcry_cipher_authenticate(h, aad, aad_size) ||
+      gcry_cipher_encrypt(h, out + kTableNonceSize, plain_size, plain, plain_size) ||
+      gcry_cipher_gettag(h, out + kTableNonceSize + plain_size, kTableTagSize))
+    return false;
+  return true;
+}
+
+bool TablePageCipher::Open(const uint8_t* sealed, size_t plain_size, const uint8_t* aad,
+                           size_t aad_size, uint8_t* plain) {
+  if (!handle_) return false;
+  auto h = static_cast<gcry_cipher_hd_t>(handle_);
+  if (gcry_cipher_reset(h) || gcry_cipher_setiv(h, sealed, kTableNonceSize) ||
+      gcry_cipher_authenticate(h, aad, aad_size) ||
+      gcry_cipher_decrypt(h, plain, plain_size, sealed + kTableNonceSize, plain_size))
+    return false;
+  if (gcry_cipher_checktag(h, sealed + kTableNonceSize + plain_size, kTableTagSize) != 0) {
+    std::memset(plain, 0, plain_size);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kelvra

@@ -1,0 +1,19 @@
+#include "core/text/small_helpers.h"
+
+#include "core/text/ini.h"
+
+namespace kelvra {
+
+std::string DigitsToLetters(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text)
+    out.push_back(c >= '1' && c <= '9' ? static_cast<char>('a' + (c - '1')) : 'j');
+  return out;
+}
+
+std::string ReadSkinChoice(std::string_view programFolder, std::string_view defaultValue) {
+  return ReadIniText(std::string(programFolder) + "\\dycc.ini", "皮肤", "子窗", defaultValue);
+}
+
+}  // namespace kelvra
