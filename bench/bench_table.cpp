@@ -1,8 +1,8 @@
 // The table store against SQLite on a roster-shaped table (34 fields: texts, dates, memos):
 // append, scan, find with and without an index, sort into a new table, delete 10 % and purge,
 // open and read the first record. Both run the same work in the same run.
-#include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>

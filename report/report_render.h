@@ -1,8 +1,8 @@
 // Drawing laid-out report items with GDI+, and pages as PNG images.
 #pragma once
+#include <windows.h>
 #include <gdiplus.h>
 #include <objidl.h>
-#include <windows.h>
 
 #include <memory>
 #include <string>

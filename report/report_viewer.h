@@ -2,9 +2,9 @@
 // report headers, the column titles and every record in record order), with a selected row,
 // scrolling, double-click and selection-changed events.
 #pragma once
+#include <windows.h>
 #include <gdiplus.h>
 #include <objidl.h>
-#include <windows.h>
 
 #include <functional>
 #include <memory>

@@ -6,8 +6,8 @@
 //
 // It can also serve as a floating editor over another control: Move, Show, Focus, BringToFront.
 #pragma once
-#include <commctrl.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 // The page-settings dialog "打印设置" driven with real messages, and the grid print to a file.
+#include <windows.h>
 #include <gdiplus.h>
 #include <objidl.h>
-#include <windows.h>
 
 #include <gtest/gtest.h>
 

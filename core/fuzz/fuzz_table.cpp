@@ -1,8 +1,8 @@
 // Fuzzes the table store's readers: table header and records, memo file, index file,
 // write-ahead log recovery, and the tree stream.
 // Input: [u16 n][table bytes][u16 n][memo bytes][u16 n][index bytes][log bytes].
-#include <sys/stat.h>
 #include <unistd.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>

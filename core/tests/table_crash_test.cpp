@@ -1,9 +1,9 @@
 // A writer killed at many points leaves the table openable, with each record old or new.
 #ifndef _WIN32
-#include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <random>

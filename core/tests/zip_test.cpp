@@ -1,7 +1,7 @@
 #include "core/files/zip.h"
 
-#include <gtest/gtest.h>
 #include <zlib.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <map>

@@ -1,8 +1,8 @@
 // The engine's Windows side under Wine: page images drawn with GDI+ and checked by pixels, the
 // viewer window with its selection and events, and printing to a file through a printer.
+#include <windows.h>
 #include <gdiplus.h>
 #include <objidl.h>
-#include <windows.h>
 #include <winspool.h>
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The grid, the tree box and the card table declared as rows of a window's control table.
+#include <windows.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // The advanced grid under Wine, driven by real window messages.
-#include <objidl.h>
 #include <windows.h>
+#include <objidl.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Runtime services: message box and input box driven by posted keys, the folder and file dialogs,
 // the popup menu, the notification-area icon, the clipboard and starting programs.
+#include <windows.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <string>

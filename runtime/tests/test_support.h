@@ -2,9 +2,9 @@
 // inside whatever message loop is running (modal ones too), finding the dialog a step should
 // drive, real input messages, and pictures of what a test drew.
 #pragma once
+#include <windows.h>
 #include <gdiplus.h>
 #include <objidl.h>
-#include <windows.h>
 
 #include <chrono>
 #include <functional>

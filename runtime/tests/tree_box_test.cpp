@@ -1,7 +1,7 @@
 // The tree box under Wine, driven by real window messages.
+#include <windows.h>
 #include <commctrl.h>
 #include <objidl.h>
-#include <windows.h>
 
 #include <gtest/gtest.h>
 

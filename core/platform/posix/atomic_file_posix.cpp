@@ -1,7 +1,7 @@
 // POSIX file access: GBK paths become UTF-8 with "/" separators; replace by rename().
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // File services on POSIX: GBK paths become UTF-8 with "/" separators.
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // Table store file access on POSIX systems.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
