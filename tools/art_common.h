@@ -7,10 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <functional>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -127,17 +125,6 @@ inline bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes
   std::ofstream f(path, std::ios::binary);
   f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(f);
-}
-
-// The body of a C byte-array initialiser: 16 bytes a line, each line indented four spaces.
-inline void WriteHexRows(std::ostream& f, const std::vector<uint8_t>& bytes) {
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i % 16 == 0) f << "   ";
-    char buf[8];
-    std::snprintf(buf, sizeof(buf), " 0x%02x,", bytes[i]);
-    f << buf;
-    if (i % 16 == 15 || i + 1 == bytes.size()) f << "\n";
-  }
 }
 
 }  // namespace kelvra::art
