@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/files/crc32.h"
+
 namespace kelvra::art {
 
 struct Rgba {
@@ -99,7 +101,7 @@ inline void Chunk(std::vector<uint8_t>& png, const char* type, const std::vector
   std::vector<uint8_t> body(type, type + 4);
   body.insert(body.end(), data.begin(), data.end());
   png.insert(png.end(), body.begin(), body.end());
-  Put32(png, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
+  Put32(png, Crc32(body.data(), body.size()));
 }
 
 // A PNG file from filtered scan lines (each row led by its filter byte), 8 bits per sample,

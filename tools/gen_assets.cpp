@@ -14,11 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "core/files/byte_order.h"
 #include "tools/art_common.h"
 
 namespace {
 
 using namespace kelvra::art;
+using kelvra::AppendU16;
+using kelvra::AppendU32;
 
 void Fill(Canvas& c, int x0, int y0, int w, int h, const Shape& s, double r, double g, double b,
           double a) {
@@ -307,14 +310,6 @@ Canvas DrawCheckGlyphs() {
   return c;
 }
 
-void Le16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Le32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
 std::vector<uint8_t> EncodePng(const Canvas& c) {
   std::vector<uint8_t> raw;
   for (int y = 0; y < c.height; ++y) {
@@ -335,12 +330,12 @@ std::vector<uint8_t> EncodeIco(const std::vector<Canvas>& images) {
   std::vector<std::vector<uint8_t>> bodies;
   for (const Canvas& c : images) {
     std::vector<uint8_t> b;
-    Le32(b, 40);
-    Le32(b, static_cast<uint32_t>(c.width));
-    Le32(b, static_cast<uint32_t>(c.height * 2));
-    Le16(b, 1);
-    Le16(b, 32);
-    for (int i = 0; i < 6; ++i) Le32(b, 0);
+    AppendU32(&b, 40);
+    AppendU32(&b, static_cast<uint32_t>(c.width));
+    AppendU32(&b, static_cast<uint32_t>(c.height * 2));
+    AppendU16(&b, 1);
+    AppendU16(&b, 32);
+    for (int i = 0; i < 6; ++i) AppendU32(&b, 0);
     for (int y = c.height - 1; y >= 0; --y)
       for (int x = 0; x < c.width; ++x) {
         const Rgba& p = c.px[static_cast<size_t>(y) * c.width + x];
@@ -362,19 +357,19 @@ std::vector<uint8_t> EncodeIco(const std::vector<Canvas>& images) {
     bodies.push_back(std::move(b));
   }
   std::vector<uint8_t> ico;
-  Le16(ico, 0);
-  Le16(ico, 1);
-  Le16(ico, static_cast<uint32_t>(images.size()));
+  AppendU16(&ico, 0);
+  AppendU16(&ico, 1);
+  AppendU16(&ico, static_cast<uint32_t>(images.size()));
   uint32_t offset = 6 + 16 * static_cast<uint32_t>(images.size());
   for (size_t i = 0; i < images.size(); ++i) {
     ico.push_back(static_cast<uint8_t>(images[i].width));
     ico.push_back(static_cast<uint8_t>(images[i].height));
     ico.push_back(0);
     ico.push_back(0);
-    Le16(ico, 1);
-    Le16(ico, 32);
-    Le32(ico, static_cast<uint32_t>(bodies[i].size()));
-    Le32(ico, offset);
+    AppendU16(&ico, 1);
+    AppendU16(&ico, 32);
+    AppendU32(&ico, static_cast<uint32_t>(bodies[i].size()));
+    AppendU32(&ico, offset);
     offset += static_cast<uint32_t>(bodies[i].size());
   }
   for (const auto& b : bodies) ico.insert(ico.end(), b.begin(), b.end());
