@@ -189,7 +189,7 @@ Report {
       Text = "出差事由"
       Left = 9.6
       Top = 0.45
-      Width = 1.6
+      Width = 2.0
       Height = 0.45
       Align = 33
       ForeColor = 0 153 255
@@ -197,9 +197,9 @@ Report {
     MemoBox {
       Name = "事由值"
       Text = "[#事由#]"
-      Left = 11.2
+      Left = 11.6
       Top = 0.45
-      Width = 8.8
+      Width = 8.4
       Height = 0.45
       Align = 33
     }
