@@ -15,6 +15,7 @@ struct Objects {
   std::unique_ptr<TravelWindow> window;
   std::unique_ptr<TravelHistoryWindow> history;
   PrintOptions printTarget;
+  std::string formText;
 };
 Objects& Storage() {
   static Objects objects;
@@ -79,5 +80,7 @@ std::string TravelClaimTablePath() {
 }
 
 PrintOptions& TravelPrintTarget() { return Storage().printTarget; }
+
+std::string& TravelFormTextOverride() { return Storage().formText; }
 
 }  // namespace kelvra

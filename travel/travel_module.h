@@ -34,6 +34,10 @@ TravelHistoryWindow* TravelHistoryInstance();
 TableDatabase& TravelDatabase();
 std::string TravelClaimTablePath();
 
+// The claim form's definition text the travel window loads: the stored one unless a test
+// puts another here (empty: the stored one).
+std::string& TravelFormTextOverride();
+
 // Where "打印" prints: the default printer without a dialog; tests aim it at a file printer.
 PrintOptions& TravelPrintTarget();
 

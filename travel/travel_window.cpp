@@ -199,8 +199,9 @@ void TravelWindow::SetUpGridAndPickLists() {
 
 void TravelWindow::PrepareTravelReport() {
   std::string error;
-  if (!LoadTravelForm(report_, TravelFormDefinition(), ProgramPath("grf\\bb.grf"), &events_,
-                      &error)) {
+  const std::string& text =
+      TravelFormTextOverride().empty() ? TravelFormDefinition() : TravelFormTextOverride();
+  if (!LoadTravelForm(report_, text, ProgramPath("grf\\bb.grf"), &events_, &error)) {
     // Without its claim form the window cannot print: it closes at once, saying why.
     ShowMessageBox(form_.Hwnd(), "差旅费报销单无法准备：" + error + "，窗口将关闭", kButtonsOk,
                    "提示：", kIconError);

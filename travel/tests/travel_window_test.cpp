@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/crypto/keys.h"
+#include "core/files/atomic_file.h"
 #include "core/files/files.h"
 #include "core/text/ini.h"
 #include "core/text/text_convert.h"
@@ -201,6 +202,7 @@ class TravelWindowTest : public ::testing::Test {
     Pump();
     Seams() = ShellSeams{};
     TravelPrintTarget() = PrintOptions{};
+    TravelFormTextOverride().clear();
     std::error_code ec;
     std::u16string w = GbkToUtf16(folder);
     std::filesystem::remove_all(std::filesystem::path(std::wstring(w.begin(), w.end())), ec);
@@ -359,8 +361,13 @@ TEST_F(TravelWindowTest, AClaimIsWrittenSavedFoundReopenedSavedAgainAndPrinted) 
   TypeCell(g, 3, kTravelSundry, "26.5");
 
   // Printed to the file printer: one sheet with the form; the page as the engine lays it out.
+  // The header is read when printing: a changed, unsaved name prints as shown.
+  Type(f["姓名框"].Hwnd(), "赵六");
   Report& form = w.ClaimForm();
   form.Generate();
+  EXPECT_EQ(U(form.FindParameter("姓名")->value), U("赵六"));
+  EXPECT_EQ(form.FindParameter("起日")->value, "1");
+  EXPECT_EQ(form.FindParameter("预支")->value, "1000");
   ReportLayout layout = LayOutReport(form);
   ASSERT_EQ(layout.pages.size(), 1u);
   EXPECT_EQ(layout.pages[0].rows.size(), 6u);
@@ -461,6 +468,38 @@ TEST_F(TravelWindowTest, WrongInputIsRefusedWhereItIsTypedAndBeforeSaving) {
                                              U("回来日期不能早于出差日期"),
                                              U("第1行“飞机车船费”必须是数字")}));
   EXPECT_TRUE(Stored().empty());  // nothing was stored
+}
+
+TEST_F(TravelWindowTest, AFormThatCannotBePreparedClosesTheWindowSayingWhy) {
+  // The engine refuses the text and the fallback file cannot be written: a file stands where
+  // the folder grf should be.
+  TravelFormTextOverride() = "Report {";
+  ASSERT_TRUE(WriteWholeFile(folder + "\\grf", "x", nullptr));
+  OpenTravelModuleWindow();
+  Pump();
+  EXPECT_EQ(TravelWindowInstance(), nullptr);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind(U("差旅费报销单无法准备"), 0), 0u) << boxes[0];
+  EXPECT_NE(boxes[0].find(U("无法写入")), std::string::npos) << boxes[0];
+  EXPECT_EQ(icons[0], 16);
+  // With the folder free the text goes through grf\bb.grf, which is emptied again.
+  DeleteFileAt(folder + "\\grf");
+  boxes.clear();
+  OpenTravelModuleWindow();
+  Pump();
+  EXPECT_EQ(TravelWindowInstance(), nullptr);  // the same text fails from the file too
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(FileSize(folder + "\\grf\\bb.grf"), 0);
+  // The stored definition opens the window.
+  TravelFormTextOverride().clear();
+  boxes.clear();
+  TravelWindow& w = OpenWindow();
+  EXPECT_TRUE(boxes.empty());
+  // The skin button picks one of the six backgrounds and keeps it under the caption.
+  w.ChangeSkin();
+  const std::string skin = ReadIniText(folder + "\\dycc.ini", "皮肤", "差旅费专项管理");
+  EXPECT_EQ(skin.rfind(folder + "\\skin\\bk\\", 0), 0u) << U(skin);
+  EXPECT_TRUE(w.Form()["图片框1"].HasPicture());
 }
 
 TEST_F(TravelWindowTest, ALockClosesTheTravelWindows) {
