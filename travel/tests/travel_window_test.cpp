@@ -502,6 +502,52 @@ TEST_F(TravelWindowTest, AFormThatCannotBePreparedClosesTheWindowSayingWhy) {
   EXPECT_TRUE(w.Form()["图片框1"].HasPicture());
 }
 
+TEST_F(TravelWindowTest, TheHistoryRefusesWhatItCannotOpen) {
+  TravelWindow& w = OpenWindow();
+  const ModuleKeys keys = ModuleLoginState(SkinModule::Travel).Keys();
+  TravelSheetRecord claim;
+  claim.number = 5;
+  claim.date = MakeDate(2024, 3, 2);
+  claim.header = "2024,3,2,王五";
+  claim.content = "月!日";
+  ASSERT_EQ(SaveClaim(TravelDatabase(), TravelClaimTablePath(), keys, claim, nullptr),
+            ClaimSaveResult::kSaved);
+  Button(w, 5);
+  rt::Window& hf = TravelHistoryInstance()->Form();
+  auto search = [&](int year, int month) {
+    CivilDate d;
+    d.year = year;
+    d.month = month;
+    d.day = 1;
+    hf["日期框1"].SetDate(d);
+    SendMessageW(hf["按钮1"].Hwnd(), BM_CLICK, 0, 0);
+    Pump();
+  };
+  auto open = [&] {
+    rt::Control& list = hf["列表框1"];
+    list.SetSelected(0);
+    SendMessageW(hf.Hwnd(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list.Hwnd()), LBN_DBLCLK),
+                 reinterpret_cast<LPARAM>(list.Hwnd()));
+    Pump();
+  };
+  search(2024, 3);
+  ASSERT_EQ(hf["列表框1"].ItemCount(), 1);
+  // A month without claims: said, and the list keeps the last numbers found.
+  search(2024, 4);
+  ASSERT_EQ(boxes, std::vector<std::string>({U("没有历史记录")}));
+  ASSERT_EQ(hf["列表框1"].ItemCount(), 1);
+  open();  // no longer in the working table
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1], U("该单据不在本次查找的月份中，请重新查找"));
+  // With the travel window closed there is nothing to write the claim into.
+  search(2024, 3);
+  w.Form().Destroy();
+  Pump();
+  open();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[2], U("差旅费专项管理窗口已关闭，请先打开它"));
+}
+
 TEST_F(TravelWindowTest, ALockClosesTheTravelWindows) {
   TravelWindow& w = OpenWindow();
   Button(w, 5);
