@@ -241,9 +241,8 @@ void TravelWindow::LayoutTravelWindow() {
     const int top = first.ControlTop() + first.ControlHeight() + 20;
     viewer_.Move(sheetLeft, top, kSheetWidth, std::max(0, h - top - 10));
   }
-  int gridWidth = kGridWidth;
   for (int col = 0; col < kTravelColumns; ++col)
-    grid_.SetColumnWidth(col, static_cast<int>(gridWidth * TravelColumnShare(col)));
+    grid_.SetColumnWidth(col, static_cast<int>(kGridWidth * TravelColumnShare(col)));
 }
 
 void TravelWindow::OnTravelClick(HWND, int32_t controlId, SkinControl*, int32_t kind) {
@@ -331,8 +330,8 @@ void TravelWindow::UpdateRowSubtotal(int row, int col) {
   kelvra::UpdateRowSubtotal(grid_, row);
 }
 
-TravelSheetHeader TravelWindow::ReadHeader() const {
-  auto& f = const_cast<rt::Window&>(form_);
+TravelSheetHeader TravelWindow::ReadHeader() {
+  rt::Window& f = form_;
   TravelSheetHeader h;
   h.filled = DateOf(f["填制日期框"]);
   h.departure = DateOf(f["出差日期框"]);

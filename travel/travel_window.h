@@ -62,7 +62,7 @@ class TravelWindow {
   void ChangeSkin();
 
   // The sheet's header as the controls hold it, and written back (the history's reopen).
-  TravelSheetHeader ReadHeader() const;
+  TravelSheetHeader ReadHeader();
   void ShowClaim(const std::string& numberText, const TravelSheetRecord& record);
 
  private:
