@@ -34,14 +34,4 @@ void DestroyGlobals() {
 
 ProgramObjects& Globals() { return Storage(); }
 
-void InitModuleSkinKits() {
-  static bool started = false;
-  if (started) return;
-  started = true;
-  for (SkinModule m : {SkinModule::Main, SkinModule::Personnel, SkinModule::SystemWindows,
-                       SkinModule::Travel, SkinModule::Payroll}) {
-    ModuleSkinKit(m).InitSkinKit();
-  }
-}
-
 }  // namespace kelvra

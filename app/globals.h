@@ -20,8 +20,4 @@ void DestroyGlobals();
 // The objects; ConstructGlobals must have run.
 ProgramObjects& Globals();
 
-// Starts the five modules' toolkit instances in order: main window, personnel, system windows,
-// travel expenses, payroll (idempotent).
-void InitModuleSkinKits();
-
 }  // namespace kelvra

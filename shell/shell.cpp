@@ -64,6 +64,16 @@ void SetProgramFolder(const std::string& folder) { FolderOverride() = folder; }
 
 std::string ProgramPath(const std::string& relative) { return JoinPath(ProgramFolder(), relative); }
 
+void InitModuleSkinKits() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  for (SkinModule m : {SkinModule::Main, SkinModule::Personnel, SkinModule::SystemWindows,
+                       SkinModule::Travel, SkinModule::Payroll}) {
+    ModuleSkinKit(m).InitSkinKit();
+  }
+}
+
 ShellSeams& Seams() {
   static ShellSeams seams;
   return seams;

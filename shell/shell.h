@@ -42,6 +42,10 @@ struct ShellSeams {
 };
 ShellSeams& Seams();
 
+// Starts the five modules' toolkit instances in order: main window, personnel, system windows,
+// travel expenses, payroll (idempotent).
+void InitModuleSkinKits();
+
 // ShowMessageBox of the program (owner, text, button set, title, icon).
 int ShowMessageBox(HWND owner, const std::string& text, int buttons = 0,
                    const std::string& title = "提示：", int icon = 0);
