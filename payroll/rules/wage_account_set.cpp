@@ -141,4 +141,17 @@ bool DeleteRecordsOfSet(TableDatabase& db, const std::string& path, std::string_
   return db.Close() && ok;
 }
 
+std::vector<std::string> ReadLedgerAccounts(TableDatabase& db, const std::string& path,
+                                            std::string_view password) {
+  std::vector<std::string> accounts;
+  if (!db.Open(path, password)) return accounts;
+  for (db.First(); !db.Eof(); db.Next()) {
+    if (db.IsDeleted()) continue;
+    std::string account = db.GetText("总账科目");
+    if (!account.empty()) accounts.push_back(std::move(account));
+  }
+  db.Close();
+  return accounts;
+}
+
 }  // namespace kelvra

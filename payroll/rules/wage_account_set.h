@@ -59,4 +59,9 @@ bool StoreWageAccountSet(TableDatabase& db, const std::string& path, std::string
 bool DeleteRecordsOfSet(TableDatabase& db, const std::string& path, std::string_view password,
                         std::string_view name, bool* found = nullptr);
 
+// Every non-empty 总账科目 of the account table zzkm.edb, in record order (the ledger accounts the
+// set designer offers).
+std::vector<std::string> ReadLedgerAccounts(TableDatabase& db, const std::string& path,
+                                            std::string_view password);
+
 }  // namespace kelvra
