@@ -112,7 +112,6 @@ void PayrollWindow::OnPayrollWindowCreated() {
   o.yearBox->EditText(std::to_string(today.year));
   form_["编辑框1"].SetText(std::to_string(today.year));
   o.monthList->ListCurrentRow(today.month);
-  o.monthList->EnsureListRowVisible(today.month);
   o.status[1]->LabelText(MonthTitle());
 
   ListWageAccountSets();
@@ -123,6 +122,9 @@ void PayrollWindow::OnPayrollWindowCreated() {
   built_ = true;
   ToggleMaximize(hwnd);
   LayoutPayrollWindow();
+  // All twelve months show when the list is tall enough; the current one always does.
+  o.monthList->EnsureListRowVisible(1);
+  o.monthList->EnsureListRowVisible(today.month);
   sw.RepaintWindowControls();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/files/files.h"
+#include "core/setup/demo_data_set.h"
 #include "core/table/schema_catalogue.h"
 #include "core/text/datetime.h"
 #include "core/text/money.h"
@@ -512,6 +513,43 @@ TEST_F(PayrollWindowTest, AMonthSavedBeforeItsSetChangedKeepsItsOwnHeader) {
   EXPECT_EQ(U(stored->header), U("张三!李四&基本工资!奖金!社保"));
   EXPECT_EQ(stored->splitCount, 2);
   EXPECT_EQ(stored->deductionCents, 15000);
+}
+
+// The demonstration data set as first-run setup copies it, enciphered with the table password:
+// the window opens on its sets and saves a month of them with its voucher.
+TEST_F(PayrollWindowTest, OpensOnTheDemonstrationSets) {
+  std::string error;
+  const std::string password = "演示密码";
+  ASSERT_TRUE(BuildDemoDataSet(folder + "\\ys", password, Today(), &error)) << error;
+  std::string ys = folder + "\\ys", target = folder;
+  ASSERT_TRUE(CopyFolderTree(ys, target));
+  ModuleLoginState(SkinModule::Payroll).TablePasswordText = password;
+  PayrollWindow& w = Open();
+  EXPECT_EQ(w.Objects().setList->GetListRowCount(), 2);
+  EXPECT_EQ(U(w.ChosenSet()), U("管理人员"));
+  Grid& g = w.WageGrid();
+  EXPECT_EQ(Row(g, 1), Us({"", "基本工资", "岗位津贴", "奖金", "养老保险", "个人所得税", ""}));
+  const wchar_t* amounts[3][5] = {{L"5000", L"800", L"1200", L"400", L"350"},
+                                  {L"4500", L"600", L"900", L"360", L"220"},
+                                  {L"3800", L"500", L"600", L"304", L"96"}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 5; ++c) TypeCell(g, r + 2, c + 1, amounts[r][c]);
+  EXPECT_EQ(Row(g, 5),
+            Us({"累计", "13300.00", "1900.00", "2700.00", "1064.00", "666.00", "16170.00"}));
+  EXPECT_EQ(w.StatusText(6), "17900.00");
+  EXPECT_EQ(w.StatusText(8), "1730.00");
+  Shot(w.Form().Hwnd(), "payroll_window_demo.png");
+  answers = {kResultOk};
+  ClickCommand(w, 5);
+  EXPECT_EQ(U(boxes.back()), U("保持成功"));
+  TableDatabase db;
+  auto stored = FindMonthWageRecord(db, folder + "\\gzk\\gzjl.edb", password, "管理人员",
+                                    std::to_string(today.year), std::to_string(today.month));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->grossCents, 1790000);
+  ASSERT_TRUE(db.Open(folder + "\\hsk\\pz.edb", password));
+  EXPECT_EQ(db.RecordCount(), 4u);  // the demonstration voucher and the wage voucher
+  db.Close();
 }
 
 }  // namespace
