@@ -526,6 +526,7 @@ void PayrollWindow::DeleteWageRow() {
 void PayrollWindow::ClearWageCells() {
   kelvra::ClearWageCells(grid_);
   unsaved_ = true;
+  FillStatusLine(false);
 }
 
 void PayrollWindow::ImportMonthWages(const std::string& year, const std::string& month) {

@@ -12,6 +12,7 @@
 #include "core/setup/demo_data_set.h"
 #include "core/table/schema_catalogue.h"
 #include "core/text/datetime.h"
+#include "core/text/ini.h"
 #include "core/text/money.h"
 #include "core/text/text_convert.h"
 #include "payroll/account_set_designer.h"
@@ -25,6 +26,7 @@
 #include "shell/module_database.h"
 #include "shell/names.h"
 #include "shell/shell.h"
+#include "skin/base/caption_button.h"
 
 namespace kelvra {
 namespace {
@@ -423,6 +425,20 @@ TEST_F(PayrollWindowTest, TheYearBoxTakesTypingAndTheWheel) {
   ClickCommand(w, 5);
   EXPECT_EQ(U(boxes.back()), U("年度应在2000至3000之间"));
   EXPECT_EQ(VoucherCount(), 0u);
+}
+
+TEST_F(PayrollWindowTest, TheSkinButtonChangesTheBackgroundForTheNextOpening) {
+  PayrollWindow& w = Open();
+  SkinCaptionButton* skin = nullptr;
+  for (auto& b : w.Objects().skinWindow->captionButtons)
+    if (b && b->GetCaptionButtonId() == 64) skin = b.get();
+  ASSERT_NE(skin, nullptr);
+  ClickControl(w, *skin);
+  const std::string chosen = ReadIniText(folder + "\\dycc.ini", "皮肤", "Kelvra工资管理", "");
+  ASSERT_FALSE(chosen.empty());
+  EXPECT_EQ(chosen.rfind(folder + "\\skin\\bk\\", 0), 0u) << U(chosen);
+  EXPECT_TRUE(IsRegularFile(chosen));
+  EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(PayrollWindowTest, TheDesignerCreatesSavesAndDeletesSets) {
