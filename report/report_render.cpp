@@ -199,7 +199,7 @@ void ReportPainter::Draw(const LaidItem& it) {
     }
   }
   if (it.border) {
-    Gdiplus::Pen pen(ToColor(it.kind == LaidKind::kRect ? it.foreColor : kReportBlack), penWidth);
+    Gdiplus::Pen pen(ToColor(it.kind == LaidKind::kRect ? it.foreColor : it.borderColor), penWidth);
     g_.DrawRectangle(&pen, r.X, r.Y, r.Width, r.Height);
   }
 }
@@ -381,7 +381,7 @@ void ReportGdiPainter::Draw(const LaidItem& it) {
   }
   if (it.border) {
     HPEN pen = CreatePen(PS_SOLID, penWidth,
-                         Ref(it.kind == LaidKind::kRect ? it.foreColor : kReportBlack));
+                         Ref(it.kind == LaidKind::kRect ? it.foreColor : it.borderColor));
     HGDIOBJ oldPen = SelectObject(dc_, pen);
     HGDIOBJ oldBrush = SelectObject(dc_, GetStockObject(NULL_BRUSH));
     Rectangle(dc_, r.left, r.top, r.right + 1, r.bottom + 1);
