@@ -230,9 +230,11 @@ void SkinEditBox::ReleaseGdiObjects() {
 int32_t SkinEditBox::CreateEditBox(HWND window, const std::string& newText, int32_t x, int32_t y,
                                    int32_t width, int32_t height, std::optional<int32_t> multi,
                                    std::optional<int32_t> mode, std::optional<std::string> mask,
-                                   std::optional<uint32_t> colour, std::optional<uint32_t> back,
-                                   std::optional<std::string> family, std::optional<int32_t> size,
-                                   std::optional<int32_t> style, std::optional<uint32_t> frame,
+                                   std::optional<uint32_t> colour,
+                                   std::optional<uint32_t> back,
+                                   std::optional<std::string> family,
+                                   std::optional<int32_t> size, std::optional<int32_t> style,
+                                   std::optional<uint32_t> frame,
                                    std::optional<int32_t> visible) {
   SkinKit& kit = Kit();
   font = MakeControlFont(kit, FontChoice{family, size, style});
@@ -473,13 +475,19 @@ int32_t SkinEditBox::HandleMessage(HWND hwnd, uint32_t message, WPARAM wParam, L
         blinkTimerOn = 1;
       }
       return 0;
-    case WM_CHAR: HandleEditKey(w, c, wParam, lParam, standalone); return 0;
-    case 515: doubleClicked = 1; return 0;
+    case WM_CHAR:
+      HandleEditKey(w, c, wParam, lParam, standalone);
+      return 0;
+    case 515:
+      doubleClicked = 1;
+      return 0;
     case WM_PAINT:
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP: break;
-    default: return 0;
+    case WM_LBUTTONUP:
+      break;
+    default:
+      return 0;
   }
   if (message != WM_PAINT && disabled) return 0;
   const bool pressed = kit.GetWindowField(w, WordPressedControl) == c && c != 0;
@@ -529,7 +537,8 @@ int32_t SkinEditBox::HandleMessage(HWND hwnd, uint32_t message, WPARAM wParam, L
       PaintEditText(w, c, standalone);
       selectedText = EditTextSlice(text, anchor, caret);
       break;
-    default: break;
+    default:
+      break;
   }
   lastMessage = static_cast<int32_t>(message);
   return 0;
@@ -677,8 +686,11 @@ void SkinEditBox::HandleEditKey(int32_t w, int32_t c, WPARAM code, LPARAM lParam
         MoveEditCaret(w, c, standalone, 1);
         PlaceCaretBefore(w, caret);
         break;
-      case VK_DELETE: DeleteEditText(w, c, standalone); break;
-      default: break;
+      case VK_DELETE:
+        DeleteEditText(w, c, standalone);
+        break;
+      default:
+        break;
     }
     return;
   }
@@ -720,8 +732,7 @@ void SkinEditBox::ReplaceEditSelection(int32_t w, int32_t c, int32_t standalone,
     next = text + piece;
   } else {
     const int32_t b = CharToBytePos(text, std::max(caret, 0));
-    next = text.substr(0, static_cast<size_t>(b - 1)) + piece +
-           text.substr(static_cast<size_t>(b - 1));
+    next = text.substr(0, static_cast<size_t>(b - 1)) + piece + text.substr(static_cast<size_t>(b - 1));
   }
   // A piece that does not fit the maximum length is refused whole: the text keeps its
   // characters (and its end) and no character is cut in half.
@@ -738,8 +749,7 @@ void SkinEditBox::DeleteEditText(int32_t w, int32_t c, int32_t standalone) {
   if (!selectedText.empty()) {
     int32_t start = 1, end = 1;
     EditTextSlice(text, anchor, caret, &start, &end);
-    text =
-        text.substr(0, static_cast<size_t>(start - 1)) + text.substr(static_cast<size_t>(end - 1));
+    text = text.substr(0, static_cast<size_t>(start - 1)) + text.substr(static_cast<size_t>(end - 1));
     selectedText.clear();
     anchor = caret = std::min(anchor, caret) + 1;
   } else if (caret > 0) {

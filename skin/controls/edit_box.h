@@ -66,7 +66,7 @@ uint8_t& PendingLeadByte(SkinKit& kit);
 class SkinEditBox : public SkinControl {
  public:
   explicit SkinEditBox(SkinKit& kit);
-  ~SkinEditBox() override;                             // DestroyEditBox
+  ~SkinEditBox() override;  // DestroyEditBox
   std::unique_ptr<SkinControl> Copy() const override;  // CopyEditBox
 
   int32_t HandleMessage(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam, int32_t w,
@@ -89,13 +89,15 @@ class SkinEditBox : public SkinControl {
   void MoveEditCaret(int32_t w, int32_t c, int32_t standalone, int32_t forward);
   int32_t ClampToMaxLength();
   // ---- creation and properties ----
-  int32_t CreateEditBox(HWND window, const std::string& text, int32_t x, int32_t y, int32_t width,
-                        int32_t height, std::optional<int32_t> multiLine = {},
-                        std::optional<int32_t> inputMode = {}, std::optional<std::string> mask = {},
+  int32_t CreateEditBox(HWND window, const std::string& text, int32_t x, int32_t y,
+                        int32_t width, int32_t height, std::optional<int32_t> multiLine = {},
+                        std::optional<int32_t> inputMode = {},
+                        std::optional<std::string> mask = {},
                         std::optional<uint32_t> textColour = {},
                         std::optional<uint32_t> backColour = {},
                         std::optional<std::string> fontFamily = {},
-                        std::optional<int32_t> fontSize = {}, std::optional<int32_t> fontStyle = {},
+                        std::optional<int32_t> fontSize = {},
+                        std::optional<int32_t> fontStyle = {},
                         std::optional<uint32_t> frameStyle = {},
                         std::optional<int32_t> visible = {});
   std::string EditText(std::optional<std::string> text = std::nullopt);
