@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "operators/operators_module.h"
+#include "payroll/payroll_module.h"
 #include "shell/login_state.h"
 #include "travel/travel_module.h"
 
@@ -20,6 +21,7 @@ void ConstructGlobals() {
   if (o.main) return;
   o.main = std::make_unique<MainWindowObjects>(ModuleSkinKit(SkinModule::Main));
   ConstructOperatorsObjects();
+  ConstructPayrollObjects();
   ConstructTravelObjects();
   ResetModuleLoginStates();
 }
@@ -28,6 +30,7 @@ void DestroyGlobals() {
   ProgramObjects& o = Storage();
   o.main.reset();
   DestroyOperatorsObjects();
+  DestroyPayrollObjects();
   DestroyTravelObjects();
   ResetModuleLoginStates();
 }

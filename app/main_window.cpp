@@ -13,6 +13,7 @@
 #include "core/text/ini.h"
 #include "core/text/text.h"
 #include "operators/operators_module.h"
+#include "payroll/payroll_module.h"
 #include "runtime/process.h"
 #include "shell/login_state.h"
 #include "shell/module_database.h"
@@ -365,7 +366,7 @@ void MainWindow::OpenPayrollModule() {
   HandOffLoginValues(ModuleLoginState(SkinModule::Main), p, kPayrollHandoff);
   p.CommissionOffered = true;
   MakeFolder(ProgramPath("lsk"));
-  Launched("工资管理");
+  OpenPayrollWindow(form_.Hwnd());
 }
 
 void MainWindow::OpenBackupWindow() {

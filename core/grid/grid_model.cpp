@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "core/text/money.h"
+
 namespace kelvra {
 
 namespace {
@@ -218,6 +220,7 @@ void GridModel::StoreText(int row, int col, std::string_view text, int depth) {
   if (stored == cell->text) return;
   cell->text = std::move(stored);
   cell->number = LeadingNumber(cell->text);
+  cell->cents = LeadingCents(cell->text);
   Notify(GridChange::Cells);
   AfterCellChange(row, col, depth);
 }
@@ -257,6 +260,12 @@ double GridModel::CellNumber(int row, int col) const {
   return cell ? cell->number : 0.0;
 }
 
+int64_t GridModel::CellCents(int row, int col) const {
+  SettleSums();
+  const Cell* cell = At(row, col);
+  return cell ? cell->cents : 0;
+}
+
 bool GridModel::CellChecked(int row, int col) const { return CellText(row, col) == "1"; }
 
 void GridModel::SetCellChecked(int row, int col, bool checked) {
@@ -294,6 +303,7 @@ void GridModel::SetColumnKind(int col, GridColumnKind kind, int decimals) {
       if (n != cell.text) {
         cell.text = std::move(n);
         cell.number = LeadingNumber(cell.text);
+        cell.cents = LeadingCents(cell.text);
       }
     }
   }
@@ -643,12 +653,12 @@ void GridModel::ComputeSum(int col, int depth) {
   GridColumnSum s = c.sum;
   if (!IsCell(s.targetRow, col)) return;
   int first = std::max(s.firstRow, 0), last = std::min(s.lastRow, RowCount() - 1);
-  float total = 0.0f;  // accumulated in single precision, row by row
+  int64_t total = 0;  // whole cents: exact at any size a grid holds
   for (int r = first; r <= last; ++r) {
     if (r == s.targetRow) continue;
-    total += static_cast<float>(rows_[static_cast<size_t>(r)][static_cast<size_t>(col)].number);
+    total += rows_[static_cast<size_t>(r)][static_cast<size_t>(col)].cents;
   }
-  StoreText(s.targetRow, col, FormatGridSum(total), depth);
+  StoreText(s.targetRow, col, FormatCents(total), depth);
 }
 
 void GridModel::RecomputeSums() {

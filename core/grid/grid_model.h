@@ -160,8 +160,9 @@ class GridModel {
   bool SetCurrentCell(int row, int col);
 
   // --- live sums and products ---------------------------------------------------------
-  // The cell (targetRow, col) shows the single-precision sum of rows firstRow..lastRow of the
-  // column with two decimals, written at once and after every later change of those cells.
+  // The cell (targetRow, col) shows the sum of rows firstRow..lastRow of the column with two
+  // decimals, exact to the cent (each cell counts as its amount rounded to the cent), written at
+  // once and after every later change of those cells.
   // A column holds at most one sum; setting another replaces it.
   void SetColumnSum(int col, int firstRow, int lastRow, int targetRow);
   void RemoveColumnSum(int col);
@@ -179,8 +180,11 @@ class GridModel {
   void RemoveProductColumn(int target);
   bool HasProductColumn(int target) const;
 
-  // The single-precision sum written by a live sum, as text: FormatGridSum(1.5f) == "1.50".
+  // A single-precision amount as text with two decimals: FormatGridSum(1.5f) == "1.50". (Live
+  // sums are exact and written by FormatCents, core/text/money.h.)
   static std::string FormatGridSum(float sum);
+  // The cell's amount in whole cents (the longest numeric prefix, rounded half away from zero).
+  int64_t CellCents(int row, int col) const;
   // A number in fixed decimals, rounded half away from zero; "-0.00" never appears.
   static std::string FormatFixedNumber(double value, int decimals);
   // True when the whole text (blanks around allowed) is one decimal number.
@@ -202,6 +206,7 @@ class GridModel {
   struct Cell {
     std::string text;
     double number = 0;  // LeadingNumber(text), kept with the text
+    int64_t cents = 0;  // LeadingCents(text), kept with the text
     uint32_t back = kUnsetColor;
     uint32_t fore = kUnsetColor;
     int32_t merge = -1;  // index into merges_

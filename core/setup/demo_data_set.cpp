@@ -102,7 +102,7 @@ bool BuildDemoDataSet(const std::string& ysFolder, const std::string& tablePassw
   // Tables made further below, with records or index files.
   const std::set<std::string> withRecords = {"flsz",  "cksz", "spkc", "zzkm", "slkm",
                                              "bb",    "mxbb", "pz",   "zzk",  "管理费用fzpz",
-                                             "spltw", "khsz", "zetc"};
+                                             "spltw", "khsz", "zetc", "gzzt"};
   // Every table that the program reads from its folders: all of the catalogue but the scratch and
   // history tables of lsk and the operator tables that first-run setup writes.
   for (const TableSchema& s : AllTableSchemas()) {
@@ -120,6 +120,14 @@ bool BuildDemoDataSet(const std::string& ysFolder, const std::string& tablePassw
   ok = ok && w.Create("flsz") && w.Add({"全部商品", 0, 0, 1, 3, 1}) &&
        w.Add({"食品饮料", 1, 1, 2, 2, 2}) && w.Add({"日用百货", 1, 1, 3, 2, 2}) &&
        w.Add({"家用电器", 1, 1, 4, 0, 2}) && w.Done();
+  // Two wage account sets (members, earning and deduction items, posting accounts): the payroll
+  // window opens on them and builds their months' tables.
+  ok = ok && w.Create("gzzt") &&
+       w.Add({"管理人员", "张伟!王芳!李娜", "基本工资!岗位津贴!奖金", "养老保险!个人所得税",
+              "0001!0002!0003", "管理费用", "工资"}) &&
+       w.Add({"生产人员", "刘洋!陈静!杨军!赵敏", "计件工资!加班费!夜班补贴", "养老保险",
+              "0004!0005!0006!0007", "管理费用", "工资"}) &&
+       w.Done();
   // Commission tiers by the month's sales total (bounds exclusive); the demonstration data writes
   // every other commission table, not this one.
   ok = ok && w.Create("zetc") && w.Add({0.0, 10000.0, 0.01}) && w.Add({10000.0, 50000.0, 0.02}) &&

@@ -297,15 +297,22 @@ TEST(GridModelSums, ClearingTheBodyWithSumsSetLeavesTheTotalsRowEmpty) {
   EXPECT_EQ(g.CellText(5, 1), "4.00");
 }
 
-TEST(GridModelSums, AccumulatedInSinglePrecision) {
+TEST(GridModelSums, ExactToTheCentAtAnySize) {
   GridModel g;
   LayOut(g, 3, 1);
   SetSums(g);
   g.SetCellText(2, 1, "16777216");
   g.SetCellText(3, 1, "1");
   g.SetCellText(4, 1, "1");
-  // 2^24 + 1 + 1 is 16777216 in float arithmetic: each 1 is lost.
-  EXPECT_EQ(g.CellText(5, 1), "16777216.00");
+  EXPECT_EQ(g.CellText(5, 1), "16777218.00");
+  // Above 167,772.16 a float no longer holds every cent; the sum does.
+  g.SetCellText(2, 1, "167772.17");
+  g.SetCellText(3, 1, "0.01");
+  g.SetCellText(4, 1, "9999999999.99");
+  EXPECT_EQ(g.CellText(5, 1), "10000167772.17");
+  g.SetCellText(4, 1, "0.1");
+  g.SetCellText(3, 1, "0.2");
+  EXPECT_EQ(g.CellText(5, 1), "167772.47");
   EXPECT_EQ(GridModel::FormatGridSum(1200.3f), "1200.30");
   EXPECT_EQ(GridModel::FormatGridSum(0.1f + 0.2f), "0.30");
 }

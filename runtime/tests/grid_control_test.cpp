@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text/money.h"
 #include "core/text/text_convert.h"
 #include "runtime/grid.h"
 #include "runtime/tests/test_support.h"
@@ -380,20 +381,20 @@ TEST_F(GridControlTest, SumsFollowInsertedAndDeletedRows) {
   EXPECT_EQ(m, GridRange(0, 1, 0, 2));
 }
 
-// The payroll's own use of the grid: an edit recomputes its row's result in single precision,
-// and the totals row is kept by live sums that are removed before a row is added and set again
-// after it, and re-set after a row is deleted.
+// The payroll's own use of the grid: an edit recomputes its row's result to the cent, and the
+// totals row is kept by live sums that are removed before a row is added or deleted and set
+// again after it.
 TEST_F(GridControlTest, PayrollTotalsRowStaysRightThroughEditsAddsAndDeletes) {
   const int earnings = 2;
   LayOutWageTable(grid, 3, earnings, 1);  // members 2..4, totals 5; result column 4
   const int result = grid.ColumnCount() - 1;
   grid.onCellEdited = [&](int row, int) {
-    float sum = 0;  // ComputeRowResult
+    int64_t sum = 0;  // ComputeRowResult
     for (int c = 1; c < result; ++c) {
-      float v = static_cast<float>(grid.CellNumber(row, c));
+      int64_t v = grid.CellCents(row, c);
       sum += c <= earnings ? v : -v;
     }
-    grid.SetCellText(row, result, GridModel::FormatGridSum(sum));
+    grid.SetCellText(row, result, FormatCents(sum));
   };
   auto removeSums = [&] {
     for (int c = 1; c < grid.ColumnCount(); ++c) grid.RemoveColumnSum(c);
@@ -420,12 +421,11 @@ TEST_F(GridControlTest, PayrollTotalsRowStaysRightThroughEditsAddsAndDeletes) {
   type(2, 3, L"50");
   EXPECT_EQ(grid.CellText(2, result), "1150.00");
   EXPECT_EQ(totals(), (Row{"1000.00", "200.00", "50.00", "1150.00"}));
-  // Single precision: 1234567.89 is 1234567.875 in a float, whose shortest text 1234567.9 is
-  // what the sums show with two decimals; in double precision they would show .89.
+  // Far above what a float holds to the cent: 1234567.89 stays .89 in the row and the sums.
   type(3, 1, L"1234567.89");
   type(3, 2, L"0.01");
   EXPECT_EQ(grid.CellText(3, result), "1234567.90");
-  EXPECT_EQ(totals(), (Row{"1235567.90", "200.01", "50.00", "1235717.90"}));
+  EXPECT_EQ(totals(), (Row{"1235567.89", "200.01", "50.00", "1235717.90"}));
 
   // AddWageRow: sums off, a row before the totals row, sums on again over the new range.
   removeSums();
@@ -433,25 +433,25 @@ TEST_F(GridControlTest, PayrollTotalsRowStaysRightThroughEditsAddsAndDeletes) {
   grid.SetCellText(grid.RowCount() - 2, 0, "新职工");
   setSums();
   EXPECT_EQ(grid.RowCount(), 7);
-  EXPECT_EQ(totals(), (Row{"1235567.90", "200.01", "50.00", "1235717.90"}));
+  EXPECT_EQ(totals(), (Row{"1235567.89", "200.01", "50.00", "1235717.90"}));
   type(5, 1, L"100");
-  EXPECT_EQ(totals(), (Row{"1235667.90", "200.01", "50.00", "1235817.90"}));
+  EXPECT_EQ(totals(), (Row{"1235667.89", "200.01", "50.00", "1235817.90"}));
 
-  // DeleteWageRow: the current row goes first, then the sums are removed and set again.
+  // DeleteWageRow: the sums are removed, the current row goes, the sums are set again.
   ASSERT_TRUE(grid.SetCurrentCell(2, 1));
-  grid.DeleteRow(grid.CurrentRow());
   removeSums();
+  grid.DeleteRow(grid.CurrentRow());
   setSums();
   grid.Refresh();
   int last = grid.RowCount() - 1;
   EXPECT_EQ(last, 5);
-  EXPECT_EQ(totals(), (Row{"1234667.90", "0.01", "0.00", "1234667.90"}));
+  EXPECT_EQ(totals(), (Row{"1234667.89", "0.01", "0.00", "1234667.90"}));
   EXPECT_EQ(U8(grid.CellText(last, 0)), U8("累计"));
   EXPECT_TRUE(grid.IsReadOnly(last, 1));
   EXPECT_TRUE(grid.IsReadOnly(2, result));
   // The totals row keeps following edits after all that.
   type(2, 3, L"34.5");
-  EXPECT_EQ(totals(), (Row{"1234667.90", "0.01", "34.50", "1234633.40"}));
+  EXPECT_EQ(totals(), (Row{"1234667.89", "0.01", "34.50", "1234633.40"}));
 }
 
 TEST_F(GridControlTest, ProductsAndTheCellChangedEventSeeTheNewAmount) {
@@ -510,9 +510,9 @@ TEST_F(GridControlTest, LargeGridScrollsToTheCurrentCell) {
   std::string before = grid.CellText(5002, 25);
   KeyToFocus('1', L'1');
   KeyToFocus(VK_RETURN, L'\r');
-  float expected = 0;
-  for (int r = 2; r < 5002; ++r) expected += static_cast<float>(grid.CellNumber(r, 25));
-  EXPECT_EQ(grid.CellText(5002, 25), GridModel::FormatGridSum(expected));
+  int64_t expected = 0;  // the live sum is exact to the cent
+  for (int r = 2; r < 5002; ++r) expected += grid.CellCents(r, 25);
+  EXPECT_EQ(grid.CellText(5002, 25), FormatCents(expected));
   EXPECT_NE(grid.CellText(5002, 25), before);
   // The scroll bar pages and the wheel scroll.
   int top = grid.TopRow();

@@ -403,10 +403,26 @@ void SkinEditBox::EditSelectionRect(int32_t w, RectF& out) {
   out = RectF{textArea.x + r.x + scrollOffset, textTop - 2, r.width, lineHeight + 3};
 }
 
+// The text area keeps to the control when the control has been moved or sized since it was
+// made (a window's layout routine moves its boxes after every resize).
+void SkinEditBox::FollowControlRect() {
+  if (GetControlId() == 0) return;
+  RectF area = GetControlRect();
+  AdjustRectF(2, 2, -4, -4, area);
+  if (std::fabs(area.x - textArea.x) <= kEps && std::fabs(area.y - textArea.y) <= kEps &&
+      std::fabs(area.width - textArea.width) <= kEps &&
+      std::fabs(area.height - textArea.height) <= kEps)
+    return;
+  caretX += area.x - textArea.x;
+  textArea = area;
+  textTop = textArea.y + (textArea.height - lineHeight + 1) / 2;
+}
+
 void SkinEditBox::PaintEditText(int32_t w, int32_t c, int32_t standalone) {
   SkinKit& kit = Kit();
   GpGraphics* g = BackBuffer(kit, w);
   if (!g) return;
+  FollowControlRect();
   RectF r = GetControlRect();
   kit.PaintBackgroundUnder(w, c, r, 0, standalone);
   if (backColour != 0) FillRectSolid(g, r, backColour);

@@ -77,6 +77,7 @@ class SkinEditBox : public SkinControl {
   int32_t CaretFromPoint(int32_t w, LPARAM lParam = 0);
   void EditSelectionRect(int32_t w, RectF& out);
   void MeasureEditText(int32_t w);
+  void FollowControlRect();
   void DrawEditCaret(int32_t w, int32_t show);
   void ScrollCaretIntoView();
   bool PlaceCaretBefore(int32_t w, int32_t k);

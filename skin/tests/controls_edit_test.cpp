@@ -251,6 +251,27 @@ TEST_F(EditLogic, HitTestWithoutAverageWidth) {
 
 // ---- in a window ----
 
+// A box moved after it was made draws its text, and hit-tests its caret, at its new place.
+TEST(EditWindow, AMovedBoxDrawsItsTextWhereItIs) {
+  SkinnedWindow win;
+  SkinEditBox edit(BaseKit());
+  ASSERT_GT(edit.CreateEditBox(win.hwnd, "2024", 0, 0, 80, 22), 0);
+  edit.MoveControl(150, 60, 90, 22);
+  edit.RedrawControl();
+  EXPECT_FLOAT_EQ(edit.textArea.x, 152);
+  EXPECT_FLOAT_EQ(edit.textArea.width, 86);
+  auto darkIn = [&](int x0, int y0, int x1, int y1) {
+    for (int x = x0; x < x1; ++x)
+      for (int y = y0; y < y1; ++y)
+        if ((win.Back(x, y) & 0xFF) < 90) return true;
+    return false;
+  };
+  EXPECT_TRUE(darkIn(152, 62, 200, 80));
+  EXPECT_FALSE(darkIn(2, 2, 40, 20));
+  win.Click(230, 70);
+  EXPECT_EQ(edit.caret, 4);
+}
+
 TEST(EditWindow, TypingMasksDigitsAndFocus) {
   SkinnedWindow win;
   SkinKit& kit = BaseKit();

@@ -1,0 +1,46 @@
+// The account-set designer "帐套设计": wage account sets are created, edited (members, earning
+// and deduction items, posting accounts), saved and deleted. Runtime controls only.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "payroll/rules/wage_account_set.h"
+#include "runtime/window.h"
+
+namespace kelvra {
+
+class PayrollWindow;
+
+class AccountSetDesigner {
+ public:
+  explicit AccountSetDesigner(PayrollWindow& payroll);
+  ~AccountSetDesigner();
+  rt::Window& Form() { return form_; }
+  bool AccountSetsSaved() const { return saved_; }
+
+  void OpenAccountSetDesigner();
+  void LoadAccountSet();
+  void NewAccountSet();
+  void SaveAccountSet();
+  void DeleteAccountSet();
+  void PickAccountSetMembers();
+  void AddItem(bool earning);
+  void DeleteItem(bool earning);
+  // The set as the controls hold it.
+  WageAccountSet SetInControls();
+  // The member lists the staff picker fills: names and 档案编号 in parallel.
+  void SetMembers(const std::vector<std::string>& names, const std::vector<std::string>& numbers);
+
+ private:
+  void ClearDesigner();
+  void UpdateStatusBar();
+  std::vector<std::string> Items(const char* list);
+  std::vector<std::string> OtherSetNames(int except);
+  std::string SetsPath() const;
+
+  PayrollWindow& payroll_;
+  rt::Window form_;
+  bool saved_ = false;
+};
+
+}  // namespace kelvra

@@ -1,0 +1,63 @@
+#include "payroll/payroll_module.h"
+
+#include <memory>
+
+#include "payroll/payroll_window.h"
+#include "shell/login_state.h"
+#include "shell/module_database.h"
+
+namespace kelvra {
+
+namespace {
+struct Storage {
+  std::unique_ptr<PayrollObjects> objects;
+  std::unique_ptr<PayrollWindow> window;
+};
+Storage& TheStorage() {
+  static Storage s;
+  return s;
+}
+}  // namespace
+
+void ConstructPayrollObjects() {
+  Storage& s = TheStorage();
+  if (s.objects) return;
+  s.objects = std::make_unique<PayrollObjects>(ModuleSkinKit(SkinModule::Payroll));
+}
+
+void DestroyPayrollObjects() {
+  Storage& s = TheStorage();
+  s.window.reset();
+  s.objects.reset();
+}
+
+PayrollObjects& ThePayrollObjects() {
+  ConstructPayrollObjects();
+  return *TheStorage().objects;
+}
+
+TableDatabase& PayrollDatabase() { return ModuleDatabase(SkinModule::Payroll); }
+
+void OpenPayrollWindow(HWND parent) {
+  Storage& s = TheStorage();
+  if (s.window && s.window->Form().IsLoaded()) {
+    SetForegroundWindow(s.window->Form().Hwnd());
+    return;
+  }
+  s.window.reset();
+  s.window =
+      std::make_unique<PayrollWindow>(ThePayrollObjects(), ModuleLoginState(SkinModule::Payroll));
+  if (!s.window->Form().Load(parent)) s.window.reset();
+}
+
+PayrollWindow* OpenPayrollWindowInstance() {
+  Storage& s = TheStorage();
+  return s.window && s.window->Form().IsLoaded() ? s.window.get() : nullptr;
+}
+
+PayrollWindowHooks& PayrollHooks() {
+  static PayrollWindowHooks hooks;
+  return hooks;
+}
+
+}  // namespace kelvra

@@ -1,0 +1,121 @@
+// The payroll window "Kelvra工资管理": the wage account sets and the months in two skinned
+// lists, the year box, the month's wage table in the advanced grid with its status line, and
+// the buttons that save the month with its voucher, import another month and open the other
+// payroll windows.
+#pragma once
+#include <windows.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "payroll/rules/wage_table.h"
+#include "runtime/grid.h"
+#include "runtime/window.h"
+#include "skin/controls/edit_box.h"
+#include "skin/controls/image_button.h"
+#include "skin/controls/label.h"
+#include "skin/controls/list_view.h"
+#include "skin/controls/picture.h"
+#include "skin/controls/push_button.h"
+#include "skin/window/skin_window.h"
+
+namespace kelvra {
+
+struct LoginState;
+class AccountSetDesigner;
+
+struct PayrollObjects {
+  explicit PayrollObjects(SkinKit& kit);
+  std::unique_ptr<SkinWindow> skinWindow;
+  std::unique_ptr<SkinPicture> topPicture;
+  std::array<std::unique_ptr<SkinImageButton>, 3> tiles;
+  std::array<std::unique_ptr<SkinPushButton>, 8> commands;
+  std::array<std::unique_ptr<SkinLabel>, 10> status;  // StatusLine, labels 1-10
+  std::unique_ptr<SkinLabel> yearLabel;
+  std::unique_ptr<SkinEditBox> yearBox;
+  std::unique_ptr<SkinListView> setList;
+  std::unique_ptr<SkinListView> monthList;
+};
+
+inline constexpr const char* kPayrollCaption = "Kelvra工资管理";
+inline constexpr const char* kUnsavedEditsQuestion =
+    "工资表中有尚未保存的修改，继续操作将放弃这些修改。是否继续？";
+
+class PayrollWindow {
+ public:
+  PayrollWindow(PayrollObjects& objects, LoginState& state);
+  ~PayrollWindow();
+
+  rt::Window& Form() { return form_; }
+  Grid& WageGrid() { return grid_; }
+  PayrollObjects& Objects() { return objects_; }
+  LoginState& State() { return state_; }
+  AccountSetDesigner* Designer() { return designer_.get(); }
+
+  // --- the window's state as the other payroll windows read it
+  std::string YearText();
+  int ChosenMonth();                  // the month list's current row, 0 none
+  std::string ChosenSet();            // the text of the set list's current row, "" none
+  std::string StatusText(int label);  // StatusLine label 1-10
+  const WageTableHeader& TableHeader() const { return header_; }
+  const std::vector<std::string>& EarningCounts() const { return earningCounts_; }
+  int FillTargetColumn() const { return fillTargetColumn_; }
+  const std::string& FillTargetCaption() const { return fillTargetCaption_; }
+  bool HasUnsavedEdits() const { return unsaved_; }
+
+  // --- operations
+  void OnPayrollWindowCreated();
+  void ListWageAccountSets();
+  void LayoutPayrollWindow();
+  void OnPayrollWindowNotify(HWND hwnd, int32_t controlId, SkinControl* control, int32_t kind);
+  void RunPayrollCommand(int n);
+  void OpenPayrollSubWindow(int n);
+  void ReloadMonthWages();
+  // Loads the stored month of the set, or builds the set's empty table; false (with the
+  // message) when no set is chosen.
+  bool LoadMonthWages(const std::string& year, const std::string& month, const std::string& set);
+  void RecomputeWageTotals();
+  void SaveMonthWages();
+  void AddWageRow(const std::string& name);
+  void DeleteWageRow();
+  void ClearWageCells();
+  // The wage import: the stored table of another month (or the set's empty one) replaces the
+  // grid's content; the window keeps its own year and month.
+  void ImportMonthWages(const std::string& year, const std::string& month);
+  void StepNumberBox(int step);
+  void ChangeSkin();
+  // The designer removed a set: its row and its earning count go.
+  void RemoveSetRow(int row);
+  // The designer saved sets: the list is read again, the table shown stays with its set.
+  void RefreshSetList();
+  int SetRowOf(const std::string& name);  // 0 when the list has no such set
+  // Asks before unsaved edits are dropped; true when the caller may go on.
+  bool ConfirmDropEdits();
+
+ private:
+  void BuildControls();
+  void FillStatusLine(bool withTitle);
+  void MarkSaved();
+  void OnSetChosen();
+  void OnMonthChosen();
+  std::string MonthTitle();
+
+  PayrollObjects& objects_;
+  LoginState& state_;
+  rt::Window form_;
+  Grid grid_;
+  bool built_ = false;
+  bool closing_ = false;
+  WageTableHeader header_;
+  std::vector<std::string> earningCounts_;
+  int fillTargetColumn_ = -1;
+  std::string fillTargetCaption_;
+  bool unsaved_ = false;
+  int loadedSetRow_ = 0, loadedMonthRow_ = 0;  // the lists' rows of the table shown
+  std::string loadedSetName_;
+  std::unique_ptr<AccountSetDesigner> designer_;
+};
+
+}  // namespace kelvra

@@ -1,0 +1,572 @@
+// The payroll window and its designer and import windows, driven with real messages under Wine.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/files/files.h"
+#include "core/setup/demo_data_set.h"
+#include "core/table/schema_catalogue.h"
+#include "core/text/datetime.h"
+#include "core/text/ini.h"
+#include "core/text/money.h"
+#include "core/text/text_convert.h"
+#include "payroll/account_set_designer.h"
+#include "payroll/payroll_module.h"
+#include "payroll/payroll_window.h"
+#include "payroll/rules/month_wages.h"
+#include "payroll/rules/wage_account_set.h"
+#include "payroll/wage_import_window.h"
+#include "runtime/tests/test_support.h"
+#include "shell/login_state.h"
+#include "shell/module_database.h"
+#include "shell/names.h"
+#include "shell/shell.h"
+#include "skin/base/caption_button.h"
+
+namespace kelvra {
+namespace {
+
+using namespace rt::test;
+using Texts = std::vector<std::string>;
+
+std::string U(const std::string& gbk) { return GbkToUtf8(gbk); }
+Texts Us(Texts gbk) {
+  for (std::string& s : gbk) s = GbkToUtf8(s);
+  return gbk;
+}
+
+WageAccountSet Set(const char* name, Texts members, Texts earnings, Texts deductions) {
+  WageAccountSet s;
+  s.name = name;
+  s.memberNames = members;
+  for (size_t i = 0; i < members.size(); ++i) s.memberNumbers.push_back(std::to_string(100 + i));
+  s.earnings = earnings;
+  s.deductions = deductions;
+  return s;
+}
+
+class PayrollWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static bool once = [] {
+      ModuleSkinKit(SkinModule::Payroll).InitSkinKit();
+      ConstructPayrollObjects();
+      return true;
+    }();
+    (void)once;
+    wchar_t tmp[MAX_PATH];
+    GetTempPathW(MAX_PATH, tmp);
+    static int n = 0;
+    dir = std::wstring(tmp) + L"kelvra-payroll-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+          std::to_wstring(++n);
+    CreateDirectoryW(dir.c_str(), nullptr);
+    folder = Utf16ToGbk(std::u16string(dir.begin(), dir.end()));
+    while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+    SetProgramFolder(folder);
+    std::string skinSource = SourceFolder() + "\\assets\\skin", skinTarget = folder + "\\skin";
+    CopyFolderTree(skinSource, skinTarget);
+    for (const char* sub : {"gzk", "hsk", "lsk", "rsk", "tck"}) MakeFolderPath(folder + "\\" + sub);
+    TableDatabase db;
+    for (const char* key : {"gzzt", "gzjl", "pz", "zzkm"}) {
+      const TableSchema* s = FindTableSchema(key);
+      ASSERT_TRUE(db.CreateTable(SchemaPath(*s, folder), s->fields));
+    }
+    ASSERT_TRUE(db.Open(folder + "\\hsk\\zzkm.edb"));
+    for (const char* a : {"现金", "管理费用", "", "制造费用"})
+      ASSERT_TRUE(db.Append({a, "借", "", TableValue(), "", 0}));
+    db.Close();
+
+    LoginState& p = ModuleLoginState(SkinModule::Payroll);
+    p = LoginState{};
+    p.PayrollFolder = folder + "\\gzk";
+    p.AccountingFolder = folder + "\\hsk";
+    p.HrFolder = folder + "\\rsk";
+    p.CommissionFolder = folder + "\\tck";
+    p.CurrentOperator = "yyy";
+    p.FirmName = "凯乐公司";
+    AddSet(Set("行政", {"张三", "李四"}, {"基本工资", "奖金"}, {"社保"}));
+    AddSet(Set("车间", {"王五", "赵六", "钱七"}, {"计件工资", "加班费", "补贴"}, {"社保", "个税"}));
+
+    ShellSeams& s = Seams();
+    s = ShellSeams{};
+    s.messageBox = [this](HWND, const std::string& text, int buttons, const std::string& title,
+                          int icon) {
+      boxes.push_back(text);
+      boxButtons.push_back(buttons);
+      boxIcons.push_back(icon);
+      (void)title;
+      if (answers.empty()) return kResultOk;
+      int a = answers.front();
+      answers.pop_front();
+      return a;
+    };
+    s.inputBox = [this](HWND, const std::string& prompt, const std::string&, bool) {
+      inputs.push_back(prompt);
+      rt::InputBoxResult r;
+      if (!inputAnswers.empty()) {
+        r = inputAnswers.front();
+        inputAnswers.pop_front();
+      }
+      return r;
+    };
+    today = SplitDate(Today());
+  }
+  void TearDown() override {
+    SetWageImportShownHook(nullptr);
+    CloseModuleWindows();
+    PumpPending();
+    Seams() = ShellSeams{};
+    CloseModuleDatabases();
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(dir), ec);
+  }
+
+  void AddSet(const WageAccountSet& s) {
+    TableDatabase db;
+    ASSERT_TRUE(StoreWageAccountSet(db, folder + "\\gzk\\gzzt.edb", "", s));
+  }
+
+  PayrollWindow& Open() {
+    OpenPayrollWindow(nullptr);
+    PayrollWindow* w = OpenPayrollWindowInstance();
+    EXPECT_NE(w, nullptr);
+    PumpPending();
+    return *w;
+  }
+
+  // A click on a skinned control of the payroll window, as the mouse delivers it.
+  static void ClickAt(HWND h, int x, int y) {
+    // The list views read the cursor itself: it goes where the click is.
+    POINT at{x, y};
+    ClientToScreen(h, &at);
+    SetCursorPos(at.x, at.y);
+    SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    PumpPending();
+  }
+  static void ClickControl(PayrollWindow& w, SkinControl& c) {
+    ClickAt(w.Form().Hwnd(), c.ControlLeft() + c.ControlWidth() / 2,
+            c.ControlTop() + c.ControlHeight() / 2);
+  }
+  static void ClickCommand(PayrollWindow& w, int n) {
+    ClickControl(w, *w.Objects().commands[n - 1]);
+  }
+  static void ClickListRow(PayrollWindow& w, SkinListView& list, int row) {
+    list.EnsureListRowVisible(row);
+    w.Objects().skinWindow->RepaintWindowControls();
+    PumpPending();
+    RectF r;
+    ASSERT_TRUE(list.GetListRowRect(row, &r)) << row;
+    ClickAt(w.Form().Hwnd(), static_cast<int>(r.x + r.width / 2),
+            static_cast<int>(r.y + r.height / 2));
+  }
+  // Types into a grid cell with the keyboard: the cell made current, the text, Enter.
+  static void TypeCell(Grid& g, int row, int col, const std::wstring& text) {
+    ASSERT_TRUE(g.SetCurrentCell(row, col));
+    SetFocus(g.Handle());
+    PumpPending();
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (i == 0) {
+        Key(g.Handle(), 0, text[0]);
+      } else {
+        Type(std::wstring(1, text[i]));
+      }
+    }
+    KeyToFocus(VK_RETURN, L'\r');
+    ASSERT_FALSE(g.IsEditing());
+  }
+  std::vector<std::string> Row(Grid& g, int r) {
+    std::vector<std::string> out;
+    for (int c = 0; c < g.ColumnCount(); ++c) out.push_back(U(g.CellText(r, c)));
+    return out;
+  }
+  Texts BoxTexts() const { return Us(boxes); }
+  std::optional<MonthWageRecord> Stored(const char* set, int month) {
+    TableDatabase db;
+    return FindMonthWageRecord(db, folder + "\\gzk\\gzjl.edb", "", set, std::to_string(today.year),
+                               std::to_string(month));
+  }
+  uint32_t VoucherCount() {
+    TableDatabase db;
+    if (!db.Open(folder + "\\hsk\\pz.edb")) return 9999;
+    uint32_t n = db.RecordCount();
+    db.Close();
+    return n;
+  }
+  static std::string Shot(HWND h, const std::string& name) {
+    std::string path = OutputFolder() + "\\" + name;
+    EXPECT_TRUE(SaveShot(h, path));
+    return path;
+  }
+
+  std::wstring dir;
+  std::string folder;
+  CivilDate today{};
+  Texts boxes;
+  std::vector<int> boxButtons, boxIcons;
+  std::deque<int> answers;
+  Texts inputs;
+  std::deque<rt::InputBoxResult> inputAnswers;
+};
+
+TEST_F(PayrollWindowTest, OpensOnTheFirstSetAndTheCurrentMonth) {
+  PayrollWindow& w = Open();
+  PayrollObjects& o = w.Objects();
+  EXPECT_EQ(U(w.Form().Caption()), U("Kelvra工资管理"));
+  EXPECT_EQ(o.setList->GetListRowCount(), 2);
+  EXPECT_EQ(U(w.ChosenSet()), U("行政"));
+  EXPECT_EQ(o.monthList->GetListRowCount(), 12);
+  EXPECT_EQ(w.ChosenMonth(), today.month);
+  EXPECT_EQ(w.YearText(), std::to_string(today.year));
+  Grid& g = w.WageGrid();
+  EXPECT_EQ(g.RowCount(), 5);
+  EXPECT_EQ(g.ColumnCount(), 5);
+  EXPECT_EQ(Row(g, 0), Us({"姓名", "应发项目", "", "应扣项目", "合计"}));
+  EXPECT_EQ(Row(g, 4)[0], U("累计"));
+  EXPECT_EQ(U(w.StatusText(2)),
+            U(std::to_string(today.year) + "年" + std::to_string(today.month) + "月份工资表"));
+  EXPECT_EQ(w.StatusText(4), "2");
+  EXPECT_EQ(w.EarningCounts(), (Texts{"2", "3"}));
+  EXPECT_TRUE(boxes.empty());
+  // Maximised to the work area, the grid and lists laid out by the client size.
+  RECT work;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  RECT r = w.Form().Bounds();
+  EXPECT_EQ(r.right - r.left, work.right - work.left);
+  SIZE client = w.Form().ClientSize();
+  EXPECT_EQ(o.setList->ControlLeft(), client.cx - 158);
+  EXPECT_EQ(o.commands[5]->ControlLeft(), (r.right - r.left) - 420);
+  RECT gr;
+  GetWindowRect(g.Handle(), &gr);
+  EXPECT_EQ(gr.right - gr.left, client.cx - 174);
+  // A lock closes it with the other module windows.
+  EXPECT_GE(CloseModuleWindows(), 1);
+  EXPECT_EQ(OpenPayrollWindowInstance(), nullptr);
+}
+
+TEST_F(PayrollWindowTest, EditingAndSavingAMonthWithItsVoucher) {
+  PayrollWindow& w = Open();
+  Grid& g = w.WageGrid();
+  TypeCell(g, 2, 1, L"1000");
+  TypeCell(g, 2, 2, L"200");
+  TypeCell(g, 2, 3, L"50");
+  EXPECT_EQ(g.CellText(2, 4), "1150.00");
+  TypeCell(g, 3, 1, L"1234567.89");
+  EXPECT_EQ(Row(g, 4), Us({"累计", "1235567.89", "200.00", "50.00", "1235717.89"}));
+  EXPECT_EQ(w.StatusText(6), "1235767.89");
+  EXPECT_EQ(w.StatusText(8), "50.00");
+  EXPECT_EQ(w.StatusText(10), "1235717.89");
+  EXPECT_TRUE(w.HasUnsavedEdits());
+  Shot(w.Form().Hwnd(), "payroll_window.png");
+
+  // 保存: the question, then the month record and the voucher.
+  answers = {kResultOk};
+  ClickCommand(w, 5);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(U(boxes[0]),
+            U("将要保存" + std::to_string(today.year) + "年" + std::to_string(today.month) +
+              "的工资，如果该月工资存在，将被覆盖,凭证会同步修改，继续操作请按确认。"));
+  EXPECT_EQ(boxButtons[0], kButtonsCancelOk);
+  EXPECT_EQ(U(boxes[1]), U("保持成功"));
+  EXPECT_FALSE(w.HasUnsavedEdits());
+  auto stored = Stored("行政", today.month);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(U(stored->header), U("张三!李四&基本工资!奖金!社保"));
+  EXPECT_EQ(stored->grossCents, 123576789);
+  EXPECT_EQ(VoucherCount(), 2u);
+
+  // Another set and back: the stored month comes back as saved.
+  ClickListRow(w, *w.Objects().setList, 2);
+  EXPECT_EQ(U(w.ChosenSet()), U("车间"));
+  EXPECT_EQ(g.RowCount(), 6);
+  EXPECT_EQ(g.ColumnCount(), 7);
+  ClickListRow(w, *w.Objects().setList, 1);
+  EXPECT_EQ(Row(g, 3), Us({"李四", "1234567.89", "", "", "1234567.89"}));
+  EXPECT_EQ(w.StatusText(10), "1235717.89");
+  EXPECT_EQ(boxes.size(), 2u) << "nothing unsaved: no question";
+
+  // Cancelling the question saves nothing.
+  TypeCell(g, 2, 1, L"1");
+  answers = {kResultCancel};
+  ClickCommand(w, 5);
+  EXPECT_EQ(Stored("行政", today.month)->grossCents, 123576789);
+}
+
+TEST_F(PayrollWindowTest, UnsavedEditsAreNotDroppedWithoutAQuestion) {
+  PayrollWindow& w = Open();
+  Grid& g = w.WageGrid();
+  TypeCell(g, 2, 1, L"800");
+  // Another set: 否 keeps the typed wages and the chosen set.
+  answers = {kResultNo};
+  ClickListRow(w, *w.Objects().setList, 2);
+  EXPECT_EQ(BoxTexts(), Us({kUnsavedEditsQuestion}));
+  EXPECT_EQ(boxButtons.back(), kButtonsNoYes);
+  EXPECT_EQ(U(w.ChosenSet()), U("行政"));
+  EXPECT_EQ(g.CellText(2, 1), "800.00");
+  // Another month: 否 again.
+  int month = today.month > 1 ? today.month - 1 : 2;
+  answers = {kResultNo};
+  ClickListRow(w, *w.Objects().monthList, month);
+  EXPECT_EQ(w.ChosenMonth(), today.month);
+  EXPECT_EQ(g.CellText(2, 1), "800.00");
+  // Closing: 否 keeps the window open.
+  answers = {kResultNo};
+  SendMessageW(w.Form().Hwnd(), WM_CLOSE, 0, 0);
+  PumpPending();
+  ASSERT_NE(OpenPayrollWindowInstance(), nullptr);
+  // 是 lets the other set's table in.
+  answers = {kResultYes};
+  ClickListRow(w, *w.Objects().setList, 2);
+  EXPECT_EQ(U(w.ChosenSet()), U("车间"));
+  EXPECT_EQ(g.CellText(2, 1), "");
+  EXPECT_EQ(boxes.size(), 4u);
+}
+
+TEST_F(PayrollWindowTest, RowsAreAddedDeletedAndCleared) {
+  PayrollWindow& w = Open();
+  Grid& g = w.WageGrid();
+  TypeCell(g, 2, 1, L"100");
+  TypeCell(g, 3, 1, L"40");
+  // No row chosen, then the totals row: refused without a question.
+  g.SetCurrentCell(-1, -1);
+  ClickCommand(w, 7);
+  ASSERT_TRUE(g.SetCurrentCell(4, 1));
+  ClickCommand(w, 7);
+  EXPECT_EQ(BoxTexts(),
+            Us({"请选择要删除的职工姓名！", "标题行和累计行不能删除，请选择职工所在的行"}));
+  EXPECT_EQ(g.RowCount(), 5);
+  // A member row: 否 keeps it, 是 deletes it and the totals follow.
+  ASSERT_TRUE(g.SetCurrentCell(2, 1));
+  answers = {kResultNo};
+  ClickCommand(w, 7);
+  EXPECT_EQ(g.RowCount(), 5);
+  answers = {kResultYes};
+  ClickCommand(w, 7);
+  EXPECT_EQ(U(boxes.back()), U("将要删除张三本月帐户，继续操作吗？"));
+  EXPECT_EQ(g.RowCount(), 4);
+  EXPECT_EQ(g.CellText(3, 1), "40.00");
+  // Added by the staff picker: a row before the totals row, included in the sums.
+  w.AddWageRow("新职工");
+  EXPECT_EQ(g.RowCount(), 5);
+  TypeCell(g, 3, 1, L"5");
+  EXPECT_EQ(g.CellText(4, 1), "45.00");
+  ClickCommand(w, 8);
+  EXPECT_EQ(Row(g, 2), Us({"李四", "", "", "", ""}));
+  EXPECT_EQ(Row(g, 4)[0], U("累计"));
+  EXPECT_EQ(U(g.CellText(1, 1)), U("基本工资"));
+}
+
+TEST_F(PayrollWindowTest, ImportBringsAnotherMonthUnderThisMonth) {
+  {
+    // February stored for 行政.
+    GridModel m;
+    WageTableHeader h{{"基本工资", "奖金", "社保"}, 2};
+    LayOutWageTable(m, {"张三", "李四"}, h);
+    m.SetCellText(2, 1, "3000");
+    m.SetCellText(3, 1, "2000");
+    for (int r = 2; r <= 3; ++r) ComputeRowResult(m, r, 2);
+    MonthWageRecord rec;
+    rec.setName = "行政";
+    rec.year = "2023";
+    rec.month = "2";
+    rec.data = WageTableData(m);
+    rec.header = WageTableHeaderText(m, h);
+    rec.splitCount = 2;
+    TableDatabase db;
+    ASSERT_TRUE(WriteMonthWageRecord(db, folder + "\\gzk\\gzjl.edb", "", rec));
+  }
+  PayrollWindow& w = Open();
+  bool shown = false;
+  SetWageImportShownHook([&](WageImportWindow& imp) {
+    shown = true;
+    EXPECT_EQ(U(imp.Form().Caption()), U("工资导入"));
+    imp.Form()["年框"].SetText("2023");
+    imp.Form()["月框"].SetText("2");
+    rt::Control& start = imp.Form()["按钮1"];
+    SendMessageW(start.Hwnd(), BM_CLICK, 0, 0);
+    PumpPending();
+    imp.Form().Close();
+  });
+  ClickCommand(w, 2);
+  EXPECT_TRUE(shown);
+  Grid& g = w.WageGrid();
+  EXPECT_EQ(Row(g, 4), Us({"累计", "5000.00", "0.00", "0.00", "5000.00"}));
+  // The window keeps its own month; the imported figures are unsaved edits of it.
+  EXPECT_EQ(w.ChosenMonth(), today.month);
+  EXPECT_EQ(U(w.StatusText(2)),
+            U(std::to_string(today.year) + "年" + std::to_string(today.month) + "月份工资表"));
+  EXPECT_TRUE(w.HasUnsavedEdits());
+  answers = {kResultOk};
+  ClickCommand(w, 5);
+  ASSERT_TRUE(Stored("行政", today.month));
+  EXPECT_EQ(Stored("行政", today.month)->grossCents, 500000);
+}
+
+TEST_F(PayrollWindowTest, TheYearBoxTakesTypingAndTheWheel) {
+  PayrollWindow& w = Open();
+  ClickControl(w, *w.Objects().yearBox);
+  rt::Control& edit = w.Form()["编辑框1"];
+  EXPECT_TRUE(edit.Visible());
+  edit.SetText("2023");
+  EXPECT_EQ(w.YearText(), "2023");
+  SendMessageW(edit.Hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+  PumpPending();
+  EXPECT_EQ(w.YearText(), "2024");
+  // The new year changes nothing on screen until a list is chosen; a bad year is refused at
+  // the save.
+  edit.SetText("..\\x");
+  answers = {kResultOk};
+  ClickCommand(w, 5);
+  EXPECT_EQ(U(boxes.back()), U("年度应在2000至3000之间"));
+  EXPECT_EQ(VoucherCount(), 0u);
+}
+
+TEST_F(PayrollWindowTest, TheSkinButtonChangesTheBackgroundForTheNextOpening) {
+  PayrollWindow& w = Open();
+  SkinCaptionButton* skin = nullptr;
+  for (auto& b : w.Objects().skinWindow->captionButtons)
+    if (b && b->GetCaptionButtonId() == 64) skin = b.get();
+  ASSERT_NE(skin, nullptr);
+  ClickControl(w, *skin);
+  const std::string chosen = ReadIniText(folder + "\\dycc.ini", "皮肤", "Kelvra工资管理", "");
+  ASSERT_FALSE(chosen.empty());
+  EXPECT_EQ(chosen.rfind(folder + "\\skin\\bk\\", 0), 0u) << U(chosen);
+  EXPECT_TRUE(IsRegularFile(chosen));
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(PayrollWindowTest, TheDesignerCreatesSavesAndDeletesSets) {
+  PayrollWindow& w = Open();
+  ClickControl(w, *w.Objects().tiles[0]);
+  AccountSetDesigner* d = w.Designer();
+  ASSERT_NE(d, nullptr);
+  rt::Window& f = d->Form();
+  ASSERT_TRUE(f.IsLoaded());
+  EXPECT_EQ(U(f.Caption()), U("帐套设计"));
+  EXPECT_EQ(f["结构列表"].ItemCount(), 2);
+  EXPECT_EQ(f["组合框1"].ItemCount(), 3);  // the non-empty ledger accounts
+  // A name already used, then an empty one, then a new one.
+  inputAnswers = {{true, "行政"}, {true, " "}, {true, "销售"}};
+  for (int i = 0; i < 3; ++i) SendMessageW(f["按钮8"].Hwnd(), BM_CLICK, 0, 0);
+  EXPECT_EQ(BoxTexts(), Us({"帐套名称已经存在", "请填写帐套名称"}));
+  EXPECT_EQ(f["结构列表"].ItemCount(), 3);
+  EXPECT_EQ(f["结构列表"].Selected(), 2);
+  auto addItem = [&](const char* box, const char* button, const char* text) {
+    f[box].SetText(text);
+    SendMessageW(f[button].Hwnd(), BM_CLICK, 0, 0);
+  };
+  addItem("应发框", "添加发", "底薪");
+  addItem("应发框", "添加发", "提成");
+  addItem("应扣框", "添加扣", "底薪");  // repeated
+  addItem("应扣框", "添加扣", "a!b");   // a separator
+  addItem("应扣框", "添加扣", "个税");
+  EXPECT_EQ(f["应发列表"].ItemCount(), 2);
+  EXPECT_EQ(f["应扣列表"].ItemCount(), 1);
+  EXPECT_EQ(U(boxes[2]), U("栏目名称重复"));
+  EXPECT_EQ(f["状态条1"].PanelText(3), "2");
+  d->SetMembers({"孙八", "周九"}, {"201", "202"});
+  f["组合框1"].SetText("制造费用");
+  SendMessageW(f["按钮5"].Hwnd(), BM_CLICK, 0, 0);
+  EXPECT_EQ(U(boxes.back()), U("保存完成"));
+  TableDatabase db;
+  auto stored = FindWageAccountSet(db, folder + "\\gzk\\gzzt.edb", "", "销售");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(Us(stored->earnings), Us({"底薪", "提成"}));
+  EXPECT_EQ(stored->memberNumbers, (Texts{"201", "202"}));
+  EXPECT_EQ(U(stored->ledgerAccount), U("制造费用"));
+  EXPECT_EQ(U(stored->detailAccount), U("工资"));
+  Shot(f.Hwnd(), "account_set_designer.png");
+
+  // Deleting 行政 together with its wage records (a stored month first).
+  answers = {kResultOk};
+  ClickCommand(w, 5);
+  ASSERT_TRUE(Stored("行政", today.month));
+  f["结构列表"].SetSelected(0);
+  SendMessageW(f.Hwnd(), WM_COMMAND, MAKEWPARAM(f["结构列表"].Id(), LBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(f["结构列表"].Hwnd()));
+  EXPECT_EQ(f["员工列表"].ItemCount(), 2);
+  answers = {kResultOk, kResultOk};
+  SendMessageW(f["按钮6"].Hwnd(), BM_CLICK, 0, 0);
+  EXPECT_EQ(U(boxes[boxes.size() - 2]), U("即将删除工资帐套，请确认操作"));
+  EXPECT_EQ(U(boxes.back()), U("要同时删除本帐套的工资记录吗？"));
+  EXPECT_FALSE(FindWageAccountSet(db, folder + "\\gzk\\gzzt.edb", "", "行政"));
+  EXPECT_FALSE(Stored("行政", today.month));
+  EXPECT_EQ(f["结构列表"].ItemCount(), 2);
+  EXPECT_EQ(w.Objects().setList->GetListRowCount(), 1);
+  EXPECT_EQ(w.EarningCounts(), Texts{"3"});
+  // Closing the designer after a save shows the saved sets in the payroll window.
+  f.Close();
+  PumpPending();
+  EXPECT_EQ(w.Objects().setList->GetListRowCount(), 2);
+  EXPECT_EQ(U(w.Objects().setList->ListCellText(2, 1)), U("销售"));
+  EXPECT_EQ(w.EarningCounts(), (Texts{"3", "2"}));
+}
+
+TEST_F(PayrollWindowTest, AMonthSavedBeforeItsSetChangedKeepsItsOwnHeader) {
+  PayrollWindow& w = Open();
+  Grid& g = w.WageGrid();
+  TypeCell(g, 2, 1, L"1000");
+  TypeCell(g, 2, 3, L"100");
+  answers = {kResultOk};
+  ClickCommand(w, 5);
+  // The set gains an earning item in front of its deduction.
+  AddSet(Set("行政", {"张三", "李四"}, {"基本工资", "奖金", "补贴"}, {"社保"}));
+  w.RefreshSetList();
+  ClickListRow(w, *w.Objects().setList, 1);
+  EXPECT_EQ(g.ColumnCount(), 5) << "the stored columns";
+  EXPECT_EQ(w.StatusText(8), "100.00") << "社保 stays a deduction";
+  TypeCell(g, 2, 3, L"150");
+  EXPECT_EQ(g.CellText(2, 4), "850.00");
+  answers = {kResultOk};
+  ClickCommand(w, 5);
+  auto stored = Stored("行政", today.month);
+  EXPECT_EQ(U(stored->header), U("张三!李四&基本工资!奖金!社保"));
+  EXPECT_EQ(stored->splitCount, 2);
+  EXPECT_EQ(stored->deductionCents, 15000);
+}
+
+// The demonstration data set as first-run setup copies it, enciphered with the table password:
+// the window opens on its sets and saves a month of them with its voucher.
+TEST_F(PayrollWindowTest, OpensOnTheDemonstrationSets) {
+  std::string error;
+  const std::string password = "演示密码";
+  ASSERT_TRUE(BuildDemoDataSet(folder + "\\ys", password, Today(), &error)) << error;
+  std::string ys = folder + "\\ys", target = folder;
+  ASSERT_TRUE(CopyFolderTree(ys, target));
+  ModuleLoginState(SkinModule::Payroll).TablePasswordText = password;
+  PayrollWindow& w = Open();
+  EXPECT_EQ(w.Objects().setList->GetListRowCount(), 2);
+  EXPECT_EQ(U(w.ChosenSet()), U("管理人员"));
+  Grid& g = w.WageGrid();
+  EXPECT_EQ(Row(g, 1), Us({"", "基本工资", "岗位津贴", "奖金", "养老保险", "个人所得税", ""}));
+  const wchar_t* amounts[3][5] = {{L"5000", L"800", L"1200", L"400", L"350"},
+                                  {L"4500", L"600", L"900", L"360", L"220"},
+                                  {L"3800", L"500", L"600", L"304", L"96"}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 5; ++c) TypeCell(g, r + 2, c + 1, amounts[r][c]);
+  EXPECT_EQ(Row(g, 5),
+            Us({"累计", "13300.00", "1900.00", "2700.00", "1064.00", "666.00", "16170.00"}));
+  EXPECT_EQ(w.StatusText(6), "17900.00");
+  EXPECT_EQ(w.StatusText(8), "1730.00");
+  Shot(w.Form().Hwnd(), "payroll_window_demo.png");
+  answers = {kResultOk};
+  ClickCommand(w, 5);
+  EXPECT_EQ(U(boxes.back()), U("保持成功"));
+  TableDatabase db;
+  auto stored = FindMonthWageRecord(db, folder + "\\gzk\\gzjl.edb", password, "管理人员",
+                                    std::to_string(today.year), std::to_string(today.month));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->grossCents, 1790000);
+  ASSERT_TRUE(db.Open(folder + "\\hsk\\pz.edb", password));
+  EXPECT_EQ(db.RecordCount(), 4u);  // the demonstration voucher and the wage voucher
+  db.Close();
+}
+
+}  // namespace
+}  // namespace kelvra
