@@ -5,27 +5,17 @@
 #include "core/table/table_io.h"
 #include "core/text/ini.h"
 #include "core/text/text.h"
+#include "personnel/rules/table_swap.h"
 
 namespace kelvra::personnel {
 
 namespace {
-
-std::string NotePath(const RosterFiles& f) { return f.RosterPath() + ".rebuild"; }
-std::string StagedTable(const RosterFiles& f) { return f.RosterPath() + ".next"; }
-std::string StagedMemo(const RosterFiles& f) { return MemoPathOf(f.RosterPath()) + ".next"; }
 
 RebuildOutcome Failed(std::string reason, std::string storeError = {}) {
   RebuildOutcome out;
   out.reason = std::move(reason);
   out.storeError = std::move(storeError);
   return out;
-}
-
-// Copies a file through the table store's own file calls (so a crash test can stop it there).
-bool CopyTableFile(const std::string& from, const std::string& to) {
-  std::string bytes;
-  if (!TableReadWholeFile(from, &bytes)) return false;
-  return TableWriteFileAtomic(to, bytes);
 }
 
 // One person's values in the new field order; "" or the reason a value cannot travel.
@@ -74,42 +64,9 @@ std::string CarryValues(TableDatabase& db, const std::vector<FieldDef>& target,
   return {};
 }
 
-// Writes the three design keys into the layout ini in one replace.
-bool WriteDesignKeys(const RosterFiles& files, const std::string& note) {
-  std::string content;
-  if (TableFileExists(files.LayoutIniPath()) &&
-      !TableReadWholeFile(files.LayoutIniPath(), &content))
-    return false;
-  for (const char* key : {kDesignListKey, kClauseListKey, kFieldTableKey}) {
-    std::string value = IniLookup(note, kDesignSection, key, "");
-    if (!IniUpdate(&content, kDesignSection, key, value)) return false;
-  }
-  return TableWriteFileAtomic(files.LayoutIniPath(), content);
-}
-
 }  // namespace
 
-bool FinishRosterRebuild(const RosterFiles& files) {
-  std::string note;
-  if (!TableFileExists(NotePath(files))) {
-    // A rebuild stopped before its note: the roster is the old one; drop what it staged.
-    TableRemoveFile(StagedTable(files));
-    TableRemoveFile(StagedMemo(files));
-    return true;
-  }
-  if (!TableReadWholeFile(NotePath(files), &note)) return false;
-  // Nothing has opened the roster since the note was written, so no log of it can be pending.
-  TableRemoveFile(files.RosterPath() + ".wal");
-  if (TableFileExists(StagedMemo(files)) &&
-      !TableRenameReplace(StagedMemo(files), MemoPathOf(files.RosterPath())))
-    return false;
-  if (TableFileExists(StagedTable(files)) &&
-      !TableRenameReplace(StagedTable(files), files.RosterPath()))
-    return false;
-  TableSyncFolderOf(files.RosterPath());
-  if (!WriteDesignKeys(files, note)) return false;
-  return TableRemoveFile(NotePath(files));
-}
+bool FinishRosterRebuild(const RosterFiles& files) { return FinishTableSwap(files.hrFolder); }
 
 RebuildOutcome RebuildRosterTable(TableDatabase& db, const RosterFiles& files,
                                   const std::vector<DesignRow>& rows,
@@ -184,21 +141,14 @@ RebuildOutcome RebuildRosterTable(TableDatabase& db, const RosterFiles& files,
     return Failed("新表记录数" + std::to_string(counted) + "与原表" + std::to_string(carried) +
                   "不符");
 
-  // Stage both files beside the roster, then commit by writing the note.
-  if (!CopyTableFile(newPath, StagedTable(files)) ||
-      !CopyTableFile(MemoPathOf(newPath), StagedMemo(files))) {
-    FinishRosterRebuild(files);
-    return Failed("无法写入花名册文件夹");
-  }
-  std::string note;
-  IniUpdate(&note, kDesignSection, kDesignListKey, BuildFieldDesignList(rows));
-  IniUpdate(&note, kDesignSection, kClauseListKey, BuildClauseList(clauses));
-  IniUpdate(&note, kDesignSection, kFieldTableKey, fieldTableText);
-  if (!TableWriteFileAtomic(NotePath(files), note)) {
-    FinishRosterRebuild(files);
-    return Failed("无法写入花名册文件夹");
-  }
-  if (!FinishRosterRebuild(files)) return Failed("花名册替换未完成，下次打开时将继续");
+  // Both files replace the roster together, and the keys follow them.
+  bool committed = false;
+  if (!SwapTables(files.hrFolder, {{newPath, "hmc.edb"}}, "dycc.ini",
+                  {{kDesignSection, kDesignListKey, BuildFieldDesignList(rows)},
+                   {kDesignSection, kClauseListKey, BuildClauseList(clauses)},
+                   {kDesignSection, kFieldTableKey, fieldTableText}},
+                  &committed))
+    return Failed(committed ? "花名册替换未完成，下次打开时将继续" : "无法写入花名册文件夹");
 
   RebuildOutcome out;
   out.ok = true;

@@ -1,11 +1,8 @@
 // Rebuilding the roster table hmc.edb for a new field design, carrying every person over.
 //
-// The new table is built and counted in the history folder first. It is then staged beside the
-// roster ("hmc.edb.next", "hmc.edt.next") and a note "hmc.edb.rebuild" is written that holds
-// the three design keys; from that moment the rebuild counts as done. Finishing moves both
-// staged files over the roster, writes the keys to the layout ini and removes the note; it runs
-// again, from the note, before the roster is next opened, so a crash at any point leaves either
-// the old roster with the old keys or the new roster with the new keys.
+// The new table is built and counted in the history folder first; then it replaces hmc.edb and
+// hmc.edt together, followed by the three design keys of the layout ini (SwapTables), so a crash
+// at any point leaves either the old roster with the old keys or the new one with the new keys.
 #pragma once
 #include <string>
 #include <vector>

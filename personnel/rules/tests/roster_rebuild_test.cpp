@@ -109,7 +109,7 @@ TEST_F(RosterRebuild, CarriesEveryPersonIntoTheNewStructureAndWritesTheKeysAfter
   }
   // Nothing staged stays behind.
   EXPECT_FALSE(FileExists(files.RosterPath() + ".next"));
-  EXPECT_FALSE(FileExists(files.RosterPath() + ".rebuild"));
+  EXPECT_FALSE(FileExists(files.hrFolder + "\\rsk.swap"));
 }
 
 TEST_F(RosterRebuild, RefusesADesignThatWouldLoseValuesAndChangesNothing) {
@@ -203,7 +203,7 @@ TEST_F(RosterRebuild, AKillAtAnyWriteLeavesOneWholeGeneration) {
   for (int n = 1; n < 600 && !completedAt; ++n) {
     MakeRoster(12);
     WriteKeys(ParseFieldDesignList(kDefaultFieldDesignList), ParseClauseList(kDefaultClauseList));
-    DeleteFileAt(files.RosterPath() + ".rebuild");
+    DeleteFileAt(files.hrFolder + "\\rsk.swap");
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
