@@ -1,9 +1,8 @@
 #include "app/globals.h"
 
-#include "app/login_state.h"
 #include "app/main_window.h"
-#include "operators/login_window.h"
-#include "operators/users_window.h"
+#include "operators/operators_module.h"
+#include "shell/login_state.h"
 
 namespace kelvra {
 namespace {
@@ -15,26 +14,19 @@ ProgramObjects& Storage() {
 
 }  // namespace
 
-LoginState& ModuleLoginState(SkinModule module) {
-  static LoginState states[5];
-  return states[static_cast<int>(module)];
-}
-
 void ConstructGlobals() {
   ProgramObjects& o = Storage();
   if (o.main) return;
   o.main = std::make_unique<MainWindowObjects>(ModuleSkinKit(SkinModule::Main));
-  o.login = std::make_unique<LoginObjects>(ModuleSkinKit(SkinModule::SystemWindows));
-  o.users = std::make_unique<UsersObjects>(ModuleSkinKit(SkinModule::SystemWindows));
-  for (int m = 0; m < 5; ++m) ModuleLoginState(static_cast<SkinModule>(m)) = LoginState{};
+  ConstructOperatorsObjects();
+  ResetModuleLoginStates();
 }
 
 void DestroyGlobals() {
   ProgramObjects& o = Storage();
   o.main.reset();
-  o.login.reset();
-  o.users.reset();
-  for (int m = 0; m < 5; ++m) ModuleLoginState(static_cast<SkinModule>(m)) = LoginState{};
+  DestroyOperatorsObjects();
+  ResetModuleLoginStates();
 }
 
 ProgramObjects& Globals() { return Storage(); }
@@ -47,11 +39,6 @@ void InitModuleSkinKits() {
                        SkinModule::Travel, SkinModule::Payroll}) {
     ModuleSkinKit(m).InitSkinKit();
   }
-}
-
-TableDatabase& ShellDatabase() {
-  static TableDatabase db;
-  return db;
 }
 
 }  // namespace kelvra

@@ -3,8 +3,6 @@
 #include <cmath>
 
 #include "app/globals.h"
-#include "app/login_state.h"
-#include "app/shell.h"
 #include "core/crypto/cipher.h"
 #include "core/crypto/keys.h"
 #include "core/files/atomic_file.h"
@@ -14,9 +12,13 @@
 #include "core/setup/first_run.h"
 #include "core/text/ini.h"
 #include "core/text/text.h"
-#include "operators/login_window.h"
-#include "operators/users_window.h"
+#include "operators/operators_module.h"
 #include "runtime/process.h"
+#include "shell/login_state.h"
+#include "shell/module_database.h"
+#include "shell/module_handoff.h"
+#include "shell/names.h"
+#include "shell/shell.h"
 #include "skin/base/skin_types.h"
 
 namespace kelvra {
@@ -137,14 +139,14 @@ void MainWindow::OnMainWindowCreated() {
     s.StoredTablePassword = passwords[1];
   }
   // Data paths.
-  s.BaseName = "rgk";
+  s.BaseName = kBaseName;
   s.UserTablePath = ProgramPath(s.BaseName + "\\pswd.edb");
   s.HrFolder = ProgramPath("rsk");
   s.PayrollFolder = ProgramPath("gzk");
   s.AccountingFolder = ProgramPath("hsk");
   s.CommissionFolder = ProgramPath("tck");
   s.FirmName = ReadFirmName();
-  s.EditionCode = 31;
+  s.EditionCode = kEditionCode;
   s.ProductCaption = "人事工资";
 
   // Caption with the version, the folder bfk and the backup at start when due.
@@ -352,41 +354,24 @@ void Launched(const char* module) {
 }  // namespace
 
 void MainWindow::OpenRosterModule() {
-  const LoginState& s = ModuleLoginState(SkinModule::Main);
-  LoginState& p = ModuleLoginState(SkinModule::Personnel);
-  p.HrFolder = s.HrFolder;
-  p.RunTimeKey = s.RunTimeKey;
-  p.StoredTablePassword = s.StoredTablePassword;
-  p.FirmName = s.FirmName;
-  p.MainWindowRef = s.MainWindowRef;
+  HandOffLoginValues(ModuleLoginState(SkinModule::Main), ModuleLoginState(SkinModule::Personnel),
+                     kRosterHandoff);
   Launched("人事管理");
 }
 
 void MainWindow::OpenPayrollModule() {
-  LoginState& s = ModuleLoginState(SkinModule::Main);
   LoginState& p = ModuleLoginState(SkinModule::Payroll);
-  std::string password;
-  DecipherPassword(s.StoredTablePassword, s.RunTimeKey, &password);
-  p.TablePasswordText = password;
-  WipeText(&password);
-  p.HrFolder = s.HrFolder;
-  p.PayrollFolder = s.PayrollFolder;
-  p.AccountingFolder = s.AccountingFolder;
-  p.CommissionFolder = s.CommissionFolder;
+  HandOffLoginValues(ModuleLoginState(SkinModule::Main), p, kPayrollHandoff);
   p.CommissionOffered = true;
-  p.FirmName = s.FirmName;
-  p.CurrentOperator = s.CurrentOperator;
   MakeFolder(ProgramPath("lsk"));
   Launched("工资管理");
 }
 
 void MainWindow::OpenBackupWindow() {
-  const LoginState& s = ModuleLoginState(SkinModule::Main);
   LoginState& sys = ModuleLoginState(SkinModule::SystemWindows);
+  HandOffLoginValues(ModuleLoginState(SkinModule::Main), sys, kBackupHandoff);
   sys.MainWindowRef = form_.Hwnd();
-  sys.StoredIniPassword = s.StoredIniPassword;
-  sys.RunTimeKey = s.RunTimeKey;
-  sys.BaseName = "rgk";
+  sys.BaseName = kBaseName;
   Launched("备份");
 }
 
@@ -397,7 +382,7 @@ void MainWindow::OpenRepairWindow() {
 
 void MainWindow::OpenCleanupWindow() {
   LoginState& sys = ModuleLoginState(SkinModule::SystemWindows);
-  sys.EditionCode = 31;
+  sys.EditionCode = kEditionCode;
   sys.CleanupUnitCode.clear();
   Launched("清理");
 }
@@ -410,25 +395,16 @@ void MainWindow::OpenTransferWindow() {
 void MainWindow::OpenUsersWindow() {
   LoginState& s = ModuleLoginState(SkinModule::Main);
   LoginState& sys = ModuleLoginState(SkinModule::SystemWindows);
-  sys.RunTimeKey = s.RunTimeKey;
-  sys.UserTablePath = s.UserTablePath;
-  sys.StoredTablePassword = s.StoredTablePassword;
-  sys.EditionCode = 31;
-  sys.CurrentOperator = s.CurrentOperator;
-  sys.CurrentGroup = s.CurrentGroup;
-  sys.GroupRightNames = s.GroupRightNames;
-  sys.GroupRightFlags = s.GroupRightFlags;
+  HandOffLoginValues(s, sys, kUsersHandoff);
+  sys.EditionCode = kEditionCode;
   RunUsersWindow(form_.Hwnd());
   s.GroupRightNames = sys.GroupRightNames;
   s.GroupRightFlags = sys.GroupRightFlags;
 }
 
 void MainWindow::OpenTravelModule() {
-  const LoginState& s = ModuleLoginState(SkinModule::Main);
   LoginState& t = ModuleLoginState(SkinModule::Travel);
-  t.StoredTablePassword = s.StoredTablePassword;
-  t.RunTimeKey = s.RunTimeKey;
-  t.AccountingFolder = s.AccountingFolder;
+  HandOffLoginValues(ModuleLoginState(SkinModule::Main), t, kTravelHandoff);
   t.CallingWindow = form_.Hwnd();
   t.CallerFlag = false;
   Launched("差旅专管");
@@ -455,12 +431,12 @@ void LockAndRelogin(LoginState& state, int editionCode) {
 void MainWindow::LeaveAndRelogin() {
   LoginState& s = ModuleLoginState(SkinModule::Main);
   form_.SetVisible(false);
-  ShellDatabase().CloseAll();
+  CloseModuleDatabases();
   // No module window stays usable with the rights of the operator who left.
   CloseModuleWindows();
   s.GroupRightFlags.clear();
   s.GroupRightNames.clear();
-  LockAndRelogin(s, 31);
+  LockAndRelogin(s, kEditionCode);
   SetStatus();
 }
 
@@ -471,8 +447,9 @@ void MainWindow::LogOut() { LeaveAndRelogin(); }
 bool MainWindow::ConfirmProgramClose() {
   if (ShowMessageBox(form_.Hwnd(), "是否关闭程序?", 4, "提示") == 6) return false;
   const LoginState& s = ModuleLoginState(SkinModule::Main);
-  SecureIniFile ini(BackupIniPath(ProgramFolder(), s.BaseName.empty() ? "rgk" : s.BaseName),
-                    s.RunTimeKey, s.StoredIniPassword);
+  SecureIniFile ini(
+      BackupIniPath(ProgramFolder(), s.BaseName.empty() ? std::string(kBaseName) : s.BaseName),
+      s.RunTimeKey, s.StoredIniPassword);
   if (IsExitBackupWanted(ini)) RunBackup(ProgramFolder(), 2, ini);
   return true;
 }

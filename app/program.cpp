@@ -2,8 +2,8 @@
 
 #include "app/globals.h"
 #include "app/main_window.h"
-#include "app/shell.h"
 #include "runtime/window.h"
+#include "shell/shell.h"
 
 namespace kelvra {
 namespace {

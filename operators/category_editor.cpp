@@ -1,10 +1,9 @@
 #include "operators/category_editor.h"
 
-#include "app/globals.h"
-#include "app/shell.h"
 #include "core/operators/operator_groups.h"
-#include "core/table/table_open.h"
+#include "operators/operators_module.h"
 #include "operators/users_window.h"
+#include "shell/shell.h"
 
 namespace kelvra {
 namespace {
@@ -73,12 +72,8 @@ void CategoryEditor::OnCategoryEditorCreated() {
   form_["删除按钮"].onClick = [this](rt::Control&) { DeleteCategoryItem(); };
   form_["清空按钮"].onClick = [this](rt::Control&) { ClearCategoryTree(); };
   form_["保存按钮"].onClick = [this](rt::Control&) { OnCategorySave(); };
-  TableDatabase& db = ShellDatabase();
-  if (OpenDataTable(db, target_.tablePath, target_.keys.storedTablePassword,
-                    target_.keys.keyText)) {
-    FillTreeFromTable(db, tree_, target_.tablePath, ProgramPath("spk\\spfl.dat"));
-    db.Close();
-  }
+  LoadCategoryTree(OperatorsDatabase(), target_.tablePath, target_.keys, tree_,
+                   ProgramPath("spk\\spfl.dat"));
   if (tree_.ItemCount() > 0) tree_.SetCurrentItem(0);
   form_["标题"].SetText("   " + target_.title);
   form_["标题"].SetFont("", 12, true);
@@ -134,7 +129,7 @@ void CategoryEditor::OnCategorySave() {
     r.depth = tree_.ItemDepth(i);
     items.push_back(r);
   }
-  SaveCategoryTree(ShellDatabase(), target_.tablePath, target_.keys, items,
+  SaveCategoryTree(OperatorsDatabase(), target_.tablePath, target_.keys, items,
                    ProgramPath("lsk\\ggfl.dat"));
   RuntimeMessage(form_.Hwnd(), "完成", "", rt::kMsgIconQuestion);
 }

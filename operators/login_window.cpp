@@ -1,16 +1,15 @@
 #include "operators/login_window.h"
 
-#include "app/globals.h"
-#include "app/login_state.h"
-#include "app/shell.h"
 #include "core/crypto/cipher.h"
 #include "core/files/atomic_file.h"
 #include "core/files/files.h"
 #include "core/operators/login_rules.h"
 #include "core/setup/first_run.h"
-#include "core/table/table_open.h"
 #include "core/text/ini.h"
 #include "core/text/text.h"
+#include "operators/operators_module.h"
+#include "shell/login_state.h"
+#include "shell/shell.h"
 #include "skin/base/skin_types.h"
 
 namespace kelvra {
@@ -119,7 +118,7 @@ void LoginWindow::OnLoginWindowCreated() {
   groups.onSelect = [this](rt::Control&) { OnLoginGroupChosen(); };
   groups.ClearItems();
   names.ClearItems();
-  ReadOperatorGroups(ShellDatabase(), state_.UserTablePath, state_.Keys(), &rows_);
+  ReadOperatorGroups(OperatorsDatabase(), state_.UserTablePath, state_.Keys(), &rows_);
   for (const OperatorGroupRow& r : rows_) groups.AddItem(GroupListCaption(r.group));
   groups.Focus();
   PostMessageW(hwnd, kShownMessage, 0, 0);
@@ -153,8 +152,8 @@ void LoginWindow::CheckOperatorLogin() {
   const int g = groups.Selected();
   state_.CurrentGroup = rows_.at(g).group;
   state_.CurrentOperator = names.Text();
-  GroupRights r =
-      LoadGroupRights(ShellDatabase(), state_.UserTablePath, state_.Keys(), state_.CurrentGroup);
+  GroupRights r = LoadGroupRights(OperatorsDatabase(), state_.UserTablePath, state_.Keys(),
+                                  state_.CurrentGroup);
   state_.GroupRightNames = std::move(r.names);
   state_.GroupRightFlags = std::move(r.flags);
   if (!state_.MainWindowShown && state_.MainWindowRef) {
@@ -192,14 +191,9 @@ void LoginWindow::ChangeOperatorPassword() {
   }
   std::string list;
   bool written = ReplacePasswordAt(row.passwords, position, in.text, &list);
-  TableDatabase& db = ShellDatabase();
-  if (written) {
-    written =
-        OpenDataTable(db, state_.UserTablePath, state_.StoredTablePassword, state_.RunTimeKey) &&
-        db.GoTo(static_cast<uint32_t>(g + 1)) && !db.Eof() && db.GetText("分组") == row.group &&
-        db.SetValue("密码", TableValue(list));
-    written = db.Close() && written;
-  }
+  if (written)
+    written = WriteGroupPasswords(OperatorsDatabase(), state_.UserTablePath, state_.Keys(),
+                                  static_cast<uint32_t>(g), row.group, list);
   WipeText(&in.text);
   if (!written) {
     ShowMessageBox(hwnd, "修改失败", 0, "提示：", 16);
@@ -257,7 +251,7 @@ int32_t LoginWindow::OnLoginKeyDown(int32_t focusedControlId, int virtualKey) {
 }
 
 void RunLoginWindow() {
-  LoginWindow window(*Globals().login, ModuleLoginState(SkinModule::SystemWindows));
+  LoginWindow window(OperatorsLoginObjects(), ModuleLoginState(SkinModule::SystemWindows));
   window.RunModal();
 }
 

@@ -67,8 +67,6 @@ class LoginWindow {
   bool ending_ = false;
 };
 
-// Opens the login window over the system-windows module's login record.
-void RunLoginWindow();
 // Called once the login window is shown, inside its modal loop (tests drive the window here).
 void SetLoginShownHook(std::function<void(LoginWindow&)> hook);
 

@@ -1,16 +1,15 @@
 #include "operators/users_window.h"
 
-#include "app/globals.h"
-#include "app/login_state.h"
-#include "app/shell.h"
 #include "core/crypto/cipher.h"
 #include "core/files/atomic_file.h"
 #include "core/files/files.h"
 #include "core/operators/right_names.h"
-#include "core/table/table_open.h"
 #include "core/text/ini.h"
 #include "core/text/text.h"
 #include "operators/category_editor.h"
+#include "operators/operators_module.h"
+#include "shell/login_state.h"
+#include "shell/shell.h"
 #include "skin/base/skin_types.h"
 
 namespace kelvra {
@@ -145,12 +144,8 @@ void UsersWindow::OnUsersWindowCreated() {
 }
 
 void UsersWindow::FillGroupTree() {
-  TableDatabase& db = ShellDatabase();
-  const std::string table = ProgramPath("rgk\\ztfl.edb");
-  if (OpenDataTable(db, table, state_.StoredTablePassword, state_.RunTimeKey)) {
-    FillTreeFromTable(db, tree_, table, ProgramPath("spk\\spfl.dat"));
-    db.Close();
-  }
+  LoadCategoryTree(OperatorsDatabase(), ProgramPath("rgk\\ztfl.edb"), state_.Keys(), tree_,
+                   ProgramPath("spk\\spfl.dat"));
 }
 
 void UsersWindow::FillRightsGrid() {
@@ -186,33 +181,26 @@ void UsersWindow::LoadGroupIntoGrids(int cause) {
   entries_.clear();
   SetAllRightTicks(false);
   selectedGroupPath_ = TreeNodePath(tree_, item);
-  TableDatabase& db = ShellDatabase();
-  if (!OpenDataTable(db, state_.UserTablePath, state_.StoredTablePassword, state_.RunTimeKey))
+  GroupDetails group;
+  if (!ReadGroupDetails(OperatorsDatabase(), state_.UserTablePath, state_.Keys(),
+                        selectedGroupPath_, &group))
     return;
-  for (db.First(); !db.Eof(); db.Next()) {
-    if (db.GetText("分组") != selectedGroupPath_) continue;
-    const std::vector<std::string> flags = SplitBarList(db.GetText("权限"));
-    for (size_t i = 0; i < flags.size(); ++i) {
-      const int row = static_cast<int>(i) + 1;
-      if (row >= rights_.RowCount()) break;
-      if (rights_.CellBackColor(row, 0) == kRightRowColour)
-        rights_.SetCellChecked(row, 1, flags[i] == "1");
-    }
-    const std::vector<std::string> n = SplitBarList(db.GetText("姓名"));
-    const std::vector<std::string> p = SplitBarList(db.GetText("密码"));
-    for (size_t i = 0; i < n.size(); ++i) {
-      OperatorEntry e;
-      e.name = n[i];
-      e.storedHash = i < p.size() ? p[i] : std::string();
-      const int row = names_.RowCount();
-      names_.AppendRow();
-      names_.SetCellText(row, 0, e.name);
-      names_.SetCellText(row, 1, e.storedHash.empty() ? "" : kStoredPasswordMask);
-      entries_.push_back(std::move(e));
-    }
-    break;
+  for (size_t i = 0; i < group.rightFlags.size(); ++i) {
+    const int row = static_cast<int>(i) + 1;
+    if (row >= rights_.RowCount()) break;
+    if (rights_.CellBackColor(row, 0) == kRightRowColour)
+      rights_.SetCellChecked(row, 1, group.rightFlags[i]);
   }
-  db.Close();
+  for (size_t i = 0; i < group.names.size(); ++i) {
+    OperatorEntry e;
+    e.name = group.names[i];
+    e.storedHash = i < group.passwordHashes.size() ? group.passwordHashes[i] : std::string();
+    const int row = names_.RowCount();
+    names_.AppendRow();
+    names_.SetCellText(row, 0, e.name);
+    names_.SetCellText(row, 1, e.storedHash.empty() ? "" : kStoredPasswordMask);
+    entries_.push_back(std::move(e));
+  }
 }
 
 void UsersWindow::SetAllRightTicks(bool ticked) {
@@ -253,13 +241,13 @@ void UsersWindow::SaveGroup() {
   in.group = selectedGroupPath_;
   in.operators = CollectOperators();
   CollectRightLists(&in.rightNames, &in.rightFlags);
-  const SaveGroupResult r =
-      kelvra::SaveGroup(ShellDatabase(), ProgramFolder(), state_.UserTablePath, state_.Keys(), in);
+  const SaveGroupResult r = kelvra::SaveGroup(OperatorsDatabase(), ProgramFolder(),
+                                              state_.UserTablePath, state_.Keys(), in);
   for (OperatorEntry& e : in.operators) WipeText(&e.newPassword);
   if (r == SaveGroupResult::Saved) {
     // The login keeps the rights of the group it logged in with, reloaded from the table.
-    GroupRights rights =
-        LoadGroupRights(ShellDatabase(), state_.UserTablePath, state_.Keys(), state_.CurrentGroup);
+    GroupRights rights = LoadGroupRights(OperatorsDatabase(), state_.UserTablePath, state_.Keys(),
+                                         state_.CurrentGroup);
     state_.GroupRightNames = std::move(rights.names);
     state_.GroupRightFlags = std::move(rights.flags);
     LoadGroupIntoGrids(0);
@@ -302,7 +290,7 @@ void UsersWindow::OnUsersButtonClick(HWND, int32_t controlId, SkinControl*, int3
 }
 
 void RunUsersWindow(HWND owner) {
-  UsersWindow window(*Globals().users, ModuleLoginState(SkinModule::SystemWindows));
+  UsersWindow window(OperatorsUsersObjects(), ModuleLoginState(SkinModule::SystemWindows));
   window.RunModal(owner);
 }
 

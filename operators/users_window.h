@@ -70,8 +70,6 @@ class UsersWindow {
   std::vector<OperatorEntry> entries_;
 };
 
-// OpenUsersWindow's window: modal over `owner`, on the system-windows module's login record.
-void RunUsersWindow(HWND owner);
 // Called once the operators window is shown, inside its modal loop (tests drive it here).
 void SetUsersShownHook(std::function<void(UsersWindow&)> hook);
 // The operators window while it is open (nullptr otherwise).

@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "app/globals.h"
-#include "app/login_state.h"
 #include "app/main_window.h"
-#include "app/shell.h"
 #include "core/files/files.h"
 #include "core/text/text_convert.h"
 #include "operators/login_window.h"
+#include "operators/operators_module.h"
 #include "operators/users_window.h"
+#include "shell/login_state.h"
+#include "shell/shell.h"
 
 namespace kelvra::apptest {
 

@@ -51,7 +51,7 @@ class Shell : public ProgramTest {
     FullRightLists(&in.rightNames, &in.rightFlags);
     in.rightFlags = "0|0|0|1|0|0|0|0|0|0";
     LoginState& s = MainState();
-    ASSERT_EQ(SaveGroup(ShellDatabase(), folder, s.UserTablePath, s.Keys(), in),
+    ASSERT_EQ(SaveGroup(OperatorsDatabase(), folder, s.UserTablePath, s.Keys(), in),
               SaveGroupResult::Saved);
   }
 };
@@ -220,10 +220,10 @@ TEST_F(Shell, PasswordChangeIsMaskedHashedAndValidAtOnce) {
   EXPECT_EQ(U(inputs[0].prompt), U("请输入修改密码"));
   EXPECT_EQ(U(inputs[0].title), U("修改密码"));
   EXPECT_TRUE(inputs[0].masked);  // masked although the check box is not ticked
-  EXPECT_FALSE(Globals().login->hidePasswordCheck->CheckBoxChecked());
+  EXPECT_FALSE(OperatorsLoginObjects().hidePasswordCheck->CheckBoxChecked());
   std::vector<OperatorGroupRow> rows;
-  ASSERT_TRUE(
-      ReadOperatorGroups(ShellDatabase(), MainState().UserTablePath, MainState().Keys(), &rows));
+  ASSERT_TRUE(ReadOperatorGroups(OperatorsDatabase(), MainState().UserTablePath, MainState().Keys(),
+                                 &rows));
   EXPECT_TRUE(IsPasswordHash(rows[0].passwords));
   EXPECT_TRUE(VerifyPassword("Neu-1", rows[0].passwords));
   EXPECT_EQ(rows[0].passwords.find("Neu-1"), std::string::npos);
@@ -362,7 +362,7 @@ TEST_F(Shell, OperatorsWindowSavesAGroupAndKeepsTheLoggedInRights) {
   // A second group in the tree, without a record yet.
   {
     LoginState& s = MainState();
-    ASSERT_TRUE(SaveCategoryTree(ShellDatabase(), folder + "\\rgk\\ztfl.edb", s.Keys(),
+    ASSERT_TRUE(SaveCategoryTree(OperatorsDatabase(), folder + "\\rgk\\ztfl.edb", s.Keys(),
                                  {{"管理员", 0, 0, 0, 0, 1}, {"营业员", 0, 0, 0, 0, 1}}, ""));
   }
   std::string adminHash;
@@ -415,8 +415,8 @@ TEST_F(Shell, OperatorsWindowSavesAGroupAndKeepsTheLoggedInRights) {
   EXPECT_TRUE(IsRegularFile(folder + "\\lsk\\lsqx.edb"));
 
   std::vector<OperatorGroupRow> rows;
-  ASSERT_TRUE(
-      ReadOperatorGroups(ShellDatabase(), MainState().UserTablePath, MainState().Keys(), &rows));
+  ASSERT_TRUE(ReadOperatorGroups(OperatorsDatabase(), MainState().UserTablePath, MainState().Keys(),
+                                 &rows));
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(U(rows[0].group), U("管理员"));
   std::vector<std::string> p = SplitBarList(rows[0].passwords);
@@ -425,7 +425,7 @@ TEST_F(Shell, OperatorsWindowSavesAGroupAndKeepsTheLoggedInRights) {
   EXPECT_TRUE(VerifyPassword("ls", p[1]));
   EXPECT_EQ(U(rows[1].names), U("张三"));
   GroupRights clerk =
-      LoadGroupRights(ShellDatabase(), MainState().UserTablePath, MainState().Keys(), "营业员");
+      LoadGroupRights(OperatorsDatabase(), MainState().UserTablePath, MainState().Keys(), "营业员");
   EXPECT_TRUE(kelvra::HasPermission(clerk.names, clerk.flags, "数据修复"));
   EXPECT_FALSE(kelvra::HasPermission(clerk.names, clerk.flags, "数据备份"));
 }
@@ -473,12 +473,12 @@ TEST_F(Shell, GroupTreeEditorSavesFlagsAndALockClosesIt) {
   editor->OnCategorySave();
   EXPECT_EQ(runtimeMessages, std::vector<std::string>({"完成"}));
   std::vector<int> flags, depths;
-  ASSERT_TRUE(OpenDataTable(ShellDatabase(), tree, s.StoredTablePassword, s.RunTimeKey));
-  for (ShellDatabase().First(); !ShellDatabase().Eof(); ShellDatabase().Next()) {
-    flags.push_back(static_cast<int>(ShellDatabase().GetNumber("标志")));
-    depths.push_back(static_cast<int>(ShellDatabase().GetNumber("层次")));
+  ASSERT_TRUE(OpenDataTable(OperatorsDatabase(), tree, s.StoredTablePassword, s.RunTimeKey));
+  for (OperatorsDatabase().First(); !OperatorsDatabase().Eof(); OperatorsDatabase().Next()) {
+    flags.push_back(static_cast<int>(OperatorsDatabase().GetNumber("标志")));
+    depths.push_back(static_cast<int>(OperatorsDatabase().GetNumber("层次")));
   }
-  ShellDatabase().Close();
+  OperatorsDatabase().Close();
   EXPECT_EQ(flags, std::vector<int>({3, 2, 2, 0}));
   EXPECT_EQ(depths, std::vector<int>({1, 2, 2, 1}));
 

@@ -1,8 +1,8 @@
 // Screenshots of windows for looking at them: the window's screen area copied into a bitmap
 // and saved as PNG through GDI+.
 #include <windows.h>
-#include <objidl.h>
 #include <gdiplus.h>
+#include <objidl.h>
 
 #include <string>
 

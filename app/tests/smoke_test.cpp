@@ -52,12 +52,14 @@ bool Start(PROCESS_INFORMATION* pi) {
   STARTUPINFOW si = {};
   si.cb = sizeof(si);
   std::wstring cmd = L"\"" + exe + L"\"";
-  return CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, pi);
+  return CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        pi);
 }
 
 DWORD EndAndCode(PROCESS_INFORMATION& pi) {
   DWORD code = 99;
-  if (WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
+  if (WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0)
+    GetExitCodeProcess(pi.hProcess, &code);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   return code;

@@ -4,10 +4,13 @@
 #include "core/crypto/password_hash.h"
 #include "core/files/atomic_file.h"
 #include "core/files/files.h"
+#include "core/table/schema_catalogue.h"
 #include "core/table/table_open.h"
 #include "core/text/text.h"
 
 namespace kelvra {
+
+using namespace operator_fields;
 
 std::vector<std::string> SplitBarList(std::string_view text) { return SplitText(text, "|"); }
 
@@ -32,7 +35,7 @@ bool ReadOperatorGroups(TableDatabase& db, const std::string& tablePath, const M
   rows->clear();
   if (!OpenDataTable(db, tablePath, keys.storedTablePassword, keys.keyText)) return false;
   for (db.First(); !db.Eof(); db.Next()) {
-    rows->push_back({db.GetText("分组"), db.GetText("姓名"), db.GetText("密码")});
+    rows->push_back({db.GetText(kGroup), db.GetText(kNames), db.GetText(kPasswords)});
   }
   db.Close();
   return true;
@@ -43,13 +46,40 @@ GroupRights LoadGroupRights(TableDatabase& db, const std::string& tablePath, con
   GroupRights rights;
   if (!OpenDataTable(db, tablePath, keys.storedTablePassword, keys.keyText)) return rights;
   for (db.First(); !db.Eof(); db.Next()) {
-    if (db.GetText("分组") == group) {
-      rights = RightsFromLists(db.GetText("名称"), db.GetText("权限"));
+    if (db.GetText(kGroup) == group) {
+      rights = RightsFromLists(db.GetText(kRightNames), db.GetText(kRightFlags));
       break;
     }
   }
   db.Close();
   return rights;
+}
+
+bool ReadGroupDetails(TableDatabase& db, const std::string& tablePath, const ModuleKeys& keys,
+                      const std::string& group, GroupDetails* details) {
+  *details = GroupDetails{};
+  if (!OpenDataTable(db, tablePath, keys.storedTablePassword, keys.keyText)) return false;
+  bool found = false;
+  for (db.First(); !db.Eof(); db.Next()) {
+    if (db.GetText(kGroup) != group) continue;
+    for (const std::string& f : SplitBarList(db.GetText(kRightFlags)))
+      details->rightFlags.push_back(f == "1");
+    details->names = SplitBarList(db.GetText(kNames));
+    details->passwordHashes = SplitBarList(db.GetText(kPasswords));
+    found = true;
+    break;
+  }
+  db.Close();
+  return found;
+}
+
+bool WriteGroupPasswords(TableDatabase& db, const std::string& tablePath, const ModuleKeys& keys,
+                         uint32_t recordIndex, const std::string& group,
+                         const std::string& passwordList) {
+  if (!OpenDataTable(db, tablePath, keys.storedTablePassword, keys.keyText)) return false;
+  const bool written = db.GoTo(recordIndex + 1) && !db.Eof() && db.GetText(kGroup) == group &&
+                       db.SetValue(kPasswords, TableValue(passwordList));
+  return db.Close() && written;
 }
 
 std::string PasswordElementFor(const OperatorEntry& entry) {
@@ -129,11 +159,11 @@ SaveGroupResult SaveGroup(TableDatabase& db, const std::string& programFolder,
   if (!OpenDataTable(db, tablePath, keys.storedTablePassword, keys.keyText))
     return SaveGroupResult::NotAppended;
   std::string reserved;
-  if (db.First() && !db.Eof()) reserved = db.GetText("备用");
+  if (db.First() && !db.Eof()) reserved = db.GetText(kReserved);
 
   std::vector<uint32_t> marked;
   for (db.First(); !db.Eof(); db.Next()) {
-    if (db.GetText("分组") == input.group && !db.IsDeleted()) {
+    if (db.GetText(kGroup) == input.group && !db.IsDeleted()) {
       if (db.DeleteCurrent()) marked.push_back(db.RecordNumber());
     }
   }
@@ -151,6 +181,14 @@ SaveGroupResult SaveGroup(TableDatabase& db, const std::string& programFolder,
   return SaveGroupResult::NotAppended;
 }
 
+bool LoadCategoryTree(TableDatabase& db, const std::string& tablePath, const ModuleKeys& keys,
+                      TreeBoxAccess& tree, const std::string& scratchFile) {
+  if (!OpenDataTable(db, tablePath, keys.storedTablePassword, keys.keyText)) return false;
+  FillTreeFromTable(db, tree, tablePath, scratchFile);
+  db.Close();
+  return true;
+}
+
 bool SaveCategoryTree(TableDatabase& db, const std::string& tablePath, const ModuleKeys& keys,
                       std::vector<TreeNodeRecord> items, const std::string& scratchFile) {
   for (size_t k = 0; k < items.size(); ++k) items[k].flag = TreePositionFlag(k + 1, items.size());
@@ -158,13 +196,14 @@ bool SaveCategoryTree(TableDatabase& db, const std::string& tablePath, const Mod
   bool ok = db.Empty();
   for (const TreeNodeRecord& it : items) {
     if (!ok) break;
-    ok = db.AppendBlank() &&
-         db.SetFields({{"标题", TableValue(it.caption)},
-                       {"图片索引", TableValue(static_cast<int>(it.image))},
-                       {"选中图片", TableValue(static_cast<int>(it.selectedImage))},
-                       {"项目数值", TableValue(static_cast<int>(it.value))},
-                       {"标志", TableValue(static_cast<int>(it.flag))},
-                       {"层次", TableValue(static_cast<int>(it.depth))}});
+    ok =
+        db.AppendBlank() &&
+        db.SetFields({{tree_fields::kCaption, TableValue(it.caption)},
+                      {tree_fields::kImage, TableValue(static_cast<int>(it.image))},
+                      {tree_fields::kSelectedImage, TableValue(static_cast<int>(it.selectedImage))},
+                      {tree_fields::kValue, TableValue(static_cast<int>(it.value))},
+                      {tree_fields::kFlag, TableValue(static_cast<int>(it.flag))},
+                      {tree_fields::kDepth, TableValue(static_cast<int>(it.depth))}});
   }
   ok = db.Close() && ok;
   if (!scratchFile.empty()) WriteWholeFile(scratchFile, EncodeTreeStream(items), nullptr);

@@ -60,6 +60,25 @@ bool ReadOperatorGroups(TableDatabase& db, const std::string& tablePath, const M
 GroupRights LoadGroupRights(TableDatabase& db, const std::string& tablePath, const ModuleKeys& keys,
                             const std::string& group);
 
+// What the operators window shows of one group: its operators, their stored password hashes
+// (parallel to the names; an empty one means no login) and its right flags (each "1" or not).
+struct GroupDetails {
+  std::vector<std::string> names;
+  std::vector<std::string> passwordHashes;
+  std::vector<bool> rightFlags;
+};
+// The first record whose 分组 equals `group`; false (details empty) when there is none or the
+// table cannot be opened. The table is closed again.
+bool ReadGroupDetails(TableDatabase& db, const std::string& tablePath, const ModuleKeys& keys,
+                      const std::string& group, GroupDetails* details);
+
+// Replaces 密码 of the record at `recordIndex` (0 = first record) with the "|" list, provided
+// that record still belongs to `group`. True only when the value was written and the table
+// closed cleanly.
+bool WriteGroupPasswords(TableDatabase& db, const std::string& tablePath, const ModuleKeys& keys,
+                         uint32_t recordIndex, const std::string& group,
+                         const std::string& passwordList);
+
 // ---- saving a group ----
 // One row of the operators grid: the name and either the stored hash of an untouched row or
 // the password newly typed into it.
@@ -112,6 +131,10 @@ SaveGroupResult SaveGroup(TableDatabase& db, const std::string& programFolder,
                           const GroupRecordInput& input, const RecordAppender& append = {});
 
 // ---- the group tree ----
+// Opens the tree table with the module's table password, loads its items into the tree box
+// (FillTreeFromTable) and closes it again. False when the table cannot be opened.
+bool LoadCategoryTree(TableDatabase& db, const std::string& tablePath, const ModuleKeys& keys,
+                      TreeBoxAccess& tree, const std::string& scratchFile);
 // Writes the items (in flat tree order; their flags are recomputed from the positions: 3 first,
 // 0 last, 2 others) into the tree table, emptied first, and the same items into the scratch
 // tree file (not read back by anything). False when the table cannot be opened or written.

@@ -33,10 +33,13 @@ std::vector<FieldDef> Laid(std::vector<FieldDef> f) {
 }
 
 std::vector<FieldDef> TreeFields() {
-  return {T("标题", 50), I("图片索引"), I("选中图片"), I("项目数值"), I("标志"), I("层次")};
+  using namespace tree_fields;
+  return {T(kCaption, 50), I(kImage), I(kSelectedImage), I(kValue), I(kFlag), I(kDepth)};
 }
 std::vector<FieldDef> OperatorFields() {
-  return {T("分组", 30), M("姓名"), M("密码"), M("名称"), M("权限"), B("备用"), M("单位")};
+  using namespace operator_fields;
+  return {T(kGroup, 30),  M(kNames),    M(kPasswords), M(kRightNames),
+          M(kRightFlags), B(kReserved), M(kUnit)};
 }
 std::vector<FieldDef> MonthWageFields() {
   return {T("帐套", 40), T("年", 10),     T("月", 10),   M("数据"),

@@ -9,6 +9,26 @@
 
 namespace kelvra {
 
+// Field names that code reads and writes by name; the catalogue's field lists use the same
+// constants.
+namespace operator_fields {  // pswd.edb, one record per operator group
+constexpr const char* kGroup = "分组";
+constexpr const char* kNames = "姓名";
+constexpr const char* kPasswords = "密码";
+constexpr const char* kRightNames = "名称";
+constexpr const char* kRightFlags = "权限";
+constexpr const char* kReserved = "备用";
+constexpr const char* kUnit = "单位";
+}  // namespace operator_fields
+namespace tree_fields {  // tree tables (ztfl.edb and the other group trees)
+constexpr const char* kCaption = "标题";
+constexpr const char* kImage = "图片索引";
+constexpr const char* kSelectedImage = "选中图片";
+constexpr const char* kValue = "项目数值";
+constexpr const char* kFlag = "标志";
+constexpr const char* kDepth = "层次";
+}  // namespace tree_fields
+
 struct TableSchema {
   std::string key;               // the file name without ".edb": "gzjl", "hmc", "管理费用fzpz"
   std::string folder;            // sub-folder of the program folder: "gzk", "rsk", "lsk" ...

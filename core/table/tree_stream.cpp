@@ -1,5 +1,7 @@
 #include "core/table/tree_stream.h"
 
+#include "core/table/schema_catalogue.h"
+
 #include <cmath>
 
 #include "core/table/table_db.h"
@@ -90,12 +92,12 @@ bool ReadTreeTable(TableDatabase& db, const std::string& table_path,
   db.First();
   for (uint32_t k = 1; k <= n && !db.Eof(); ++k) {
     TreeNodeRecord r;
-    r.caption = db.GetText("标题");
-    r.image = ToInt32(db.GetNumber("图片索引"));
-    r.selectedImage = ToInt32(db.GetNumber("选中图片"));
-    r.value = ToInt32(db.GetNumber("项目数值"));
+    r.caption = db.GetText(tree_fields::kCaption);
+    r.image = ToInt32(db.GetNumber(tree_fields::kImage));
+    r.selectedImage = ToInt32(db.GetNumber(tree_fields::kSelectedImage));
+    r.value = ToInt32(db.GetNumber(tree_fields::kValue));
     r.flag = TreePositionFlag(k, n);
-    r.depth = ToInt32(db.GetNumber("层次"));
+    r.depth = ToInt32(db.GetNumber(tree_fields::kDepth));
     items->push_back(std::move(r));
     db.Next();
   }

@@ -218,6 +218,36 @@ TEST_F(OperatorTable, SaveGroupReplacesItsRecordAndKeepsUntouchedHashes) {
   EXPECT_TRUE(CheckLogin("管理员", "王五", "ww", 1, p).ok());
 }
 
+TEST_F(OperatorTable, GroupDetailsAndPasswordWriteGoThroughTheRules) {
+  GroupRecordInput in = Input("营业员");
+  in.operators = {{"张三", "", true, "zs1"}, {"李四", "", true, ""}};
+  in.rightFlags = "0|1|0|0|0|0|0|0|0|0";
+  ASSERT_EQ(SaveGroup(db, prog.path(), table, keys, in), SaveGroupResult::Saved);
+
+  GroupDetails d;
+  ASSERT_TRUE(ReadGroupDetails(db, table, keys, "营业员", &d));
+  EXPECT_EQ(U(JoinBarList(d.names)), U("张三|李四"));
+  ASSERT_EQ(d.passwordHashes.size(), 1u);
+  EXPECT_TRUE(IsPasswordHash(d.passwordHashes[0]));
+  ASSERT_EQ(d.rightFlags.size(), 10u);
+  EXPECT_TRUE(d.rightFlags[1]);
+  EXPECT_FALSE(d.rightFlags[0]);
+  EXPECT_FALSE(ReadGroupDetails(db, table, keys, "无此组", &d));
+  EXPECT_TRUE(d.names.empty());
+
+  // The password list is written only into the record that still holds the group.
+  const std::string list = HashPassword("new1") + "|" + HashPassword("new2");
+  EXPECT_FALSE(WriteGroupPasswords(db, table, keys, 0, "营业员", list));  // record 1 is 管理员
+  EXPECT_FALSE(WriteGroupPasswords(db, table, keys, 5, "营业员", list));  // past the end
+  EXPECT_FALSE(WriteGroupPasswords(db, prog / "rgk\\none.edb", keys, 1, "营业员", list));
+  ASSERT_TRUE(WriteGroupPasswords(db, table, keys, 1, "营业员", list));
+  const std::vector<OperatorGroupRow> rows = Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].passwords, list);
+  EXPECT_TRUE(CheckLogin("营业员", "李四", "new2", 1, SplitBarList(rows[1].passwords)).ok());
+  EXPECT_TRUE(CheckLogin("管理员", "yyy", "915", 0, SplitBarList(rows[0].passwords)).ok());
+}
+
 TEST_F(OperatorTable, SaveGroupCarriesTheFirstRecordsReservedBytes) {
   ASSERT_TRUE(OpenDataTable(db, table, keys.storedTablePassword, keys.keyText));
   ASSERT_TRUE(db.SetValue("备用", TableValue::Bytes(std::string("\x01\x00\x7f", 3))));

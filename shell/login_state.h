@@ -43,5 +43,7 @@ struct LoginState {
 
 // The module's own instance.
 LoginState& ModuleLoginState(SkinModule module);
+// Empties every module's instance (program start and end).
+void ResetModuleLoginStates();
 
 }  // namespace kelvra

@@ -1,4 +1,4 @@
-#include "app/shell.h"
+#include "shell/shell.h"
 
 #include <algorithm>
 
@@ -72,10 +72,19 @@ ShellSeams& Seams() {
 int ShowMessageBox(HWND owner, const std::string& text, int buttons, const std::string& title,
                    int icon) {
   if (Seams().messageBox) return Seams().messageBox(owner, text, buttons, title, icon);
-  // The box belongs to the module of its owner window: the system windows' or the main window's.
-  SkinKit& system = ModuleSkinKit(SkinModule::SystemWindows);
-  SkinKit& kit =
-      owner && system.FindWindowIndex(owner) > 0 ? system : ModuleSkinKit(SkinModule::Main);
+  // The box belongs to the module whose toolkit holds the owner window; the main window's
+  // toolkit otherwise.
+  SkinKit* found = &ModuleSkinKit(SkinModule::Main);
+  if (owner) {
+    for (SkinModule m : {SkinModule::SystemWindows, SkinModule::Personnel, SkinModule::Payroll,
+                         SkinModule::Travel, SkinModule::Main}) {
+      if (ModuleSkinKit(m).FindWindowIndex(owner) > 0) {
+        found = &ModuleSkinKit(m);
+        break;
+      }
+    }
+  }
+  SkinKit& kit = *found;
   if (!kit.GdiplusToken) return SystemMessageBox(owner, text, buttons, title, icon);
   return kelvra::ShowMessageBox(kit, owner, text, buttons, title,
                                 icon ? std::optional<int32_t>(icon) : std::nullopt);

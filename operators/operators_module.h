@@ -1,0 +1,28 @@
+// The operators module (the system windows): the login window, the operators and rights window
+// and the group tree editor. Its skinned objects belong to the system windows' toolkit and are
+// made once before any window exists.
+#pragma once
+#include <windows.h>
+
+#include "core/table/table_db.h"
+
+namespace kelvra {
+
+struct LoginObjects;
+struct UsersObjects;
+
+// Makes the module's objects (idempotent) and destroys them again.
+void ConstructOperatorsObjects();
+void DestroyOperatorsObjects();
+LoginObjects& OperatorsLoginObjects();
+UsersObjects& OperatorsUsersObjects();
+
+// The module's table database.
+TableDatabase& OperatorsDatabase();
+
+// The login window, modal; the system windows' login record holds what it found.
+void RunLoginWindow();
+// The operators and rights window, modal with the owner.
+void RunUsersWindow(HWND owner);
+
+}  // namespace kelvra
