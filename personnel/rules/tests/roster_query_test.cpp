@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "personnel/rules/birthdays.h"
+#include "personnel/rules/roster_report.h"
 #include "personnel/rules/roster_view.h"
 #include "personnel/rules/tests/roster_fixture.h"
+#include "report/model/report_page_settings.h"
 
 namespace kelvra::personnel {
 namespace {
@@ -133,6 +135,50 @@ TEST_F(RosterData, DeletesByPositionOrByNumberAndClampsTheSelection) {
   EXPECT_EQ(RowAfterDelete(2, 3), 2);
   EXPECT_EQ(RowAfterDelete(3, 3), 2);
   EXPECT_EQ(RowAfterDelete(0, 0), -1);
+}
+
+TEST_F(RosterData, TheReportFollowsTheViewModeAndTheColumnChoices) {
+  RosterState state;
+  state.fieldTable = LoadFieldTable(db, files);
+  state.fieldTable[1].shown = "0";
+  state.pageSettings = PageSettingsOrDefault("");
+  state.titleText = "甲职工花名册";
+  Report report;
+  RosterReportEvents events(db, files, state, RosterReportEvents::Use::kRosterWindow);
+  std::string counted;
+  events.onCounted = [&](const std::string& c) { counted = c; };
+  events.Build(report);
+  report.Generate();
+  ReportDetailGrid& grid = report.DetailGrid();
+  ASSERT_EQ(grid.columns.size(), 34u);
+  EXPECT_EQ(grid.recordset.RecordCount(), 6u);
+  EXPECT_TRUE(grid.columns[0].visible);
+  EXPECT_FALSE(grid.columns[1].visible);
+  EXPECT_FALSE(grid.columns[27].visible);  // 部门
+  EXPECT_EQ(grid.recordset.Value(0, 0), Number(1));
+  EXPECT_EQ(counted, "共6人");
+  EXPECT_FALSE(report.FindBand("副标题头")->visible);
+
+  RosterQuery q{RosterQuery::Kind::kText, "性别", "女"};
+  ASSERT_TRUE(RunRosterQuery(db, files, q).ok);
+  state.viewMode = 2;
+  state.queryText = QueryDescription(q);
+  report.Generate();
+  EXPECT_EQ(grid.recordset.RecordCount(), 3u);
+  EXPECT_EQ(state.sourcePath, files.QueryResultPath());
+  EXPECT_TRUE(report.FindBand("副标题头")->visible);
+  EXPECT_EQ(report.FindControl("副标题")->text, "范围查询结果");
+  EXPECT_EQ(report.FindControl("页眉右")->text, "查询对象：性别");
+  EXPECT_EQ(counted, "共3人");
+
+  // The query print: its own heading texts and the page-header height from the settings.
+  Report print;
+  RosterReportEvents printEvents(db, files, state, RosterReportEvents::Use::kQueryPrint);
+  printEvents.Build(print);
+  print.Generate();
+  EXPECT_EQ(print.FindControl("页眉左")->text, "对象：性别/人数：共3人");
+  EXPECT_DOUBLE_EQ(print.FindBand("页眉头")->height, 0.8);
+  EXPECT_FALSE(print.DetailGrid().columns[1].visible);
 }
 
 TEST(RosterHeadingTexts, OnlyADescriptionOfTwoPartsGivesTheSubtitle) {
