@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "operators/operators_module.h"
+#include "personnel/personnel_module.h"
 #include "shell/login_state.h"
 
 namespace kelvra {
@@ -19,6 +20,7 @@ void ConstructGlobals() {
   if (o.main) return;
   o.main = std::make_unique<MainWindowObjects>(ModuleSkinKit(SkinModule::Main));
   ConstructOperatorsObjects();
+  ConstructPersonnelObjects();
   ResetModuleLoginStates();
 }
 
@@ -26,6 +28,7 @@ void DestroyGlobals() {
   ProgramObjects& o = Storage();
   o.main.reset();
   DestroyOperatorsObjects();
+  DestroyPersonnelObjects();
   ResetModuleLoginStates();
 }
 
