@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/tests/program_fixture.h"
+#include "personnel/roster_window.h"
 #include "core/crypto/password_hash.h"
 #include "core/files/atomic_file.h"
 #include "core/files/auto_backup.h"
@@ -233,7 +234,10 @@ TEST_F(Shell, ModuleButtonsObeyTheGroupsRights) {
   auto main = StartAsAdministrator();
   for (int i : {1, 2, 3, 4, 5, 6, 8}) main->OpenModule(i);
   EXPECT_EQ(launched, std::vector<std::string>(
-                          {"人事管理", "工资管理", "备份", "修复", "清理", "转移", "差旅专管"}));
+                          {"工资管理", "备份", "修复", "清理", "转移", "差旅专管"}));
+  // The personnel button opens the roster window, a module window that a lock closes.
+  ASSERT_NE(OpenRosterWindowInstance(), nullptr);
+  EXPECT_EQ(U(OpenRosterWindowInstance()->Form().Caption()), U("花名册"));
   EXPECT_TRUE(boxes.empty());
   // The payroll module gets the table password in the clear, the travel module the caller flag.
   std::string password;
