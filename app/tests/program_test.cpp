@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "app/tests/program_fixture.h"
-#include "personnel/roster_window.h"
 #include "core/crypto/password_hash.h"
 #include "core/files/atomic_file.h"
 #include "core/files/auto_backup.h"
@@ -15,6 +14,7 @@
 #include "core/table/table_open.h"
 #include "core/text/ini.h"
 #include "operators/category_editor.h"
+#include "personnel/roster_window.h"
 #include "runtime/tray.h"
 
 namespace kelvra::apptest {
@@ -233,8 +233,8 @@ TEST_F(Shell, PasswordChangeIsMaskedHashedAndValidAtOnce) {
 TEST_F(Shell, ModuleButtonsObeyTheGroupsRights) {
   auto main = StartAsAdministrator();
   for (int i : {1, 2, 3, 4, 5, 6, 8}) main->OpenModule(i);
-  EXPECT_EQ(launched, std::vector<std::string>(
-                          {"工资管理", "备份", "修复", "清理", "转移", "差旅专管"}));
+  EXPECT_EQ(launched,
+            std::vector<std::string>({"工资管理", "备份", "修复", "清理", "转移", "差旅专管"}));
   // The personnel button opens the roster window, a module window that a lock closes.
   ASSERT_NE(OpenRosterWindowInstance(), nullptr);
   EXPECT_EQ(U(OpenRosterWindowInstance()->Form().Caption()), U("花名册"));
