@@ -206,7 +206,7 @@ TEST_F(PersonnelTest, QueriesNarrowTheRosterAndTheQueryPrintDescribesThem) {
     ReportBox* left = w.PrintReportObject().FindControl("页眉左");
     ASSERT_NE(left, nullptr);
     EXPECT_EQ(U(left->text), U("对象：性别/人数：共19人"));
-    EXPECT_TRUE(SaveWindowShot(w.Form().Hwnd(), "personnel_query_print.png"));
+    EXPECT_TRUE(SaveWindowShot(w.Viewer().Window(), "personnel_query_print.png"));
     w.Form().Close();
   });
   ClickControl(hwnd, *roster.Objects().imageButtons[6]);
