@@ -39,7 +39,7 @@ std::string CheckCardWindowSize(std::string_view width, std::string_view height,
     return "窗口宽度须为10至10000的整数";
   if (!ReadWholeNumber(height, kMinWindowSide, kMaxWindowSide, &v))
     return "窗口高度须为10至10000的整数";
-  if (!ReadWholeNumber(scale, kMinScale, kMaxScale, &v)) return "表格缩放须为10至500的整数";
+  if (!ReadWholeNumber(scale, kMinScale, kMaxScale, &v)) return "表格缩放须为10至400的整数";
   return {};
 }
 

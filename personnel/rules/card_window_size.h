@@ -8,7 +8,7 @@ namespace kelvra::personnel {
 inline constexpr int kMinWindowSide = 10;
 inline constexpr int kMaxWindowSide = 10000;
 inline constexpr int kMinScale = 10;
-inline constexpr int kMaxScale = 500;
+inline constexpr int kMaxScale = 400;  // the card table shows 10 to 400 per cent
 
 struct CardWindowSize {
   int width = 800;

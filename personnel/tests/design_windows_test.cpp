@@ -13,6 +13,7 @@
 #include "personnel/rules/birthdays.h"
 #include "personnel/rules/optional_values.h"
 #include "personnel/rules/roster_view.h"
+#include "personnel/scaling_window.h"
 #include "personnel/tests/personnel_fixture.h"
 
 namespace kelvra::personneltest {
@@ -264,6 +265,62 @@ TEST_F(PersonnelTest, BirthdayReminderListsTodaysBirthdays) {
   b->OnBirthdayClick(b->Form().Hwnd(), linkId, nullptr, 1);
   EXPECT_EQ(ReadIniText(Files().LayoutIniPath(), kBirthdaySection, kBirthdayKey, ""), "生日");
   EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("设置完成，请重启本窗口")}));
+}
+
+}  // namespace
+}  // namespace kelvra::personneltest
+
+namespace kelvra::personneltest {
+namespace {
+
+void PressButton(rt::Control& button) { SendMessageW(button.Hwnd(), BM_CLICK, 0, 0); }
+
+TEST_F(PersonnelTest, ScalingActsAtOnceRefusesSmallValuesAndSavesTheDefaults) {
+  // A card window of its own: a runtime window with a card table.
+  rt::WindowSpec spec;
+  spec.caption = "人事登记卡设计";
+  spec.width = 700;
+  spec.height = 500;
+  rt::Window card(spec);
+  CardTable* table = nullptr;
+  card.onCreate = [&](rt::Window& w) {
+    table = CardTable::Create(w.Hwnd(), w.NewControlId(), 16, 60, 600, 400);
+  };
+  ASSERT_TRUE(card.Load(nullptr));
+  ASSERT_NE(table, nullptr);
+  bool ran = false;
+  SetScalingShownHook([&](ScalingWindow& w) {
+    ran = true;
+    EXPECT_EQ(w.Form()["宽度框"].Text(), "800");
+    EXPECT_EQ(w.Form()["比例框"].Text(), "136");
+    w.Form()["宽度框"].SetText("9");  // ignored
+    RECT r{};
+    GetWindowRect(card.Hwnd(), &r);
+    EXPECT_EQ(r.right - r.left, 700);
+    w.Form()["宽度框"].SetText("900");
+    GetWindowRect(card.Hwnd(), &r);
+    EXPECT_EQ(r.right - r.left, 900);
+    w.Form()["比例框"].SetText("120");
+    EXPECT_EQ(table->Zoom(), 120);
+    // A scale of 0 is refused at the save, nothing stored.
+    w.Form()["比例框"].SetText("0");
+    EXPECT_EQ(table->Zoom(), 120);
+    PressButton(w.Form()["按钮1"]);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(ReadIniText(Files().LayoutIniPath(), "人事登记卡设计", "宽度", "").empty());
+    w.Form()["比例框"].SetText("120");
+    boxes.clear();
+    PressButton(w.Form()["按钮1"]);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("保存完成")}));
+    EXPECT_TRUE(SaveWindowShot(w.Form().Hwnd(), "personnel_scaling.png"));
+    w.Form().Close();
+  });
+  OpenScalingWindow({card.Hwnd(), table});
+  SetScalingShownHook(nullptr);
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(ReadIniText(Files().LayoutIniPath(), "人事登记卡设计", "宽度", ""), "900");
+  EXPECT_EQ(ReadIniText(Files().LayoutIniPath(), "人事登记卡设计", "比例", ""), "120");
+  card.Destroy();
 }
 
 }  // namespace
