@@ -66,6 +66,8 @@ void QueryPrintWindow::OpenQueryPrint() {
   SIZE sz = form_.ClientSize();
   viewer_.Create(hwnd, form_.NewControlId(), 8, 8, sz.cx - 16, sz.cy - 40);
   events_.Build(report_);
+  // Here the rows may be ordered by a click on a column title (nothing deletes by position).
+  viewer_.SetSortable(true);
   viewer_.Attach(&report_);
   viewer_.Start();
   ApplyPrinterSettings(report_, PersonnelState().pageSettings);

@@ -9,6 +9,7 @@
 #include "core/text/text_convert.h"
 #include "report/model/report_format.h"
 #include "report/report_render.h"
+#include "runtime/dialogs.h"
 
 namespace kelvra {
 
@@ -80,6 +81,7 @@ void ReportViewer::Attach(Report* report) {
 void ReportViewer::Start() {
   if (!report_) return;
   report_->Generate();
+  ApplySort();
   selected_ = RowCount() > 0 ? 0 : -1;
   top_ = 0;
   scrollX_ = 0;
@@ -89,11 +91,60 @@ void ReportViewer::Start() {
 void ReportViewer::Refresh() {
   if (!report_) return;
   report_->Generate();
+  ApplySort();
   int n = RowCount();
   if (selected_ >= n) selected_ = n - 1;
   if (n > 0 && selected_ < 0) selected_ = 0;
   top_ = std::clamp(top_, 0, std::max(0, n - 1));
   Rebuild();
+}
+
+void ReportViewer::SetSortable(bool sortable) {
+  sortable_ = sortable;
+  if (!sortable) sortColumn_ = -1;
+}
+
+void ReportViewer::ApplySort() {
+  ReportDetailGrid* g = report_ ? report_->DetailGridIfAny() : nullptr;
+  if (!g || sortColumn_ < 0 || static_cast<size_t>(sortColumn_) >= g->columns.size()) return;
+  g->recordset.SortRecords(g->recordset.FieldIndex(g->columns[sortColumn_].dataField),
+                           sortDescending_);
+}
+
+void ReportViewer::SortByColumn(int column, bool descending) {
+  if (!report_) return;
+  sortColumn_ = column;
+  sortDescending_ = descending;
+  // Back to record order needs the records again; an order is applied to what is there.
+  if (column < 0)
+    report_->Generate();
+  else
+    ApplySort();
+  if (RowCount() > 0) selected_ = 0;
+  top_ = 0;
+  Rebuild();
+}
+
+int ReportViewer::TitleColumnAt(int clientX, int clientY) const {
+  const ReportDetailGrid* g = report_ ? report_->DetailGridIfAny() : nullptr;
+  if (!g || !g->columnTitle.visible) return -1;
+  const double y = clientY / ppc_;
+  if (y > headerCm_ || y < headerCm_ - g->columnTitle.height) return -1;
+  double x = (clientX + scrollX_) / ppc_ - kSheetMarginCm;
+  for (size_t c = 0; c < g->columns.size(); ++c) {
+    if (!g->columns[c].visible) continue;
+    if (x >= 0 && x < g->columns[c].width) return static_cast<int>(c);
+    x -= g->columns[c].width;
+  }
+  return -1;
+}
+
+int ReportViewer::FindNext(const std::string& text) {
+  const ReportDetailGrid* g = report_ ? report_->DetailGridIfAny() : nullptr;
+  if (!g) return -1;
+  const int row = g->recordset.FindRecord(text, selected_ + 1);
+  if (row >= 0) UserSelect(row);
+  return row;
 }
 
 int ReportViewer::RowCount() const {
@@ -246,6 +297,10 @@ bool ReportViewer::ExportText(const std::wstring& path) const {
 void ReportViewer::RunCommand(int command) {
   if (command == kCommandPrint) {
     Print(true);
+  } else if (command == kCommandFind) {
+    rt::InputBoxResult answer = rt::InputBox(hwnd_, "查找内容：", "查找");
+    if (answer.ok && !answer.text.empty() && FindNext(answer.text) < 0)
+      MessageBoxW(hwnd_, L"没有找到", L"提示", MB_OK | MB_ICONINFORMATION);
   } else if (command == kCommandExport) {
     wchar_t file[MAX_PATH] = L"报表.txt";
     OPENFILENAMEW ofn{};
@@ -425,6 +480,13 @@ LRESULT ReportViewer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_LBUTTONDOWN: {
       SetFocus(hwnd_);
+      if (sortable_) {
+        const int column = TitleColumnAt(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+        if (column >= 0) {
+          SortByColumn(column, column == sortColumn_ && !sortDescending_);
+          return 0;
+        }
+      }
       int row = RowAt(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
       if (row >= 0) UserSelect(row);
       return 0;
@@ -442,6 +504,7 @@ LRESULT ReportViewer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       AppendMenuW(menu, MF_STRING | (report_ ? 0 : MF_GRAYED), kCommandPrint, L"打印...\tCtrl+P");
       AppendMenuW(menu, MF_STRING | (RowCount() ? 0 : MF_GRAYED), kCommandExport,
                   L"导出文本...\tCtrl+S");
+      AppendMenuW(menu, MF_STRING | (RowCount() ? 0 : MF_GRAYED), kCommandFind, L"查找...\tCtrl+F");
       POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
       if (pt.x == -1 && pt.y == -1) {
         pt = {10, HeaderHeightPx()};
@@ -455,8 +518,8 @@ LRESULT ReportViewer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_KEYDOWN: {
-      if (GetKeyState(VK_CONTROL) < 0 && (wp == 'P' || wp == 'S')) {
-        RunCommand(wp == 'P' ? kCommandPrint : kCommandExport);
+      if (GetKeyState(VK_CONTROL) < 0 && (wp == 'P' || wp == 'S' || wp == 'F')) {
+        RunCommand(wp == 'P' ? kCommandPrint : wp == 'S' ? kCommandExport : kCommandFind);
         return 0;
       }
       int n = RowCount();

@@ -207,6 +207,25 @@ TEST_F(PersonnelTest, QueriesNarrowTheRosterAndTheQueryPrintDescribesThem) {
     ReportBox* left = w.PrintReportObject().FindControl("页眉左");
     ASSERT_NE(left, nullptr);
     EXPECT_EQ(U(left->text), U("对象：性别/人数：共19人"));
+    // A click on the title of 姓名 orders the rows by name; a second one reverses them.
+    ReportViewer& v = w.Viewer();
+    POINT title{-1, -1};
+    for (int y = 0; y < 400 && title.x < 0; y += 2)
+      for (int x = 0; x < 600 && title.x < 0; x += 4)
+        if (v.TitleColumnAt(x, y) == 1) title = {x, y};
+    ASSERT_GE(title.x, 0);
+    SendMessageW(v.Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(title.x, title.y));
+    SendMessageW(v.Window(), WM_LBUTTONUP, 0, MAKELPARAM(title.x, title.y));
+    const ReportRecordset& rs = w.PrintReportObject().DetailGrid().recordset;
+    EXPECT_EQ(v.SortColumn(), 1);
+    for (size_t i = 1; i < rs.RecordCount(); ++i) EXPECT_LE(rs.Value(i - 1, 1), rs.Value(i, 1));
+    SendMessageW(v.Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(title.x, title.y));
+    EXPECT_GE(rs.Value(0, 1), rs.Value(rs.RecordCount() - 1, 1));
+    // Search: the next row holding the text is selected.
+    const int found = v.FindNext(rs.Value(5, 1));
+    EXPECT_GE(found, 0);
+    EXPECT_EQ(v.SelectedRow(), found);
+    EXPECT_EQ(v.FindNext("没有这个人"), -1);
     EXPECT_TRUE(SaveWindowShot(w.Viewer().Window(), "personnel_query_print.png"));
     w.Form().Close();
   });
