@@ -10,6 +10,7 @@
 #include "report/model/report_format.h"
 #include "report/report_render.h"
 #include "runtime/dialogs.h"
+#include "runtime/win_text.h"
 
 namespace kelvra {
 
@@ -81,6 +82,7 @@ void ReportViewer::Attach(Report* report) {
 void ReportViewer::Start() {
   if (!report_) return;
   report_->Generate();
+  shownChoices_.clear();
   ApplySort();
   selected_ = RowCount() > 0 ? 0 : -1;
   top_ = 0;
@@ -91,6 +93,7 @@ void ReportViewer::Start() {
 void ReportViewer::Refresh() {
   if (!report_) return;
   report_->Generate();
+  ApplyLayoutChoices();
   ApplySort();
   int n = RowCount();
   if (selected_ >= n) selected_ = n - 1;
@@ -110,6 +113,56 @@ void ReportViewer::ApplySort() {
   g->recordset.SortRecords(g->recordset.FieldIndex(g->columns[sortColumn_].dataField),
                            sortDescending_);
 }
+
+void ReportViewer::ApplyLayoutChoices() {
+  ReportDetailGrid* g = report_ ? report_->DetailGridIfAny() : nullptr;
+  if (!g) return;
+  for (const auto& [name, shown] : shownChoices_)
+    if (ReportColumn* c = g->FindColumn(name)) c->visible = shown;
+}
+
+void ReportViewer::SetColumnShown(int column, bool shown) {
+  ReportDetailGrid* g = report_ ? report_->DetailGridIfAny() : nullptr;
+  if (!g || column < 0 || static_cast<size_t>(column) >= g->columns.size()) return;
+  const std::string& name = g->columns[column].name;
+  bool found = false;
+  for (auto& choice : shownChoices_)
+    if (choice.first == name) choice.second = shown, found = true;
+  if (!found) shownChoices_.emplace_back(name, shown);
+  g->columns[column].visible = shown;
+  Rebuild();
+}
+
+void ReportViewer::MoveColumn(int from, int to) {
+  ReportDetailGrid* g = report_ ? report_->DetailGridIfAny() : nullptr;
+  if (!g) return;
+  const int n = static_cast<int>(g->columns.size());
+  if (from < 0 || to < 0 || from >= n || to >= n || from == to) return;
+  ReportColumn moved = std::move(g->columns[from]);
+  g->columns.erase(g->columns.begin() + from);
+  g->columns.insert(g->columns.begin() + to, std::move(moved));
+  if (sortColumn_ == from) sortColumn_ = to;
+  Rebuild();
+}
+
+// While the viewer prints, the report's events run again: this sink runs them and then puts the
+// viewer's column choices and order back, so that the print shows what the viewer shows.
+class ReportViewer::LayoutKeeper : public ReportEventSink {
+ public:
+  LayoutKeeper(ReportViewer& viewer, ReportEventSink* inner) : viewer_(viewer), inner_(inner) {}
+  void OnInitialize(Report& report) override {
+    if (inner_) inner_->OnInitialize(report);
+    viewer_.ApplyLayoutChoices();
+  }
+  void OnFetchRecords(Report& report) override {
+    if (inner_) inner_->OnFetchRecords(report);
+    viewer_.ApplySort();
+  }
+
+ private:
+  ReportViewer& viewer_;
+  ReportEventSink* inner_;
+};
 
 void ReportViewer::SortByColumn(int column, bool descending) {
   if (!report_) return;
@@ -239,7 +292,11 @@ PrintOutcome ReportViewer::Print(bool showDialog, PrintOptions options) {
   if (!report_) return PrintOutcome::kFailed;
   options.showDialog = showDialog;
   if (!options.owner) options.owner = hwnd_ ? GetAncestor(hwnd_, GA_ROOT) : nullptr;
+  ReportEventSink* inner = report_->EventSink();
+  LayoutKeeper keeper(*this, inner);
+  report_->SetEventSink(&keeper);
   PrintOutcome o = PrintReport(*report_, options);
+  report_->SetEventSink(inner);
   // Printing ran the events again: show what was printed.
   int keep = selected_;
   Rebuild();
@@ -295,7 +352,12 @@ bool ReportViewer::ExportText(const std::wstring& path) const {
 }
 
 void ReportViewer::RunCommand(int command) {
-  if (command == kCommandPrint) {
+  if (command >= kCommandColumn) {
+    const ReportDetailGrid* g = report_ ? report_->DetailGridIfAny() : nullptr;
+    const int column = command - kCommandColumn;
+    if (g && static_cast<size_t>(column) < g->columns.size())
+      SetColumnShown(column, !g->columns[column].visible);
+  } else if (command == kCommandPrint) {
     Print(true);
   } else if (command == kCommandFind) {
     rt::InputBoxResult answer = rt::InputBox(hwnd_, "查找内容：", "查找");
@@ -481,9 +543,9 @@ LRESULT ReportViewer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDOWN: {
       SetFocus(hwnd_);
       if (sortable_) {
-        const int column = TitleColumnAt(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
-        if (column >= 0) {
-          SortByColumn(column, column == sortColumn_ && !sortDescending_);
+        pressedTitle_ = TitleColumnAt(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+        if (pressedTitle_ >= 0) {
+          SetCapture(hwnd_);
           return 0;
         }
       }
@@ -491,6 +553,20 @@ LRESULT ReportViewer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       if (row >= 0) UserSelect(row);
       return 0;
     }
+    case WM_LBUTTONUP: {
+      if (pressedTitle_ < 0) break;
+      const int from = pressedTitle_;
+      pressedTitle_ = -1;
+      if (GetCapture() == hwnd_) ReleaseCapture();
+      const int to = TitleColumnAt(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+      // Released on the same title: sort; on another title: the column moves there.
+      if (to == from)
+        SortByColumn(from, from == sortColumn_ && !sortDescending_);
+      else if (to >= 0)
+        MoveColumn(from, to);
+      return 0;
+    }
+    case WM_CAPTURECHANGED: pressedTitle_ = -1; break;
     case WM_LBUTTONDBLCLK: {
       int row = RowAt(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
       if (row >= 0) {
@@ -505,6 +581,13 @@ LRESULT ReportViewer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       AppendMenuW(menu, MF_STRING | (RowCount() ? 0 : MF_GRAYED), kCommandExport,
                   L"导出文本...\tCtrl+S");
       AppendMenuW(menu, MF_STRING | (RowCount() ? 0 : MF_GRAYED), kCommandFind, L"查找...\tCtrl+F");
+      if (const ReportDetailGrid* g = report_ ? report_->DetailGridIfAny() : nullptr) {
+        HMENU columns = CreatePopupMenu();
+        for (size_t c = 0; c < g->columns.size() && c < 500; ++c)
+          AppendMenuW(columns, MF_STRING | (g->columns[c].visible ? MF_CHECKED : 0),
+                      kCommandColumn + c, Wide(g->columns[c].title.text).c_str());
+        AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(columns), L"显示和打印的列");
+      }
       POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
       if (pt.x == -1 && pt.y == -1) {
         pt = {10, HeaderHeightPx()};

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report/model/report_layout.h"
@@ -62,7 +63,7 @@ class ReportViewer {
   // GBK text file (through a temporary file beside it); false when it could not be written.
   PrintOutcome Print(bool showDialog, PrintOptions options = {});
   bool ExportText(const std::wstring& path) const;
-  enum Command { kCommandPrint = 1, kCommandExport = 2, kCommandFind = 3 };
+  enum Command { kCommandPrint = 1, kCommandExport = 2, kCommandFind = 3, kCommandColumn = 100 };
 
   // With sorting on, a click on a column title orders the rows by that column (a second click
   // reverses the order); the order is kept across Refresh. Off (the default) the rows keep
@@ -73,6 +74,12 @@ class ReportViewer {
   int SortColumn() const { return sortColumn_; }
   // The column under a client point in the column titles, -1 elsewhere.
   int TitleColumnAt(int clientX, int clientY) const;
+  // Shows or hides a column for this view and its prints (not stored; the report's own events
+  // decide again at the next Start). The choice holds across Refresh and Print.
+  void SetColumnShown(int column, bool shown);
+  // Moves a column to another place among the columns (with sorting on, a column title dragged
+  // onto another one does this).
+  void MoveColumn(int from, int to);
   // Selects the next row after the selected one (wrapping) that holds the text in any field;
   // the row, or -1 when none does.
   int FindNext(const std::string& text);
@@ -106,6 +113,10 @@ class ReportViewer {
   double sheetWidthCm_ = 0;
   double columnsCm_ = 0;
   void ApplySort();
+  void ApplyLayoutChoices();
+  class LayoutKeeper;
+  std::vector<std::pair<std::string, bool>> shownChoices_;  // column name, shown
+  int pressedTitle_ = -1;  // the column title under a left press, while sorting is on
   int selected_ = -1;
   bool sortable_ = false;
   int sortColumn_ = -1;

@@ -40,9 +40,11 @@ void RosterReportEvents::OnInitialize(Report& report) {
     SetBox(report, "页眉左", h.left);
     SetBox(report, "页眉右", h.right);
   }
+  // Columns by name: a viewer may have moved them.
   ReportDetailGrid& grid = report.DetailGrid();
-  for (size_t i = 0; i < grid.columns.size() && i < state_.fieldTable.size(); ++i)
-    grid.columns[i].visible = state_.fieldTable[i].Shown();
+  for (ReportColumn& column : grid.columns)
+    for (const FieldColumn& f : state_.fieldTable)
+      if (f.name == column.name) column.visible = f.Shown();
 }
 
 void RosterReportEvents::OnFetchRecords(Report& report) {

@@ -15,6 +15,7 @@
 #include "personnel/rules/roster_view.h"
 #include "personnel/scaling_window.h"
 #include "personnel/tests/personnel_fixture.h"
+#include "report/tests/file_printer.h"
 
 namespace kelvra::personneltest {
 namespace {
@@ -220,7 +221,30 @@ TEST_F(PersonnelTest, QueriesNarrowTheRosterAndTheQueryPrintDescribesThem) {
     EXPECT_EQ(v.SortColumn(), 1);
     for (size_t i = 1; i < rs.RecordCount(); ++i) EXPECT_LE(rs.Value(i - 1, 1), rs.Value(i, 1));
     SendMessageW(v.Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(title.x, title.y));
+    SendMessageW(v.Window(), WM_LBUTTONUP, 0, MAKELPARAM(title.x, title.y));
     EXPECT_GE(rs.Value(0, 1), rs.Value(rs.RecordCount() - 1, 1));
+    // Dragging the title of 姓名 onto 档案编号 puts it first.
+    POINT first{-1, -1};
+    for (int y = 0; y < 400 && first.x < 0; y += 2)
+      for (int x = 0; x < 600 && first.x < 0; x += 4)
+        if (v.TitleColumnAt(x, y) == 0) first = {x, y};
+    SendMessageW(v.Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(title.x, title.y));
+    SendMessageW(v.Window(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(first.x, first.y));
+    SendMessageW(v.Window(), WM_LBUTTONUP, 0, MAKELPARAM(first.x, first.y));
+    ReportDetailGrid& grid = w.PrintReportObject().DetailGrid();
+    EXPECT_EQ(U(grid.columns[0].name), U("姓名"));
+    // A column left out of this view stays out when the view is printed, and so do the order of
+    // the columns and the rows.
+    v.SetColumnShown(2, false);
+    if (testing_printer::InstallFilePrinter()) {
+      PrintOptions opts;
+      opts.printerName = testing_printer::kTestPrinter;
+      opts.outputFile = rt::Wide(folder + "\\query.ps");
+      EXPECT_EQ(v.Print(false, opts), PrintOutcome::kPrinted);
+      EXPECT_FALSE(grid.columns[2].visible);
+      EXPECT_EQ(U(grid.columns[0].name), U("姓名"));
+      EXPECT_GE(rs.Value(0, 1), rs.Value(rs.RecordCount() - 1, 1));
+    }
     // Search: the next row holding the text is selected.
     const int found = v.FindNext(rs.Value(5, 1));
     EXPECT_GE(found, 0);
