@@ -157,7 +157,10 @@ void RosterWindow::OnRosterWindowCreated() {
   viewer_.Start();
 
   // 11: maximised to the work area.
+  // The resizes of the maximise lay nothing out; one layout follows.
+  creating_ = true;
   ToggleMaximize(hwnd);
+  creating_ = false;
   LayoutRosterWindow();
   o.skinWindow->RepaintWindowControls();
   RegisterModuleWindow(hwnd);
@@ -165,7 +168,7 @@ void RosterWindow::OnRosterWindowCreated() {
 
 void RosterWindow::LayoutRosterWindow() {
   RosterObjects& o = objects_;
-  if (!o.countLabel->IsControlCreated()) return;
+  if (creating_ || !o.countLabel->IsControlCreated()) return;
   RECT rc{};
   GetWindowRect(form_.Hwnd(), &rc);
   const int w = rc.right - rc.left;

@@ -60,6 +60,7 @@ class RosterWindow {
   void ChangeSkin();
 
   RosterObjects& objects_;
+  bool creating_ = false;  // while the window is first maximised: one layout afterwards
   rt::Window form_;
   personnel::RosterFiles files_;
   ReportViewer viewer_;
