@@ -144,3 +144,36 @@ TEST_F(PersonnelTest, SkinButtonStoresAFullPathAndPageSettingsAreReadAgain) {
 
 }  // namespace
 }  // namespace kelvra::personneltest
+
+namespace kelvra::personneltest {
+namespace {
+
+TEST_F(PersonnelTest, RecordCardCommandsReachTheirHooks) {
+  std::vector<int> opened, shown;
+  bool cardOpen = false;
+  PersonnelWindowHooks().openRecordCard = [&](HWND, int addMode) {
+    opened.push_back(addMode);
+    cardOpen = true;
+  };
+  PersonnelWindowHooks().recordCardOpen = [&] { return cardOpen; };
+  PersonnelWindowHooks().showRecordRow = [&](HWND, int row) { shown.push_back(row); };
+  RosterWindow& w = OpenRoster();
+  SkinImageButton& add = *w.Objects().imageButtons[0];
+  ClickControl(w.Form().Hwnd(), add);
+  EXPECT_EQ(PersonnelState().editorAddMode, 1);
+  cardOpen = false;
+  // A double click on a row opens the card on it; with the card open a new selection shows there.
+  RECT row = w.Viewer().RowRect(3);
+  const LPARAM at = MAKELPARAM((row.left + row.right) / 2, (row.top + row.bottom) / 2);
+  SendMessageW(w.Viewer().Window(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  EXPECT_EQ(opened, std::vector<int>({1, 0}));
+  EXPECT_EQ(PersonnelState().editorAddMode, 0);
+  RECT next = w.Viewer().RowRect(5);
+  SendMessageW(w.Viewer().Window(), WM_LBUTTONDOWN, MK_LBUTTON,
+               MAKELPARAM((next.left + next.right) / 2, (next.top + next.bottom) / 2));
+  EXPECT_EQ(shown, std::vector<int>({5}));
+  PersonnelWindowHooks() = PersonnelHooks{};
+}
+
+}  // namespace
+}  // namespace kelvra::personneltest
