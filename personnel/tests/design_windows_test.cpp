@@ -78,9 +78,14 @@ TEST_F(PersonnelTest, FieldDesignSaveRebuildsTheRosterAndItsColumns) {
     Press(w.Form()["保存按钮"]);
     w.Form().Close();
   });
+  // The roster shows a query result when the design is saved.
+  PersonnelState().viewMode = 2;
+  roster.SetQueryText("性别：女");
   ClickControl(roster.Form().Hwnd(), *roster.Objects().buttons[0]);
   SetFieldDesignShownHook(nullptr);
   ASSERT_TRUE(ran);
+  EXPECT_EQ(PersonnelState().viewMode, 1);  // back to the whole roster, in the new columns
+  EXPECT_EQ(roster.Objects().queryLabel->LabelText(), "");
   EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("保存成功！")}));
   const FieldTable& table = PersonnelState().fieldTable;
   ASSERT_EQ(table.size(), 36u);
