@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "operators/operators_module.h"
 #include "payroll/payroll_module.h"
+#include "personnel/personnel_module.h"
 #include "shell/login_state.h"
 #include "travel/travel_module.h"
 
@@ -22,6 +23,7 @@ void ConstructGlobals() {
   o.main = std::make_unique<MainWindowObjects>(ModuleSkinKit(SkinModule::Main));
   ConstructOperatorsObjects();
   ConstructPayrollObjects();
+  ConstructPersonnelObjects();
   ConstructTravelObjects();
   ResetModuleLoginStates();
 }
@@ -31,6 +33,7 @@ void DestroyGlobals() {
   o.main.reset();
   DestroyOperatorsObjects();
   DestroyPayrollObjects();
+  DestroyPersonnelObjects();
   DestroyTravelObjects();
   ResetModuleLoginStates();
 }

@@ -14,6 +14,7 @@
 #include "core/text/text.h"
 #include "operators/operators_module.h"
 #include "payroll/payroll_module.h"
+#include "personnel/personnel_module.h"
 #include "runtime/process.h"
 #include "shell/login_state.h"
 #include "shell/module_database.h"
@@ -358,7 +359,7 @@ void Launched(const char* module) {
 void MainWindow::OpenRosterModule() {
   HandOffLoginValues(ModuleLoginState(SkinModule::Main), ModuleLoginState(SkinModule::Personnel),
                      kRosterHandoff);
-  Launched("人事管理");
+  OpenRosterWindow();
 }
 
 void MainWindow::OpenPayrollModule() {

@@ -9,6 +9,8 @@
 #include "core/text/text_convert.h"
 #include "report/model/report_format.h"
 #include "report/report_render.h"
+#include "runtime/dialogs.h"
+#include "runtime/win_text.h"
 
 namespace kelvra {
 
@@ -80,6 +82,8 @@ void ReportViewer::Attach(Report* report) {
 void ReportViewer::Start() {
   if (!report_) return;
   report_->Generate();
+  shownChoices_.clear();
+  ApplySort();
   selected_ = RowCount() > 0 ? 0 : -1;
   top_ = 0;
   scrollX_ = 0;
@@ -89,11 +93,111 @@ void ReportViewer::Start() {
 void ReportViewer::Refresh() {
   if (!report_) return;
   report_->Generate();
+  ApplyLayoutChoices();
+  ApplySort();
   int n = RowCount();
   if (selected_ >= n) selected_ = n - 1;
   if (n > 0 && selected_ < 0) selected_ = 0;
   top_ = std::clamp(top_, 0, std::max(0, n - 1));
   Rebuild();
+}
+
+void ReportViewer::SetSortable(bool sortable) {
+  sortable_ = sortable;
+  if (!sortable) sortColumn_ = -1;
+}
+
+void ReportViewer::ApplySort() {
+  ReportDetailGrid* g = report_ ? report_->DetailGridIfAny() : nullptr;
+  if (!g || sortColumn_ < 0 || static_cast<size_t>(sortColumn_) >= g->columns.size()) return;
+  g->recordset.SortRecords(g->recordset.FieldIndex(g->columns[sortColumn_].dataField),
+                           sortDescending_);
+}
+
+void ReportViewer::ApplyLayoutChoices() {
+  ReportDetailGrid* g = report_ ? report_->DetailGridIfAny() : nullptr;
+  if (!g) return;
+  for (const auto& [name, shown] : shownChoices_)
+    if (ReportColumn* c = g->FindColumn(name)) c->visible = shown;
+}
+
+void ReportViewer::SetColumnShown(int column, bool shown) {
+  ReportDetailGrid* g = report_ ? report_->DetailGridIfAny() : nullptr;
+  if (!g || column < 0 || static_cast<size_t>(column) >= g->columns.size()) return;
+  const std::string& name = g->columns[column].name;
+  bool found = false;
+  for (auto& choice : shownChoices_)
+    if (choice.first == name) choice.second = shown, found = true;
+  if (!found) shownChoices_.emplace_back(name, shown);
+  g->columns[column].visible = shown;
+  Rebuild();
+}
+
+void ReportViewer::MoveColumn(int from, int to) {
+  ReportDetailGrid* g = report_ ? report_->DetailGridIfAny() : nullptr;
+  if (!g) return;
+  const int n = static_cast<int>(g->columns.size());
+  if (from < 0 || to < 0 || from >= n || to >= n || from == to) return;
+  ReportColumn moved = std::move(g->columns[from]);
+  g->columns.erase(g->columns.begin() + from);
+  g->columns.insert(g->columns.begin() + to, std::move(moved));
+  if (sortColumn_ == from) sortColumn_ = to;
+  Rebuild();
+}
+
+// While the viewer prints, the report's events run again: this sink runs them and then puts the
+// viewer's column choices and order back, so that the print shows what the viewer shows.
+class ReportViewer::LayoutKeeper : public ReportEventSink {
+ public:
+  LayoutKeeper(ReportViewer& viewer, ReportEventSink* inner) : viewer_(viewer), inner_(inner) {}
+  void OnInitialize(Report& report) override {
+    if (inner_) inner_->OnInitialize(report);
+    viewer_.ApplyLayoutChoices();
+  }
+  void OnFetchRecords(Report& report) override {
+    if (inner_) inner_->OnFetchRecords(report);
+    viewer_.ApplySort();
+  }
+
+ private:
+  ReportViewer& viewer_;
+  ReportEventSink* inner_;
+};
+
+void ReportViewer::SortByColumn(int column, bool descending) {
+  if (!report_) return;
+  sortColumn_ = column;
+  sortDescending_ = descending;
+  // Back to record order needs the records again; an order is applied to what is there.
+  if (column < 0)
+    report_->Generate();
+  else
+    ApplySort();
+  if (RowCount() > 0) selected_ = 0;
+  top_ = 0;
+  Rebuild();
+}
+
+int ReportViewer::TitleColumnAt(int clientX, int clientY) const {
+  const ReportDetailGrid* g = report_ ? report_->DetailGridIfAny() : nullptr;
+  if (!g || !g->columnTitle.visible) return -1;
+  const double y = clientY / ppc_;
+  if (y > headerCm_ || y < headerCm_ - g->columnTitle.height) return -1;
+  double x = (clientX + scrollX_) / ppc_ - kSheetMarginCm;
+  for (size_t c = 0; c < g->columns.size(); ++c) {
+    if (!g->columns[c].visible) continue;
+    if (x >= 0 && x < g->columns[c].width) return static_cast<int>(c);
+    x -= g->columns[c].width;
+  }
+  return -1;
+}
+
+int ReportViewer::FindNext(const std::string& text) {
+  const ReportDetailGrid* g = report_ ? report_->DetailGridIfAny() : nullptr;
+  if (!g) return -1;
+  const int row = g->recordset.FindRecord(text, selected_ + 1);
+  if (row >= 0) UserSelect(row);
+  return row;
 }
 
 int ReportViewer::RowCount() const {
@@ -188,7 +292,11 @@ PrintOutcome ReportViewer::Print(bool showDialog, PrintOptions options) {
   if (!report_) return PrintOutcome::kFailed;
   options.showDialog = showDialog;
   if (!options.owner) options.owner = hwnd_ ? GetAncestor(hwnd_, GA_ROOT) : nullptr;
+  ReportEventSink* inner = report_->EventSink();
+  LayoutKeeper keeper(*this, inner);
+  report_->SetEventSink(&keeper);
   PrintOutcome o = PrintReport(*report_, options);
+  report_->SetEventSink(inner);
   // Printing ran the events again: show what was printed.
   int keep = selected_;
   Rebuild();
@@ -244,8 +352,17 @@ bool ReportViewer::ExportText(const std::wstring& path) const {
 }
 
 void ReportViewer::RunCommand(int command) {
-  if (command == kCommandPrint) {
+  if (command >= kCommandColumn) {
+    const ReportDetailGrid* g = report_ ? report_->DetailGridIfAny() : nullptr;
+    const int column = command - kCommandColumn;
+    if (g && static_cast<size_t>(column) < g->columns.size())
+      SetColumnShown(column, !g->columns[column].visible);
+  } else if (command == kCommandPrint) {
     Print(true);
+  } else if (command == kCommandFind) {
+    rt::InputBoxResult answer = rt::InputBox(hwnd_, "查找内容：", "查找");
+    if (answer.ok && !answer.text.empty() && FindNext(answer.text) < 0)
+      MessageBoxW(hwnd_, L"没有找到", L"提示", MB_OK | MB_ICONINFORMATION);
   } else if (command == kCommandExport) {
     wchar_t file[MAX_PATH] = L"报表.txt";
     OPENFILENAMEW ofn{};
@@ -425,10 +542,31 @@ LRESULT ReportViewer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_LBUTTONDOWN: {
       SetFocus(hwnd_);
+      if (sortable_) {
+        pressedTitle_ = TitleColumnAt(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+        if (pressedTitle_ >= 0) {
+          SetCapture(hwnd_);
+          return 0;
+        }
+      }
       int row = RowAt(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
       if (row >= 0) UserSelect(row);
       return 0;
     }
+    case WM_LBUTTONUP: {
+      if (pressedTitle_ < 0) break;
+      const int from = pressedTitle_;
+      pressedTitle_ = -1;
+      if (GetCapture() == hwnd_) ReleaseCapture();
+      const int to = TitleColumnAt(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+      // Released on the same title: sort; on another title: the column moves there.
+      if (to == from)
+        SortByColumn(from, from == sortColumn_ && !sortDescending_);
+      else if (to >= 0)
+        MoveColumn(from, to);
+      return 0;
+    }
+    case WM_CAPTURECHANGED: pressedTitle_ = -1; break;
     case WM_LBUTTONDBLCLK: {
       int row = RowAt(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
       if (row >= 0) {
@@ -442,6 +580,14 @@ LRESULT ReportViewer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       AppendMenuW(menu, MF_STRING | (report_ ? 0 : MF_GRAYED), kCommandPrint, L"打印...\tCtrl+P");
       AppendMenuW(menu, MF_STRING | (RowCount() ? 0 : MF_GRAYED), kCommandExport,
                   L"导出文本...\tCtrl+S");
+      AppendMenuW(menu, MF_STRING | (RowCount() ? 0 : MF_GRAYED), kCommandFind, L"查找...\tCtrl+F");
+      if (const ReportDetailGrid* g = report_ ? report_->DetailGridIfAny() : nullptr) {
+        HMENU columns = CreatePopupMenu();
+        for (size_t c = 0; c < g->columns.size() && c < 500; ++c)
+          AppendMenuW(columns, MF_STRING | (g->columns[c].visible ? MF_CHECKED : 0),
+                      kCommandColumn + c, Wide(g->columns[c].title.text).c_str());
+        AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(columns), L"显示和打印的列");
+      }
       POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
       if (pt.x == -1 && pt.y == -1) {
         pt = {10, HeaderHeightPx()};
@@ -455,8 +601,8 @@ LRESULT ReportViewer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_KEYDOWN: {
-      if (GetKeyState(VK_CONTROL) < 0 && (wp == 'P' || wp == 'S')) {
-        RunCommand(wp == 'P' ? kCommandPrint : kCommandExport);
+      if (GetKeyState(VK_CONTROL) < 0 && (wp == 'P' || wp == 'S' || wp == 'F')) {
+        RunCommand(wp == 'P' ? kCommandPrint : wp == 'S' ? kCommandExport : kCommandFind);
         return 0;
       }
       int n = RowCount();

@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "report/model/report_layout.h"
@@ -61,7 +63,26 @@ class ReportViewer {
   // GBK text file (through a temporary file beside it); false when it could not be written.
   PrintOutcome Print(bool showDialog, PrintOptions options = {});
   bool ExportText(const std::wstring& path) const;
-  enum Command { kCommandPrint = 1, kCommandExport = 2 };
+  enum Command { kCommandPrint = 1, kCommandExport = 2, kCommandFind = 3, kCommandColumn = 100 };
+
+  // With sorting on, a click on a column title orders the rows by that column (a second click
+  // reverses the order); the order is kept across Refresh. Off (the default) the rows keep
+  // record order. The callers that delete by position leave it off.
+  void SetSortable(bool sortable);
+  // Orders the rows by a column (index into the detail grid's columns); -1 back to record order.
+  void SortByColumn(int column, bool descending);
+  int SortColumn() const { return sortColumn_; }
+  // The column under a client point in the column titles, -1 elsewhere.
+  int TitleColumnAt(int clientX, int clientY) const;
+  // Shows or hides a column for this view and its prints (not stored; the report's own events
+  // decide again at the next Start). The choice holds across Refresh and Print.
+  void SetColumnShown(int column, bool shown);
+  // Moves a column to another place among the columns (with sorting on, a column title dragged
+  // onto another one does this).
+  void MoveColumn(int from, int to);
+  // Selects the next row after the selected one (wrapping) that holds the text in any field;
+  // the row, or -1 when none does.
+  int FindNext(const std::string& text);
   // Runs a menu command as the user would (the print dialog, the save-file dialog).
   void RunCommand(int command);
 
@@ -91,7 +112,15 @@ class ReportViewer {
   double headerCm_ = 0;
   double sheetWidthCm_ = 0;
   double columnsCm_ = 0;
+  void ApplySort();
+  void ApplyLayoutChoices();
+  class LayoutKeeper;
+  std::vector<std::pair<std::string, bool>> shownChoices_;  // column name, shown
+  int pressedTitle_ = -1;  // the column title under a left press, while sorting is on
   int selected_ = -1;
+  bool sortable_ = false;
+  int sortColumn_ = -1;
+  bool sortDescending_ = false;
   int top_ = 0;      // first visible row
   int scrollX_ = 0;  // pixels
   double ppc_ = 96.0 / 2.54;

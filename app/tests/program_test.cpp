@@ -16,6 +16,7 @@
 #include "operators/category_editor.h"
 #include "payroll/payroll_module.h"
 #include "payroll/payroll_window.h"
+#include "personnel/roster_window.h"
 #include "runtime/tray.h"
 #include "travel/travel_module.h"
 #include "travel/travel_window.h"
@@ -236,10 +237,13 @@ TEST_F(Shell, PasswordChangeIsMaskedHashedAndValidAtOnce) {
 TEST_F(Shell, ModuleButtonsObeyTheGroupsRights) {
   auto main = StartAsAdministrator();
   for (int i : {1, 2, 3, 4, 5, 6, 8}) main->OpenModule(i);
-  EXPECT_EQ(launched, std::vector<std::string>({"人事管理", "备份", "修复", "清理", "转移"}));
+  EXPECT_EQ(launched, std::vector<std::string>({"备份", "修复", "清理", "转移"}));
   // The payroll button opens the payroll window beside the main window.
   ASSERT_NE(OpenPayrollWindowInstance(), nullptr);
   EXPECT_EQ(GetWindow(OpenPayrollWindowInstance()->Form().Hwnd(), GW_OWNER), main->Hwnd());
+  // The personnel button opens the roster window, a module window that a lock closes.
+  ASSERT_NE(OpenRosterWindowInstance(), nullptr);
+  EXPECT_EQ(U(OpenRosterWindowInstance()->Form().Caption()), U("花名册"));
   EXPECT_TRUE(boxes.empty());
   // The travel button opens the travel window, with no right tested.
   ASSERT_NE(TravelWindowInstance(), nullptr);

@@ -1,6 +1,10 @@
 #include "report/model/report_model.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+
+#include "core/text/text.h"
 
 namespace kelvra {
 
@@ -140,6 +144,44 @@ const std::string& ReportRecordset::Value(size_t record, int field) const {
 void ReportRecordset::ClearRecords() {
   records_.clear();
   pending_.reset();
+}
+
+namespace {
+// A text that is a whole number or a decimal, and its value.
+bool PlainNumber(const std::string& text, double* value) {
+  if (text.empty() || text.size() > 30) return false;
+  char* end = nullptr;
+  *value = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size() && std::isfinite(*value);
+}
+}  // namespace
+
+void ReportRecordset::SortRecords(int field, bool descending) {
+  if (field < 0) return;
+  const size_t f = static_cast<size_t>(field);
+  auto text = [f](const std::vector<std::string>& r) -> const std::string& {
+    return f < r.size() ? r[f] : kEmpty;
+  };
+  std::stable_sort(records_.begin(), records_.end(),
+                   [&](const std::vector<std::string>& a, const std::vector<std::string>& b) {
+                     const std::string& x = descending ? text(b) : text(a);
+                     const std::string& y = descending ? text(a) : text(b);
+                     double nx = 0, ny = 0;
+                     if (PlainNumber(x, &nx) && PlainNumber(y, &ny)) return nx < ny;
+                     return x < y;
+                   });
+}
+
+int ReportRecordset::FindRecord(std::string_view text, int from) const {
+  const int n = static_cast<int>(records_.size());
+  if (text.empty() || n == 0) return -1;
+  if (from < 0 || from >= n) from = 0;
+  for (int k = 0; k < n; ++k) {
+    const int r = (from + k) % n;
+    for (const std::string& cell : records_[static_cast<size_t>(r)])
+      if (FindText(cell, text) != std::string::npos) return r;
+  }
+  return -1;
 }
 
 void ReportRecordset::ClearAll() {

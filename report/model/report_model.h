@@ -136,6 +136,12 @@ class ReportRecordset {
   const std::string& Value(size_t record, int field) const;
   void ClearRecords();
   void ClearAll();
+  // Orders the records by one field (0-based), stable: two numbers compare as numbers, anything
+  // else by its bytes; the empty text sorts first.
+  void SortRecords(int field, bool descending);
+  // The first record from `from` on (wrapping round to the start) with a field containing the
+  // text; -1 when none does or the text is empty.
+  int FindRecord(std::string_view text, int from) const;
 
  private:
   std::vector<ReportField> fields_;

@@ -328,3 +328,37 @@ TEST(GridPrint, StoredSettings) {
 
 }  // namespace
 }  // namespace kelvra
+
+namespace kelvra {
+namespace {
+
+TEST(ReportRecordsetOrder, SortsByOneFieldStablyWithNumbersAsNumbersAndFinds) {
+  ReportRecordset rs;
+  rs.AddField("编号");
+  rs.AddField("姓名");
+  const char* rows[][2] = {
+      {"10", "王伟"}, {"9", "李娜"}, {"", "张三"}, {"10", "赵六"}, {"b", "表"}};
+  for (auto& r : rows) {
+    rs.Append();
+    rs.SetValue(0, r[0]);
+    rs.SetValue(1, r[1]);
+    rs.Post();
+  }
+  rs.SortRecords(0, false);
+  std::vector<std::string> names;
+  for (size_t i = 0; i < rs.RecordCount(); ++i) names.push_back(rs.Value(i, 1));
+  EXPECT_EQ(names, (std::vector<std::string>{"张三", "李娜", "王伟", "赵六", "表"}));
+  rs.SortRecords(0, true);
+  EXPECT_EQ(rs.Value(0, 1), "表");
+  EXPECT_EQ(rs.Value(1, 1), "王伟");  // equal keys keep their order
+  EXPECT_EQ(rs.Value(2, 1), "赵六");
+  // Finding: from a row on, wrapping; a GBK trail byte is no match for an ASCII text.
+  EXPECT_EQ(rs.FindRecord("赵", 0), 2);
+  EXPECT_EQ(rs.FindRecord("王", 2), 1);
+  EXPECT_EQ(rs.FindRecord("\\", 0), -1);  // "表" holds the byte 0x5C
+  EXPECT_EQ(rs.FindRecord("", 0), -1);
+  EXPECT_EQ(rs.FindRecord("无", 0), -1);
+}
+
+}  // namespace
+}  // namespace kelvra

@@ -1,0 +1,120 @@
+// Timed run under Wine (not a test): the roster window opened on 10,000 people, from the call to
+// the first screen painted, against plain GDI drawing of one screen of the same cells (14
+// columns, the rows the viewer shows) into a memory bitmap. Prints the figures.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "core/crypto/keys.h"
+#include "core/files/files.h"
+#include "core/text/text_convert.h"
+#include "personnel/personnel_module.h"
+#include "personnel/roster_window.h"
+#include "personnel/rules/roster_view.h"
+#include "personnel/rules/sample_roster.h"
+#include "shell/login_state.h"
+#include "shell/shell.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace kelvra;
+
+double Ms(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+void PlainScreen(HDC dc, const std::vector<std::vector<std::string>>& rows, int count) {
+  HFONT font = CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, L"宋体");
+  HGDIOBJ old = SelectObject(dc, font);
+  for (int i = 0; i < count && i < int(rows.size()); ++i) {
+    const int y = 120 + i * 23;
+    for (int c = 0; c < 14; ++c) {
+      std::u16string t = GbkToUtf16(rows[size_t(i)][size_t(c)]);
+      RECT r{c * 66, y, c * 66 + 66, y + 23};
+      Rectangle(dc, r.left, r.top, r.right + 1, r.bottom + 1);
+      DrawTextW(dc, reinterpret_cast<const wchar_t*>(t.c_str()), int(t.size()), &r,
+                DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+  }
+  SelectObject(dc, old);
+  DeleteObject(font);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const int people = argc > 1 ? _wtoi(argv[1]) : 10000;
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  std::wstring dir = std::wstring(tmp) + L"kelvra-roster-bench";
+  CreateDirectoryW(dir.c_str(), nullptr);
+  std::string folder = Utf16ToGbk(std::u16string(dir.begin(), dir.end()));
+  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  SetProgramFolder(folder);
+  MakeFolder(folder + "\\rsk");
+  MakeFolder(folder + "\\lsk");
+  ConstructGlobals();
+  InitModuleSkinKits();
+  LoginState& s = ModuleLoginState(SkinModule::Personnel);
+  KeyMaterial m = DefaultKeyMaterial();
+  std::vector<std::string> stored;
+  BuildKeyTable(m.source, &stored, m.selector, &s.RunTimeKey);
+  s.StoredTablePassword = stored.at(1);
+  s.HrFolder = folder + "\\rsk";
+  std::string bad = personnel::WriteSampleRoster(PersonnelDatabase(), PersonnelFiles(), people);
+  if (!bad.empty()) {
+    std::printf("no roster: %s\n", GbkToUtf8(bad).c_str());
+    return 1;
+  }
+  personnel::FieldTable shown;
+  for (const char* name : {"档案编号", "姓名", "在职职位", "文化程度", "所学专业", "岗位", "性别",
+                           "出生年月", "职称", "民族", "婚况", "籍贯", "身高", "体重"})
+    shown.push_back({name, "10", "1"});
+  std::vector<std::vector<std::string>> rows = personnel::ReadRosterRows(
+      PersonnelDatabase(), PersonnelFiles(), PersonnelFiles().RosterPath(), shown);
+
+  double openBest = 1e9, plainBest = 1e9;
+  int visible = 0;
+  for (int run = 0; run < 5; ++run) {
+    auto t0 = Clock::now();
+    OpenRosterWindow();
+    RosterWindow* w = OpenRosterWindowInstance();
+    if (!w) return 1;
+    UpdateWindow(w->Form().Hwnd());
+    UpdateWindow(w->Viewer().Window());
+    GdiFlush();
+    auto t1 = Clock::now();
+    openBest = std::min(openBest, Ms(t0, t1));
+    visible = w->Viewer().VisibleRowCount();
+
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, 1280, 1024);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    auto t2 = Clock::now();
+    PlainScreen(mem, rows, visible);
+    GdiFlush();
+    plainBest = std::min(plainBest, Ms(t2, Clock::now()));
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    CloseModuleWindows();
+    CloseRosterWindow();
+  }
+  std::printf("roster window open to first screen (%d people, %d rows shown): %.1f ms\n", people,
+              visible, openBest);
+  std::printf("plain GDI, one screen of the same cells:                         %.1f ms\n",
+              plainBest);
+  std::printf("ratio: %.1f\n", openBest / std::max(plainBest, 0.001));
+  DestroyGlobals();
+  std::error_code ec;
+  DeleteFolderTree(folder);
+  return 0;
+}

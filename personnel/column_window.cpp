@@ -1,0 +1,97 @@
+#include "personnel/column_window.h"
+
+#include "core/text/ini.h"
+#include "personnel/personnel_module.h"
+#include "personnel/roster_window.h"
+#include "personnel/rules/roster_view.h"
+#include "shell/names.h"
+#include "shell/shell.h"
+
+namespace kelvra {
+
+using namespace personnel;
+
+namespace {
+
+constexpr UINT kShownMessage = WM_APP + 0x175;
+
+ColumnWindow*& Current() {
+  static ColumnWindow* window = nullptr;
+  return window;
+}
+std::function<void(ColumnWindow&)>& ShownHook() {
+  static std::function<void(ColumnWindow&)> hook;
+  return hook;
+}
+
+rt::WindowSpec ColumnSpec() {
+  using rt::ControlKind;
+  rt::WindowSpec spec;
+  spec.caption = "表格列显示与否设置";
+  spec.width = 220;
+  spec.height = 419;
+  spec.options = rt::kWindowCentre | rt::kWindowToolWindow;
+  spec.controls = {
+      {ControlKind::GroupBox, "选择组", 6, 4, 196, 300, "选择需要显示栏"},
+      {ControlKind::CheckedListBox, "选择列表框", 14, 24, 180, 272},
+      {ControlKind::CheckBox, "默认选择框", 14, 312, 70, 22, "默认"},
+      {ControlKind::CheckBox, "全部选择框", 100, 312, 70, 22, "全选"},
+      {ControlKind::Button, "保存按钮", 60, 344, 92, 30, "保存设置"},
+  };
+  return spec;
+}
+
+}  // namespace
+
+void SetColumnWindowShownHook(std::function<void(ColumnWindow&)> hook) {
+  ShownHook() = std::move(hook);
+}
+ColumnWindow* OpenColumnWindowInstance() { return Current(); }
+
+ColumnWindow::ColumnWindow() : form_(ColumnSpec()) {
+  form_.onCreate = [this](rt::Window&) { OpenColumnWindow(); };
+  form_.onMessage = [this](rt::Window&, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (msg != kShownMessage) return std::nullopt;
+    if (ShownHook()) ShownHook()(*this);
+    return 0;
+  };
+}
+
+void ColumnWindow::OpenColumnWindow() {
+  rt::Control& list = form_["选择列表框"];
+  const FieldTable& table = PersonnelState().fieldTable;
+  for (size_t i = 0; i < table.size(); ++i) {
+    int index = list.AddItem(table[i].name);
+    list.SetItemChecked(index, table[i].Shown());
+  }
+  form_["全部选择框"].onChange = [this](rt::Control&) { SelectAllColumns(); };
+  form_["保存按钮"].onClick = [this](rt::Control&) { SaveColumns(); };
+  PostMessageW(form_.Hwnd(), kShownMessage, 0, 0);
+}
+
+void ColumnWindow::SelectAllColumns() {
+  rt::Control& list = form_["选择列表框"];
+  const bool all = form_["全部选择框"].Checked();
+  if (all) form_["默认选择框"].SetChecked(false);
+  for (int i = 0; i < list.ItemCount(); ++i) list.SetItemChecked(i, all);
+}
+
+void ColumnWindow::SaveColumns() {
+  rt::Control& list = form_["选择列表框"];
+  FieldTable& table = PersonnelState().fieldTable;
+  for (size_t i = 0; i < table.size() && int(i) < list.ItemCount(); ++i)
+    table[i].shown = list.Checked(int(i)) ? "1" : "0";
+  const RosterFiles files = PersonnelFiles();
+  if (!WriteIniText(files.LayoutIniPath(), kDesignSection, kFieldTableKey, FieldTableToText(table)))
+    ShowMessageBox(form_.Hwnd(), "保存失败！", kButtonsOk, "提示：", kIconError);
+  if (RosterWindow* roster = OpenRosterWindowInstance()) roster->RefreshRoster();
+}
+
+void OpenColumnWindow() {
+  ColumnWindow window;
+  Current() = &window;
+  window.Form().LoadModal(nullptr);
+  Current() = nullptr;
+}
+
+}  // namespace kelvra

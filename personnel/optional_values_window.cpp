@@ -1,0 +1,145 @@
+#include "personnel/optional_values_window.h"
+
+#include "core/table/schema_catalogue.h"
+#include "core/table/tree_stream.h"
+#include "core/text/ini.h"
+#include "personnel/department_window.h"
+#include "personnel/personnel_module.h"
+#include "personnel/rules/departments.h"
+#include "personnel/rules/field_design.h"
+#include "personnel/rules/optional_values.h"
+#include "shell/names.h"
+#include "shell/shell.h"
+
+namespace kelvra {
+
+using namespace personnel;
+
+namespace {
+
+constexpr UINT kShownMessage = WM_APP + 0x173;
+
+OptionalValuesWindow*& Current() {
+  static OptionalValuesWindow* window = nullptr;
+  return window;
+}
+std::function<void(OptionalValuesWindow&)>& ShownHook() {
+  static std::function<void(OptionalValuesWindow&)> hook;
+  return hook;
+}
+
+rt::WindowSpec OptionalSpec() {
+  using rt::ControlKind;
+  rt::WindowSpec spec;
+  spec.caption = "  人事可选项目设置";
+  spec.width = 305;
+  spec.height = 453;
+  spec.options = rt::kWindowCentre | rt::kWindowToolWindow;
+  spec.controls = {
+      {ControlKind::Label, "标签2", 0, 0, 305, 32, "  人事可选项目设置"},
+      {ControlKind::Button, "按钮1", 11, 348, 53, 22, "+(&S)"},
+      {ControlKind::Button, "按钮3", 65, 348, 53, 22, "-(&D)"},
+      {ControlKind::Button, "按钮4", 128, 348, 53, 22, "删除"},
+      {ControlKind::Button, "按钮5", 185, 348, 53, 22, "刷新"},
+      {ControlKind::TransparentLabel, "透明标签1", 11, 386, 180, 20, "\"+(S)\"表示快捷键为“Alt+S”"},
+      {ControlKind::Button, "按钮2", 198, 379, 88, 32, "保存"},
+  };
+  return spec;
+}
+
+void Tell(HWND owner, const std::string& text, int icon = 0) {
+  ShowMessageBox(owner, text, kButtonsOk, "提示：", icon);
+}
+
+}  // namespace
+
+void SetOptionalValuesShownHook(std::function<void(OptionalValuesWindow&)> hook) {
+  ShownHook() = std::move(hook);
+}
+OptionalValuesWindow* OpenOptionalValuesWindowInstance() { return Current(); }
+
+OptionalValuesWindow::OptionalValuesWindow() : form_(OptionalSpec()) {
+  form_.onCreate = [this](rt::Window&) { LoadOptionalFields(); };
+  form_.onMessage = [this](rt::Window&, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (msg != kShownMessage) return std::nullopt;
+    if (ShownHook()) ShownHook()(*this);
+    return 0;
+  };
+}
+
+OptionalValuesWindow::~OptionalValuesWindow() {
+  if (form_.IsLoaded()) form_.Destroy();
+}
+
+void OptionalValuesWindow::LoadOptionalFields() {
+  HWND hwnd = form_.Hwnd();
+  form_["标签2"].SetFont("", 12, true);
+  tree_.Create(hwnd, form_.NewControlId(), 7, 40, 279, 304);
+  form_["按钮1"].onClick = [this](rt::Control&) { AddOptionalValue(); };
+  form_["按钮3"].onClick = [this](rt::Control&) { DeleteOptionalValue(); };
+  form_["按钮4"].onClick = [this](rt::Control&) { DeleteOptionalField(); };
+  form_["按钮5"].onClick = [this](rt::Control&) { AddMissingFields(); };
+  form_["按钮2"].onClick = [this](rt::Control&) { SaveOptionalValues(); };
+  // A new value is confirmed by its inline edit; an "&" would split it when read back.
+  tree_.onLabelEdited = [this](int, const std::string& caption) {
+    if (caption.find('&') == std::string::npos) return true;
+    Tell(form_.Hwnd(), "可选内容不能含有“&”", kIconWarning);
+    return false;
+  };
+  const RosterFiles files = PersonnelFiles();
+  designed_ = DesignedFieldNames(
+      ReadIniText(files.LayoutIniPath(), kDesignSection, kDesignListKey, kDefaultFieldDesignList));
+  std::vector<TreeNodeRecord> items;
+  LoadTreeTable(PersonnelDatabase(), files, files.OptionalValuesPath(), &items);
+  if (items.empty()) items = FieldItems(designed_);
+  if (!items.empty()) tree_.LoadStream(EncodeTreeStream(items));
+  PostMessageW(hwnd, kShownMessage, 0, 0);
+}
+
+void OptionalValuesWindow::AddOptionalValue() {
+  const int current = tree_.CurrentItem();
+  int parent = -1;
+  if (current >= 0) parent = tree_.ItemDepth(current) <= 1 ? current : tree_.ItemParent(current);
+  if (parent >= 0) tree_.ExpandItem(parent);
+  const int added = tree_.AddItem("新项目", parent);
+  if (added < 0) return;
+  tree_.EnsureVisible(added);
+  tree_.SetCurrentItem(added);
+  tree_.BeginLabelEdit(added);
+}
+
+void OptionalValuesWindow::DeleteOptionalValue() {
+  const int current = tree_.CurrentItem();
+  if (current >= 0 && tree_.ItemDepth(current) >= 2) tree_.RemoveItem(current);
+}
+
+void OptionalValuesWindow::DeleteOptionalField() {
+  const int current = tree_.CurrentItem();
+  if (current < 0) return Tell(form_.Hwnd(), "请选择删除对象");
+  if (tree_.ItemDepth(current) >= 2) return Tell(form_.Hwnd(), "请选择一级分类");
+  tree_.RemoveItem(current);
+}
+
+void OptionalValuesWindow::AddMissingFields() {
+  std::vector<TreeNodeRecord> now = TreeItemsOf(tree_);
+  const size_t before = now.size();
+  std::vector<TreeNodeRecord> after = AddMissingFieldItems(now, designed_);
+  for (size_t i = before; i < after.size(); ++i) tree_.AddItem(after[i].caption);
+}
+
+void OptionalValuesWindow::SaveOptionalValues() {
+  if (tree_.IsLabelEditing()) tree_.EndLabelEdit(true);
+  const std::string bad =
+      SaveOptionalTree(PersonnelDatabase(), PersonnelFiles(), TreeItemsOf(tree_));
+  if (!bad.empty()) return Tell(form_.Hwnd(), "保存失败：" + bad, kIconError);
+  Tell(form_.Hwnd(), "保存完成！");
+}
+
+void OpenOptionalValuesWindow(HWND owner) {
+  OptionalValuesWindow window;
+  Current() = &window;
+  window.Form().LoadModal(owner);
+  Current() = nullptr;
+}
+
+}  // namespace kelvra

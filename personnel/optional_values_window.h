@@ -1,0 +1,39 @@
+// The window "  人事可选项目设置": per designed field the values the record card offers, edited
+// as a two-level tree and saved to rssz.edb with one published key per field.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/tree_box.h"
+#include "runtime/window.h"
+
+namespace kelvra {
+
+class OptionalValuesWindow {
+ public:
+  OptionalValuesWindow();
+  ~OptionalValuesWindow();
+  rt::Window& Form() { return form_; }
+  TreeBox& Tree() { return tree_; }
+
+  void LoadOptionalFields();
+  void AddOptionalValue();
+  void DeleteOptionalValue();
+  void DeleteOptionalField();
+  void AddMissingFields();
+  void SaveOptionalValues();
+
+ private:
+  rt::Window form_;
+  TreeBox tree_;
+  std::vector<std::string> designed_;  // the designed fields, in design order
+};
+
+void OpenOptionalValuesWindow(HWND owner);
+OptionalValuesWindow* OpenOptionalValuesWindowInstance();
+void SetOptionalValuesShownHook(std::function<void(OptionalValuesWindow&)> hook);
+
+}  // namespace kelvra

@@ -1,0 +1,68 @@
+#include "personnel/personnel_module.h"
+
+#include <memory>
+
+#include "personnel/birthday_window.h"
+#include "personnel/roster_window.h"
+#include "shell/login_state.h"
+#include "shell/module_database.h"
+#include "shell/shell.h"
+
+namespace kelvra {
+
+namespace {
+std::unique_ptr<RosterObjects>& Objects() {
+  static std::unique_ptr<RosterObjects> objects;
+  return objects;
+}
+std::unique_ptr<BirthdayObjects>& Birthday() {
+  static std::unique_ptr<BirthdayObjects> objects;
+  return objects;
+}
+}  // namespace
+
+void ConstructPersonnelObjects() {
+  if (Objects()) return;
+  Objects() = std::make_unique<RosterObjects>(ModuleSkinKit(SkinModule::Personnel));
+  Birthday() = std::make_unique<BirthdayObjects>(ModuleSkinKit(SkinModule::Personnel));
+}
+
+BirthdayObjects& PersonnelBirthdayObjects() {
+  ConstructPersonnelObjects();
+  return *Birthday();
+}
+
+void DestroyPersonnelObjects() {
+  CloseBirthdayWindow();
+  CloseRosterWindow();
+  Objects().reset();
+  Birthday().reset();
+}
+
+void OpenRosterWindow() {
+  ConstructPersonnelObjects();
+  OpenRosterWindowWith(*Objects());
+}
+
+TableDatabase& PersonnelDatabase() { return ModuleDatabase(SkinModule::Personnel); }
+
+personnel::RosterFiles PersonnelFiles() {
+  const LoginState& s = ModuleLoginState(SkinModule::Personnel);
+  personnel::RosterFiles files;
+  files.programFolder = ProgramFolder();
+  files.hrFolder = s.HrFolder.empty() ? ProgramPath("rsk") : s.HrFolder;
+  files.keys = s.Keys();
+  return files;
+}
+
+PrintOptions& PersonnelPrintOptions() {
+  static PrintOptions options;
+  return options;
+}
+
+PersonnelHooks& PersonnelWindowHooks() {
+  static PersonnelHooks hooks;
+  return hooks;
+}
+
+}  // namespace kelvra

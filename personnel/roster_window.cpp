@@ -1,0 +1,319 @@
+#include "personnel/roster_window.h"
+
+#include <algorithm>
+
+#include "core/card/default_card.h"
+#include "core/files/files.h"
+#include "core/text/ini.h"
+#include "core/text/small_helpers.h"
+#include "core/text/text.h"
+#include "personnel/birthday_window.h"
+#include "personnel/column_window.h"
+#include "personnel/department_window.h"
+#include "personnel/field_design_window.h"
+#include "personnel/optional_values_window.h"
+#include "personnel/personnel_module.h"
+#include "personnel/query_print_window.h"
+#include "personnel/query_window.h"
+#include "personnel/rules/roster_view.h"
+#include "print_services/page_settings_dialog.h"
+#include "report/model/report_page_settings.h"
+#include "shell/login_state.h"
+#include "shell/names.h"
+#include "shell/shell.h"
+#include "skin/base/skin_types.h"
+
+namespace kelvra {
+
+using namespace personnel;
+
+namespace {
+
+std::unique_ptr<RosterWindow>& Slot() {
+  static std::unique_ptr<RosterWindow> window;
+  return window;
+}
+
+constexpr int kViewerTop = 138;
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+const char* const kToolCaptions[8] = {"新建",     "修改", "删除",     "打印",
+                                      "打印设置", "查询", "表格扩展", "列调整"};
+const char* const kButtonCaptions[5] = {"设置栏目", "设置卡片", "设置部门", "设置选填内容",
+                                        "应用扩展"};
+const int kButtonWidths[5] = {70, 70, 70, 80, 75};
+
+rt::WindowSpec RosterSpec() {
+  rt::WindowSpec spec;
+  spec.caption = kRosterCaption;
+  spec.width = 1024;
+  spec.height = 700;
+  spec.options = rt::kWindowMinimize | rt::kWindowMaximize | rt::kWindowSizable | rt::kWindowCentre;
+  spec.menu = {{"设置项目", {"设置栏目", "设置卡片", "设置部门", "设置选填内容"}},
+               {"唤醒", {"生日唤醒"}}};
+  return spec;
+}
+
+std::string IconBytes(int n) {
+  return FileBytesOrEmpty(ProgramPath("skin\\rs\\" + std::to_string(n) + ".png"));
+}
+
+}  // namespace
+
+RosterObjects::RosterObjects(SkinKit& kit)
+    : skinWindow(std::make_unique<SkinWindow>(kit)),
+      picture(std::make_unique<SkinPicture>(kit)),
+      titleLabel(std::make_unique<SkinLabel>(kit)),
+      countLabel(std::make_unique<SkinLabel>(kit)),
+      queryLabel(std::make_unique<SkinLabel>(kit)) {
+  for (auto& b : imageButtons) b = std::make_unique<SkinImageButton>(kit);
+  for (auto& b : buttons) b = std::make_unique<SkinPushButton>(kit);
+}
+
+RosterWindow::RosterWindow(RosterObjects& objects)
+    : objects_(objects),
+      form_(RosterSpec()),
+      files_(PersonnelFiles()),
+      events_(PersonnelDatabase(), files_, PersonnelState(),
+              RosterReportEvents::Use::kRosterWindow) {
+  form_.onCreate = [this](rt::Window&) { OnRosterWindowCreated(); };
+  form_.onMenu = [this](rt::Window&, int menu, int item) {
+    if (menu == 0) OnRosterMenuCommand(item + 1);
+    if (menu == 1 && item == 0) OnRosterMenuCommand(5);
+  };
+  form_.onDestroy = [this](rt::Window&) {
+    UnregisterModuleWindow(form_.Hwnd());
+    viewer_.Attach(nullptr);
+  };
+  events_.onCounted = [this](const std::string& count) {
+    if (objects_.countLabel->IsControlCreated()) objects_.countLabel->LabelText(count);
+  };
+}
+
+RosterWindow::~RosterWindow() {
+  form_.onDestroy = nullptr;
+  if (form_.IsLoaded()) {
+    UnregisterModuleWindow(form_.Hwnd());
+    form_.Destroy();
+  }
+}
+
+void RosterWindow::OnRosterWindowCreated() {
+  HWND hwnd = form_.Hwnd();
+  RosterObjects& o = objects_;
+  RosterState& state = PersonnelState();
+  // 1-2: the background and the skin.
+  const std::string skin = ReadSkinChoice(ProgramFolder(), ProgramPath("skin\\bk\\3.jpg"));
+  const std::string background = FileBytesOrEmpty(skin);
+  o.skinWindow->SetSizeHandler([this](HWND, int32_t, int32_t) { LayoutRosterWindow(); });
+  o.skinWindow->SetClickHandler([this](HWND h, int32_t id, SkinControl* c, int32_t kind) {
+    OnRosterWindowNotify(h, id, c, kind);
+  });
+  SkinWindowOptions options;
+  options.captionButtonBits = 4 | 8 | 16 | 64;
+  o.skinWindow->CreateSkinWindow(hwnd, background, options);
+  o.skinWindow->SetCaptionButtonState(64, 2, std::string("点我可以换肤哟"));
+
+  // 3: the controls.
+  SIZE sz = form_.ClientSize();
+  const uint32_t white = ColorToArgb(kWhite, 200);
+  o.picture->CreatePicture(hwnd, 0, 32, sz.cx, 100, background);
+  o.queryLabel->CreateLabel(hwnd, "", 210, 110, 300, 24, white, {}, {}, {}, {}, 12);
+  int x = sz.cx - 399;
+  for (int i = 1; i <= 8; ++i) {
+    // Four-character captions take a smaller size so that they fit the 62-pixel buttons.
+    const int size = std::string(kToolCaptions[i - 1]).size() > 4 ? 12 : 14;
+    o.imageButtons[i - 1]->CreateImageButton(hwnd, kToolCaptions[i - 1], sz.cx - 500 + (i - 1) * 62,
+                                             32, 62, 60, {}, IconBytes(i), 1, white, {}, size);
+    if (i <= 5) {
+      // Dark captions: the buttons' light face leaves white text unreadable.
+      o.buttons[i - 1]->CreatePushButton(hwnd, kButtonCaptions[i - 1], x, 110, kButtonWidths[i - 1],
+                                         22, ColorToArgb(RGB(0, 0, 0), 200), {}, i == 4 ? 11 : 12);
+      x += kButtonWidths[i - 1];
+    }
+  }
+  const LoginState& login = ModuleLoginState(SkinModule::Personnel);
+  o.titleLabel->CreateLabel(hwnd, login.FirmName + "职工花名册", 16, 39, 800, 30, white, {}, {}, {},
+                            std::string("黑体"), 22);
+  o.countLabel->CreateLabel(hwnd, "", 16, 110, 184, 24, white, {}, {}, {}, {}, 14);
+  o.imageButtons[3]->SetImageButtonImage(IconBytes(7));
+  o.imageButtons[6]->SetImageButtonImage(IconBytes(4));
+
+  // 4-8: the card files, the layout ini, the column list, the page settings, the view.
+  std::string error;
+  WriteDefaultCardFilesIfMissing(files_.hrFolder, &error);
+  state.layoutIniPath = files_.LayoutIniPath();
+  state.fieldTable = LoadFieldTable(PersonnelDatabase(), files_);
+  state.pageSettings = LoadRosterPageSettings(files_);
+  state.viewMode = 1;
+  state.titleText = o.titleLabel->LabelText();
+  state.queryText.clear();
+  state.countText.clear();
+
+  // 9-10: the report and its viewer.
+  viewer_.Create(hwnd, form_.NewControlId(), 8, kViewerTop, sz.cx - 16, sz.cy - kViewerTop - 8);
+  viewer_.onDoubleClick = [this](int row) { OpenRecordFromRoster(row); };
+  viewer_.onSelectionChanged = [this](int row) { OnRosterSelectionChanged(row); };
+  events_.Build(report_);
+  viewer_.Attach(&report_);
+  viewer_.Start();
+
+  // 11: maximised to the work area.
+  // The resizes of the maximise lay nothing out; one layout follows.
+  creating_ = true;
+  ToggleMaximize(hwnd);
+  creating_ = false;
+  LayoutRosterWindow();
+  o.skinWindow->RepaintWindowControls();
+  RegisterModuleWindow(hwnd);
+}
+
+void RosterWindow::LayoutRosterWindow() {
+  RosterObjects& o = objects_;
+  if (creating_ || !o.countLabel->IsControlCreated()) return;
+  RECT rc{};
+  GetWindowRect(form_.Hwnd(), &rc);
+  const int w = rc.right - rc.left;
+  SIZE inner = form_.ClientSize();
+  o.picture->MoveControl({}, {}, w);
+  // The title ends before the toolbar, so that it never lies over the first buttons.
+  o.titleLabel->MoveControl({}, {}, std::max(0, std::min(800, w - 500 - 24)));
+  for (int i = 1; i <= 8; ++i) o.imageButtons[i - 1]->MoveControl(w - 500 + (i - 1) * 62);
+  for (int i = 1; i <= 4; ++i) o.buttons[i - 1]->MoveControl(w - 370 + (i - 1) * 70);
+  o.buttons[4]->MoveControl(w - 79);
+  viewer_.Move(8, kViewerTop, inner.cx - 16, inner.cy - kViewerTop - 8);
+}
+
+void RosterWindow::OnRosterWindowNotify(HWND, int32_t controlId, SkinControl*, int32_t kind) {
+  RosterObjects& o = objects_;
+  if (kind == 7) {
+    for (int i = 1; i <= 8; ++i)
+      if (o.imageButtons[i - 1]->GetControlId() == controlId) return RunRosterCommand(i);
+  } else if (kind == 2) {
+    for (int i = 1; i <= 5; ++i)
+      if (o.buttons[i - 1]->GetControlId() == controlId) return OnRosterMenuCommand(i);
+  } else if (kind == 1) {
+    if (o.skinWindow->GetCaptionButtonIdByControl(controlId) == 64) ChangeSkin();
+  }
+}
+
+void RosterWindow::ChangeSkin() {
+  const int n = RandomInRange(1, 6);
+  const std::string path = ProgramPath("skin\\bk\\" + std::to_string(n) + ".jpg");
+  const std::string bytes = FileBytesOrEmpty(path);
+  objects_.skinWindow->RedrawSkinWindow(bytes);
+  objects_.picture->SetPictureImage(bytes);
+  WriteIniText(ProgramPath("dycc.ini"), "皮肤", "子窗", path);
+}
+
+void RosterWindow::RunRosterCommand(int n) {
+  HWND hwnd = form_.Hwnd();
+  switch (n) {
+    case 1:
+    case 2:
+      PersonnelState().editorAddMode = n == 1 ? 1 : 0;
+      if (PersonnelWindowHooks().openRecordCard)
+        PersonnelWindowHooks().openRecordCard(hwnd, PersonnelState().editorAddMode);
+      break;
+    case 3: DeleteSelectedPerson(); break;
+    case 4:
+      ApplyPrinterSettings(report_, PersonnelState().pageSettings);
+      PrintReport(report_, PersonnelPrintOptions());
+      break;
+    case 5: {
+      std::vector<std::string> none;
+      PreparePrintSettings(hwnd, files_.LayoutIniPath(), kRosterCaption, kMarginKey, {}, none,
+                           nullptr, true);
+      ReadPageSettingsAgain();
+      break;
+    }
+    case 6: OpenQueryWindow(hwnd); break;
+    case 7:
+      ReadPageSettingsAgain();
+      OpenQueryPrintWindow();
+      break;
+    case 8: OpenColumnWindow(); break;
+    default: break;
+  }
+}
+
+void RosterWindow::ReadPageSettingsAgain() {
+  PersonnelState().pageSettings = LoadRosterPageSettings(files_);
+}
+
+void RosterWindow::OnRosterMenuCommand(int n) {
+  HWND hwnd = form_.Hwnd();
+  switch (n) {
+    case 1: OpenFieldDesignWindow(hwnd); break;
+    case 2:
+      if (PersonnelWindowHooks().openCardDesigner) PersonnelWindowHooks().openCardDesigner(hwnd);
+      break;
+    case 3: OpenDepartmentWindow(hwnd); break;
+    case 4: OpenOptionalValuesWindow(hwnd); break;
+    case 5: OpenBirthdayWindow(hwnd); break;
+    default: break;
+  }
+}
+
+void RosterWindow::DeleteSelectedPerson() {
+  HWND hwnd = form_.Hwnd();
+  const int row = viewer_.SelectedRow();
+  if (row < 0) {
+    ShowMessageBox(hwnd, "请选择删除对象", kButtonsOk, "提示：", kIconQuestion);
+    return;
+  }
+  if (ShowMessageBox(hwnd, "确定要删除当前选中记录吗?", kButtonsCancelOk) != kResultOk) return;
+  std::string bad = DeleteRosterRow(PersonnelDatabase(), files_, PersonnelState().viewMode, row);
+  if (!bad.empty()) ShowMessageBox(hwnd, bad, kButtonsOk, "提示：", kIconError);
+  viewer_.Refresh();
+  viewer_.SetSelectedRow(RowAfterDelete(row, viewer_.RowCount()));
+}
+
+void RosterWindow::OpenRecordFromRoster(int row) {
+  PersonnelState().editorAddMode = 0;
+  if (PersonnelWindowHooks().showRecordRow && PersonnelWindowHooks().recordCardOpen &&
+      PersonnelWindowHooks().recordCardOpen())
+    PersonnelWindowHooks().showRecordRow(form_.Hwnd(), row);
+  else
+    RunRosterCommand(2);
+}
+
+void RosterWindow::OnRosterSelectionChanged(int row) {
+  if (PersonnelWindowHooks().showRecordRow && PersonnelWindowHooks().recordCardOpen &&
+      PersonnelWindowHooks().recordCardOpen())
+    PersonnelWindowHooks().showRecordRow(form_.Hwnd(), row);
+}
+
+void RosterWindow::RefreshRoster() { viewer_.Refresh(); }
+
+void RosterWindow::RebuildRosterColumns() {
+  RosterState& state = PersonnelState();
+  state.viewMode = 1;
+  SetQueryText("");
+  viewer_.Attach(nullptr);
+  events_.Build(report_);
+  viewer_.Attach(&report_);
+  viewer_.Start();
+}
+
+void RosterWindow::SetQueryText(const std::string& text) {
+  PersonnelState().queryText = text;
+  objects_.queryLabel->LabelText(text);
+}
+
+void OpenRosterWindowWith(RosterObjects& objects) {
+  if (Slot() && Slot()->Form().IsLoaded()) {
+    SetForegroundWindow(Slot()->Form().Hwnd());
+    return;
+  }
+  Slot() = std::make_unique<RosterWindow>(objects);
+  Slot()->Form().Load(nullptr);
+}
+
+RosterWindow* OpenRosterWindowInstance() {
+  return Slot() && Slot()->Form().IsLoaded() ? Slot().get() : nullptr;
+}
+
+void CloseRosterWindow() { Slot().reset(); }
+
+}  // namespace kelvra

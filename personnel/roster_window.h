@@ -1,0 +1,77 @@
+// The roster window "花名册": the staff roster, or the last query result, as a report in a
+// viewer, with the toolbar (new, modify, delete, print, page settings, query, query print,
+// columns) and the design commands (fields, card, departments, optional values, birthdays).
+#pragma once
+#include <windows.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "personnel/rules/roster_files.h"
+#include "personnel/rules/roster_report.h"
+#include "report/report_viewer.h"
+#include "runtime/window.h"
+#include "skin/controls/image_button.h"
+#include "skin/controls/label.h"
+#include "skin/controls/picture.h"
+#include "skin/controls/push_button.h"
+#include "skin/window/skin_window.h"
+
+namespace kelvra {
+
+struct RosterObjects {
+  explicit RosterObjects(SkinKit& kit);
+  std::unique_ptr<SkinWindow> skinWindow;  // RosterSkinWindow
+  std::unique_ptr<SkinPicture> picture;    // RosterPicture
+  std::array<std::unique_ptr<SkinImageButton>, 8> imageButtons;
+  std::array<std::unique_ptr<SkinPushButton>, 5> buttons;
+  std::unique_ptr<SkinLabel> titleLabel, countLabel, queryLabel;
+};
+
+class RosterWindow {
+ public:
+  explicit RosterWindow(RosterObjects& objects);
+  ~RosterWindow();
+  rt::Window& Form() { return form_; }
+  RosterObjects& Objects() { return objects_; }
+  ReportViewer& Viewer() { return viewer_; }
+  Report& RosterReport() { return report_; }
+
+  void OnRosterWindowCreated();
+  void LayoutRosterWindow();
+  void OnRosterWindowNotify(HWND hwnd, int32_t controlId, SkinControl* control, int32_t kind);
+  void RunRosterCommand(int n);
+  void OnRosterMenuCommand(int n);
+  void OpenRecordFromRoster(int row);
+  void OnRosterSelectionChanged(int row);
+
+  // After a change of data: the report is generated again, the selected row kept.
+  void RefreshRoster();
+  // After a change of structure or of the column list: the report's columns are built again
+  // from the field table and the whole roster is shown.
+  void RebuildRosterColumns();
+  // The query description (RosterQueryLabel).
+  void SetQueryText(const std::string& text);
+
+ private:
+  void DeleteSelectedPerson();
+  void ReadPageSettingsAgain();
+  void ChangeSkin();
+
+  RosterObjects& objects_;
+  bool creating_ = false;  // while the window is first maximised: one layout afterwards
+  rt::Window form_;
+  personnel::RosterFiles files_;
+  ReportViewer viewer_;
+  Report report_;
+  personnel::RosterReportEvents events_;
+};
+
+// Opens the roster window (or brings the open one to the front).
+void OpenRosterWindowWith(RosterObjects& objects);
+// The open roster window, nullptr when none.
+RosterWindow* OpenRosterWindowInstance();
+void CloseRosterWindow();
+
+}  // namespace kelvra

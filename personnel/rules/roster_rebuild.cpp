@@ -1,0 +1,160 @@
+#include "personnel/rules/roster_rebuild.h"
+
+#include "core/crypto/cipher.h"
+#include "core/files/files.h"
+#include "core/table/table_io.h"
+#include "core/text/ini.h"
+#include "core/text/text.h"
+#include "personnel/rules/table_swap.h"
+
+namespace kelvra::personnel {
+
+namespace {
+
+RebuildOutcome Failed(std::string reason, std::string storeError = {}) {
+  RebuildOutcome out;
+  out.reason = std::move(reason);
+  out.storeError = std::move(storeError);
+  return out;
+}
+
+// One person's values in the new field order; "" or the reason a value cannot travel.
+std::string CarryValues(TableDatabase& db, const std::vector<FieldDef>& target,
+                        std::vector<TableValue>* values) {
+  values->clear();
+  for (const FieldDef& f : target) {
+    int from = db.FieldPosition(f.name);
+    if (from == 0) {
+      values->emplace_back();
+      continue;
+    }
+    FieldType had = db.FieldTypeOf(from);
+    std::string who = "档案编号“" + db.GetText("档案编号") + "”的“" + f.name + "”";
+    switch (f.type) {
+      case FieldType::DateTime: {
+        if (had == FieldType::DateTime) {
+          values->push_back(TableValue::Date(db.GetDate(from)));
+          break;
+        }
+        std::string text = TrimText(RosterFieldText(db, from));
+        DateValue d = kEmptyDate;
+        if (text.empty()) {
+          values->emplace_back();
+        } else if (TextToDate(text, &d)) {
+          values->push_back(TableValue::Date(d));
+        } else {
+          return who + "内容“" + text + "”不是日期，不能改为日期型";
+        }
+        break;
+      }
+      case FieldType::Text: {
+        std::string text = RosterFieldText(db, from);
+        if (text.size() > size_t(f.width))
+          return who + "内容长度为" + std::to_string(text.size()) + "，超过新的栏目长度" +
+                 std::to_string(f.width);
+        values->push_back(TableValue(std::move(text)));
+        break;
+      }
+      case FieldType::Double:
+      case FieldType::Single:
+      case FieldType::Integer: values->push_back(TableValue(db.GetNumber(from))); break;
+      default: values->push_back(TableValue(RosterFieldText(db, from))); break;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+bool FinishRosterRebuild(const RosterFiles& files) { return FinishTableSwap(files.hrFolder); }
+
+RebuildOutcome RebuildRosterTable(TableDatabase& db, const RosterFiles& files,
+                                  const std::vector<DesignRow>& rows,
+                                  const std::vector<std::string>& clauses) {
+  std::string bad = ValidateDesign(rows, clauses);
+  if (!bad.empty()) return Failed(bad);
+  if (!FinishRosterRebuild(files)) return Failed("上次未完成的栏目保存无法完成");
+
+  std::vector<FieldDef> fields = RosterFieldsOf(rows, clauses);
+  std::string fieldTableText = BuildFieldTableText(rows, clauses);
+  const std::string newPath = files.RebuildPath();
+  MakeFolderPath(files.HistoryFolder());
+  db.CloseAll();
+  if (!db.CreateTable(newPath, fields)) return Failed("", db.LastError());
+
+  std::string password;
+  if (!files.Password(&password)) return Failed("无法取得数据表密码");
+  bool given = db.Open(newPath) && db.SetPassword(password) && db.Close();
+  WipeText(&password);
+  if (!given) {
+    std::string err = db.LastError();
+    db.CloseAll();
+    return Failed("", err);
+  }
+
+  // Carry every person over, field by field by name.
+  uint32_t carried = 0;
+  const bool hadRoster = FileExists(files.RosterPath());
+  if (hadRoster) {
+    if (!files.Open(db, files.RosterPath())) {
+      std::string err = db.LastError();
+      db.CloseAll();
+      return Failed("花名册无法打开", err);
+    }
+    if (!files.Open(db, newPath)) {
+      std::string err = db.LastError();
+      db.CloseAll();
+      return Failed("", err);
+    }
+    std::vector<TableValue> values;
+    db.Select(files.RosterPath());
+    for (db.First(); !db.Eof(); db.Next()) {
+      if (db.IsDeleted()) continue;
+      std::string problem = CarryValues(db, fields, &values);
+      if (!problem.empty()) {
+        db.CloseAll();
+        return Failed(problem);
+      }
+      if (!db.Select(newPath) || !db.Append(values)) {
+        std::string err = db.LastError();
+        db.CloseAll();
+        return Failed("", err);
+      }
+      ++carried;
+      db.Select(files.RosterPath());
+    }
+    bool closed = db.Select(newPath) && db.Close();
+    std::string err = db.LastError();
+    db.CloseAll();
+    if (!closed) return Failed("", err);
+  }
+
+  // The new table must open and hold every person before it may replace the roster.
+  if (!files.Open(db, newPath)) {
+    std::string err = db.LastError();
+    db.CloseAll();
+    return Failed("", err);
+  }
+  uint32_t counted = db.RecordCount();
+  db.CloseAll();
+  if (counted != carried)
+    return Failed("新表记录数" + std::to_string(counted) + "与原表" + std::to_string(carried) +
+                  "不符");
+
+  // Both files replace the roster together, and the keys follow them.
+  bool committed = false;
+  if (!SwapTables(files.hrFolder, {{newPath, "hmc.edb"}}, "dycc.ini",
+                  {{kDesignSection, kDesignListKey, BuildFieldDesignList(rows)},
+                   {kDesignSection, kClauseListKey, BuildClauseList(clauses)},
+                   {kDesignSection, kFieldTableKey, fieldTableText}},
+                  &committed))
+    return Failed(committed ? "花名册替换未完成，下次打开时将继续" : "无法写入花名册文件夹");
+
+  RebuildOutcome out;
+  out.ok = true;
+  out.carried = carried;
+  out.fieldTable = ParseFieldTable(fieldTableText);
+  return out;
+}
+
+}  // namespace kelvra::personnel

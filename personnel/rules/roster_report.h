@@ -1,0 +1,36 @@
+// The roster as a report: its headers and columns from the module state, and the events that
+// fill it from the roster or from the last query result. The roster window and the query print
+// use it with a viewer; tests use it on its own.
+#pragma once
+#include <functional>
+
+#include "personnel/rules/roster_files.h"
+#include "personnel/rules/roster_view.h"
+#include "report/model/report_model.h"
+
+namespace kelvra::personnel {
+
+class RosterReportEvents : public ReportEventSink {
+ public:
+  enum class Use { kRosterWindow, kQueryPrint };
+  RosterReportEvents(TableDatabase& db, const RosterFiles& files, RosterState& state, Use use)
+      : db_(db), files_(files), state_(state), use_(use) {}
+
+  // Prepares the report: title, headers from the state's texts and page settings, one column
+  // per row of the state's field table (the roster window tints the first two).
+  void Build(Report& report);
+
+  void OnInitialize(Report& report) override;
+  void OnFetchRecords(Report& report) override;
+
+  // Runs after the records are in, with the new count text.
+  std::function<void(const std::string& countText)> onCounted;
+
+ private:
+  TableDatabase& db_;
+  const RosterFiles& files_;
+  RosterState& state_;
+  Use use_;
+};
+
+}  // namespace kelvra::personnel

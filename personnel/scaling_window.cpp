@@ -1,0 +1,141 @@
+#include "personnel/scaling_window.h"
+
+#include "personnel/personnel_module.h"
+#include "personnel/rules/card_window_size.h"
+#include "shell/names.h"
+#include "shell/shell.h"
+
+namespace kelvra {
+
+using namespace personnel;
+
+namespace {
+
+constexpr UINT kShownMessage = WM_APP + 0x176;
+
+ScalingWindow*& Current() {
+  static ScalingWindow* window = nullptr;
+  return window;
+}
+std::function<void(ScalingWindow&)>& ShownHook() {
+  static std::function<void(ScalingWindow&)> hook;
+  return hook;
+}
+
+rt::WindowSpec ScalingSpec() {
+  using rt::ControlKind;
+  rt::WindowSpec spec;
+  spec.caption = "窗口显示调整";
+  spec.width = 380;
+  spec.height = 250;
+  spec.options = rt::kWindowCentre | rt::kWindowToolWindow;
+  spec.controls = {
+      {ControlKind::Label, "标签1", 40, 30, 80, 24, "窗口宽度"},
+      {ControlKind::Edit, "宽度框", 130, 26, 88, 32, "", rt::kInteger},
+      {ControlKind::Label, "标签2", 40, 76, 80, 24, "窗口高度"},
+      {ControlKind::Edit, "高度框", 130, 72, 88, 32, "", rt::kInteger},
+      {ControlKind::Label, "标签3", 40, 122, 80, 24, "表格缩放"},
+      {ControlKind::Edit, "比例框", 130, 118, 88, 32, "", rt::kInteger},
+      {ControlKind::Button, "按钮1", 250, 160, 88, 32, "保存"},
+  };
+  return spec;
+}
+
+}  // namespace
+
+void SetScalingShownHook(std::function<void(ScalingWindow&)> hook) {
+  ShownHook() = std::move(hook);
+}
+ScalingWindow* OpenScalingWindowInstance() { return Current(); }
+
+ScalingWindow::ScalingWindow(ScalingTarget target) : target_(target), form_(ScalingSpec()) {
+  if (target_.window) section_ = rt::WindowTextOf(target_.window);
+  form_.onCreate = [this](rt::Window&) { OpenScalingWindow(); };
+  form_.onMessage = [this](rt::Window&, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (msg != kShownMessage) return std::nullopt;
+    if (ShownHook()) ShownHook()(*this);
+    return 0;
+  };
+}
+
+void ScalingWindow::OpenScalingWindow() {
+  CardWindowSize size = LoadCardWindowSize(PersonnelFiles().LayoutIniPath(), section_);
+  form_["宽度框"].SetText(std::to_string(size.width));
+  form_["高度框"].SetText(std::to_string(size.height));
+  form_["比例框"].SetText(std::to_string(size.scale));
+  // Bound after the boxes are filled, so that opening changes nothing.
+  form_["宽度框"].onChange = [this](rt::Control&) { ScaleWidth(); };
+  form_["高度框"].onChange = [this](rt::Control&) { ScaleHeight(); };
+  form_["比例框"].onChange = [this](rt::Control&) { ScaleTable(); };
+  form_["按钮1"].onClick = [this](rt::Control&) { SaveScaling(); };
+  PostMessageW(form_.Hwnd(), kShownMessage, 0, 0);
+}
+
+void ScalingWindow::PlaceTable() {
+  if (!target_.table || !target_.table->Window() || !target_.window) return;
+  RECT wr{}, tr{};
+  GetWindowRect(target_.window, &wr);
+  GetWindowRect(target_.table->Window(), &tr);
+  POINT top{tr.left, tr.top};
+  ScreenToClient(target_.window, &top);
+  const int w = wr.right - wr.left, h = wr.bottom - wr.top;
+  MoveWindow(target_.table->Window(), 16, top.y, w - 32, h - top.y - 16, TRUE);
+  ScaleTable();
+}
+
+void ScalingWindow::ScaleWidth() {
+  int width = 0;
+  // Numbers below 10 (and what is no number) leave the window as it is.
+  if (!ReadWholeNumber(form_["宽度框"].Text(), kMinWindowSide, kMaxWindowSide, &width)) return;
+  if (!target_.window) return;
+  RECT r{};
+  GetWindowRect(target_.window, &r);
+  SetWindowPos(target_.window, nullptr, 0, 0, width, r.bottom - r.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  PlaceTable();
+}
+
+void ScalingWindow::ScaleHeight() {
+  int height = 0;
+  if (!ReadWholeNumber(form_["高度框"].Text(), kMinWindowSide, kMaxWindowSide, &height)) return;
+  if (!target_.window) return;
+  RECT r{};
+  GetWindowRect(target_.window, &r);
+  SetWindowPos(target_.window, nullptr, 0, 0, r.right - r.left, height,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  PlaceTable();
+}
+
+void ScalingWindow::ScaleTable() {
+  int scale = 0;
+  if (!ReadWholeNumber(form_["比例框"].Text(), kMinScale, kMaxScale, &scale)) return;
+  if (target_.table) target_.table->SetZoom(scale);
+}
+
+void ScalingWindow::SaveScaling() {
+  const std::string width = form_["宽度框"].Text(), height = form_["高度框"].Text(),
+                    scale = form_["比例框"].Text();
+  const std::string bad = CheckCardWindowSize(width, height, scale);
+  if (!bad.empty()) {
+    ShowMessageBox(form_.Hwnd(), bad, kButtonsOk, "提示：", kIconWarning);
+    return;
+  }
+  CardWindowSize size;
+  ReadWholeNumber(width, kMinWindowSide, kMaxWindowSide, &size.width);
+  ReadWholeNumber(height, kMinWindowSide, kMaxWindowSide, &size.height);
+  ReadWholeNumber(scale, kMinScale, kMaxScale, &size.scale);
+  if (!SaveCardWindowSize(PersonnelFiles().LayoutIniPath(), section_, size)) {
+    ShowMessageBox(form_.Hwnd(), "保存失败！", kButtonsOk, "提示：", kIconError);
+    return;
+  }
+  ShowMessageBox(form_.Hwnd(), "保存完成");
+}
+
+void OpenScalingWindow(const ScalingTarget& target) {
+  ScalingWindow window(target);
+  Current() = &window;
+  window.Form().LoadModal(target.window);
+  Current() = nullptr;
+}
+
+}  // namespace kelvra
