@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "core/crypto/keys.h"
 #include "core/files/files.h"
 #include "core/text/text_convert.h"
@@ -59,7 +58,7 @@ int wmain(int argc, wchar_t** argv) {
   SetProgramFolder(folder);
   MakeFolder(folder + "\\rsk");
   MakeFolder(folder + "\\lsk");
-  ConstructGlobals();
+  ConstructPersonnelObjects();
   InitModuleSkinKits();
   LoginState& s = ModuleLoginState(SkinModule::Personnel);
   KeyMaterial m = DefaultKeyMaterial();
@@ -113,7 +112,7 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("plain GDI, one screen of the same cells:                         %.1f ms\n",
               plainBest);
   std::printf("ratio: %.1f\n", openBest / std::max(plainBest, 0.001));
-  DestroyGlobals();
+  DestroyPersonnelObjects();
   std::error_code ec;
   DeleteFolderTree(folder);
   return 0;

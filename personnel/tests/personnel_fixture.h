@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "core/crypto/keys.h"
 #include "core/files/files.h"
 #include "core/text/text_convert.h"
@@ -35,7 +34,7 @@ class PersonnelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     static bool once = [] {
-      ConstructGlobals();
+      ConstructPersonnelObjects();
       InitModuleSkinKits();
       return true;
     }();
