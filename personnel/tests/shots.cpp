@@ -1,12 +1,11 @@
-// Screenshots of windows for looking at them: the window's screen area copied into a bitmap
-// and saved as PNG through GDI+.
+// Screenshots of windows for looking at them: what the screen shows of the window, as a PNG in
+// the build folder.
 #include <windows.h>
-#include <gdiplus.h>
-#include <objidl.h>
 
 #include <string>
 
 #include "personnel/tests/personnel_fixture.h"
+#include "runtime/picture.h"
 
 namespace kelvra::personneltest {
 
@@ -22,29 +21,10 @@ bool SaveWindowShot(HWND hwnd, const std::string& fileName) {
     }
     Sleep(5);
   }
-  RECT r;
-  if (!GetWindowRect(hwnd, &r)) return false;
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  SelectObject(mem, old);
-  bool ok = false;
-  {
-    Gdiplus::Bitmap image(bmp, nullptr);
-    CLSID png;
-    CLSIDFromString(L"{557CF406-1A04-11D3-9A73-0000F81EF32E}", &png);
-    std::string path = std::string(KELVRA_BINARY_DIR) + "/" + fileName;
-    std::wstring wide = L"Z:";
-    for (char c : path) wide += c == '/' ? L'\\' : static_cast<wchar_t>(c);
-    ok = image.Save(wide.c_str(), &png, nullptr) == Gdiplus::Ok;
-  }
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  return ok;
+  std::string path = "Z:" + std::string(KELVRA_BINARY_DIR) + "/" + fileName;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return rt::SaveWindowPng(hwnd, path);
 }
 
 }  // namespace kelvra::personneltest

@@ -21,6 +21,7 @@
 #include "report/model/report_layout.h"
 #include "report/report_render.h"
 #include "report/tests/file_printer.h"
+#include "runtime/picture.h"
 #include "runtime/win_text.h"
 #include "shell/login_state.h"
 #include "shell/module_database.h"
@@ -124,24 +125,10 @@ void PickDate(rt::Control& box, int year, int month, int day) {
 }
 
 bool SaveShot(HWND hwnd, const std::string& fileName) {
-  RECT r;
-  if (!GetWindowRect(hwnd, &r)) return false;
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  SelectObject(mem, old);
-  bool ok = false;
-  {
-    Gdiplus::Bitmap image(bmp, nullptr);
-    ok = SaveBitmapPng(image, WinPath(OutDir() + "/" + fileName));
-  }
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  return ok;
+  std::string path = "Z:" + OutDir() + "/" + fileName;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return rt::SaveWindowPng(hwnd, path);
 }
 
 std::string ReadAll(const std::string& path) {
