@@ -242,6 +242,13 @@ void BackupWindow::RestoreFromBackup() {
     ShowMessageBox(form_.Hwnd(), "恢复失败", kButtonsOk, kBoxTitle, kIconError);
     return;
   }
+  // The ini came back as it was when the archive was packed, before the archive's own folder
+  // and time were recorded: point it at the archive just restored again.
+  if (kind == ArchiveKind::kManualBackup && !time.empty()) {
+    std::unique_ptr<IniAccess> restored = Ini();
+    restored->Write(kBackupFolderSection, kBackupFolderKey, folder);
+    restored->Write(kBackupFolderSection, kBackupTimeKey, time);
+  }
   ShowMessageBox(form_.Hwnd(), "恢复成功");
   // The operator table came back from the archive: the operator logs in again.
   if (kind == ArchiveKind::kManualBackup && afterOperatorsRestored_)
