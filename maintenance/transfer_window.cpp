@@ -84,7 +84,8 @@ void TransferWindow::OnTransferWindowCreated() {
   objects_.tabs->AddTab("数据导出");
   const uint32_t white = ColorToArgb(RGB(255, 255, 255), 200);
   const uint32_t black = ColorToArgb(RGB(0, 0, 0), 200);
-  objects_.labels[0]->CreateLabel(hwnd, kCaption, 0, 20, 626, 32, white, {}, {}, {}, {}, 16);
+  objects_.labels[0]->CreateLabel(hwnd, kCaption, 0, 20, 626, 32, white, {}, {}, {},
+                                  std::string("宋体"), 16, 1, 1);
   objects_.labels[1]->CreateLabel(hwnd, "导入数据位置：", 32, 124, 80, 16, black, {}, {}, {}, {},
                                   11);
   objects_.labels[2]->CreateLabel(hwnd, "导出数据位置：", 32, 124, 80, 16, black, {}, {}, {}, {},
