@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/files/files.h"
 #include "maintenance/rules/backup_rules.h"
@@ -64,23 +65,33 @@ bool MakeData(std::string* why) {
     *why = "the demonstration data generator did not run";
     return false;
   }
+  // The generator writes the demonstration set into ys; the first run copies it over the data
+  // folders.
+  std::string ys = kProgram + "/ys", program = kProgram;
+  kelvra::CopyFolderTree(ys, program);
+  kelvra::DeleteFolderTree(kProgram + "/ys");
   for (const auto& item : kelvra::ArchiveItems(kelvra::ArchiveKind::kManualBackup))
     if (item.isFolder)
       kelvra::MakeFolderPath(kProgram + "/" + item.name);
     else if (!kelvra::IsRegularFile(kProgram + "/" + item.name))
       kelvra::WriteWholeFile(kProgram + "/" + item.name, "[备份目录]\r\n", nullptr);
-  // Grow: copies of the demonstration tables in their own folders until 200 MB.
+  // Grow: numbered copies of the demonstration tables beside them until 200 MB.
   std::vector<std::filesystem::path> tables;
+  uint64_t total = 0;
   for (auto& e : std::filesystem::recursive_directory_iterator(kProgram))
-    if (e.is_regular_file() && e.file_size() > 0) tables.push_back(e.path());
-  if (tables.empty()) {
+    if (e.is_regular_file() && e.file_size() > 0) {
+      tables.push_back(e.path());
+      total += e.file_size();
+    }
+  if (tables.empty() || total == 0) {
     *why = "no demonstration tables";
     return false;
   }
-  for (int round = 0; FolderBytes(kProgram) < (200ull << 20); ++round)
+  for (int round = 0; total < (200ull << 20); ++round)
     for (const auto& t : tables) {
       auto copy = t.parent_path() / ("grown" + std::to_string(round) + "_" + t.filename().string());
       std::filesystem::copy_file(t, copy, std::filesystem::copy_options::overwrite_existing);
+      total += std::filesystem::file_size(t);
     }
   kelvra::MakeFolderPath(kOut);
   kelvra::WriteWholeFile(kRoot + "/ready", "", nullptr);
