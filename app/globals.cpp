@@ -1,6 +1,7 @@
 #include "app/globals.h"
 
 #include "app/main_window.h"
+#include "maintenance/maintenance_module.h"
 #include "operators/operators_module.h"
 #include "payroll/payroll_module.h"
 #include "personnel/personnel_module.h"
@@ -25,6 +26,7 @@ void ConstructGlobals() {
   ConstructPayrollObjects();
   ConstructPersonnelObjects();
   ConstructTravelObjects();
+  ConstructMaintenanceObjects();
   ResetModuleLoginStates();
 }
 
@@ -35,6 +37,7 @@ void DestroyGlobals() {
   DestroyPayrollObjects();
   DestroyPersonnelObjects();
   DestroyTravelObjects();
+  DestroyMaintenanceObjects();
   ResetModuleLoginStates();
 }
 

@@ -12,6 +12,7 @@
 #include "core/setup/first_run.h"
 #include "core/text/ini.h"
 #include "core/text/text.h"
+#include "maintenance/maintenance_module.h"
 #include "operators/operators_module.h"
 #include "payroll/payroll_module.h"
 #include "personnel/personnel_module.h"
@@ -310,8 +311,8 @@ void MainWindow::OpenHelpTopic(const std::string& topic) {
     rt::RuntimeMessageBox(nullptr, "说明书不存在，需要下载");
   ModuleLoginState(SkinModule::Main).HelpTopic = topic;
   ModuleLoginState(SkinModule::SystemWindows).HelpTopic = topic;
-  // The help-manual download window comes with the data-maintenance module.
   if (Seams().moduleLaunched) Seams().moduleLaunched("说明书下载");
+  RunHelpDownloadWindow();
 }
 
 void MainWindow::ChangeSkin() {
@@ -376,11 +377,17 @@ void MainWindow::OpenBackupWindow() {
   sys.MainWindowRef = form_.Hwnd();
   sys.BaseName = kBaseName;
   Launched("备份");
+  // A restore that brought back the operator table asks for a new login.
+  ShowBackupWindow(form_.Hwnd(), [this] { LogOut(); });
 }
 
 void MainWindow::OpenRepairWindow() {
-  ModuleLoginState(SkinModule::SystemWindows).MainWindowRef = form_.Hwnd();
+  LoginState& sys = ModuleLoginState(SkinModule::SystemWindows);
+  HandOffLoginValues(ModuleLoginState(SkinModule::Main), sys,
+                     kHandStoredTablePassword | kHandRunTimeKey);
+  sys.MainWindowRef = form_.Hwnd();
   Launched("修复");
+  ShowRepairWindow(form_.Hwnd());
 }
 
 void MainWindow::OpenCleanupWindow() {
@@ -393,6 +400,8 @@ void MainWindow::OpenCleanupWindow() {
 void MainWindow::OpenTransferWindow() {
   ModuleLoginState(SkinModule::SystemWindows).MainWindowRef = form_.Hwnd();
   Launched("转移");
+  // An import brings in another installation's operators: the operator logs in again.
+  ShowTransferWindow(form_.Hwnd(), [this] { LogOut(); });
 }
 
 void MainWindow::OpenUsersWindow() {

@@ -13,6 +13,7 @@
 #include "core/setup/first_run.h"
 #include "core/table/table_open.h"
 #include "core/text/ini.h"
+#include "maintenance/help_download_window.h"
 #include "operators/category_editor.h"
 #include "payroll/payroll_module.h"
 #include "payroll/payroll_window.h"
@@ -347,7 +348,14 @@ TEST_F(Shell, ExitBackupRunsWhenTheOptionAsksForIt) {
 
 TEST_F(Shell, HelpUsesFullPathsAndOffersTheDownloadWhenMissing) {
   auto main = StartAsAdministrator();
+  int downloadWindows = 0;
+  SetHelpDownloadShownHook([&](HelpDownloadWindow& w) {
+    ++downloadWindows;
+    w.Form().Close();
+  });
   main->OnTopButton(1);
+  SetHelpDownloadShownHook(nullptr);
+  EXPECT_EQ(downloadWindows, 1);
   EXPECT_EQ(runtimeMessages, std::vector<std::string>({"说明书不存在，需要下载"}));
   EXPECT_EQ(MainState().HelpTopic, "1");
   EXPECT_TRUE(spawned.empty());

@@ -1,0 +1,106 @@
+// Backup, restore, export and import of the data folders as zip archives.
+//
+// Packing copies the chosen items into a staging folder that this run makes itself, packs it under
+// a temporary name, reads every entry of that archive back (names and CRCs against the staging
+// folder) and only then replaces main.kv / out.kv; the staging folder goes afterwards.
+//
+// Restoring checks every entry of the archive first: only the data folders (and for a manual
+// backup rgk.ini) that a backup or export writes are accepted, and no program file. The archive
+// is unpacked through the path-safe unpack into a fresh staging folder in the program folder;
+// then each data folder is replaced whole, the current one kept aside until every folder is in
+// place. A step that fails puts everything back.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/files/auto_backup.h"
+#include "core/text/datetime.h"
+
+namespace kelvra {
+
+// The ini section and keys of the manual backup.
+inline constexpr char kBackupFolderSection[] = "备份目录";
+inline constexpr char kBackupFolderKey[] = "路径";
+inline constexpr char kBackupTimeKey[] = "备份时间";
+
+inline constexpr char kManualArchiveName[] = "main.kv";
+inline constexpr char kTransferArchiveName[] = "out.kv";
+
+// What an archive holds, and therefore what a restore of it accepts.
+enum class ArchiveKind {
+  kManualBackup,  // the eleven data folders, <base>.ini and the folder <base>
+  kAutoBackup,    // the eleven data folders (main1.kv, main2.kv)
+  kTransfer,      // the twelve transferred folders
+};
+
+// One item of a backup or export: a folder or a file of the program folder.
+struct ArchiveItem {
+  std::string name;
+  bool isFolder = true;
+};
+
+// The items in copy order.
+std::vector<ArchiveItem> ArchiveItems(ArchiveKind kind, const std::string& baseName = "rgk");
+// The folders transferred by export and import, in order.
+const std::vector<std::string>& TransferFolders();
+
+// True when `path` is `folder` or lies inside it (lexically, "\" or "/", ASCII letters without
+// regard to case).
+bool PathIsInside(const std::string& path, const std::string& folder);
+// True when an archive folder inside one of the packed items would make the archive pack itself.
+bool FolderInsidePackedData(const std::string& programFolder, const std::string& folder,
+                            ArchiveKind kind, const std::string& baseName = "rgk");
+
+struct ArchiveHooks {
+  // Before each archive entry is written; false stops the packing (tests inject failures here,
+  // the window layer lets pending messages run).
+  std::function<bool(const std::string& entryName)> onEntry;
+  // Before each step of the folder swap of a restore ("out:rsk", "in:rsk"); false fails the
+  // step, as a crash or a locked folder would.
+  std::function<bool(const std::string& step)> onSwapStep;
+  std::function<DateValue()> now;
+};
+
+enum class PackResult {
+  kDone,
+  kNoFolder,      // the target folder text is empty
+  kInsideData,    // the target folder lies inside the data that would be packed
+  kCopyFailed,    // a data folder or file could not be copied into the staging folder
+  kPackFailed,    // the archive could not be written
+  kVerifyFailed,  // the written archive did not read back
+  kIniFailed,     // the archive is good but the backup folder and time could not be recorded
+};
+
+// Packs the items of `kind` of the program folder into <folder>\<archiveName> and checks it.
+bool PackVerifiedArchive(const std::string& programFolder, const std::string& folder,
+                         ArchiveKind kind, const std::string& archiveName,
+                         const ArchiveHooks& hooks, PackResult* result, std::string* error,
+                         const std::string& baseName = "rgk");
+
+// The manual backup into <backupFolder>\main.kv. Only after a verified archive are
+// 备份目录/路径 and 备份目录/备份时间 written; *timeText receives the time written.
+PackResult BackUpData(const std::string& programFolder, const std::string& backupFolder,
+                      IniAccess& ini, const ArchiveHooks& hooks, std::string* timeText,
+                      std::string* error, const std::string& baseName = "rgk");
+
+// The export into <exportFolder>\out.kv.
+PackResult ExportData(const std::string& programFolder, const std::string& exportFolder,
+                      const ArchiveHooks& hooks, std::string* error);
+
+// Reads back an archive: every entry decompresses with its CRC, and when `expectedFiles` is given
+// the file entries are exactly those names ("rsk/hmc.edb").
+bool VerifyArchive(const std::string& archive, const std::vector<std::string>* expectedFiles,
+                   std::string* error);
+
+// Checks the entries of an archive against what `kind` accepts; the top-level items it holds.
+bool CheckArchiveEntries(const std::string& archive, ArchiveKind kind,
+                         std::vector<std::string>* items, std::string* error,
+                         const std::string& baseName = "rgk");
+
+// Restores an archive over the program folder, all or nothing.
+bool RestoreArchive(const std::string& programFolder, const std::string& archive, ArchiveKind kind,
+                    const ArchiveHooks& hooks, std::string* error,
+                    const std::string& baseName = "rgk");
+
+}  // namespace kelvra

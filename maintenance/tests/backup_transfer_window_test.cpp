@@ -1,0 +1,176 @@
+#include "core/files/auto_backup.h"
+#include "maintenance/backup_window.h"
+#include "maintenance/rules/backup_rules.h"
+#include "maintenance/tests/maintenance_fixture.h"
+#include "maintenance/transfer_window.h"
+
+namespace kelvra::mainttest {
+namespace {
+
+class BackupWindowTest : public MaintenanceTest {
+ protected:
+  void FillData(const std::string& root, const std::string& tag) {
+    for (const char* f : {"rsk", "gzk", "hsk", "khk", "spk", "jgk", "dzk"})
+      Put(root + "\\" + f + "\\" + f + ".edb", tag + f);
+    Put(root + "\\rgk\\pswd.edb", tag + "operators");
+  }
+  SecureIniFile Ini() {
+    const LoginState& s = ModuleLoginState(SkinModule::SystemWindows);
+    return SecureIniFile(BackupIniPath(folder), s.RunTimeKey, s.StoredIniPassword);
+  }
+  void TickRestoreRow(BackupWindow& w, int row) {
+    RECT rc;
+    ASSERT_TRUE(w.RestoreGrid().CellRect(row, 2, &rc));
+    HWND grid = GetDlgItem(w.Form().Hwnd(), w.RestoreGrid().Id());
+    ASSERT_NE(grid, nullptr);
+    rt::test::Click(grid, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    rt::test::PumpPending();
+  }
+};
+
+TEST_F(BackupWindowTest, BackUpSwitchAndRestoreWithClicks) {
+  FillData(folder, "v1-");
+  auto ini = Ini();
+  ASSERT_TRUE(ini.Write("其他", "1", "x"));  // makes rgk.ini
+  ShowBackupWindow(nullptr);
+  BackupWindow* w = OpenBackupWindowInstance();
+  ASSERT_NE(w, nullptr);
+  rt::Window& f = w->Form();
+  HWND hwnd = f.Hwnd();
+  // A fresh installation: both switches "关闭", no times.
+  EXPECT_EQ(f["组合框1"].Selected(), 1);
+  EXPECT_EQ(f["组合框2"].Selected(), 1);
+  for (int r = 1; r <= 3; ++r) EXPECT_EQ(w->RestoreGrid().CellText(r, 1), "");
+  EXPECT_EQ(U(w->RestoreGrid().CellText(2, 0)), U("今天首次登陆自动备份"));
+  ChooseItem(hwnd, f["组合框2"].Hwnd(), 0);
+  EXPECT_EQ(ini.Read(kExitBackupSection, kBackupOptionKey, "1"), "0");
+
+  // No folder: the check; then a folder inside the data is refused.
+  Press(f["备份按钮"].Hwnd());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], U("没有备份路径，请选择路径"));
+  TypeInto(f["编辑框1"].Hwnd(), folder + "\\rsk\\bak");
+  Press(f["备份按钮"].Hwnd());
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(icons[1], 16);
+  EXPECT_FALSE(IsRegularFile(folder + "\\rsk\\bak\\main.kv"));
+  EXPECT_EQ(ini.Read(kBackupFolderSection, kBackupFolderKey, ""), "");
+
+  const std::string target = NewFolder("backup");
+  TypeInto(f["编辑框1"].Hwnd(), target);
+  Press(f["备份按钮"].Hwnd());
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[2], U("备份完成"));
+  EXPECT_TRUE(IsRegularFile(target + "\\main.kv"));
+  EXPECT_EQ(ini.Read(kBackupFolderSection, kBackupFolderKey, ""), target);
+  EXPECT_FALSE(w->RestoreGrid().CellText(1, 1).empty());
+  EXPECT_EQ(U(f["标签3"].Text()), U("备份完成"));
+  EXPECT_EQ(f["进度条1"].Value(), 100);
+  Shot(hwnd, "maintenance_backup_window.png");
+
+  // Nothing ticked; then tick row 2, then row 1: only row 1 stays ticked.
+  Press(f["恢复按钮"].Hwnd());
+  EXPECT_EQ(boxes.back(), U("恢复不能进行,请在表中选择一个恢复选项"));
+  TickRestoreRow(*w, 2);
+  EXPECT_TRUE(w->RestoreGrid().CellChecked(2, 2));
+  TickRestoreRow(*w, 1);
+  EXPECT_TRUE(w->RestoreGrid().CellChecked(1, 2));
+  EXPECT_FALSE(w->RestoreGrid().CellChecked(2, 2));
+
+  // Newer data, then the restore: 取消 changes nothing, 确认 brings back the backup.
+  Put(folder + "\\rsk\\rsk.edb", "v2");
+  Put(folder + "\\rsk\\newer.edb", "v2");
+  answers = {1};
+  Press(f["恢复按钮"].Hwnd());
+  EXPECT_NE(boxes.back().find(U("数据将要还原到")), std::string::npos);
+  EXPECT_EQ(Read(folder + "\\rsk\\rsk.edb"), "v2");
+  answers = {0, 0};
+  Press(f["恢复按钮"].Hwnd());
+  EXPECT_EQ(boxes.back(), U("恢复成功"));
+  EXPECT_EQ(Read(folder + "\\rsk\\rsk.edb"), "v1-rsk");
+  EXPECT_FALSE(PathExists(folder + "\\rsk\\newer.edb"));
+  EXPECT_TRUE(IsRegularFile(target + "\\main.kv"));
+
+  // A damaged archive is refused and changes nothing.
+  Put(target + "\\main.kv", "PK damaged");
+  Put(folder + "\\rsk\\rsk.edb", "v3");
+  answers = {0, 0};
+  Press(f["恢复按钮"].Hwnd());
+  EXPECT_EQ(boxes.back(), U("恢复失败"));
+  EXPECT_EQ(icons.back(), 16);
+  EXPECT_EQ(Read(folder + "\\rsk\\rsk.edb"), "v3");
+
+  // The exit button closes the window.
+  Press(f["恢复按钮1"].Hwnd());
+  EXPECT_EQ(OpenBackupWindowInstance(), nullptr);
+}
+
+TEST_F(BackupWindowTest, ExportAndImportIntoASecondProgramFolder) {
+  FillData(folder, "a-");
+  ShowTransferWindow(nullptr);
+  TransferWindow* w = OpenTransferWindowInstance();
+  ASSERT_NE(w, nullptr);
+  rt::Window& f = w->Form();
+  HWND hwnd = f.Hwnd();
+  // Opens on "数据导出".
+  EXPECT_FALSE(IsWindowEnabled(f["按钮9"].Hwnd()));
+  EXPECT_TRUE(IsWindowEnabled(f["按钮8"].Hwnd()));
+  EXPECT_TRUE(IsWindowVisible(f["编辑框1"].Hwnd()));
+  EXPECT_FALSE(IsWindowVisible(f["编辑框2"].Hwnd()));
+  Press(f["按钮8"].Hwnd());
+  EXPECT_EQ(boxes.back(), U("尚未选择目录文件路径"));
+  const std::string out = NewFolder("export");
+  TypeInto(f["编辑框1"].Hwnd(), out);
+  Press(f["按钮8"].Hwnd());
+  EXPECT_EQ(boxes.back(), U("数据导出到" + out + "成功"));
+  EXPECT_TRUE(IsRegularFile(out + "\\out.kv"));
+  EXPECT_FALSE(PathExists(out + "\\zc"));
+  Shot(hwnd, "maintenance_transfer_export.png");
+
+  // A click on the tab "数据导入".
+  SkinTabControl& tabs = *w->Objects().tabs;
+  ASSERT_GE(tabs.tabRects.size(), 1u);
+  const RectF& r = tabs.tabRects[0];
+  // Tab rectangles lie in the strip; the control finds the tab under the real cursor.
+  const int x = static_cast<int>(tabs.stripRect.x + r.x + r.width / 2);
+  const int y = static_cast<int>(tabs.stripRect.y + r.y + r.height / 2);
+  POINT screen{x, y};
+  ClientToScreen(hwnd, &screen);
+  SetCursorPos(screen.x, screen.y);
+  SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+  rt::test::Click(hwnd, x, y);
+  rt::test::PumpPending();
+  EXPECT_TRUE(IsWindowEnabled(f["按钮9"].Hwnd()));
+  EXPECT_FALSE(IsWindowEnabled(f["按钮8"].Hwnd()));
+  EXPECT_TRUE(IsWindowVisible(f["编辑框2"].Hwnd()));
+  EXPECT_FALSE(IsWindowVisible(f["编辑框1"].Hwnd()));
+  Shot(hwnd, "maintenance_transfer_import.png");
+
+  // The import into a second installation.
+  const std::string other = NewFolder("other");
+  FillData(other, "b-");
+  Put(other + "\\rgk.ini", "b-ini");
+  SetProgramFolder(other);
+  TypeInto(f["编辑框2"].Hwnd(), folder);  // no out.kv there
+  Press(f["按钮9"].Hwnd());
+  EXPECT_EQ(boxes.back(), U("所选择的目录不正确，请更换"));
+  TypeInto(f["编辑框2"].Hwnd(), out);
+  answers = {1};
+  Press(f["按钮9"].Hwnd());
+  EXPECT_EQ(Read(other + "\\rsk\\rsk.edb"), "b-rsk");
+  answers = {0, 0};
+  Press(f["按钮9"].Hwnd());
+  EXPECT_EQ(boxes.back(), U("导入成功"));
+  for (const char* n : {"rsk", "gzk", "hsk", "khk", "spk", "jgk"})
+    EXPECT_EQ(Read(other + "\\" + n + "\\" + n + ".edb"), std::string("a-") + n);
+  EXPECT_EQ(Read(other + "\\rgk\\pswd.edb"), "a-operators");
+  EXPECT_EQ(Read(other + "\\dzk\\dzk.edb"), "b-dzk");
+  EXPECT_EQ(Read(other + "\\rgk.ini"), "b-ini");
+  EXPECT_TRUE(IsRegularFile(out + "\\out.kv"));
+  SetProgramFolder(folder);
+  Press(f["按钮1"].Hwnd());
+  EXPECT_EQ(OpenTransferWindowInstance(), nullptr);
+}
+
+}  // namespace
+}  // namespace kelvra::mainttest
