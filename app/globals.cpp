@@ -1,6 +1,7 @@
 #include "app/globals.h"
 
 #include "app/main_window.h"
+#include "maintenance/maintenance_module.h"
 #include "operators/operators_module.h"
 #include "shell/login_state.h"
 
@@ -19,12 +20,14 @@ void ConstructGlobals() {
   if (o.main) return;
   o.main = std::make_unique<MainWindowObjects>(ModuleSkinKit(SkinModule::Main));
   ConstructOperatorsObjects();
+  ConstructMaintenanceObjects();
   ResetModuleLoginStates();
 }
 
 void DestroyGlobals() {
   ProgramObjects& o = Storage();
   o.main.reset();
+  DestroyMaintenanceObjects();
   DestroyOperatorsObjects();
   ResetModuleLoginStates();
 }

@@ -13,6 +13,8 @@
 #include "core/setup/first_run.h"
 #include "core/table/table_open.h"
 #include "core/text/ini.h"
+#include "maintenance/cleanup_window.h"
+#include "maintenance/maintenance_module.h"
 #include "operators/category_editor.h"
 #include "runtime/tray.h"
 
@@ -84,7 +86,11 @@ TEST_F(Shell, StartUpRunsFirstRunThenLoginAndShowsWhoIsLoggedIn) {
   EXPECT_EQ(MainState().UserTablePath, folder + "\\rgk\\pswd.edb");
   EXPECT_EQ(MainState().HrFolder, folder + "\\rsk");
   EXPECT_EQ(MainState().EditionCode, 31);
-  EXPECT_TRUE(boxes.empty());
+  // The first run opened the demonstration data window, which found no demonstration set to
+  // fill here and said so.
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(U(boxes[0].text).rfind(U("演示数据没有生成"), 0), 0u) << U(boxes[0].text);
+  boxes.clear();
 
   // The layout of a 497 x 566 window.
   auto& o = *Globals().main;
@@ -232,9 +238,13 @@ TEST_F(Shell, PasswordChangeIsMaskedHashedAndValidAtOnce) {
 TEST_F(Shell, ModuleButtonsObeyTheGroupsRights) {
   auto main = StartAsAdministrator();
   for (int i : {1, 2, 3, 4, 5, 6, 8}) main->OpenModule(i);
-  EXPECT_EQ(launched, std::vector<std::string>(
-                          {"人事管理", "工资管理", "备份", "修复", "清理", "转移", "差旅专管"}));
+  EXPECT_EQ(launched,
+            std::vector<std::string>({"人事管理", "工资管理", "备份", "修复", "转移", "差旅专管"}));
   EXPECT_TRUE(boxes.empty());
+  // 清理 opens the cleanup window beside the main window.
+  ASSERT_NE(OpenCleanupWindowInstance(), nullptr);
+  EXPECT_TRUE(OpenCleanupWindowInstance()->Form().IsLoaded());
+  CloseCleanupWindow();
   // The payroll module gets the table password in the clear, the travel module the caller flag.
   std::string password;
   ASSERT_TRUE(TablePasswordText(MainState().Keys(), &password));
