@@ -86,11 +86,10 @@ TEST_F(Shell, StartUpRunsFirstRunThenLoginAndShowsWhoIsLoggedIn) {
   EXPECT_EQ(MainState().UserTablePath, folder + "\\rgk\\pswd.edb");
   EXPECT_EQ(MainState().HrFolder, folder + "\\rsk");
   EXPECT_EQ(MainState().EditionCode, 31);
+  EXPECT_TRUE(boxes.empty());
   // The first run opened the demonstration data window, which found no demonstration set to
   // fill here and said so.
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(U(boxes[0].text).rfind(U("演示数据没有生成"), 0), 0u) << U(boxes[0].text);
-  boxes.clear();
+  EXPECT_EQ(demoReports.size(), 1u);
 
   // The layout of a 497 x 566 window.
   auto& o = *Globals().main;
