@@ -33,6 +33,7 @@ void ConstructGlobals() {
 void DestroyGlobals() {
   ProgramObjects& o = Storage();
   o.main.reset();
+  DestroyMaintenanceObjects();
   DestroyOperatorsObjects();
   DestroyPayrollObjects();
   DestroyPersonnelObjects();

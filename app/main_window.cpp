@@ -162,7 +162,13 @@ void MainWindow::OnMainWindowCreated() {
     RunStartupBackupIfDue(ProgramFolder(), ini);
   }
   if (FirstRunNeeded(ProgramFolder(), s.BaseName)) {
-    SetUpFirstRun(ProgramFolder(), s.BaseName, s.Keys());
+    SetUpFirstRun(ProgramFolder(), s.BaseName, s.Keys(),
+                  [](const std::string& password, const std::string& supplierFolder,
+                     const std::string& accountingFolder, const std::string& customerFolder,
+                     const std::string&, int scope) {
+                    OpenDemoDataWindow(password, supplierFolder, accountingFolder, customerFolder,
+                                       scope);
+                  });
     WriteFixLevel(ProgramFolder(), "13");
   }
   RunStartupLogin();
@@ -392,9 +398,10 @@ void MainWindow::OpenRepairWindow() {
 
 void MainWindow::OpenCleanupWindow() {
   LoginState& sys = ModuleLoginState(SkinModule::SystemWindows);
+  HandOffLoginValues(ModuleLoginState(SkinModule::Main), sys, kCleanupHandoff);
   sys.EditionCode = kEditionCode;
   sys.CleanupUnitCode.clear();
-  Launched("清理");
+  kelvra::OpenCleanupWindow(form_.Hwnd());
 }
 
 void MainWindow::OpenTransferWindow() {

@@ -3,10 +3,12 @@
 #include <memory>
 
 #include "maintenance/backup_window.h"
+#include "maintenance/cleanup_window.h"
 #include "maintenance/help_download_window.h"
 #include "maintenance/repair_window.h"
 #include "maintenance/transfer_window.h"
 #include "shell/login_state.h"
+#include "shell/module_database.h"
 #include "skin/base/skin_kit.h"
 
 namespace kelvra {
@@ -21,6 +23,8 @@ struct Objects {
   std::unique_ptr<BackupWindow> backupWindow;
   std::unique_ptr<TransferWindow> transferWindow;
   std::unique_ptr<RepairWindow> repairWindow;
+  // ---- cleanup and initialisation, demonstration data
+  std::unique_ptr<CleanupObjects> cleanup;
   bool made = false;
 };
 Objects& Storage() {
@@ -38,10 +42,13 @@ void ConstructMaintenanceObjects() {
   o.transfer = std::make_unique<TransferObjects>(kit);
   o.repair = std::make_unique<RepairObjects>(kit);
   o.helpDownload = std::make_unique<HelpDownloadObjects>(kit);
+  o.cleanup = std::make_unique<CleanupObjects>(kit);
 }
 
 void DestroyMaintenanceObjects() {
+  CloseCleanupWindow();
   Objects& o = Storage();
+  o.cleanup.reset();
   o.backupWindow.reset();
   o.transferWindow.reset();
   o.repairWindow.reset();
@@ -98,5 +105,14 @@ void RunHelpDownloadWindow() {
   HelpDownloadWindow window(*Storage().helpDownload, ModuleLoginState(SkinModule::SystemWindows));
   window.RunModal();
 }
+
+// ---- cleanup and initialisation, demonstration data
+
+CleanupObjects& MaintenanceCleanupObjects() {
+  ConstructMaintenanceObjects();
+  return *Storage().cleanup;
+}
+
+TableDatabase& MaintenanceDatabase() { return ModuleDatabase(SkinModule::SystemWindows); }
 
 }  // namespace kelvra

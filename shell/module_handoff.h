@@ -32,6 +32,8 @@ constexpr uint32_t kPayrollHandoff = kHandHrFolder | kHandPayrollFolder | kHandA
                                      kHandTablePasswordText | kHandFirmName;
 constexpr uint32_t kTravelHandoff =
     kHandStoredTablePassword | kHandRunTimeKey | kHandAccountingFolder;
+// The cleanup empties tables and hands the table password to the demonstration data.
+constexpr uint32_t kCleanupHandoff = kHandRunTimeKey | kHandStoredTablePassword;
 constexpr uint32_t kBackupHandoff = kHandStoredIniPassword | kHandRunTimeKey;
 constexpr uint32_t kUsersHandoff = kHandRunTimeKey | kHandUserTablePath | kHandStoredTablePassword |
                                    kHandCurrentOperator | kHandCurrentGroup | kHandRights;

@@ -60,6 +60,12 @@ class ProgramTest : public ::testing::Test {
     s = ShellSeams{};
     s.messageBox = [this](HWND, const std::string& text, int buttons, const std::string& title,
                           int icon) {
+      // These program folders hold no demonstration set: the first run's demonstration data
+      // window says so, and the tests that look at it read demoReports.
+      if (text.rfind("演示数据没有生成", 0) == 0) {
+        demoReports.push_back(text);
+        return 0;
+      }
       boxes.push_back({text, buttons, title, icon});
       if (onBox) onBox(boxes.back());
       if (answers.empty()) return 0;
@@ -133,6 +139,7 @@ class ProgramTest : public ::testing::Test {
     });
   }
 
+  std::vector<std::string> demoReports;
   std::vector<std::string> BoxTexts() const {
     std::vector<std::string> t;
     for (const BoxShown& b : boxes) t.push_back(U(b.text));

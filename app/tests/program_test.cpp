@@ -14,6 +14,8 @@
 #include "core/table/table_open.h"
 #include "core/text/ini.h"
 #include "maintenance/help_download_window.h"
+#include "maintenance/cleanup_window.h"
+#include "maintenance/maintenance_module.h"
 #include "operators/category_editor.h"
 #include "payroll/payroll_module.h"
 #include "payroll/payroll_window.h"
@@ -91,6 +93,9 @@ TEST_F(Shell, StartUpRunsFirstRunThenLoginAndShowsWhoIsLoggedIn) {
   EXPECT_EQ(MainState().HrFolder, folder + "\\rsk");
   EXPECT_EQ(MainState().EditionCode, 31);
   EXPECT_TRUE(boxes.empty());
+  // The first run opened the demonstration data window, which found no demonstration set to
+  // fill here and said so.
+  EXPECT_EQ(demoReports.size(), 1u);
 
   // The layout of a 497 x 566 window.
   auto& o = *Globals().main;
@@ -238,7 +243,7 @@ TEST_F(Shell, PasswordChangeIsMaskedHashedAndValidAtOnce) {
 TEST_F(Shell, ModuleButtonsObeyTheGroupsRights) {
   auto main = StartAsAdministrator();
   for (int i : {1, 2, 3, 4, 5, 6, 8}) main->OpenModule(i);
-  EXPECT_EQ(launched, std::vector<std::string>({"备份", "修复", "清理", "转移"}));
+  EXPECT_EQ(launched, std::vector<std::string>({"备份", "修复", "转移"}));
   // The payroll button opens the payroll window beside the main window.
   ASSERT_NE(OpenPayrollWindowInstance(), nullptr);
   EXPECT_EQ(GetWindow(OpenPayrollWindowInstance()->Form().Hwnd(), GW_OWNER), main->Hwnd());
@@ -249,6 +254,10 @@ TEST_F(Shell, ModuleButtonsObeyTheGroupsRights) {
   // The travel button opens the travel window, with no right tested.
   ASSERT_NE(TravelWindowInstance(), nullptr);
   EXPECT_EQ(U(TravelWindowInstance()->Form().Caption()), U("差旅费专项管理"));
+  // 清理 opens the cleanup window beside the main window.
+  ASSERT_NE(OpenCleanupWindowInstance(), nullptr);
+  EXPECT_TRUE(OpenCleanupWindowInstance()->Form().IsLoaded());
+  CloseCleanupWindow();
   // The payroll module gets the table password in the clear, the travel module the caller flag.
   std::string password;
   ASSERT_TRUE(TablePasswordText(MainState().Keys(), &password));

@@ -1,0 +1,134 @@
+#include "maintenance/rules/demo_tables.h"
+
+#include "core/crypto/cipher.h"
+#include "core/files/files.h"
+#include "core/text/text.h"
+
+namespace kelvra {
+
+std::string DemoWorkName(const std::string& path) {
+  return JoinPath(PathParent(path), "~" + PathFileName(path));
+}
+
+DemoTables::DemoTables(TableDatabase& db, std::string password)
+    : db_(db), password_(std::move(password)) {}
+
+DemoTables::~DemoTables() {
+  if (!committed_) Discard();
+  WipeText(&password_);
+}
+
+bool DemoTables::Fail(const std::string& reason) {
+  if (error_.empty()) error_ = reason;
+  return false;
+}
+
+bool DemoTables::StageFile(const std::string& file) {
+  Staged s{file, DemoWorkName(file), IsRegularFile(file)};
+  if (s.liveExisted ? !CopyFileOver(file, s.work) : !DeleteFileAt(s.work))
+    return Fail("不能复制 " + file);
+  files_.push_back(s);
+  return true;
+}
+
+bool DemoTables::StageTable(const std::string& table, const std::vector<std::string>& indexes) {
+  if (!IsRegularFile(table)) return Fail("缺少数据表 " + table);
+  if (!StageFile(table)) return false;
+  const std::string memo = MemoPathOf(table);
+  if (IsRegularFile(memo) && !StageFile(memo)) return false;
+  std::vector<std::string> work;
+  for (const std::string& index : indexes) {
+    if (!IsRegularFile(index)) return Fail("缺少索引文件 " + index);
+    if (!StageFile(index)) return false;
+    work.push_back(DemoWorkName(index));
+  }
+  indexes_.emplace_back(DemoWorkName(table), std::move(work));
+  return true;
+}
+
+std::string DemoTables::Work(const std::string& live) const {
+  for (const Staged& s : files_)
+    if (s.live == live) return s.work;
+  return live;
+}
+
+bool DemoTables::Open(const std::string& table) {
+  const std::string work = Work(table);
+  std::vector<std::string> indexes;
+  for (const auto& entry : indexes_)
+    if (entry.first == work) indexes = entry.second;
+  if (!db_.Open(work, password_, indexes)) return Fail(table + ": " + db_.LastError());
+  return true;
+}
+
+bool DemoTables::CheckWidth(int position, const TableValue& value) {
+  if (position > db_.FieldCount())
+    return Fail(db_.CurrentPath() + ": 没有第" + std::to_string(position) + "个字段");
+  if (db_.FieldTypeOf(position) != FieldType::Text) return true;
+  std::string text;
+  if (value.kind() == TableValue::Kind::Text)
+    text = value.text();
+  else if (value.kind() == TableValue::Kind::Number)
+    text = NumberToText(value.number());
+  const int width = db_.FieldWidth(position);
+  if (static_cast<int>(text.size()) <= width) return true;
+  return Fail(PathFileName(db_.CurrentPath()) + " 的字段" + db_.FieldName(position) + "（宽度" +
+              std::to_string(width) + "）放不下“" + text + "”");
+}
+
+bool DemoTables::Append(const std::vector<TableValue>& values) {
+  for (size_t i = 0; i < values.size(); ++i)
+    if (!CheckWidth(static_cast<int>(i) + 1, values[i])) return false;
+  if (failAfter_ > 0 && --failAfter_ == 0)
+    return Fail(PathFileName(db_.CurrentPath()) + ": 磁盘已满，不能添加记录");
+  if (!db_.Append(values)) return Fail(PathFileName(db_.CurrentPath()) + ": " + db_.LastError());
+  return true;
+}
+
+bool DemoTables::Set(const std::string& field, const TableValue& value, bool optional) {
+  const int position = db_.FieldPosition(field);
+  if (position == 0) return optional || Fail(PathFileName(db_.CurrentPath()) + " 没有字段" + field);
+  if (!CheckWidth(position, value)) return false;
+  if (!db_.SetValue(position, value))
+    return Fail(PathFileName(db_.CurrentPath()) + ": " + db_.LastError());
+  return true;
+}
+
+bool DemoTables::Commit() {
+  db_.CloseAll();
+  // Keep the live files first, so that a replacement failing half way can be undone.
+  std::vector<std::string> kept(files_.size());
+  bool ok = true;
+  for (size_t i = 0; ok && i < files_.size(); ++i) {
+    if (!files_[i].liveExisted) continue;
+    kept[i] = JoinPath(PathParent(files_[i].live), "~~" + PathFileName(files_[i].live));
+    ok = CopyFileOver(files_[i].live, kept[i]);
+  }
+  size_t done = 0;
+  for (; ok && done < files_.size(); ++done)
+    ok = ReplaceFileWith(files_[done].work, files_[done].live);
+  if (!ok) {
+    for (size_t i = 0; i + 1 < done; ++i) {
+      if (files_[i].liveExisted)
+        ReplaceFileWith(kept[i], files_[i].live);
+      else
+        DeleteFileAt(files_[i].live);
+    }
+    Fail("不能替换演示数据表");
+  }
+  for (const std::string& k : kept)
+    if (!k.empty()) DeleteFileAt(k);
+  if (!ok) {
+    Discard();
+    return false;
+  }
+  committed_ = true;
+  return true;
+}
+
+void DemoTables::Discard() {
+  db_.CloseAll();
+  for (const Staged& s : files_) DeleteFileAt(s.work);
+}
+
+}  // namespace kelvra
