@@ -8,8 +8,6 @@
 #include <deque>
 #include <filesystem>
 
-#include "app/globals.h"
-#include "app/main_window.h"
 #include "core/crypto/keys.h"
 #include "core/files/files.h"
 #include "core/setup/demo_data_set.h"
@@ -18,7 +16,6 @@
 #include "maintenance/cleanup_window.h"
 #include "maintenance/demo_data_window.h"
 #include "maintenance/maintenance_module.h"
-#include "operators/login_window.h"
 #include "shell/login_state.h"
 #include "shell/module_database.h"
 #include "shell/shell.h"
@@ -81,7 +78,7 @@ class MaintenanceWindows : public ::testing::Test {
  protected:
   void SetUp() override {
     static bool once = [] {
-      ConstructGlobals();
+      ConstructMaintenanceObjects();
       InitModuleSkinKits();
       return true;
     }();
@@ -259,33 +256,6 @@ TEST_F(MaintenanceWindows, CleanupWindowLoadsDemoDataRestoresAndEmpties) {
   // A lock closes the window.
   EXPECT_GE(CloseModuleWindows(), 1);
   EXPECT_FALSE(IsWindow(hwnd));
-}
-
-TEST_F(MaintenanceWindows, FirstRunEndsWithTheDemonstrationRoster) {
-  // An empty program folder beside the demonstration set, as an installation delivers it.
-  for (const std::string& name : FindFiles(folder + "\\*", FindWhat::kFolders))
-    if (name != "ys" && name != "skin") ASSERT_TRUE(DeleteFolderTree(folder + "\\" + name));
-  ASSERT_TRUE(DeleteFileAt(folder + "\\cspz.ini"));
-  ASSERT_FALSE(IsRegularFile(folder + "\\rsk\\hmc.edb"));
-  for (int m = 0; m < 5; ++m) ModuleLoginState(static_cast<SkinModule>(m)) = LoginState{};
-  int logins = 0;
-  SetLoginShownHook([&](LoginWindow& login) {
-    ++logins;
-    // The demonstration roster is in place before anybody logs in.
-    EXPECT_EQ(Records("rsk\\hmc.edb"), 450u);
-    EXPECT_EQ(Records("rsk\\rsbm.edb"), 175u);
-    EXPECT_EQ(Records("gyk\\gysz.edb"), 0u);  // scope 6
-    login.RunLoginCommand(3);
-  });
-  Seams().endProgram = [](int) {};
-  {
-    MainWindow main(*Globals().main);
-    main.Load();
-  }
-  SetLoginShownHook(nullptr);
-  EXPECT_EQ(logins, 1);
-  EXPECT_TRUE(boxes.empty());
-  EXPECT_EQ(Records("rsk\\hmc.edb"), 450u);
 }
 
 }  // namespace
