@@ -37,6 +37,11 @@ rt::WindowSpec LoginSpec() {
 
 }  // namespace
 
+std::string OperatorTableDamagedText(const std::string& storeError) {
+  return "操作员表已损坏或不能读取，不能登录：\n" + storeError +
+         "\n请用备份恢复操作员表（pswd.edb 和 pswd.edt）。";
+}
+
 void SetLoginShownHook(std::function<void(LoginWindow&)> hook) { ShownHook() = std::move(hook); }
 
 LoginObjects::LoginObjects(SkinKit& kit)
@@ -62,6 +67,8 @@ LoginWindow::LoginWindow(LoginObjects& objects, LoginState& state)
   };
   form_.onMessage = [this](rt::Window&, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
     if (msg == kShownMessage) {
+      if (!tableError_.empty())
+        ShowMessageBox(form_.Hwnd(), OperatorTableDamagedText(tableError_), 0, "提示：", 16);
       if (ShownHook()) ShownHook()(*this);
       return 0;
     }
@@ -118,7 +125,11 @@ void LoginWindow::OnLoginWindowCreated() {
   groups.onSelect = [this](rt::Control&) { OnLoginGroupChosen(); };
   groups.ClearItems();
   names.ClearItems();
-  ReadOperatorGroups(OperatorsDatabase(), state_.UserTablePath, state_.Keys(), &rows_);
+  tableError_.clear();
+  if (!ReadOperatorGroups(OperatorsDatabase(), state_.UserTablePath, state_.Keys(), &rows_)) {
+    tableError_ = OperatorsDatabase().LastError();
+    if (tableError_.empty()) tableError_ = "不能打开操作员表：" + state_.UserTablePath;
+  }
   for (const OperatorGroupRow& r : rows_) groups.AddItem(GroupListCaption(r.group));
   groups.Focus();
   PostMessageW(hwnd, kShownMessage, 0, 0);
@@ -193,7 +204,7 @@ void LoginWindow::ChangeOperatorPassword() {
   bool written = ReplacePasswordAt(row.passwords, position, in.text, &list);
   if (written)
     written = WriteGroupPasswords(OperatorsDatabase(), state_.UserTablePath, state_.Keys(),
-                                  static_cast<uint32_t>(g), row.group, list);
+                                  row.recordIndex, row.group, list);
   WipeText(&in.text);
   if (!written) {
     ShowMessageBox(hwnd, "修改失败", 0, "提示：", 16);

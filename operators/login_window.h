@@ -63,12 +63,17 @@ class LoginWindow {
   rt::Window form_;
   std::vector<OperatorGroupRow> rows_;       // LoginGroupRows
   std::vector<std::string> passwordCopies_;  // the chosen group's stored hashes
+  std::string tableError_;                   // why the operator table could not be read
   bool loggedIn_ = false;
   bool ending_ = false;
 };
 
 // Called once the login window is shown, inside its modal loop (tests drive the window here).
 void SetLoginShownHook(std::function<void(LoginWindow&)> hook);
+
+// What the login says when the operator table cannot be read: the store's reason and that the
+// table can be restored from a backup.
+std::string OperatorTableDamagedText(const std::string& storeError);
 
 // The stored banner picture of the login window (PNG content; the picture loader reads pictures by
 // content).

@@ -308,6 +308,28 @@ TEST_F(Shell, LockClosesModuleWindowsAndTheNewLoginDecides) {
   EXPECT_TRUE(main->HasPermission("管理员权"));
 }
 
+TEST_F(Shell, DamagedOperatorTableIsReportedAtTheLogin) {
+  auto main = StartAsAdministrator();
+  const std::string memo = folder + "\\rgk\\pswd.edt";
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(memo, &bytes, nullptr));
+  bytes.back() = static_cast<char>(bytes.back() ^ 0x40);
+  ASSERT_TRUE(WriteWholeFile(memo, bytes, nullptr));
+  int groupsListed = -1;
+  logins.push_back([&](LoginWindow& w) {
+    groupsListed = w.Form()["用户组框"].ItemCount();
+    w.RunLoginCommand(3);
+  });
+  main->LockMainWindow();
+  EXPECT_EQ(groupsListed, 0);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes[0].icon, 16);
+  const std::string text = U(boxes[0].text);
+  EXPECT_NE(text.find(U("操作员表已损坏")), std::string::npos) << text;
+  EXPECT_NE(text.find(U("备注文件已损坏")), std::string::npos) << text;  // the store's reason
+  EXPECT_NE(text.find(U("备份恢复")), std::string::npos) << text;
+}
+
 TEST_F(Shell, MinimisedWindowGoesToTheTrayAndComesBack) {
   auto main = StartAsAdministrator();
   main->Form().SetState(rt::WindowState::Minimized);
