@@ -504,6 +504,12 @@ TEST_F(Shell, GroupTreeEditorSavesFlagsAndALockClosesIt) {
   EXPECT_EQ(flags, std::vector<int>({3, 2, 2, 0}));
   EXPECT_EQ(depths, std::vector<int>({1, 2, 2, 1}));
 
+  // A tree table that can no longer be opened: the save says so.
+  ASSERT_TRUE(WriteWholeFile(tree, "not a table", nullptr));
+  runtimeMessages.clear();
+  editor->OnCategorySave();
+  EXPECT_EQ(runtimeMessages, std::vector<std::string>({"保存失败"}));
+
   LoginAs(0, 0, "915");
   main->LockMainWindow();
   EXPECT_FALSE(editor->Form().IsLoaded());
