@@ -155,7 +155,8 @@ void MainWindow::OnMainWindowCreated() {
   {
     SecureIniFile ini(BackupIniPath(ProgramFolder(), s.BaseName), s.RunTimeKey,
                       s.StoredIniPassword);
-    RunStartupBackupIfDue(ProgramFolder(), ini);
+    if (RunStartupBackupIfDue(ProgramFolder(), ini) == StartupBackupResult::kFailed)
+      TellBackupFailure(ini, 1);
   }
   if (FirstRunNeeded(ProgramFolder(), s.BaseName)) {
     SetUpFirstRun(ProgramFolder(), s.BaseName, s.Keys());
@@ -444,13 +445,18 @@ void MainWindow::LockMainWindow() { LeaveAndRelogin(); }
 
 void MainWindow::LogOut() { LeaveAndRelogin(); }
 
+void MainWindow::TellBackupFailure(IniAccess& ini, int type) {
+  const std::string notice = TakeBackupFailureNotice(ini, type, Now());
+  if (!notice.empty()) ShowMessageBox(form_.Hwnd(), notice, 0, "提示：", 48);
+}
+
 bool MainWindow::ConfirmProgramClose() {
   if (ShowMessageBox(form_.Hwnd(), "是否关闭程序?", 4, "提示") == 6) return false;
   const LoginState& s = ModuleLoginState(SkinModule::Main);
   SecureIniFile ini(
       BackupIniPath(ProgramFolder(), s.BaseName.empty() ? std::string(kBaseName) : s.BaseName),
       s.RunTimeKey, s.StoredIniPassword);
-  if (IsExitBackupWanted(ini)) RunBackup(ProgramFolder(), 2, ini);
+  if (IsExitBackupWanted(ini) && !RunBackup(ProgramFolder(), 2, ini)) TellBackupFailure(ini, 2);
   return true;
 }
 

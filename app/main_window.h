@@ -18,6 +18,8 @@
 
 namespace kelvra {
 
+class IniAccess;
+
 constexpr const char* kProgramName = "Kelvra人事工资管理系统";
 constexpr const char* kVersionText = "2.62.0.0";
 constexpr const char* kMainDesignCaption = "Kelvra人事工资2.46";
@@ -95,6 +97,8 @@ class MainWindow {
   // Hides the window, closes the tables and the module windows, empties the rights and logs in
   // again; the status label then names the new login.
   void LeaveAndRelogin();
+  // Tells the operator of a failed start (1) or exit (2) backup, at most once a day for each.
+  void TellBackupFailure(IniAccess& ini, int type);
 
   MainWindowObjects& objects_;
   rt::Window form_;

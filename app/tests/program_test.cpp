@@ -352,6 +352,19 @@ TEST_F(Shell, ExitBackupRunsWhenTheOptionAsksForIt) {
   answers = {5};
   EXPECT_TRUE(main->ConfirmProgramClose());
   EXPECT_TRUE(IsRegularFile(folder + "\\zdbf\\main2.kv"));
+  EXPECT_EQ(boxes.size(), 1u);  // only the question
+
+  // A backup that cannot be written is told, with the last good one, once that day.
+  ASSERT_TRUE(DeleteFolderTree(folder + "\\zdbf"));
+  ASSERT_TRUE(WriteWholeFile(folder + "\\zdbf", "a file where the folder belongs", nullptr));
+  answers = {5, 0, 5};
+  EXPECT_TRUE(main->ConfirmProgramClose());
+  ASSERT_EQ(boxes.size(), 3u);
+  const std::string notice = U(boxes[2].text);
+  EXPECT_NE(notice.find(U("关机自动备份失败")), std::string::npos) << notice;
+  EXPECT_NE(notice.find("main2.kv"), std::string::npos) << notice;
+  EXPECT_TRUE(main->ConfirmProgramClose());
+  EXPECT_EQ(boxes.size(), 4u);
 }
 
 TEST_F(Shell, HelpUsesFullPathsAndOffersTheDownloadWhenMissing) {
