@@ -85,6 +85,10 @@ MainWindow::~MainWindow() {
   if (CurrentMain() == this) CurrentMain() = nullptr;
 }
 
+std::string KeySettingRefusedText(const std::string& error) {
+  return "运行密钥的设置有误，程序不能启动：\n" + error + "\n请改正这项设置后再启动程序。";
+}
+
 bool MainWindow::Load() { return form_.Load(nullptr) && !refused_; }
 
 std::string MainWindow::SkinKey() const { return GbkLeft(form_.Caption(), 8); }
@@ -131,7 +135,15 @@ void MainWindow::OnMainWindowCreated() {
   // Key texts and the enciphered passwords.
   KeyMaterial material;
   std::string error;
-  LoadKeyMaterial(ProgramFolder(), &material, &error);
+  if (!LoadKeyMaterial(ProgramFolder(), &material, &error)) {
+    // With other keys than the installation's every enciphered table would fail to open.
+    refused_ = true;
+    ShowMessageBox(hwnd, KeySettingRefusedText(error), 0, "提示：", 16);
+    if (s.InstanceEvent) CloseHandle(s.InstanceEvent);
+    s.InstanceEvent = nullptr;
+    form_.Destroy();
+    return;
+  }
   std::vector<std::string> passwords;
   if (BuildKeyTable(material.source, &passwords, material.selector, &s.RunTimeKey) &&
       passwords.size() >= 2) {

@@ -25,6 +25,8 @@ constexpr const char* kVersionText = "2.62.0.0";
 constexpr const char* kMainDesignCaption = "Kelvra人事工资2.46";
 constexpr const char* kTrayTip = "Kelvra人事工资管理";
 constexpr const char* kSingleInstanceRefusedText = "系统正在运行！不能重复启动";
+// What the start-up says when the key setting in setup.ini is set but unusable.
+std::string KeySettingRefusedText(const std::string& error);
 
 // The objects of the main window's module, made once at start-up.
 struct MainWindowObjects {
@@ -88,7 +90,7 @@ class MainWindow {
   int TrayPlacements() const { return trayPlacements_; }
   std::string StatusLabelText() const;
 
-  // Set when the start-up sequence refused a second instance.
+  // Set when the start-up sequence stopped: a second instance, or an unusable key setting.
   bool Refused() const { return refused_; }
 
  private:

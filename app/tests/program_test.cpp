@@ -141,6 +141,24 @@ TEST_F(Shell, SecondInstanceIsRefusedAndTheEventIsReleasedAtTheEnd) {
   CloseHandle(again);
 }
 
+TEST_F(Shell, AnUnusableKeySettingStopsTheStartAndSaysWhichOne) {
+  ASSERT_TRUE(WriteIniText(folder + "\\setup.ini", "运行密钥", "选择", "三"));
+  {
+    MainWindow main(*Globals().main);
+    EXPECT_FALSE(main.Load());
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string text = U(boxes[0].text);
+    EXPECT_NE(text.find(U("运行密钥的设置有误")), std::string::npos) << text;
+    EXPECT_NE(text.find(U("setup.ini [运行密钥] 选择")), std::string::npos) << text;
+    EXPECT_EQ(loginsShown, 0);                                // no login
+    EXPECT_FALSE(IsRegularFile(folder + "\\rgk\\pswd.edb"));  // no first run with other keys
+    EXPECT_EQ(MainState().InstanceEvent, nullptr);
+  }
+  HANDLE again = CreateEventW(nullptr, FALSE, FALSE, rt::Wide(kProgramName).c_str());
+  EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  CloseHandle(again);
+}
+
 TEST_F(Shell, LoginChecksRunInOrderThroughTheWindow) {
   logins.push_back([&](LoginWindow& w) {
     w.RunLoginCommand(1);  // nothing chosen
