@@ -161,6 +161,7 @@ void LoginWindow::CheckOperatorLogin() {
     return;
   }
   const int g = groups.Selected();
+  UpgradeClearPassword(g, names.Selected(), typed);
   state_.CurrentGroup = rows_.at(g).group;
   state_.CurrentOperator = names.Text();
   GroupRights r = LoadGroupRights(OperatorsDatabase(), state_.UserTablePath, state_.Keys(),
@@ -173,6 +174,23 @@ void LoginWindow::CheckOperatorLogin() {
   }
   loggedIn_ = true;
   form_.Close();
+}
+
+void LoginWindow::UpgradeClearPassword(int group, int name, const std::string& typed) {
+  if (group < 0 || static_cast<size_t>(group) >= rows_.size() || name < 0 ||
+      static_cast<size_t>(name) >= passwordCopies_.size() ||
+      !StoredInTheClear(passwordCopies_[name]))
+    return;
+  OperatorGroupRow& row = rows_[group];
+  std::string list;
+  // Should the write fail, the login still stands and the value is taken again next time.
+  if (!ReplacePasswordAt(row.passwords, static_cast<size_t>(name), typed, &list) ||
+      !WriteGroupPasswords(OperatorsDatabase(), state_.UserTablePath, state_.Keys(),
+                           row.recordIndex, row.group, list))
+    return;
+  row.passwords = list;
+  const std::vector<std::string> p = SplitBarList(list);
+  passwordCopies_[name] = static_cast<size_t>(name) < p.size() ? p[name] : std::string();
 }
 
 void LoginWindow::ChangeOperatorPassword() {

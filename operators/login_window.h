@@ -58,6 +58,10 @@ class LoginWindow {
   bool LoggedIn() const { return loggedIn_; }
 
  private:
+  // After a good login against a password stored as typed (an operator table from an earlier
+  // installation): stores its hash in place of it.
+  void UpgradeClearPassword(int group, int name, const std::string& typed);
+
   LoginObjects& objects_;
   LoginState& state_;
   rt::Window form_;

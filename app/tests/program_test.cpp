@@ -348,6 +348,30 @@ TEST_F(Shell, DamagedOperatorTableIsReportedAtTheLogin) {
   EXPECT_NE(text.find(U("备份恢复")), std::string::npos) << text;
 }
 
+TEST_F(Shell, APasswordStoredAsTypedIsHashedAtItsFirstLogin) {
+  auto main = StartAsAdministrator();
+  LoginState& s = MainState();
+  // An operator table from an earlier installation: the password as typed.
+  ASSERT_TRUE(
+      WriteGroupPasswords(OperatorsDatabase(), s.UserTablePath, s.Keys(), 0, "管理员", "旧密码1"));
+  LoginAs(0, 0, "旧密码");  // refused: only the whole text matches
+  main->LockMainWindow();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("密码错误")}));
+  LoginAs(0, 0, "旧密码1");
+  main->LockMainWindow();
+  EXPECT_EQ(BoxTexts().size(), 1u);
+  EXPECT_EQ(U(main->StatusLabelText()), U("分 组：管理员    姓 名：yyy"));
+  std::vector<OperatorGroupRow> rows;
+  ASSERT_TRUE(ReadOperatorGroups(OperatorsDatabase(), s.UserTablePath, s.Keys(), &rows));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_TRUE(IsPasswordHash(rows[0].passwords));
+  EXPECT_TRUE(VerifyPassword("旧密码1", rows[0].passwords));
+  // The hash is what counts from now on.
+  LoginAs(0, 0, "旧密码1");
+  main->LockMainWindow();
+  EXPECT_EQ(BoxTexts().size(), 1u);
+}
+
 TEST_F(Shell, MinimisedWindowGoesToTheTrayAndComesBack) {
   auto main = StartAsAdministrator();
   main->Form().SetState(rt::WindowState::Minimized);

@@ -4,7 +4,8 @@
 // Record fields in order: 分组 (text, 30 bytes: the group's path in the group tree, item texts
 // joined by "\"), 姓名, 密码, 名称, 权限 (memo "|" lists), 备用 (byte set, carried over), 单位
 // (memo, written empty). 密码 holds one salted hash per operator (core/crypto/password_hash.h); an
-// empty element means that operator cannot log in.
+// empty element means that operator cannot log in. A table from an earlier installation may hold
+// passwords as typed; the login replaces each with its hash (core/operators/login_rules.h).
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -95,6 +95,30 @@ TEST(LoginChecks, RunInTheirOrder) {
   }
 }
 
+TEST(LoginChecks, APasswordStoredAsTypedMatchesOnlyItself) {
+  // An operator table from an earlier installation keeps the passwords as typed.
+  const std::vector<std::string> stored = {"915", "億元", ""};
+  struct Case {
+    std::string typed;
+    int index;
+    bool ok;
+  } cases[] = {
+      {"915", 0, true},  {"9150", 0, false}, {"91", 0, false}, {"915 ", 0, false},
+      {"億元", 1, true}, {"億", 1, false},   {"", 0, false},   {"915", 2, false},
+  };
+  for (const Case& c : cases) {
+    CheckMessage m = CheckLogin("管理员", "yyy", c.typed, c.index, stored);
+    EXPECT_EQ(m.ok(), c.ok) << U(c.typed) << " at " << c.index;
+  }
+  EXPECT_TRUE(StoredInTheClear("915"));
+  EXPECT_FALSE(StoredInTheClear(""));
+  EXPECT_FALSE(StoredInTheClear(HashPassword("915", 1000)));
+  // The current password check of the change accepts it too.
+  size_t pos = 9;
+  EXPECT_TRUE(CheckPasswordChange(0, "李四", "lisi", "张三|李四", "zs|lisi", &pos).ok());
+  EXPECT_EQ(pos, 1u);
+}
+
 TEST(PasswordChange, ChecksAndReplacesTheFirstOfEqualNames) {
   const std::string a = HashPassword("aa", 1000), b = HashPassword("bb", 1000);
   const std::string names = "张三|李四|张三";
