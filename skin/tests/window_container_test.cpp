@@ -189,20 +189,32 @@ TEST_F(Creation, CopyKeepsSettingsAndSharesTheImage) {
   ASSERT_EQ(copy->mnemonics.size(), 1u);
   EXPECT_EQ(copy->mnemonics[0].keyCode, 'k');
   EXPECT_TRUE(static_cast<bool>(copy->clickHandler));
-  // The copy is not attached: destroying it leaves the window to its own object.
-  copy->previousWindowProc = nullptr;
+  // Destroying the copy leaves the window, and the image, to the original object.
   copy.reset();
   EXPECT_EQ(GetPropW(h, L"addr_wnd"), static_cast<HANDLE>(&w));
+  EXPECT_EQ(w.backgroundImage.GetImageWidth(), 20);
+  // The original still draws with it: a stretched background is the image's grey.
+  w.WindowStyleValue(1);
+  EXPECT_TRUE(NearRgb(DibPixel(w.backgroundBitmap, 200, 150), 0x808080u))
+      << std::hex << DibPixel(w.backgroundBitmap, 200, 150);
 }
 
 TEST_F(Creation, AnObjectDestroyedWhileAttachedLetsGoOfItsWindow) {
   HWND h = MakeTestWindow();
   WNDPROC original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(h, GWLP_WNDPROC));
   windows_.push_back(h);
+  const size_t records = TestKit().WindowTable.size();
   {
     SkinWindow w(TestKit());
     w.CreateSkinWindow(h, {}, {});
+    EXPECT_EQ(TestKit().WindowTable.size(), records + 1);
+    TestKit().StartControlTimer(h, ControlTimerId(w.windowIndex, 1), 1000);
   }
+  // The window record (DCs, DIB sections, graphics) left the table, and the timer stopped.
+  EXPECT_EQ(TestKit().WindowTable.size(), records);
+  EXPECT_FALSE(KillTimer(h, ControlTimerId(static_cast<int32_t>(records) + 1, 1)));
+  EXPECT_FALSE(
+      TestKit().ControlTimerInterval(h, ControlTimerId(static_cast<int32_t>(records) + 1, 1)));
   EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(h, GWLP_WNDPROC)), original);
   SendMessageW(h, WM_SIZE, 0, MAKELPARAM(100, 100));  // no dangling object is reached
   EXPECT_EQ(PrevCount(WM_SIZE), 1);
