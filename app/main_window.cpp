@@ -6,6 +6,7 @@
 #include "core/crypto/cipher.h"
 #include "core/crypto/keys.h"
 #include "core/files/atomic_file.h"
+#include "app/backup_pump.h"
 #include "core/files/auto_backup.h"
 #include "core/files/files.h"
 #include "core/operators/login_rules.h"
@@ -167,8 +168,15 @@ void MainWindow::OnMainWindowCreated() {
   {
     SecureIniFile ini(BackupIniPath(ProgramFolder(), s.BaseName), s.RunTimeKey,
                       s.StoredIniPassword);
-    if (RunStartupBackupIfDue(ProgramFolder(), ini) == StartupBackupResult::kFailed)
-      TellBackupFailure(ini, 1);
+    StartupBackupResult backup;
+    {
+      const std::string label = StatusLabelText();
+      objects_.statusLabel->LabelText(kBackupRunningText);
+      BackupPump pump(hwnd);
+      backup = RunStartupBackupIfDue(ProgramFolder(), ini, pump.Hooks());
+      objects_.statusLabel->LabelText(label);
+    }
+    if (backup == StartupBackupResult::kFailed) TellBackupFailure(ini, 1);
   }
   if (FirstRunNeeded(ProgramFolder(), s.BaseName)) {
     SetUpFirstRun(ProgramFolder(), s.BaseName, s.Keys());
@@ -463,12 +471,23 @@ void MainWindow::TellBackupFailure(IniAccess& ini, int type) {
 }
 
 bool MainWindow::ConfirmProgramClose() {
+  if (BackupPump::Running()) return false;  // a close that arrived while a backup runs
   if (ShowMessageBox(form_.Hwnd(), "是否关闭程序?", 4, "提示") == 6) return false;
   const LoginState& s = ModuleLoginState(SkinModule::Main);
   SecureIniFile ini(
       BackupIniPath(ProgramFolder(), s.BaseName.empty() ? std::string(kBaseName) : s.BaseName),
       s.RunTimeKey, s.StoredIniPassword);
-  if (IsExitBackupWanted(ini) && !RunBackup(ProgramFolder(), 2, ini)) TellBackupFailure(ini, 2);
+  if (IsExitBackupWanted(ini)) {
+    bool done;
+    {
+      const std::string label = StatusLabelText();
+      objects_.statusLabel->LabelText(kBackupRunningText);
+      BackupPump pump(form_.Hwnd());
+      done = RunBackup(ProgramFolder(), 2, ini, pump.Hooks());
+      objects_.statusLabel->LabelText(label);
+    }
+    if (!done) TellBackupFailure(ini, 2);
+  }
   return true;
 }
 

@@ -25,6 +25,8 @@ constexpr const char* kVersionText = "2.62.0.0";
 constexpr const char* kMainDesignCaption = "Kelvra人事工资2.46";
 constexpr const char* kTrayTip = "Kelvra人事工资管理";
 constexpr const char* kSingleInstanceRefusedText = "系统正在运行！不能重复启动";
+// The status label while a start or exit backup runs.
+constexpr const char* kBackupRunningText = "正在自动备份数据，请稍候……";
 // What the start-up says when the key setting in setup.ini is set but unusable.
 std::string KeySettingRefusedText(const std::string& error);
 

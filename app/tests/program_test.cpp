@@ -409,6 +409,44 @@ TEST_F(Shell, ExitBackupRunsWhenTheOptionAsksForIt) {
   EXPECT_EQ(boxes.size(), 4u);
 }
 
+TEST_F(Shell, WindowsStayResponsiveDuringTheExitBackup) {
+  auto main = StartAsAdministrator();
+  LoginState& s = MainState();
+  SecureIniFile ini(BackupIniPath(folder), s.RunTimeKey, s.StoredIniPassword);
+  ASSERT_TRUE(ini.Write(kExitBackupSection, kBackupOptionKey, "0"));
+  // Work posted to another window before the close runs while the backup copies, in the
+  // order of the start-up unchanged; the main window takes no input meanwhile.
+  rt::WindowSpec spec;
+  spec.caption = "其他窗口";
+  rt::Window other(spec);
+  ASSERT_TRUE(other.Load(nullptr));
+  constexpr UINT kWork = WM_APP + 0x77;
+  int handled = 0;
+  bool duringBackup = false, mainDisabled = false;
+  std::string label;
+  other.onMessage = [&](rt::Window&, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (msg != kWork) return std::nullopt;
+    ++handled;
+    duringBackup = IsDirectory(folder + "\\zdbf\\bf");
+    mainDisabled = !IsWindowEnabled(main->Hwnd());
+    label = main->StatusLabelText();
+    return 0;
+  };
+  PostMessageW(other.Hwnd(), kWork, 0, 0);
+  PostMessageW(main->Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));  // dropped
+  answers = {5};
+  EXPECT_TRUE(main->ConfirmProgramClose());
+  EXPECT_EQ(handled, 1);
+  EXPECT_TRUE(duringBackup);
+  EXPECT_TRUE(mainDisabled);
+  EXPECT_EQ(U(label), U(kBackupRunningText));
+  EXPECT_TRUE(IsWindowEnabled(main->Hwnd()));
+  EXPECT_TRUE(IsRegularFile(folder + "\\zdbf\\main2.kv"));
+  MSG m;
+  EXPECT_FALSE(PeekMessageW(&m, main->Hwnd(), WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE));
+  other.Destroy();
+}
+
 TEST_F(Shell, HelpUsesFullPathsAndOffersTheDownloadWhenMissing) {
   auto main = StartAsAdministrator();
   main->OnTopButton(1);

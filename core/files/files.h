@@ -95,8 +95,9 @@ bool FlushFileToDisk(std::FILE* f);
 
 // ---- folder copy
 
-// Called once for every folder that CopyFolderTree enters (the window layer lets pending
-// window messages run there so a long copy does not freeze the windows). Empty: nothing runs.
+// Called once for every folder that CopyFolderTree enters and before every file it copies (the
+// window layer lets pending window messages run there so a long copy does not freeze the
+// windows). Empty: nothing runs.
 void SetFolderCopyPump(std::function<void()> pump);
 
 // Copies the files and sub-folders of `source` into `target`, recursively, replacing files of
