@@ -324,7 +324,8 @@ TEST(Zip, UnpackLeavesTheMarginFreeOnTheTargetsVolume) {
   const int64_t freeSpace = FreeSpaceAt(t / "out");
   ASSERT_GT(freeSpace, 0);
   UnpackOptions tight;
-  tight.limits.freeSpaceMargin = static_cast<uint64_t>(freeSpace);  // nothing left to write
+  // A margin beyond what is free (other programs free space meanwhile: well beyond it).
+  tight.limits.freeSpaceMargin = static_cast<uint64_t>(freeSpace) + (16ull << 30);
   std::string error;
   EXPECT_FALSE(UnpackArchive(t / "z.kv", t / "out", tight, &error));
   EXPECT_NE(error.find("free space"), std::string::npos) << error;
