@@ -6,6 +6,7 @@
 #include "core/crypto/cipher.h"
 #include "core/crypto/keys.h"
 #include "core/files/atomic_file.h"
+#include "app/backup_pump.h"
 #include "core/files/auto_backup.h"
 #include "core/files/files.h"
 #include "core/operators/login_rules.h"
@@ -89,6 +90,10 @@ MainWindow::~MainWindow() {
   if (CurrentMain() == this) CurrentMain() = nullptr;
 }
 
+std::string KeySettingRefusedText(const std::string& error) {
+  return "运行密钥的设置有误，程序不能启动：\n" + error + "\n请改正这项设置后再启动程序。";
+}
+
 bool MainWindow::Load() { return form_.Load(nullptr) && !refused_; }
 
 std::string MainWindow::SkinKey() const { return GbkLeft(form_.Caption(), 8); }
@@ -135,7 +140,15 @@ void MainWindow::OnMainWindowCreated() {
   // Key texts and the enciphered passwords.
   KeyMaterial material;
   std::string error;
-  LoadKeyMaterial(ProgramFolder(), &material, &error);
+  if (!LoadKeyMaterial(ProgramFolder(), &material, &error)) {
+    // With other keys than the installation's every enciphered table would fail to open.
+    refused_ = true;
+    ShowMessageBox(hwnd, KeySettingRefusedText(error), 0, "提示：", 16);
+    if (s.InstanceEvent) CloseHandle(s.InstanceEvent);
+    s.InstanceEvent = nullptr;
+    form_.Destroy();
+    return;
+  }
   std::vector<std::string> passwords;
   if (BuildKeyTable(material.source, &passwords, material.selector, &s.RunTimeKey) &&
       passwords.size() >= 2) {
@@ -159,7 +172,15 @@ void MainWindow::OnMainWindowCreated() {
   {
     SecureIniFile ini(BackupIniPath(ProgramFolder(), s.BaseName), s.RunTimeKey,
                       s.StoredIniPassword);
-    RunStartupBackupIfDue(ProgramFolder(), ini);
+    StartupBackupResult backup;
+    {
+      const std::string label = StatusLabelText();
+      objects_.statusLabel->LabelText(kBackupRunningText);
+      BackupPump pump(hwnd);
+      backup = RunStartupBackupIfDue(ProgramFolder(), ini, pump.Hooks());
+      objects_.statusLabel->LabelText(label);
+    }
+    if (backup == StartupBackupResult::kFailed) TellBackupFailure(ini, 1);
   }
   if (FirstRunNeeded(ProgramFolder(), s.BaseName)) {
     SetUpFirstRun(ProgramFolder(), s.BaseName, s.Keys(),
@@ -463,13 +484,29 @@ void MainWindow::LockMainWindow() { LeaveAndRelogin(); }
 
 void MainWindow::LogOut() { LeaveAndRelogin(); }
 
+void MainWindow::TellBackupFailure(IniAccess& ini, int type) {
+  const std::string notice = TakeBackupFailureNotice(ini, type, Now());
+  if (!notice.empty()) ShowMessageBox(form_.Hwnd(), notice, 0, "提示：", 48);
+}
+
 bool MainWindow::ConfirmProgramClose() {
+  if (BackupPump::Running()) return false;  // a close that arrived while a backup runs
   if (ShowMessageBox(form_.Hwnd(), "是否关闭程序?", 4, "提示") == 6) return false;
   const LoginState& s = ModuleLoginState(SkinModule::Main);
   SecureIniFile ini(
       BackupIniPath(ProgramFolder(), s.BaseName.empty() ? std::string(kBaseName) : s.BaseName),
       s.RunTimeKey, s.StoredIniPassword);
-  if (IsExitBackupWanted(ini)) RunBackup(ProgramFolder(), 2, ini);
+  if (IsExitBackupWanted(ini)) {
+    bool done;
+    {
+      const std::string label = StatusLabelText();
+      objects_.statusLabel->LabelText(kBackupRunningText);
+      BackupPump pump(form_.Hwnd());
+      done = RunBackup(ProgramFolder(), 2, ini, pump.Hooks());
+      objects_.statusLabel->LabelText(label);
+    }
+    if (!done) TellBackupFailure(ini, 2);
+  }
   return true;
 }
 

@@ -18,11 +18,17 @@
 
 namespace kelvra {
 
+class IniAccess;
+
 constexpr const char* kProgramName = "Kelvra人事工资管理系统";
 constexpr const char* kVersionText = "2.62.0.0";
 constexpr const char* kMainDesignCaption = "Kelvra人事工资2.46";
 constexpr const char* kTrayTip = "Kelvra人事工资管理";
 constexpr const char* kSingleInstanceRefusedText = "系统正在运行！不能重复启动";
+// The status label while a start or exit backup runs.
+constexpr const char* kBackupRunningText = "正在自动备份数据，请稍候……";
+// What the start-up says when the key setting in setup.ini is set but unusable.
+std::string KeySettingRefusedText(const std::string& error);
 
 // The objects of the main window's module, made once at start-up.
 struct MainWindowObjects {
@@ -86,7 +92,7 @@ class MainWindow {
   int TrayPlacements() const { return trayPlacements_; }
   std::string StatusLabelText() const;
 
-  // Set when the start-up sequence refused a second instance.
+  // Set when the start-up sequence stopped: a second instance, or an unusable key setting.
   bool Refused() const { return refused_; }
 
  private:
@@ -95,6 +101,8 @@ class MainWindow {
   // Hides the window, closes the tables and the module windows, empties the rights and logs in
   // again; the status label then names the new login.
   void LeaveAndRelogin();
+  // Tells the operator of a failed start (1) or exit (2) backup, at most once a day for each.
+  void TellBackupFailure(IniAccess& ini, int type);
 
   MainWindowObjects& objects_;
   rt::Window form_;

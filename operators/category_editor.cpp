@@ -129,8 +129,11 @@ void CategoryEditor::OnCategorySave() {
     r.depth = tree_.ItemDepth(i);
     items.push_back(r);
   }
-  SaveCategoryTree(OperatorsDatabase(), target_.tablePath, target_.keys, items,
-                   ProgramPath("lsk\\ggfl.dat"));
+  if (!SaveCategoryTree(OperatorsDatabase(), target_.tablePath, target_.keys, items,
+                        ProgramPath("lsk\\ggfl.dat"))) {
+    RuntimeMessage(form_.Hwnd(), "保存失败", "", rt::kMsgIconError);
+    return;
+  }
   RuntimeMessage(form_.Hwnd(), "完成", "", rt::kMsgIconQuestion);
 }
 

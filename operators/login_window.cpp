@@ -37,6 +37,11 @@ rt::WindowSpec LoginSpec() {
 
 }  // namespace
 
+std::string OperatorTableDamagedText(const std::string& storeError) {
+  return "操作员表已损坏或不能读取，不能登录：\n" + storeError +
+         "\n请用备份恢复操作员表（pswd.edb 和 pswd.edt）。";
+}
+
 void SetLoginShownHook(std::function<void(LoginWindow&)> hook) { ShownHook() = std::move(hook); }
 
 LoginObjects::LoginObjects(SkinKit& kit)
@@ -62,6 +67,8 @@ LoginWindow::LoginWindow(LoginObjects& objects, LoginState& state)
   };
   form_.onMessage = [this](rt::Window&, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
     if (msg == kShownMessage) {
+      if (!tableError_.empty())
+        ShowMessageBox(form_.Hwnd(), OperatorTableDamagedText(tableError_), 0, "提示：", 16);
       if (ShownHook()) ShownHook()(*this);
       return 0;
     }
@@ -118,7 +125,11 @@ void LoginWindow::OnLoginWindowCreated() {
   groups.onSelect = [this](rt::Control&) { OnLoginGroupChosen(); };
   groups.ClearItems();
   names.ClearItems();
-  ReadOperatorGroups(OperatorsDatabase(), state_.UserTablePath, state_.Keys(), &rows_);
+  tableError_.clear();
+  if (!ReadOperatorGroups(OperatorsDatabase(), state_.UserTablePath, state_.Keys(), &rows_)) {
+    tableError_ = OperatorsDatabase().LastError();
+    if (tableError_.empty()) tableError_ = "不能打开操作员表：" + state_.UserTablePath;
+  }
   for (const OperatorGroupRow& r : rows_) groups.AddItem(GroupListCaption(r.group));
   groups.Focus();
   PostMessageW(hwnd, kShownMessage, 0, 0);
@@ -150,6 +161,7 @@ void LoginWindow::CheckOperatorLogin() {
     return;
   }
   const int g = groups.Selected();
+  UpgradeClearPassword(g, names.Selected(), typed);
   state_.CurrentGroup = rows_.at(g).group;
   state_.CurrentOperator = names.Text();
   GroupRights r = LoadGroupRights(OperatorsDatabase(), state_.UserTablePath, state_.Keys(),
@@ -162,6 +174,23 @@ void LoginWindow::CheckOperatorLogin() {
   }
   loggedIn_ = true;
   form_.Close();
+}
+
+void LoginWindow::UpgradeClearPassword(int group, int name, const std::string& typed) {
+  if (group < 0 || static_cast<size_t>(group) >= rows_.size() || name < 0 ||
+      static_cast<size_t>(name) >= passwordCopies_.size() ||
+      !StoredInTheClear(passwordCopies_[name]))
+    return;
+  OperatorGroupRow& row = rows_[group];
+  std::string list;
+  // Should the write fail, the login still stands and the value is taken again next time.
+  if (!ReplacePasswordAt(row.passwords, static_cast<size_t>(name), typed, &list) ||
+      !WriteGroupPasswords(OperatorsDatabase(), state_.UserTablePath, state_.Keys(),
+                           row.recordIndex, row.group, list))
+    return;
+  row.passwords = list;
+  const std::vector<std::string> p = SplitBarList(list);
+  passwordCopies_[name] = static_cast<size_t>(name) < p.size() ? p[name] : std::string();
 }
 
 void LoginWindow::ChangeOperatorPassword() {
@@ -193,7 +222,7 @@ void LoginWindow::ChangeOperatorPassword() {
   bool written = ReplacePasswordAt(row.passwords, position, in.text, &list);
   if (written)
     written = WriteGroupPasswords(OperatorsDatabase(), state_.UserTablePath, state_.Keys(),
-                                  static_cast<uint32_t>(g), row.group, list);
+                                  row.recordIndex, row.group, list);
   WipeText(&in.text);
   if (!written) {
     ShowMessageBox(hwnd, "修改失败", 0, "提示：", 16);

@@ -58,17 +58,26 @@ class LoginWindow {
   bool LoggedIn() const { return loggedIn_; }
 
  private:
+  // After a good login against a password stored as typed (an operator table from an earlier
+  // installation): stores its hash in place of it.
+  void UpgradeClearPassword(int group, int name, const std::string& typed);
+
   LoginObjects& objects_;
   LoginState& state_;
   rt::Window form_;
   std::vector<OperatorGroupRow> rows_;       // LoginGroupRows
   std::vector<std::string> passwordCopies_;  // the chosen group's stored hashes
+  std::string tableError_;                   // why the operator table could not be read
   bool loggedIn_ = false;
   bool ending_ = false;
 };
 
 // Called once the login window is shown, inside its modal loop (tests drive the window here).
 void SetLoginShownHook(std::function<void(LoginWindow&)> hook);
+
+// What the login says when the operator table cannot be read: the store's reason and that the
+// table can be restored from a backup.
+std::string OperatorTableDamagedText(const std::string& storeError);
 
 // The stored banner picture of the login window (PNG content; the picture loader reads pictures by
 // content).

@@ -152,6 +152,24 @@ TEST_F(Shell, SecondInstanceIsRefusedAndTheEventIsReleasedAtTheEnd) {
   CloseHandle(again);
 }
 
+TEST_F(Shell, AnUnusableKeySettingStopsTheStartAndSaysWhichOne) {
+  ASSERT_TRUE(WriteIniText(folder + "\\setup.ini", "运行密钥", "选择", "三"));
+  {
+    MainWindow main(*Globals().main);
+    EXPECT_FALSE(main.Load());
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string text = U(boxes[0].text);
+    EXPECT_NE(text.find(U("运行密钥的设置有误")), std::string::npos) << text;
+    EXPECT_NE(text.find(U("setup.ini [运行密钥] 选择")), std::string::npos) << text;
+    EXPECT_EQ(loginsShown, 0);                                // no login
+    EXPECT_FALSE(IsRegularFile(folder + "\\rgk\\pswd.edb"));  // no first run with other keys
+    EXPECT_EQ(MainState().InstanceEvent, nullptr);
+  }
+  HANDLE again = CreateEventW(nullptr, FALSE, FALSE, rt::Wide(kProgramName).c_str());
+  EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  CloseHandle(again);
+}
+
 TEST_F(Shell, LoginChecksRunInOrderThroughTheWindow) {
   logins.push_back([&](LoginWindow& w) {
     w.RunLoginCommand(1);  // nothing chosen
@@ -331,6 +349,52 @@ TEST_F(Shell, LockClosesModuleWindowsAndTheNewLoginDecides) {
   EXPECT_TRUE(main->HasPermission("管理员权"));
 }
 
+TEST_F(Shell, DamagedOperatorTableIsReportedAtTheLogin) {
+  auto main = StartAsAdministrator();
+  const std::string memo = folder + "\\rgk\\pswd.edt";
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(memo, &bytes, nullptr));
+  bytes.back() = static_cast<char>(bytes.back() ^ 0x40);
+  ASSERT_TRUE(WriteWholeFile(memo, bytes, nullptr));
+  int groupsListed = -1;
+  logins.push_back([&](LoginWindow& w) {
+    groupsListed = w.Form()["用户组框"].ItemCount();
+    w.RunLoginCommand(3);
+  });
+  main->LockMainWindow();
+  EXPECT_EQ(groupsListed, 0);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes[0].icon, 16);
+  const std::string text = U(boxes[0].text);
+  EXPECT_NE(text.find(U("操作员表已损坏")), std::string::npos) << text;
+  EXPECT_NE(text.find(U("备注文件已损坏")), std::string::npos) << text;  // the store's reason
+  EXPECT_NE(text.find(U("备份恢复")), std::string::npos) << text;
+}
+
+TEST_F(Shell, APasswordStoredAsTypedIsHashedAtItsFirstLogin) {
+  auto main = StartAsAdministrator();
+  LoginState& s = MainState();
+  // An operator table from an earlier installation: the password as typed.
+  ASSERT_TRUE(
+      WriteGroupPasswords(OperatorsDatabase(), s.UserTablePath, s.Keys(), 0, "管理员", "旧密码1"));
+  LoginAs(0, 0, "旧密码");  // refused: only the whole text matches
+  main->LockMainWindow();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("密码错误")}));
+  LoginAs(0, 0, "旧密码1");
+  main->LockMainWindow();
+  EXPECT_EQ(BoxTexts().size(), 1u);
+  EXPECT_EQ(U(main->StatusLabelText()), U("分 组：管理员    姓 名：yyy"));
+  std::vector<OperatorGroupRow> rows;
+  ASSERT_TRUE(ReadOperatorGroups(OperatorsDatabase(), s.UserTablePath, s.Keys(), &rows));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_TRUE(IsPasswordHash(rows[0].passwords));
+  EXPECT_TRUE(VerifyPassword("旧密码1", rows[0].passwords));
+  // The hash is what counts from now on.
+  LoginAs(0, 0, "旧密码1");
+  main->LockMainWindow();
+  EXPECT_EQ(BoxTexts().size(), 1u);
+}
+
 TEST_F(Shell, MinimisedWindowGoesToTheTrayAndComesBack) {
   auto main = StartAsAdministrator();
   main->Form().SetState(rt::WindowState::Minimized);
@@ -353,6 +417,57 @@ TEST_F(Shell, ExitBackupRunsWhenTheOptionAsksForIt) {
   answers = {5};
   EXPECT_TRUE(main->ConfirmProgramClose());
   EXPECT_TRUE(IsRegularFile(folder + "\\zdbf\\main2.kv"));
+  EXPECT_EQ(boxes.size(), 1u);  // only the question
+
+  // A backup that cannot be written is told, with the last good one, once that day.
+  ASSERT_TRUE(DeleteFolderTree(folder + "\\zdbf"));
+  ASSERT_TRUE(WriteWholeFile(folder + "\\zdbf", "a file where the folder belongs", nullptr));
+  answers = {5, 0, 5};
+  EXPECT_TRUE(main->ConfirmProgramClose());
+  ASSERT_EQ(boxes.size(), 3u);
+  const std::string notice = U(boxes[2].text);
+  EXPECT_NE(notice.find(U("关机自动备份失败")), std::string::npos) << notice;
+  EXPECT_NE(notice.find("main2.kv"), std::string::npos) << notice;
+  EXPECT_TRUE(main->ConfirmProgramClose());
+  EXPECT_EQ(boxes.size(), 4u);
+}
+
+TEST_F(Shell, WindowsStayResponsiveDuringTheExitBackup) {
+  auto main = StartAsAdministrator();
+  LoginState& s = MainState();
+  SecureIniFile ini(BackupIniPath(folder), s.RunTimeKey, s.StoredIniPassword);
+  ASSERT_TRUE(ini.Write(kExitBackupSection, kBackupOptionKey, "0"));
+  // Work posted to another window before the close runs while the backup copies, in the
+  // order of the start-up unchanged; the main window takes no input meanwhile.
+  rt::WindowSpec spec;
+  spec.caption = "其他窗口";
+  rt::Window other(spec);
+  ASSERT_TRUE(other.Load(nullptr));
+  constexpr UINT kWork = WM_APP + 0x77;
+  int handled = 0;
+  bool duringBackup = false, mainDisabled = false;
+  std::string label;
+  other.onMessage = [&](rt::Window&, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (msg != kWork) return std::nullopt;
+    ++handled;
+    duringBackup = IsDirectory(folder + "\\zdbf\\bf");
+    mainDisabled = !IsWindowEnabled(main->Hwnd());
+    label = main->StatusLabelText();
+    return 0;
+  };
+  PostMessageW(other.Hwnd(), kWork, 0, 0);
+  PostMessageW(main->Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));  // dropped
+  answers = {5};
+  EXPECT_TRUE(main->ConfirmProgramClose());
+  EXPECT_EQ(handled, 1);
+  EXPECT_TRUE(duringBackup);
+  EXPECT_TRUE(mainDisabled);
+  EXPECT_EQ(U(label), U(kBackupRunningText));
+  EXPECT_TRUE(IsWindowEnabled(main->Hwnd()));
+  EXPECT_TRUE(IsRegularFile(folder + "\\zdbf\\main2.kv"));
+  MSG m;
+  EXPECT_FALSE(PeekMessageW(&m, main->Hwnd(), WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE));
+  other.Destroy();
 }
 
 TEST_F(Shell, HelpUsesFullPathsAndOffersTheDownloadWhenMissing) {
@@ -511,6 +626,12 @@ TEST_F(Shell, GroupTreeEditorSavesFlagsAndALockClosesIt) {
   OperatorsDatabase().Close();
   EXPECT_EQ(flags, std::vector<int>({3, 2, 2, 0}));
   EXPECT_EQ(depths, std::vector<int>({1, 2, 2, 1}));
+
+  // A tree table that can no longer be opened: the save says so.
+  ASSERT_TRUE(WriteWholeFile(tree, "not a table", nullptr));
+  runtimeMessages.clear();
+  editor->OnCategorySave();
+  EXPECT_EQ(runtimeMessages, std::vector<std::string>({"保存失败"}));
 
   LoginAs(0, 0, "915");
   main->LockMainWindow();

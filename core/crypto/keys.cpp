@@ -88,7 +88,11 @@ bool LoadKeyMaterial(std::string_view programFolder, KeyMaterial* out, std::stri
   }
   std::string why;
   if (!ValidKeyMaterial(set.source, set.selector, &why)) {
-    if (error) *error = path + ": " + why;
+    // Name the setting at fault: the selector when it is no number from 1 to 9, else the text.
+    const bool selectorWrong = set.selector < 1 || set.selector > 9;
+    if (error)
+      *error = path + " [" + kKeySettingSection + "] " +
+               (selectorWrong ? kKeySelectorKey : kKeySourceKey) + "：" + why;
     return false;
   }
   *out = set;

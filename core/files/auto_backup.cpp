@@ -92,4 +92,34 @@ StartupBackupResult RunStartupBackupIfDue(const std::string& programFolder, IniA
                                                  : StartupBackupResult::kFailed;
 }
 
+std::string TakeBackupFailureNotice(IniAccess& ini, int type, DateValue now) {
+  const char* noticeKey = type == 1 ? kStartBackupNoticeKey : kExitBackupNoticeKey;
+  DateValue told = kEmptyDate;
+  if (TextToDate(ini.Read(kBackupTimeSection, noticeKey, ""), &told) && CompareDay(told, now) == 0)
+    return "";
+  ini.Write(kBackupTimeSection, noticeKey, DateToText(now, true));
+
+  // The later of the two last good backups.
+  std::string lastGood;
+  DateValue best = kEmptyDate;
+  bool any = false;
+  for (const char* key : {kStartBackupTimeKey, kExitBackupTimeKey}) {
+    DateValue d = kEmptyDate;
+    if (!TextToDate(ini.Read(kBackupTimeSection, key, ""), &d)) continue;
+    if (!any || d > best) {
+      best = d;
+      any = true;
+      lastGood = std::string(key == kStartBackupTimeKey ? "zdbf\\main1.kv" : "zdbf\\main2.kv");
+    }
+  }
+  std::string text = type == 1 ? "开机自动备份失败，这次的数据没有备份。\n"
+                               : "关机自动备份失败，这次的数据没有备份。\n";
+  if (any)
+    text += "最近一次成功的自动备份：" + DateToText(best, false) + "（" + lastGood + "）";
+  else
+    text += "还没有成功的自动备份。";
+  text += "\n请检查数据文件夹是否可读、磁盘空间是否足够，并及时手工备份数据。";
+  return text;
+}
+
 }  // namespace kelvra

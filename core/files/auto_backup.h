@@ -50,6 +50,9 @@ inline constexpr char kBackupOptionKey[] = "1";
 inline constexpr char kBackupTimeSection[] = "自动备份";
 inline constexpr char kStartBackupTimeKey[] = "备份时间1";
 inline constexpr char kExitBackupTimeKey[] = "备份时间2";
+// The day on which the operator was last told of a failed start / exit backup.
+inline constexpr char kStartBackupNoticeKey[] = "失败提示1";
+inline constexpr char kExitBackupNoticeKey[] = "失败提示2";
 
 // The backed-up data folders of the program folder, in order.
 const std::vector<std::string>& BackupDataFolders();
@@ -78,5 +81,11 @@ enum class StartupBackupResult { kNotDue, kDone, kFailed };
 // At start: makes the folder bfk when missing, then runs the start backup when it is due.
 StartupBackupResult RunStartupBackupIfDue(const std::string& programFolder, IniAccess& ini,
                                           const BackupHooks& hooks = {});
+
+// After a failed start (type 1) or exit (type 2) backup: the text that tells the operator so,
+// with the day of the last good automatic backup of either kind. Empty when the operator was
+// already told of this kind's failure today (a failing start backup runs again at every start);
+// otherwise the day is recorded.
+std::string TakeBackupFailureNotice(IniAccess& ini, int type, DateValue now);
 
 }  // namespace kelvra

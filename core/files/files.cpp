@@ -271,8 +271,11 @@ bool CopyFolderTree(std::string& source, std::string& target) {
   if (IsDirectory(source) && !ListFolder(source, &entries)) return false;
   if (!MakeFolderPath(target)) return false;
   AddTrailingSeparator(&target);
-  for (const auto& e : entries)
-    if (!e.isFolder && !CopyFileOver(source + e.name, target + e.name)) return false;
+  for (const auto& e : entries) {
+    if (e.isFolder) continue;
+    if (FolderCopyPump()) FolderCopyPump()();
+    if (!CopyFileOver(source + e.name, target + e.name)) return false;
+  }
   for (const auto& e : entries) {
     if (!e.isFolder || e.isLink) continue;
     std::string childTarget = target + e.name;

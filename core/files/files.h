@@ -32,6 +32,12 @@ bool IsDirectory(const std::string& path);  // an existing folder
 bool IsRegularFile(const std::string& path);
 // Size of a file in bytes; -1 when it is no readable file.
 int64_t FileSize(const std::string& path);
+// Bytes free for this program on the volume that holds the path (an existing file or folder);
+// -1 when it cannot be told.
+int64_t FreeSpaceAt(const std::string& path);
+// True when the entry at the path (not following it) is a symbolic link, a junction or another
+// reparse point.
+bool IsLinkAt(const std::string& path);
 // The bytes of a regular file; empty when there is none at the path or it cannot be read (for
 // optional pictures and skins, where a missing file means "none").
 std::string FileBytesOrEmpty(const std::string& path);
@@ -89,8 +95,9 @@ bool FlushFileToDisk(std::FILE* f);
 
 // ---- folder copy
 
-// Called once for every folder that CopyFolderTree enters (the window layer lets pending
-// window messages run there so a long copy does not freeze the windows). Empty: nothing runs.
+// Called once for every folder that CopyFolderTree enters and before every file it copies (the
+// window layer lets pending window messages run there so a long copy does not freeze the
+// windows). Empty: nothing runs.
 void SetFolderCopyPump(std::function<void()> pump);
 
 // Copies the files and sub-folders of `source` into `target`, recursively, replacing files of

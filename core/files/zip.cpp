@@ -14,6 +14,7 @@
 #include "core/files/byte_order.h"
 #include "core/files/crc32.h"
 #include "core/files/files.h"
+#include "core/text/ini.h"
 #include "core/text/text.h"
 #include "core/text/text_convert.h"
 
@@ -844,6 +845,19 @@ std::string FoldKey(const std::string& s) {
   return k;
 }
 
+// True when a part of `relative` below `base` (the last one included) is a link, a junction or
+// another reparse point.
+bool RunsThroughLink(const std::string& base, const std::string& relative) {
+  std::string path = base;
+  for (const std::string& part : SplitText(relative, "\\")) {
+    if (part.empty()) continue;
+    path = JoinPath(path, part);
+    if (IsLinkAt(path)) return true;
+    if (!PathExists(path)) return false;  // nothing below a missing part exists yet
+  }
+  return false;
+}
+
 std::string StagingFolderFor(const std::string& target) {
   std::string t = target;
   while (t.size() > 1 && EndsWithSeparator(t)) t.pop_back();
@@ -908,6 +922,19 @@ bool UnpackArchive(const std::string& archive, const std::string& folder,
   }
 
   if (!MakeFolderPath(folder)) return Fail(error, "cannot make the folder " + GbkToUtf8(folder));
+  // What the unpack writes must fit in the volume with the margin left over.
+  uint64_t toWrite = 0;
+  for (const auto& f : files) toWrite += f.entry->size;
+  const int64_t freeSpace = FreeSpaceAt(folder);
+  if (freeSpace < 0 || static_cast<uint64_t>(freeSpace) < options.limits.freeSpaceMargin ||
+      static_cast<uint64_t>(freeSpace) - options.limits.freeSpaceMargin < toWrite)
+    return Fail(error, "not enough free space to unpack the archive into " + GbkToUtf8(folder));
+  // No path of the archive may run through a link in the target folder.
+  for (const auto& d : folders)
+    if (RunsThroughLink(folder, d)) return Fail(error, "a link stands in " + GbkToUtf8(d));
+  for (const auto& f : files)
+    if (RunsThroughLink(folder, f.rel)) return Fail(error, "a link stands in " + GbkToUtf8(f.rel));
+
   std::string staging = StagingFolderFor(folder);
   if (staging.empty()) return Fail(error, "cannot make a staging folder for " + GbkToUtf8(folder));
   struct Cleanup {
@@ -918,12 +945,13 @@ bool UnpackArchive(const std::string& archive, const std::string& folder,
   } cleanup{staging};
 
   for (const auto& d : folders)
-    if (!MakeFolderPath(JoinPath(staging, d)))
+    if (!MakeFolderPath(JoinPath(staging, d)) || RunsThroughLink(staging, d))
       return Fail(error, "cannot write the staging folder");
   for (const auto& f : files) {
     std::string parent = PathParent(f.rel);
     if (!parent.empty() && !MakeFolderPath(JoinPath(staging, parent)))
       return Fail(error, "cannot write the staging folder");
+    if (RunsThroughLink(staging, f.rel)) return Fail(error, "cannot write the staging folder");
   }
 
   // Decompress every file into the staging folder, in parallel.
@@ -996,19 +1024,62 @@ bool UnpackArchive(const std::string& archive, const std::string& folder,
       return Fail(error, "a file stands where the archive has a folder: " + GbkToUtf8(d));
   }
 
-  // Move into place.
-  for (const auto& d : folders)
+  // Move into place, looking for links again just before each write (one may have been put there
+  // while the archive was unpacking).
+  for (const auto& d : folders) {
+    if (RunsThroughLink(folder, d)) return Fail(error, "a link stands in " + GbkToUtf8(d));
     if (!MakeFolderPath(JoinPath(folder, d))) return Fail(error, "cannot make " + GbkToUtf8(d));
+  }
   for (const auto& f : files) {
     std::string to = JoinPath(folder, f.rel);
     std::string parent = PathParent(f.rel);
+    if (RunsThroughLink(folder, f.rel)) return Fail(error, "a link stands in " + GbkToUtf8(f.rel));
     if (!parent.empty() && !MakeFolderPath(JoinPath(folder, parent)))
       return Fail(error, "cannot make " + GbkToUtf8(parent));
+    if (RunsThroughLink(folder, f.rel)) return Fail(error, "a link stands in " + GbkToUtf8(f.rel));
     std::string from = JoinPath(staging, f.rel);
+    if (RunsThroughLink(staging, f.rel)) return Fail(error, "cannot read the staging folder");
     if (!ReplaceFileWith(from, to) && !CopyFileOver(from, to))
       return Fail(error, "cannot replace " + GbkToUtf8(to));
   }
   return true;
+}
+
+namespace {
+
+// A whole number of MiB of at least 1 from an ini value.
+bool ParseMiB(const std::string& text, uint64_t* bytes) {
+  if (text.empty() || text.size() > 7) return false;
+  uint64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (v == 0) return false;
+  *bytes = v << 20;
+  return true;
+}
+
+}  // namespace
+
+bool UnpackLimitsSetting(const std::string& programFolder, ZipLimits* limits, std::string* error) {
+  const std::string path = JoinPath(programFolder, "setup.ini");
+  bool ok = true;
+  struct Key {
+    const char* name;
+    uint64_t* value;
+    uint64_t fallback;
+  } keys[] = {{"单个文件MB", &limits->maxEntrySize, kDefaultMaxEntrySize},
+              {"总量MB", &limits->maxTotalSize, kDefaultMaxTotalSize}};
+  for (const Key& k : keys) {
+    *k.value = k.fallback;
+    const std::string text = ReadIniText(path, "解压限制", k.name, "");
+    if (text.empty() || ParseMiB(text, k.value)) continue;
+    *k.value = k.fallback;
+    if (ok && error) *error = path + " [解压限制] " + k.name + "：须为 1 到 9999999 的整数（MB）";
+    ok = false;
+  }
+  return ok;
 }
 
 }  // namespace kelvra

@@ -17,14 +17,30 @@
 
 namespace kelvra {
 
-// Limits against hostile archives (zip bombs, overlapping entries, absurd directories).
+// Limits against hostile archives (zip bombs, overlapping entries, absurd directories). The
+// size bounds fit this program's data sets with room to spare: the demonstration data set is
+// 136 KB in 57 files (the largest 6 KB), and a data set grown to 200 MB cannot hold one file
+// larger than itself. An unpack also never fills the target's volume: what it writes plus
+// `freeSpaceMargin` must fit in the space free there. The installation can change the two size
+// bounds (UnpackLimitsSetting).
+inline constexpr uint64_t kDefaultMaxEntrySize = 512ull << 20;
+inline constexpr uint64_t kDefaultMaxTotalSize = 2ull << 30;
+inline constexpr uint64_t kDefaultFreeSpaceMargin = 256ull << 20;
 struct ZipLimits {
   uint64_t maxEntries = 1000000;
-  uint64_t maxEntrySize = 16ull << 30;  // declared uncompressed size of one entry
-  uint64_t maxTotalSize = 64ull << 30;  // sum of the declared sizes
+  uint64_t maxEntrySize = kDefaultMaxEntrySize;  // declared uncompressed size of one entry
+  uint64_t maxTotalSize = kDefaultMaxTotalSize;  // sum of the declared sizes
   // Deflate cannot shrink data by more than about 1032:1; a larger declared ratio is a lie.
   uint64_t maxRatio = 1100;
+  uint64_t freeSpaceMargin = kDefaultFreeSpaceMargin;  // left free on the target's volume
 };
+
+// The size bounds of an unpack as the installation sets them: setup.ini of the program folder,
+// section "解压限制", keys "单个文件MB" and "总量MB" (whole numbers of MiB, at least 1). A key
+// that is missing gives the default; one that is set but no such number gives the default, false
+// and the reason in `error`.
+bool UnpackLimitsSetting(const std::string& programFolder, ZipLimits* limits,
+                         std::string* error = nullptr);
 
 struct PackOptions {
   int level = 6;  // zlib compression level 0-9
@@ -49,7 +65,9 @@ bool PackFolder(const std::string& folder, const std::string& archive,
                 const PackOptions& options = {}, std::string* error = nullptr);
 
 // Unpacks an archive over a folder (made when missing); files of the same names are replaced,
-// others are left alone. A refused or damaged archive changes nothing in the folder.
+// others are left alone. A refused or damaged archive changes nothing in the folder. Nothing is
+// written through a symbolic link, junction or other reparse point that sits in the folder or
+// the staging folder: an archive whose paths run through one is refused.
 bool UnpackArchive(const std::string& archive, const std::string& folder,
                    const UnpackOptions& options = {}, std::string* error = nullptr);
 

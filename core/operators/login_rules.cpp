@@ -1,12 +1,35 @@
 #include "core/operators/login_rules.h"
 
+#include <algorithm>
+
 #include "core/crypto/password_hash.h"
 #include "core/operators/operator_groups.h"
 
 namespace kelvra {
 
+namespace {
+
+// Equal texts, in a time that depends only on the lengths.
+bool SameTextConstantTime(std::string_view a, std::string_view b) {
+  const size_t n = std::max(a.size(), b.size());
+  unsigned diff = a.size() == b.size() ? 0u : 1u;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+    const unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+    diff |= static_cast<unsigned>(x ^ y);
+  }
+  return diff == 0;
+}
+
+}  // namespace
+
+bool StoredInTheClear(std::string_view stored) {
+  return !stored.empty() && !IsPasswordHash(stored);
+}
+
 bool PasswordMatchesStored(std::string_view typed, std::string_view stored) {
   if (stored.empty()) return false;
+  if (StoredInTheClear(stored)) return SameTextConstantTime(typed, stored);
   return VerifyPassword(typed, stored);
 }
 

@@ -15,7 +15,8 @@ struct CheckMessage {
   bool ok() const { return text.empty(); }
 };
 
-// The login check. `passwords` is the chosen group's 密码 list as stored (hashes);
+// The login check. `passwords` is the chosen group's 密码 list as stored (hashes, or from an
+// earlier installation passwords as typed: see PasswordMatchesStored);
 // `nameIndex` the position chosen in the name box (from 0, -1 for none).
 //   1. no group text: "请填写分组名称"; 2. no name text: "请填写用户名称";
 //   3. empty password box: "请填写密码"; 4. the typed text does not verify against the stored
@@ -24,8 +25,13 @@ CheckMessage CheckLogin(const std::string& groupText, const std::string& nameTex
                         const std::string& typed, int nameIndex,
                         const std::vector<std::string>& passwords);
 
-// True when `typed` is the password of the stored hash; empty stored values never match.
+// True when `typed` is the password of the stored hash; empty stored values never match. A
+// table from an earlier installation keeps its passwords as typed: such a value (not empty and
+// no hash) matches the same text, compared in constant time, and the login then replaces it
+// with its hash (ReplacePasswordAt), so it is taken in the clear only once.
 bool PasswordMatchesStored(std::string_view typed, std::string_view stored);
+// True when a stored value is a password as typed (the form before hashing).
+bool StoredInTheClear(std::string_view stored);
 
 // The first part of the password change, before the new password is asked for.
 //   1. no group chosen: "请选择一个分组"; no name chosen: "请选择一个姓名"; empty password box:

@@ -30,14 +30,61 @@ GroupRights RightsFromLists(std::string_view names, std::string_view flags) {
   return r;
 }
 
+namespace {
+
+// Reads fields of the current record; false at the first read that fails (a damaged page or
+// memo block), with the store's reason in db.LastError().
+bool ReadFields(TableDatabase& db,
+                std::initializer_list<std::pair<const char*, std::string*>> fields) {
+  for (const auto& [name, out] : fields) {
+    if (!db.ReadText(name, out)) return false;
+  }
+  return true;
+}
+
+// Visits the records of the open table in table order, passing over those marked deleted;
+// `visit` returns false to stop. False when a record cannot be read or `visit` reports a
+// failed read through `readFailed`.
+bool ForEachLiveRecord(TableDatabase& db, const std::function<bool(bool* readFailed)>& visit) {
+  for (db.First(); !db.Eof(); db.Next()) {
+    bool deleted = false;
+    if (!db.ReadDeleted(&deleted)) return false;
+    if (deleted) continue;
+    bool readFailed = false;
+    const bool more = visit(&readFailed);
+    if (readFailed) return false;
+    if (!more) break;
+  }
+  return true;
+}
+
+// Closes the table after a read; a read that failed keeps its reason in db.LastError().
+bool CloseAfterRead(TableDatabase& db, bool readOk) {
+  if (readOk) return db.Close();
+  const std::string why = db.LastError();
+  db.Close();
+  db.ClearCurrent(why);
+  return false;
+}
+
+}  // namespace
+
 bool ReadOperatorGroups(TableDatabase& db, const std::string& tablePath, const ModuleKeys& keys,
                         std::vector<OperatorGroupRow>* rows) {
   rows->clear();
   if (!OpenDataTable(db, tablePath, keys.storedTablePassword, keys.keyText)) return false;
-  for (db.First(); !db.Eof(); db.Next()) {
-    rows->push_back({db.GetText(kGroup), db.GetText(kNames), db.GetText(kPasswords)});
+  const bool ok = ForEachLiveRecord(db, [&](bool* readFailed) {
+    OperatorGroupRow row;
+    row.recordIndex = db.RecordNumber() - 1;
+    *readFailed =
+        !ReadFields(db, {{kGroup, &row.group}, {kNames, &row.names}, {kPasswords, &row.passwords}});
+    rows->push_back(std::move(row));
+    return true;
+  });
+  if (!CloseAfterRead(db, ok)) {
+    rows->clear();
+    return false;
   }
-  db.Close();
   return true;
 }
 
@@ -45,13 +92,16 @@ GroupRights LoadGroupRights(TableDatabase& db, const std::string& tablePath, con
                             const std::string& group) {
   GroupRights rights;
   if (!OpenDataTable(db, tablePath, keys.storedTablePassword, keys.keyText)) return rights;
-  for (db.First(); !db.Eof(); db.Next()) {
-    if (db.GetText(kGroup) == group) {
-      rights = RightsFromLists(db.GetText(kRightNames), db.GetText(kRightFlags));
-      break;
-    }
-  }
-  db.Close();
+  const bool ok = ForEachLiveRecord(db, [&](bool* readFailed) {
+    std::string g, names, flags;
+    if (!ReadFields(db, {{kGroup, &g}})) return !(*readFailed = true);
+    if (g != group) return true;
+    if (!ReadFields(db, {{kRightNames, &names}, {kRightFlags, &flags}}))
+      return !(*readFailed = true);
+    rights = RightsFromLists(names, flags);
+    return false;
+  });
+  if (!CloseAfterRead(db, ok)) return GroupRights{};
   return rights;
 }
 
@@ -60,16 +110,22 @@ bool ReadGroupDetails(TableDatabase& db, const std::string& tablePath, const Mod
   *details = GroupDetails{};
   if (!OpenDataTable(db, tablePath, keys.storedTablePassword, keys.keyText)) return false;
   bool found = false;
-  for (db.First(); !db.Eof(); db.Next()) {
-    if (db.GetText(kGroup) != group) continue;
-    for (const std::string& f : SplitBarList(db.GetText(kRightFlags)))
-      details->rightFlags.push_back(f == "1");
-    details->names = SplitBarList(db.GetText(kNames));
-    details->passwordHashes = SplitBarList(db.GetText(kPasswords));
+  const bool ok = ForEachLiveRecord(db, [&](bool* readFailed) {
+    std::string g, names, passwords, flags;
+    if (!ReadFields(db, {{kGroup, &g}})) return !(*readFailed = true);
+    if (g != group) return true;
+    if (!ReadFields(db, {{kNames, &names}, {kPasswords, &passwords}, {kRightFlags, &flags}}))
+      return !(*readFailed = true);
+    for (const std::string& f : SplitBarList(flags)) details->rightFlags.push_back(f == "1");
+    details->names = SplitBarList(names);
+    details->passwordHashes = SplitBarList(passwords);
     found = true;
-    break;
+    return false;
+  });
+  if (!CloseAfterRead(db, ok)) {
+    *details = GroupDetails{};
+    return false;
   }
-  db.Close();
   return found;
 }
 
@@ -77,7 +133,10 @@ bool WriteGroupPasswords(TableDatabase& db, const std::string& tablePath, const 
                          uint32_t recordIndex, const std::string& group,
                          const std::string& passwordList) {
   if (!OpenDataTable(db, tablePath, keys.storedTablePassword, keys.keyText)) return false;
-  const bool written = db.GoTo(recordIndex + 1) && !db.Eof() && db.GetText(kGroup) == group &&
+  std::string g;
+  bool deleted = true;
+  const bool written = db.GoTo(recordIndex + 1) && !db.Eof() && db.ReadDeleted(&deleted) &&
+                       !deleted && db.ReadText(kGroup, &g) && g == group &&
                        db.SetValue(kPasswords, TableValue(passwordList));
   return db.Close() && written;
 }
@@ -150,7 +209,8 @@ bool InputHoldsBar(const GroupRecordInput& input) {
 
 SaveGroupResult SaveGroup(TableDatabase& db, const std::string& programFolder,
                           const std::string& tablePath, const ModuleKeys& keys,
-                          const GroupRecordInput& input, const RecordAppender& append) {
+                          const GroupRecordInput& input, const RecordAppender& append,
+                          const TablePurger& purge) {
   if (!BackUpOperatorTable(programFolder, tablePath)) return SaveGroupResult::BackupFailed;
   if (input.group.empty()) return SaveGroupResult::NoGroup;
   if (InputHoldsBar(input)) return SaveGroupResult::BarRefused;
@@ -159,26 +219,36 @@ SaveGroupResult SaveGroup(TableDatabase& db, const std::string& programFolder,
   if (!OpenDataTable(db, tablePath, keys.storedTablePassword, keys.keyText))
     return SaveGroupResult::NotAppended;
   std::string reserved;
-  if (db.First() && !db.Eof()) reserved = db.GetText(kReserved);
+  bool readOk = !db.First() || db.Eof() || db.ReadText(kReserved, &reserved);
 
   std::vector<uint32_t> marked;
-  for (db.First(); !db.Eof(); db.Next()) {
-    if (db.GetText(kGroup) == input.group && !db.IsDeleted()) {
-      if (db.DeleteCurrent()) marked.push_back(db.RecordNumber());
+  readOk = readOk && ForEachLiveRecord(db, [&](bool* readFailed) {
+             std::string g;
+             if (!db.ReadText(kGroup, &g)) return !(*readFailed = true);
+             if (g == input.group) {
+               if (!db.DeleteCurrent()) return !(*readFailed = true);
+               marked.push_back(db.RecordNumber());
+             }
+             return true;
+           });
+  // Puts the group's earlier records back (and takes back the new one, when there is one).
+  auto restore = [&](uint32_t appendedRecord) {
+    if (appendedRecord != 0 && db.GoTo(appendedRecord)) db.DeleteCurrent();
+    for (uint32_t n : marked) {
+      if (db.GoTo(n)) db.Undelete();
     }
-  }
+    db.Close();
+    return SaveGroupResult::NotAppended;
+  };
+  if (!readOk) return restore(0);
   const std::vector<TableValue> record = BuildGroupRecord(input, reserved);
   const bool appended = append ? append(db, record) : db.Append(record);
-  if (appended) {
-    // The new record stands; the marked ones stay marked even when compacting fails.
-    db.Purge();
-    return db.Close() ? SaveGroupResult::Saved : SaveGroupResult::NotAppended;
-  }
-  for (uint32_t n : marked) {
-    if (db.GoTo(n)) db.Undelete();
-  }
-  db.Close();
-  return SaveGroupResult::NotAppended;
+  if (!appended) return restore(0);
+  const uint32_t appendedRecord = db.RecordNumber();
+  // Until the purge has removed them, the marked records would still stand beside the new one.
+  const bool purged = marked.empty() || (purge ? purge(db) : db.Purge());
+  if (!purged) return restore(appendedRecord);
+  return db.Close() ? SaveGroupResult::Saved : SaveGroupResult::NotAppended;
 }
 
 bool LoadCategoryTree(TableDatabase& db, const std::string& tablePath, const ModuleKeys& keys,

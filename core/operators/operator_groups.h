@@ -4,7 +4,8 @@
 // Record fields in order: 分组 (text, 30 bytes: the group's path in the group tree, item texts
 // joined by "\"), 姓名, 密码, 名称, 权限 (memo "|" lists), 备用 (byte set, carried over), 单位
 // (memo, written empty). 密码 holds one salted hash per operator (core/crypto/password_hash.h); an
-// empty element means that operator cannot log in.
+// empty element means that operator cannot log in. A table from an earlier installation may hold
+// passwords as typed; the login replaces each with its hash (core/operators/login_rules.h).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -37,9 +38,10 @@ std::string GroupListCaption(const std::string& group);
 // ---- reading ----
 // One record of the operator table as the login window keeps it.
 struct OperatorGroupRow {
-  std::string group;      // 分组
-  std::string names;      // 姓名
-  std::string passwords;  // 密码
+  std::string group;         // 分组
+  std::string names;         // 姓名
+  std::string passwords;     // 密码
+  uint32_t recordIndex = 0;  // the record's place in the table (0 = first record)
 };
 
 // The group's rights: right names and, in parallel, whether each is granted.
@@ -50,13 +52,16 @@ struct GroupRights {
 // names := 名称 split at "|"; flags := for each element of 权限, whether it is exactly "1".
 GroupRights RightsFromLists(std::string_view names, std::string_view flags);
 
+// Every reader of the operator table passes over records marked deleted and fails when a record
+// cannot be read (a damaged page or memo block), with the store's reason in db.LastError().
+
 // Opens the operator table with the module's table password and reads every record in table
-// order. False (rows empty) when the table cannot be opened; the table is closed again.
+// order. False (rows empty) when the table cannot be opened or read; the table is closed again.
 bool ReadOperatorGroups(TableDatabase& db, const std::string& tablePath, const ModuleKeys& keys,
                         std::vector<OperatorGroupRow>* rows);
 
 // The rights of the first record whose 分组 equals `group`; both lists empty when there is none
-// or the table cannot be opened (every right test then fails).
+// or the table cannot be opened or read (every right test then fails).
 GroupRights LoadGroupRights(TableDatabase& db, const std::string& tablePath, const ModuleKeys& keys,
                             const std::string& group);
 
@@ -68,13 +73,13 @@ struct GroupDetails {
   std::vector<bool> rightFlags;
 };
 // The first record whose 分组 equals `group`; false (details empty) when there is none or the
-// table cannot be opened. The table is closed again.
+// table cannot be opened or read. The table is closed again.
 bool ReadGroupDetails(TableDatabase& db, const std::string& tablePath, const ModuleKeys& keys,
                       const std::string& group, GroupDetails* details);
 
 // Replaces 密码 of the record at `recordIndex` (0 = first record) with the "|" list, provided
-// that record still belongs to `group`. True only when the value was written and the table
-// closed cleanly.
+// that record is still live and belongs to `group`. True only when the value was written and the
+// table closed cleanly.
 bool WriteGroupPasswords(TableDatabase& db, const std::string& tablePath, const ModuleKeys& keys,
                          uint32_t recordIndex, const std::string& group,
                          const std::string& passwordList);
@@ -121,14 +126,20 @@ std::vector<TableValue> BuildGroupRecord(const GroupRecordInput& input,
 using RecordAppender =
     std::function<bool(TableDatabase& db, const std::vector<TableValue>& values)>;
 
+// Removes the records marked deleted (the table database's Purge unless a test puts another
+// step in).
+using TablePurger = std::function<bool(TableDatabase& db)>;
+
 // Saves one group: copies the table (and its memo) to <program folder>\lsk\lsqx.edb, refuses an
 // empty group, a group, name or typed password holding "|", and a group path wider than 分组;
-// reads 备用 of the first record, marks every record of the group deleted, appends the new one,
-// purges on success; on a failed append restores the marked records. The table is closed
-// before returning.
+// reads 备用 of the first record, marks every record of the group deleted, appends the new one
+// and purges the marked ones. When a read, the append or the purge fails, the marked records
+// are put back, a new record is marked deleted again, and the result is NotAppended. The table
+// is closed before returning.
 SaveGroupResult SaveGroup(TableDatabase& db, const std::string& programFolder,
                           const std::string& tablePath, const ModuleKeys& keys,
-                          const GroupRecordInput& input, const RecordAppender& append = {});
+                          const GroupRecordInput& input, const RecordAppender& append = {},
+                          const TablePurger& purge = {});
 
 // ---- the group tree ----
 // Opens the tree table with the module's table password, loads its items into the tree box

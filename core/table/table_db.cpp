@@ -308,21 +308,24 @@ int TableDatabase::FieldPosition(std::string_view name) {
 }
 
 std::string TableDatabase::GetText(const FieldRef& field) {
-  OpenTableState* t = Current("读字段");
-  if (!t) return {};
-  int idx = ResolveField(t, field, &lastError_);
-  if (idx < 0) return {};
-  if (t->AtEnd()) {
-    Fail("已到表尾，没有当前记录");
-    return {};
-  }
-  if (!t->LoadRecord(t->current)) {
-    Fail(t->err);
-    return {};
-  }
   std::string out;
-  if (!t->FieldText(t->rec.data(), t->header.fields[size_t(idx)], &out)) Fail(t->err);
+  ReadText(field, &out);
   return out;
+}
+
+bool TableDatabase::ReadText(const FieldRef& field, std::string* out) {
+  out->clear();
+  OpenTableState* t = Current("读字段");
+  if (!t) return false;
+  int idx = ResolveField(t, field, &lastError_);
+  if (idx < 0) return false;
+  if (t->AtEnd()) return Fail("已到表尾，没有当前记录");
+  if (!t->LoadRecord(t->current)) return Fail(t->err);
+  if (!t->FieldText(t->rec.data(), t->header.fields[size_t(idx)], out)) {
+    out->clear();
+    return Fail(t->err);
+  }
+  return true;
 }
 
 double TableDatabase::GetNumber(const FieldRef& field) {
@@ -561,6 +564,16 @@ bool TableDatabase::IsDeleted() {
   if (!t || t->AtEnd()) return false;
   if (!t->LoadRecord(t->current)) return Fail(t->err);
   return t->rec[0] == kRecordDeletedMark;
+}
+
+bool TableDatabase::ReadDeleted(bool* deleted) {
+  *deleted = false;
+  OpenTableState* t = Current("读记录");
+  if (!t) return false;
+  if (t->AtEnd()) return Fail("已到表尾，没有当前记录");
+  if (!t->LoadRecord(t->current)) return Fail(t->err);
+  *deleted = t->rec[0] == kRecordDeletedMark;
+  return true;
 }
 
 }  // namespace kelvra

@@ -171,6 +171,9 @@ class TableDatabase {
   int FieldPosition(std::string_view name);  // 0 when absent
 
   std::string GetText(const FieldRef& field);
+  // GetText that tells a failed read (damaged page or memo, no current record) from an empty
+  // value: false with the reason in LastError() and `out` empty.
+  bool ReadText(const FieldRef& field, std::string* out);
   double GetNumber(const FieldRef& field);
   DateValue GetDate(const FieldRef& field);
   bool GetBool(const FieldRef& field);
@@ -192,6 +195,8 @@ class TableDatabase {
   uint32_t DeleteMatching(const TableCondition& condition);  // marks every match; the count
   bool Undelete();
   bool IsDeleted();
+  // IsDeleted that tells a failed read from a live record: false with the reason in LastError().
+  bool ReadDeleted(bool* deleted);
   bool Purge();  // removes marked records and compacts the memo file
   bool Empty();  // removes every record
 

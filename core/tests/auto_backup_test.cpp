@@ -150,6 +150,30 @@ TEST_F(AutoBackup, StartBackupRunsAtMostOncePerCalendarDay) {
   EXPECT_EQ(RunStartupBackupIfDue(t.path(), ini, failing), StartupBackupResult::kFailed);
 }
 
+TEST_F(AutoBackup, AFailedBackupIsToldOnceADayWithTheLastGoodDay) {
+  auto U = [](const std::string& gbk) { return GbkToUtf8(gbk); };
+  // No good backup yet.
+  std::string first = TakeBackupFailureNotice(ini, 1, clock);
+  EXPECT_NE(U(first).find(U("开机自动备份失败")), std::string::npos) << U(first);
+  EXPECT_NE(U(first).find(U("还没有成功的自动备份")), std::string::npos) << U(first);
+  // A later start on the same day that fails again says nothing more.
+  EXPECT_EQ(TakeBackupFailureNotice(ini, 1, clock + 0.1), "");
+  // The exit backup's failure is its own; the later of the good backups is named.
+  ini.values["自动备份/备份时间1"] = DateToText(MakeDate(2024, 12, 20, 8, 0, 0), true);
+  ini.values["自动备份/备份时间2"] = DateToText(MakeDate(2024, 12, 27, 18, 0, 0), true);
+  std::string exitNotice = TakeBackupFailureNotice(ini, 2, clock);
+  EXPECT_NE(U(exitNotice).find(U("关机自动备份失败")), std::string::npos);
+  EXPECT_NE(U(exitNotice).find(U(DateToText(MakeDate(2024, 12, 27), false))), std::string::npos)
+      << U(exitNotice);
+  EXPECT_NE(exitNotice.find("main2.kv"), std::string::npos);
+  // The next day's failure is told again.
+  EXPECT_NE(TakeBackupFailureNotice(ini, 1, clock + 1), "");
+  // A backup that fails at a file it cannot copy is a failure to tell.
+  ASSERT_TRUE(WriteWholeFile(t / "zdbf", "a file where the folder belongs", nullptr));
+  ini.values["是否开机备份/1"] = "0";
+  EXPECT_EQ(RunStartupBackupIfDue(t.path(), ini, hooks), StartupBackupResult::kFailed);
+}
+
 TEST_F(AutoBackup, ExitOptionAndALeftoverStagingFolder) {
   EXPECT_FALSE(IsExitBackupWanted(ini));
   ini.values["是否关机备份/1"] = "0";

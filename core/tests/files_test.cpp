@@ -183,7 +183,7 @@ TEST(CopyFolderTree, CopiesTheTreeAndAddsSeparators) {
   std::string src2 = t / "src", dst2 = t / "dst2";
   EXPECT_TRUE(CopyFolderTree(src2, dst2));
   SetFolderCopyPump(nullptr);
-  EXPECT_EQ(pumped, 4);  // src, sub, sub\深, 空
+  EXPECT_EQ(pumped, 7);  // the folders src, sub, sub\深, 空 and the files a.edb, .dotfile, b.edt
 }
 
 TEST(CopyFolderTree, ReportsFailures) {

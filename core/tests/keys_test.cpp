@@ -7,6 +7,7 @@
 #include "core/crypto/cipher.h"
 #include "core/tests/test_folder.h"
 #include "core/text/ini.h"
+#include "core/text/text_convert.h"
 
 namespace kelvra {
 namespace {
@@ -99,8 +100,12 @@ TEST(Keys, MaterialIsAnInstallationSetting) {
 
   ASSERT_TRUE(WriteIniText(setup, kKeySettingSection, kKeySelectorKey, "2x"));
   EXPECT_FALSE(LoadKeyMaterial(dir.Path(), &k, &error));
-  EXPECT_FALSE(error.empty());
+  EXPECT_NE(error.find("[运行密钥] 选择"), std::string::npos) << GbkToUtf8(error);
   EXPECT_EQ(k.source, DefaultKeyMaterial().source);  // unusable: the defaults, reported
+  ASSERT_TRUE(WriteIniText(setup, kKeySettingSection, kKeySelectorKey, "1"));
+  ASSERT_TRUE(WriteIniText(setup, kKeySettingSection, kKeySourceKey, "1/2/3>x"));
+  EXPECT_FALSE(LoadKeyMaterial(dir.Path(), &k, &error));
+  EXPECT_NE(error.find("[运行密钥] 源文"), std::string::npos) << GbkToUtf8(error);
 }
 
 }  // namespace

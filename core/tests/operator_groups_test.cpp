@@ -95,6 +95,30 @@ TEST(LoginChecks, RunInTheirOrder) {
   }
 }
 
+TEST(LoginChecks, APasswordStoredAsTypedMatchesOnlyItself) {
+  // An operator table from an earlier installation keeps the passwords as typed.
+  const std::vector<std::string> stored = {"915", "億元", ""};
+  struct Case {
+    std::string typed;
+    int index;
+    bool ok;
+  } cases[] = {
+      {"915", 0, true},  {"9150", 0, false}, {"91", 0, false}, {"915 ", 0, false},
+      {"億元", 1, true}, {"億", 1, false},   {"", 0, false},   {"915", 2, false},
+  };
+  for (const Case& c : cases) {
+    CheckMessage m = CheckLogin("管理员", "yyy", c.typed, c.index, stored);
+    EXPECT_EQ(m.ok(), c.ok) << U(c.typed) << " at " << c.index;
+  }
+  EXPECT_TRUE(StoredInTheClear("915"));
+  EXPECT_FALSE(StoredInTheClear(""));
+  EXPECT_FALSE(StoredInTheClear(HashPassword("915", 1000)));
+  // The current password check of the change accepts it too.
+  size_t pos = 9;
+  EXPECT_TRUE(CheckPasswordChange(0, "李四", "lisi", "张三|李四", "zs|lisi", &pos).ok());
+  EXPECT_EQ(pos, 1u);
+}
+
 TEST(PasswordChange, ChecksAndReplacesTheFirstOfEqualNames) {
   const std::string a = HashPassword("aa", 1000), b = HashPassword("bb", 1000);
   const std::string names = "张三|李四|张三";
@@ -272,6 +296,81 @@ TEST_F(OperatorTable, FailedAppendRestoresTheGroupsRecord) {
   EXPECT_EQ(after[0].passwords, before[0].passwords);
   GroupRights r = LoadGroupRights(db, table, keys, "管理员");
   EXPECT_TRUE(HasPermission(r.names, r.flags, "管理员权"));
+}
+
+TEST_F(OperatorTable, FailedPurgePutsTheOldRecordBackAndSaysSo) {
+  const std::vector<OperatorGroupRow> before = Rows();
+  GroupRecordInput in = Input("管理员");
+  in.operators = {{"yyy", "", true, "changed"}};
+  in.rightFlags = "0|0|0|0|0|0|0|0|0|0";
+  auto failing = [](TableDatabase&) { return false; };
+  EXPECT_EQ(SaveGroup(db, prog.path(), table, keys, in, {}, failing), SaveGroupResult::NotAppended);
+  const std::vector<OperatorGroupRow> after = Rows();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].passwords, before[0].passwords);
+  EXPECT_TRUE(CheckLogin("管理员", "yyy", "915", 0, SplitBarList(after[0].passwords)).ok());
+  GroupRights r = LoadGroupRights(db, table, keys, "管理员");
+  EXPECT_TRUE(HasPermission(r.names, r.flags, "管理员权"));
+}
+
+TEST_F(OperatorTable, ReadersPassOverRecordsMarkedDeleted) {
+  // A marked record of the group ahead of its live one, as an interrupted save leaves them.
+  const std::string hash = HashPassword("live", 1000);
+  ASSERT_TRUE(OpenDataTable(db, table, keys.storedTablePassword, keys.keyText));
+  ASSERT_TRUE(db.DeleteCurrent());
+  ASSERT_TRUE(db.Append({TableValue("管理员"), TableValue("yyy"), TableValue(hash),
+                         TableValue("管理员权"), TableValue("1")}));
+  ASSERT_TRUE(db.Close());
+
+  const std::vector<OperatorGroupRow> rows = Rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].passwords, hash);
+  EXPECT_EQ(rows[0].recordIndex, 1u);
+  GroupRights r = LoadGroupRights(db, table, keys, "管理员");
+  EXPECT_EQ(r.names, std::vector<std::string>({"管理员权"}));
+  GroupDetails d;
+  ASSERT_TRUE(ReadGroupDetails(db, table, keys, "管理员", &d));
+  EXPECT_EQ(d.passwordHashes, std::vector<std::string>({hash}));
+  // A password change lands in the live record, never in the marked one.
+  EXPECT_FALSE(WriteGroupPasswords(db, table, keys, 0, "管理员", "x"));
+  ASSERT_TRUE(WriteGroupPasswords(db, table, keys, rows[0].recordIndex, "管理员", "y"));
+  EXPECT_EQ(Rows()[0].passwords, "y");
+}
+
+TEST_F(OperatorTable, DamagedTableFailsEveryReaderWithTheStoresReason) {
+  // Another group with longer lists, so that both files hold more than one page.
+  GroupRecordInput in = Input("营业员");
+  for (int i = 0; i < 40; ++i) in.operators.push_back({"职员" + std::to_string(i), "", true, "p"});
+  ASSERT_EQ(SaveGroup(db, prog.path(), table, keys, in), SaveGroupResult::Saved);
+  std::string tableBytes, memoBytes;
+  ASSERT_TRUE(ReadWholeFile(table, &tableBytes, nullptr));
+  ASSERT_TRUE(ReadWholeFile(MemoPathOf(table), &memoBytes, nullptr));
+  struct Case {
+    const char* what;
+    std::string tableImage, memoImage;
+  };
+  auto flipLast = [](std::string b) {
+    b.back() = static_cast<char>(b.back() ^ 0x40);
+    return b;
+  };
+  Case cases[] = {
+      {"a record page fails its check", flipLast(tableBytes), memoBytes},
+      {"a memo page fails its check", tableBytes, flipLast(memoBytes)},
+      {"the memo file is cut short", tableBytes, memoBytes.substr(0, memoBytes.size() - 4096)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteWholeFile(table, c.tableImage, nullptr));
+    ASSERT_TRUE(WriteWholeFile(MemoPathOf(table), c.memoImage, nullptr));
+    std::vector<OperatorGroupRow> rows;
+    EXPECT_FALSE(ReadOperatorGroups(db, table, keys, &rows));
+    EXPECT_TRUE(rows.empty());
+    EXPECT_NE(db.LastError().find("损坏"), std::string::npos) << U(db.LastError());
+    EXPECT_TRUE(LoadGroupRights(db, table, keys, "营业员").names.empty());
+    GroupDetails d;
+    EXPECT_FALSE(ReadGroupDetails(db, table, keys, "营业员", &d));
+    EXPECT_FALSE(db.HasCurrent());
+  }
 }
 
 TEST_F(OperatorTable, SaveGroupRefusals) {

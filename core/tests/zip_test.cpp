@@ -3,7 +3,9 @@
 #include <zlib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <random>
 
@@ -292,6 +294,127 @@ TEST(Zip, RefusesDamagedArchivesAndBombs) {
   std::string error;
   EXPECT_FALSE(UnpackArchive(t / "z.kv", t / "out", small, &error));
   EXPECT_TRUE(UnpackArchive(t / "z.kv", t / "out", {}, &error)) << error;
+}
+
+TEST(Zip, SizeBoundsFitTheDataSetsAndStopBombsOfZeros) {
+  // About 1 MB of deflate data declaring 1 GiB of zeros: a ratio of about 1028:1, which deflate
+  // can really reach, so only the size bounds can refuse it.
+  RawEntry zeros{"rsk/zeros.edb", RandomBytes(1044000, 7), 8};
+  zeros.declaredSize = 1ll << 30;
+  ExpectRefusedAndNothingChanged(BuildZip({zeros}), "1 GiB of zeros");
+  // Entries each within the bound whose sum is beyond the total.
+  std::vector<RawEntry> many;
+  for (int i = 0; i < 5; ++i) {
+    RawEntry e{"gzk/part" + std::to_string(i) + ".edb", RandomBytes(440000, 8 + i), 8};
+    e.declaredSize = 450ll << 20;
+    many.push_back(e);
+  }
+  std::vector<ZipEntry> entries;
+  std::string error;
+  const std::string manyZip = BuildZip(many);
+  EXPECT_FALSE(ReadZipDirectory(MemoryZipSource(manyZip), ZipLimits{}, &entries, &error));
+  EXPECT_NE(error.find("too large"), std::string::npos) << error;
+  ExpectRefusedAndNothingChanged(manyZip, "2.2 GiB in all");
+}
+
+TEST(Zip, UnpackLeavesTheMarginFreeOnTheTargetsVolume) {
+  TestFolder t("zip-space");
+  ASSERT_TRUE(WriteWholeFile(t / "z.kv", BuildZip({{"a.txt", std::string(100, 'a')}}), nullptr));
+  ASSERT_TRUE(MakeFolderPath(t / "out"));
+  const int64_t freeSpace = FreeSpaceAt(t / "out");
+  ASSERT_GT(freeSpace, 0);
+  UnpackOptions tight;
+  // A margin beyond what is free (other programs free space meanwhile: well beyond it).
+  tight.limits.freeSpaceMargin = static_cast<uint64_t>(freeSpace) + (16ull << 30);
+  std::string error;
+  EXPECT_FALSE(UnpackArchive(t / "z.kv", t / "out", tight, &error));
+  EXPECT_NE(error.find("free space"), std::string::npos) << error;
+  EXPECT_FALSE(PathExists(t / "out\\a.txt"));
+  EXPECT_TRUE(UnpackArchive(t / "z.kv", t / "out", {}, &error)) << error;
+}
+
+TEST(Zip, UnpackLimitsAreAnInstallationSetting) {
+  TestFolder t("zip-setting");
+  ZipLimits limits;
+  std::string error;
+  ASSERT_TRUE(UnpackLimitsSetting(t.path(), &limits, &error));  // no setup.ini: the defaults
+  EXPECT_EQ(limits.maxEntrySize, kDefaultMaxEntrySize);
+  EXPECT_EQ(limits.maxTotalSize, kDefaultMaxTotalSize);
+  struct Case {
+    const char* entry;
+    const char* total;
+    bool ok;
+    uint64_t entrySize, totalSize;
+  } cases[] = {
+      {"100", "4096", true, 100ull << 20, 4096ull << 20},
+      {"", "300", true, kDefaultMaxEntrySize, 300ull << 20},
+      {"0", "300", false, kDefaultMaxEntrySize, 300ull << 20},
+      {"12x", "", false, kDefaultMaxEntrySize, kDefaultMaxTotalSize},
+      {"5", "-1", false, 5ull << 20, kDefaultMaxTotalSize},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteWholeFile(
+        t / "setup.ini",
+        std::string("[解压限制]\r\n单个文件MB=") + c.entry + "\r\n总量MB=" + c.total + "\r\n",
+        nullptr));
+    error.clear();
+    EXPECT_EQ(UnpackLimitsSetting(t.path(), &limits, &error), c.ok) << c.entry << " " << c.total;
+    EXPECT_EQ(error.empty(), c.ok) << GbkToUtf8(error);
+    EXPECT_EQ(limits.maxEntrySize, c.entrySize) << c.entry;
+    EXPECT_EQ(limits.maxTotalSize, c.totalSize) << c.total;
+  }
+}
+
+// A link to a folder outside, as a native path (GBK "\" paths are what the file helpers take).
+bool MakeLink(const std::string& target, const std::string& link, bool folder) {
+  auto native = [](const std::string& gbk) {
+#ifdef _WIN32
+    std::u16string w = GbkToUtf16(gbk);
+    return std::filesystem::path(std::wstring(w.begin(), w.end()));
+#else
+    std::string p = GbkToUtf8(gbk);
+    std::replace(p.begin(), p.end(), '\\', '/');
+    return std::filesystem::path(p);
+#endif
+  };
+  std::error_code ec;
+  if (folder)
+    std::filesystem::create_directory_symlink(native(target), native(link), ec);
+  else
+    std::filesystem::create_symlink(native(target), native(link), ec);
+  return !ec && IsLinkAt(link);
+}
+
+TEST(Zip, NeverWritesThroughALinkInTheTarget) {
+  TestFolder t("zip-link");
+  ASSERT_TRUE(MakeFolderPath(t / "outside"));
+  ASSERT_TRUE(WriteWholeFile(t / "outside\\hmc.edb", "outside", nullptr));
+  ASSERT_TRUE(MakeFolderPath(t / "target"));
+  if (!MakeLink(t / "outside", t / "target\\rsk", true))
+    GTEST_SKIP() << "this system makes no folder links here";
+  ASSERT_TRUE(MakeLink(t / "outside\\hmc.edb", t / "target\\gz.edb", false));
+  struct Case {
+    const char* what;
+    std::vector<RawEntry> entries;
+  } cases[] = {
+      {"a file below a linked folder", {{"rsk/hmc.edb", "benign"}}},
+      {"a new file below a linked folder", {{"rsk/new.edb", "benign"}}},
+      {"a folder below a linked folder", {{"rsk/sub/", ""}}},
+      {"a file over a link to a file", {{"gz.edb", "benign"}}},
+  };
+  for (Case& c : cases) {
+    ASSERT_TRUE(WriteWholeFile(t / "a.kv", BuildZip(c.entries), nullptr));
+    std::string error;
+    EXPECT_FALSE(UnpackArchive(t / "a.kv", t / "target", {}, &error)) << c.what;
+    EXPECT_NE(error.find("link"), std::string::npos) << c.what << ": " << error;
+    EXPECT_EQ(Snapshot(t / "outside"), (std::map<std::string, std::string>{{"hmc.edb", "outside"}}))
+        << c.what;
+    EXPECT_TRUE(IsLinkAt(t / "target\\rsk"));
+  }
+  // Paths beside the links still unpack.
+  ASSERT_TRUE(WriteWholeFile(t / "a.kv", BuildZip({{"gzk/gzjl.edb", "wages"}}), nullptr));
+  std::string error;
+  EXPECT_TRUE(UnpackArchive(t / "a.kv", t / "target", {}, &error)) << error;
 }
 
 TEST(Zip, ReadsUtf8NamesOfOtherTools) {

@@ -85,7 +85,7 @@ int32_t SkinCaptionButton::HandleMessage(HWND hwnd, uint32_t message, WPARAM wPa
         kit.PresentAreaBlended(w, r, fadeAlpha);
       } else {
         fadeAlpha = 0;
-        KillTimer(hwnd, wParam);
+        kit.StopTimer(hwnd, static_cast<uint32_t>(wParam));
       }
       break;
     case MsgControlClick:

@@ -91,6 +91,22 @@ void SkinKit::StopControlTimer(int32_t w, int32_t c) {
   timerIntervals_.erase({win->hwnd, id});
 }
 
+void SkinKit::StopTimer(HWND hwnd, uint32_t id) {
+  KillTimer(hwnd, id);
+  timerIntervals_.erase({hwnd, id});
+}
+
+void SkinKit::StopTimersOf(HWND hwnd) {
+  for (auto it = timerIntervals_.begin(); it != timerIntervals_.end();) {
+    if (it->first.first == hwnd) {
+      KillTimer(hwnd, it->first.second);
+      it = timerIntervals_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 void SkinKit::MoveControlTimers(int32_t w, const std::vector<std::pair<int32_t, int32_t>>& moves) {
   WindowRecord* win = Window(w);
   if (!win || moves.empty()) return;

@@ -46,6 +46,11 @@ std::unique_ptr<SkinImage> SkinImage::CopyImageObject() const {
   return copy;
 }
 
+void SkinImage::ShareImageOf(const SkinImage& other) {
+  if (&other == this) return;
+  res_ = other.res_;
+}
+
 void SkinImage::ReleaseImage() { res_.reset(); }
 
 GpImage* SkinImage::LoadImageFromBytes(const std::string& bytes) {

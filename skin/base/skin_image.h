@@ -21,6 +21,9 @@ class SkinImage {
   // A new object that shares this one's image (no pixels are copied); the image and its memory
   // are released when the last object that shares them lets go of them.
   std::unique_ptr<SkinImage> CopyImageObject() const;
+  // Lets go of this object's image and shares `other`'s from now on, as a copy made by
+  // CopyImageObject does.
+  void ShareImageOf(const SkinImage& other);
 
   // Lets go of this object's share of the image. The last share disposes the image, then
   // releases its stream and frees the memory the stream reads, then the icon bitmap. Afterwards

@@ -97,6 +97,11 @@ class SkinKit {
   void StartControlTimer(HWND hwnd, uint32_t id, std::optional<int32_t> interval = std::nullopt);
   // Stops the timer of control c of window w (its id carries the control index).
   void StopControlTimer(int32_t w, int32_t c);
+  // KillTimer on the window, forgetting the interval the timer was started with (a control that
+  // stops its own timer).
+  void StopTimer(HWND hwnd, uint32_t id);
+  // Stops every timer StartControlTimer started on hwnd (a window that leaves the table).
+  void StopTimersOf(HWND hwnd);
   // After controls of window w changed positions (old index -> new index; new index 0 = the
   // control left the list): a timer that ran under an old position runs on under the new one,
   // at the interval it was started with.

@@ -63,7 +63,7 @@ void FadeTimerTick(SkinKit& kit, HWND hwnd, WPARAM timer, int32_t w, int32_t c,
                    const SkinControl& control, int32_t& fadeAlpha) {
   std::optional<int32_t> next = FadeStep(fadeAlpha);
   if (!next) {
-    KillTimer(hwnd, timer);
+    kit.StopTimer(hwnd, static_cast<uint32_t>(timer));
   } else {
     kit.PresentAreaBlended(w, RecordRect(kit, w, c, control), *next);
   }

@@ -460,14 +460,14 @@ int32_t SkinEditBox::HandleMessage(HWND hwnd, uint32_t message, WPARAM wParam, L
       text.clear();
       selectedText.clear();
       stringFormat->DeleteStringFormat();
-      KillTimer(hwnd, timerId);
+      kit.StopTimer(hwnd, timerId);
       blinkTimerOn = 0;
       caretDrawing = 0;
       return 0;
     case WM_TIMER:
       if (!IsControlFocused() || disabled) {
         blinkCount = 0;
-        KillTimer(hwnd, wParam);
+        kit.StopTimer(hwnd, static_cast<uint32_t>(wParam));
         blinkTimerOn = 0;
       } else {
         ++blinkCount;

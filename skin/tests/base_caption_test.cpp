@@ -90,6 +90,7 @@ TEST_F(BaseCaption, FadeSequences) {
   }
   EXPECT_EQ(seen, (std::vector<int>{153, 204, 255, 0}));
   EXPECT_FALSE(KillTimer(win.hwnd, id));  // the fourth tick killed it
+  EXPECT_FALSE(kit.ControlTimerInterval(win.hwnd, id).has_value());  // and its interval entry
   EXPECT_EQ(b.lastMessage, WM_TIMER);
   // Pressed: 153, then 204, 255 and the third tick stops.
   Send(win, b, WM_LBUTTONDOWN);

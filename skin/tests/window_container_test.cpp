@@ -1,6 +1,7 @@
 // The skinned window container on real windows: creation options, attach and detach, the
 // dispatch table of the window procedure, size and timers, the full redraw.
 #include "skin/tests/window_test_support.h"
+#include "skin/window/theme_text.h"
 
 namespace kelvra::wintest {
 namespace {
@@ -189,20 +190,32 @@ TEST_F(Creation, CopyKeepsSettingsAndSharesTheImage) {
   ASSERT_EQ(copy->mnemonics.size(), 1u);
   EXPECT_EQ(copy->mnemonics[0].keyCode, 'k');
   EXPECT_TRUE(static_cast<bool>(copy->clickHandler));
-  // The copy is not attached: destroying it leaves the window to its own object.
-  copy->previousWindowProc = nullptr;
+  // Destroying the copy leaves the window, and the image, to the original object.
   copy.reset();
   EXPECT_EQ(GetPropW(h, L"addr_wnd"), static_cast<HANDLE>(&w));
+  EXPECT_EQ(w.backgroundImage.GetImageWidth(), 20);
+  // The original still draws with it: a stretched background is the image's grey.
+  w.WindowStyleValue(1);
+  EXPECT_TRUE(NearRgb(DibPixel(w.backgroundBitmap, 200, 150), 0x808080u))
+      << std::hex << DibPixel(w.backgroundBitmap, 200, 150);
 }
 
 TEST_F(Creation, AnObjectDestroyedWhileAttachedLetsGoOfItsWindow) {
   HWND h = MakeTestWindow();
   WNDPROC original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(h, GWLP_WNDPROC));
   windows_.push_back(h);
+  const size_t records = TestKit().WindowTable.size();
   {
     SkinWindow w(TestKit());
     w.CreateSkinWindow(h, {}, {});
+    EXPECT_EQ(TestKit().WindowTable.size(), records + 1);
+    TestKit().StartControlTimer(h, ControlTimerId(w.windowIndex, 1), 1000);
   }
+  // The window record (DCs, DIB sections, graphics) left the table, and the timer stopped.
+  EXPECT_EQ(TestKit().WindowTable.size(), records);
+  EXPECT_FALSE(KillTimer(h, ControlTimerId(static_cast<int32_t>(records) + 1, 1)));
+  EXPECT_FALSE(
+      TestKit().ControlTimerInterval(h, ControlTimerId(static_cast<int32_t>(records) + 1, 1)));
   EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(h, GWLP_WNDPROC)), original);
   SendMessageW(h, WM_SIZE, 0, MAKELPARAM(100, 100));  // no dangling object is reached
   EXPECT_EQ(PrevCount(WM_SIZE), 1);
@@ -550,6 +563,51 @@ TEST_F(SizeAndTimers, ShowWithFade) {
 }
 
 using Redraw = WindowTest;
+
+// The names a module imports from one DLL, read from its import directory.
+std::vector<std::string> ImportedNames(HMODULE module, const char* dll) {
+  std::vector<std::string> names;
+  auto* base = reinterpret_cast<const BYTE*>(module);
+  auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  if (dir.VirtualAddress == 0) return names;
+  for (auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
+       d->Name != 0; ++d) {
+    if (lstrcmpiA(reinterpret_cast<const char*>(base + d->Name), dll) != 0) continue;
+    const DWORD thunks = d->OriginalFirstThunk ? d->OriginalFirstThunk : d->FirstThunk;
+    for (auto* t = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + thunks); t->u1.AddressOfData;
+         ++t) {
+      if (IMAGE_SNAP_BY_ORDINAL(t->u1.Ordinal)) continue;
+      auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + t->u1.AddressOfData);
+      names.push_back(reinterpret_cast<const char*>(byName->Name));
+    }
+  }
+  return names;
+}
+
+// A Windows without DrawThemeTextEx starts the program (the function is not imported) and gets
+// plain caption text where the glow would be.
+TEST_F(Redraw, CaptionTextWithoutTheGlowFunction) {
+  const std::vector<std::string> imported = ImportedNames(GetModuleHandleW(nullptr), "uxtheme.dll");
+  EXPECT_EQ(std::count(imported.begin(), imported.end(), "DrawThemeTextEx"), 0);
+  EXPECT_NE(std::count(imported.begin(), imported.end(), "OpenThemeData"), 0);  // the reader works
+
+  const ThemeTextFunction kept = ThemeTextDrawer();
+  const int32_t version = TestKit().OsMajorVersion;
+  ThemeTextDrawer() = nullptr;
+  TestKit().OsMajorVersion = 5;
+  HWND h = MakeTestWindow(100, 100, 400, 300, WS_POPUP, L"工资工资工资");
+  SkinWindow& w = Skinned(h, {}, {.themeColour = 0x00202020u});
+  RectF box = CaptionTextBox(w.captionButtonBits, 3, 400, 5);
+  int light = 0;
+  for (int y = static_cast<int>(box.y); y < static_cast<int>(box.y + box.height); ++y)
+    for (int x = static_cast<int>(box.x); x < static_cast<int>(box.x) + 80; ++x)
+      if ((Rgb(DibPixel(w.composeBitmap, x, y)) & 0xFF) > 0xD0) ++light;
+  ThemeTextDrawer() = kept;
+  TestKit().OsMajorVersion = version;
+  EXPECT_GT(light, 10) << "plain white text over the dark caption";
+}
 
 // The caption text: white with a glow over a dark background, black over a light one.
 TEST_F(Redraw, CaptionTextContrast) {

@@ -126,14 +126,11 @@ SkinWindow::SkinWindow(SkinKit& kit) : kit_(&kit) {
 
 SkinWindow::~SkinWindow() {
   // DestroySkinWindow: the owned members go; the attachment is the detach's. An object that
-  // goes while still attached lets go of its window first, so that the window's procedure
-  // never reaches a destroyed object.
+  // goes while still attached is detached first, so that the window's procedure never reaches a
+  // destroyed object and its window record (DCs, DIB sections, graphics, controls, timers)
+  // leaves the table. A copy never owned the attachment and leaves the window alone.
   if (previousWindowProc) {
-    if (WindowRecord* rec = Record()) {
-      SetWindowLongPtrW(rec->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previousWindowProc));
-      RemovePropW(rec->hwnd, kObjectProperty);
-      rec->objectRef = nullptr;
-    }
+    if (WindowRecord* rec = Record()) DetachSkinWindow(rec->hwnd);
     previousWindowProc = nullptr;
   }
   backgroundImage.ReleaseImage();
@@ -164,11 +161,8 @@ std::unique_ptr<SkinWindow> SkinWindow::CopySkinWindow() const {
   copy->tooltipWindow = tooltipWindow;
   copy->fadeAlpha = fadeAlpha;
   copy->captionButtonBits = captionButtonBits;
-  if (GpImage* image = backgroundImage.GetImageHandle()) {
-    // Both objects refer to the same GDI+ image.
-    auto shared = backgroundImage.CopyImageObject();
-    copy->backgroundImage.SetImageHandle(shared ? shared->GetImageHandle() : image);
-  }
+  // Both objects share the one GDI+ image; it goes with the last of them.
+  copy->backgroundImage.ShareImageOf(backgroundImage);
   copy->width = width;
   copy->height = height;
   copy->systemMenu = systemMenu;
@@ -499,6 +493,7 @@ void SkinWindow::DetachSkinWindow(HWND hwnd) {
     }
   }
 
+  if (live && live->hwnd == hwnd) kit_->StopTimersOf(hwnd);
   if (tooltipWindow) DestroyWindow(tooltipWindow);
   tooltipWindow = nullptr;
   backgroundImage.ReleaseImage();

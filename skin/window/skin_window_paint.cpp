@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "skin/base/drawing.h"
+#include "skin/window/theme_text.h"
 
 namespace kelvra {
 
@@ -321,7 +322,8 @@ void SkinWindow::DrawWindowCaption(const std::string& text, int32_t erase, int32
   if (erase)
     BitBlt(rec->composeDc, px.x, px.y, px.width, px.height, rec->backgroundDc, px.x, px.y, SRCCOPY);
   bool done = false;
-  if (kit_->OsMajorVersion == 5) {
+  const ThemeTextFunction drawThemeText = ThemeTextDrawer();
+  if (kit_->OsMajorVersion == 5 && drawThemeText) {
     HTHEME theme = OpenThemeData(rec->hwnd, L"TextStyle");
     if (theme) {
       int glow = 4;
@@ -342,7 +344,7 @@ void SkinWindow::DrawWindowCaption(const std::string& text, int32_t erase, int32
       opts.dwFlags = DTT_GLOWSIZE | DTT_COMPOSITED;
       opts.iGlowSize = glow;
       std::wstring wide = AnsiToWide(text);
-      DrawThemeTextEx(theme, mem, 8, 0, wide.c_str(), -1, DT_SINGLELINE, &tr, &opts);
+      drawThemeText(theme, mem, 8, 0, wide.c_str(), -1, DT_SINGLELINE, &tr, &opts);
       BitBlt(rec->composeDc, px.x, px.y, px.width, px.height, mem, 0, 0, SRCCOPY);
       if (old) SelectObject(mem, old);
       if (dib) DeleteObject(dib);
