@@ -531,6 +531,9 @@ void RosterEditorWindow::PlaceCellEditor() {
       combo.SetVisible(true);
       combo.BringToFront();
       combo.Focus();
+      // Typing goes on after what was typed on the cell.
+      if (HWND inner = GetWindow(combo.Hwnd(), GW_CHILD))
+        SendMessageW(inner, EM_SETSEL, 0xFFFF, 0xFFFF);
       break;
     }
     case CellEditor::Date: {
@@ -554,6 +557,7 @@ void RosterEditorWindow::PlaceCellEditor() {
       memo.SetVisible(true);
       memo.BringToFront();
       memo.Focus();
+      SendMessageW(memo.Hwnd(), EM_SETSEL, 0xFFFF, 0xFFFF);
       break;
     }
   }
