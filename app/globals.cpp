@@ -4,6 +4,7 @@
 #include "operators/operators_module.h"
 #include "personnel/personnel_module.h"
 #include "shell/login_state.h"
+#include "travel/travel_module.h"
 
 namespace kelvra {
 namespace {
@@ -21,6 +22,7 @@ void ConstructGlobals() {
   o.main = std::make_unique<MainWindowObjects>(ModuleSkinKit(SkinModule::Main));
   ConstructOperatorsObjects();
   ConstructPersonnelObjects();
+  ConstructTravelObjects();
   ResetModuleLoginStates();
 }
 
@@ -29,6 +31,7 @@ void DestroyGlobals() {
   o.main.reset();
   DestroyOperatorsObjects();
   DestroyPersonnelObjects();
+  DestroyTravelObjects();
   ResetModuleLoginStates();
 }
 

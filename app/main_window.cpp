@@ -21,6 +21,7 @@
 #include "shell/names.h"
 #include "shell/shell.h"
 #include "skin/base/skin_types.h"
+#include "travel/travel_module.h"
 
 namespace kelvra {
 namespace {
@@ -408,7 +409,7 @@ void MainWindow::OpenTravelModule() {
   HandOffLoginValues(ModuleLoginState(SkinModule::Main), t, kTravelHandoff);
   t.CallingWindow = form_.Hwnd();
   t.CallerFlag = false;
-  Launched("差旅专管");
+  OpenTravelModuleWindow();
 }
 
 // ---------------------------------------------------------------- lock, tray, close

@@ -1,4 +1,5 @@
 # Shared build settings and helpers for every folder.
+include(${CMAKE_CURRENT_LIST_DIR}/EmbedFile.cmake)
 
 # Texts in memory are GBK: narrow literals are compiled to GBK, sources are UTF-8. The compiler is
 # told GB18030, whose one- and two-byte forms are GBK byte for byte: with plain GBK, C++20's

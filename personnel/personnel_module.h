@@ -34,7 +34,8 @@ PrintOptions& PersonnelPrintOptions();
 // card for a new person, 0 on the selected row.
 struct PersonnelHooks {
   std::function<void(HWND roster, int addMode)> openRecordCard;
-  std::function<void(HWND roster, int row)> showRecordRow;  // the viewer's selection moved
+  std::function<bool()> recordCardOpen;                     // the record card is open
+  std::function<void(HWND roster, int row)> showRecordRow;  // it shows this row (0-based)
   std::function<void(HWND roster)> openCardDesigner;
 };
 PersonnelHooks& PersonnelWindowHooks();

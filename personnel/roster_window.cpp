@@ -1,5 +1,7 @@
 #include "personnel/roster_window.h"
 
+#include <algorithm>
+
 #include "core/card/default_card.h"
 #include "core/files/files.h"
 #include "core/text/ini.h"
@@ -174,6 +176,8 @@ void RosterWindow::LayoutRosterWindow() {
   const int w = rc.right - rc.left;
   SIZE inner = form_.ClientSize();
   o.picture->MoveControl({}, {}, w);
+  // The title ends before the toolbar, so that it never lies over the first buttons.
+  o.titleLabel->MoveControl({}, {}, std::max(0, std::min(800, w - 500 - 24)));
   for (int i = 1; i <= 8; ++i) o.imageButtons[i - 1]->MoveControl(w - 500 + (i - 1) * 62);
   for (int i = 1; i <= 4; ++i) o.buttons[i - 1]->MoveControl(w - 370 + (i - 1) * 70);
   o.buttons[4]->MoveControl(w - 79);
@@ -207,8 +211,9 @@ void RosterWindow::RunRosterCommand(int n) {
   switch (n) {
     case 1:
     case 2:
+      PersonnelState().editorAddMode = n == 1 ? 1 : 0;
       if (PersonnelWindowHooks().openRecordCard)
-        PersonnelWindowHooks().openRecordCard(hwnd, n == 1);
+        PersonnelWindowHooks().openRecordCard(hwnd, PersonnelState().editorAddMode);
       break;
     case 3: DeleteSelectedPerson(); break;
     case 4:
@@ -265,12 +270,18 @@ void RosterWindow::DeleteSelectedPerson() {
 }
 
 void RosterWindow::OpenRecordFromRoster(int row) {
-  if (PersonnelWindowHooks().openRecordCard) PersonnelWindowHooks().openRecordCard(form_.Hwnd(), 0);
-  (void)row;
+  PersonnelState().editorAddMode = 0;
+  if (PersonnelWindowHooks().showRecordRow && PersonnelWindowHooks().recordCardOpen &&
+      PersonnelWindowHooks().recordCardOpen())
+    PersonnelWindowHooks().showRecordRow(form_.Hwnd(), row);
+  else
+    RunRosterCommand(2);
 }
 
 void RosterWindow::OnRosterSelectionChanged(int row) {
-  if (PersonnelWindowHooks().showRecordRow) PersonnelWindowHooks().showRecordRow(form_.Hwnd(), row);
+  if (PersonnelWindowHooks().showRecordRow && PersonnelWindowHooks().recordCardOpen &&
+      PersonnelWindowHooks().recordCardOpen())
+    PersonnelWindowHooks().showRecordRow(form_.Hwnd(), row);
 }
 
 void RosterWindow::RefreshRoster() { viewer_.Refresh(); }

@@ -107,10 +107,11 @@ Gdiplus::StringFormat& ReportPainter::Format(int h, int v, bool wrap) {
     slot->SetLineAlignment(vi == 2   ? Gdiplus::StringAlignmentFar
                            : vi == 1 ? Gdiplus::StringAlignmentCenter
                                      : Gdiplus::StringAlignmentNear);
-    INT flags = Gdiplus::StringFormatFlagsMeasureTrailingSpaces;
+    INT flags = Gdiplus::StringFormatFlagsMeasureTrailingSpaces | Gdiplus::StringFormatFlagsNoClip;
     if (!wrap) flags |= Gdiplus::StringFormatFlagsNoWrap;
     slot->SetFormatFlags(flags);
-    slot->SetTrimming(Gdiplus::StringTrimmingNone);
+    // A text that neither wraps nor shrinks and is still too wide loses whole characters.
+    slot->SetTrimming(Gdiplus::StringTrimmingCharacter);
   }
   return *slot;
 }
@@ -161,28 +162,44 @@ void ReportPainter::Draw(const LaidItem& it) {
     bool wrap = it.wordWrap || text.find(L'\n') != std::wstring::npos;
     Gdiplus::StringFormat& fmt = Format(h, v, wrap);
     Gdiplus::Font* font = FontFor(it.font);
-    // Texts at a side keep a little room from the cell's border.
+    // Texts at a side keep a little room from the cell's border, and so do texts at its top or
+    // bottom edge: a glyph's ink may reach past its em box.
     Gdiplus::RectF tr = r;
-    float pad = static_cast<float>(0.06 * ppc_);
+    const float pad = static_cast<float>(0.06 * ppc_);
     if (h != kAlignCenter && tr.Width > 2 * pad) {
       tr.X += pad;
       tr.Width -= 2 * pad;
     }
+    if (v != kAlignMiddle && tr.Height > 2 * pad) {
+      if (v == kAlignTop) tr.Y += pad;
+      tr.Height -= pad;
+    }
     if (font) {
       if (it.shrinkToFit) {
-        Gdiplus::RectF need;
-        g_.MeasureString(text.c_str(), static_cast<INT>(text.size()), font, Gdiplus::PointF(0, 0),
-                         &need);
-        if (need.Width > tr.Width && need.Width > 0)
-          font = FontFor(it.font, std::max(0.3, static_cast<double>(tr.Width / need.Width)));
+        // Measured in its own room as it is drawn: while characters would be left out, the text
+        // is drawn smaller (down to 30 %), so that it stays whole.
+        const INT length = static_cast<INT>(text.size());
+        auto fits = [&](Gdiplus::Font* f) {
+          Gdiplus::RectF box;
+          INT fitted = 0, lines = 0;
+          g_.MeasureString(text.c_str(), length, f, tr, &fmt, &box, &fitted, &lines);
+          return fitted >= length && box.Width <= tr.Width + 0.5f;
+        };
+        for (double scale = 1.0; font && !fits(font) && scale > 0.3;) {
+          scale = std::max(0.3, scale * 0.9);
+          font = FontFor(it.font, scale);
+        }
       }
       Gdiplus::SolidBrush brush(ToColor(it.foreColor));
-      // The layout rectangle clips the text.
+      // The cell clips the text, not the text's own room: ink past the em box stays whole.
+      Gdiplus::GraphicsState saved = g_.Save();
+      g_.SetClip(r, Gdiplus::CombineModeIntersect);
       g_.DrawString(text.c_str(), static_cast<INT>(text.size()), font, tr, &fmt, &brush);
+      g_.Restore(saved);
     }
   }
   if (it.border) {
-    Gdiplus::Pen pen(ToColor(it.kind == LaidKind::kRect ? it.foreColor : kReportBlack), penWidth);
+    Gdiplus::Pen pen(ToColor(it.kind == LaidKind::kRect ? it.foreColor : it.borderColor), penWidth);
     g_.DrawRectangle(&pen, r.X, r.Y, r.Width, r.Height);
   }
 }
@@ -294,6 +311,12 @@ void ReportGdiPainter::Draw(const LaidItem& it) {
       tr.left += pad;
       tr.right -= pad;
     }
+    if (v != kAlignMiddle && tr.bottom - tr.top > 2 * pad) {
+      if (v == kAlignTop)
+        tr.top += pad;
+      else
+        tr.bottom -= pad;
+    }
     UINT flags = DT_NOPREFIX | (h == kAlignRight    ? DT_RIGHT
                                 : h == kAlignCenter ? DT_CENTER
                                                     : DT_LEFT);
@@ -315,11 +338,35 @@ void ReportGdiPainter::Draw(const LaidItem& it) {
           tr.top += (room - need) / 2;
       }
     }
-    // A text wider than its cell is cut at the cell's edges.
+    // A text wider than its cell is drawn smaller when its cell says so, else cut at the cell's
+    // edges.
     SIZE size{};
     bool wide =
         multi || (GetTextExtentPoint32W(dc_, text.c_str(), static_cast<int>(text.size()), &size) &&
                   size.cx > tr.right - tr.left);
+    HFONT smaller = nullptr;
+    HGDIOBJ before = nullptr;
+    if (wide && !multi && it.shrinkToFit && font && size.cx > 0) {
+      LOGFONTW lf{};
+      GetObjectW(font, sizeof(lf), &lf);
+      for (double scale = static_cast<double>(tr.right - tr.left) / size.cx; scale > 0.25;
+           scale *= 0.95) {
+        LOGFONTW scaled = lf;
+        scaled.lfHeight = static_cast<LONG>(std::lround(lf.lfHeight * std::max(0.3, scale)));
+        if (scaled.lfHeight == 0) scaled.lfHeight = -1;
+        if (smaller) {
+          SelectObject(dc_, before);
+          DeleteObject(smaller);
+        }
+        smaller = CreateFontIndirectW(&scaled);
+        before = SelectObject(dc_, smaller);
+        if (GetTextExtentPoint32W(dc_, text.c_str(), static_cast<int>(text.size()), &size) &&
+            size.cx <= tr.right - tr.left) {
+          wide = false;
+          break;
+        }
+      }
+    }
     int saved = 0;
     if (wide) {
       saved = SaveDC(dc_);
@@ -327,10 +374,14 @@ void ReportGdiPainter::Draw(const LaidItem& it) {
     }
     DrawTextW(dc_, text.c_str(), static_cast<int>(text.size()), &tr, flags);
     if (wide) RestoreDC(dc_, saved);
+    if (smaller) {
+      SelectObject(dc_, before);
+      DeleteObject(smaller);
+    }
   }
   if (it.border) {
     HPEN pen = CreatePen(PS_SOLID, penWidth,
-                         Ref(it.kind == LaidKind::kRect ? it.foreColor : kReportBlack));
+                         Ref(it.kind == LaidKind::kRect ? it.foreColor : it.borderColor));
     HGDIOBJ oldPen = SelectObject(dc_, pen);
     HGDIOBJ oldBrush = SelectObject(dc_, GetStockObject(NULL_BRUSH));
     Rectangle(dc_, r.left, r.top, r.right + 1, r.bottom + 1);

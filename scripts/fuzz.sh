@@ -5,7 +5,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 secs="${1:-15}"
 fail=0
 shopt -s nullglob
-for exe in "$root"/build/fuzz/core/fuzz/fuzz_*; do
+for exe in "$root"/build/fuzz/core/fuzz/fuzz_* "$root"/build/fuzz/travel/fuzz/fuzz_*; do
   [ -x "$exe" ] || continue
   name=$(basename "$exe")
   corpus="$root/build/fuzz/corpus/$name"

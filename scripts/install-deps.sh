@@ -3,6 +3,7 @@
 # Run as root; does nothing when every package is already there.
 set -euo pipefail
 
+# fonts-wine holds Marlett, the glyph font of the standard title-bar buttons (close, maximise).
 # libgmock-dev holds the GTest::gmock target of the native build; libwine holds wineserver;
 # llvm holds llvm-symbolizer, which the sanitizers and libFuzzer use for readable stack traces.
 PKGS=(
@@ -10,7 +11,7 @@ PKGS=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   wine wine64 libwine
   xvfb xauth x11-utils imagemagick
-  fonts-wqy-microhei locales
+  fonts-wqy-microhei fonts-wine locales
   zlib1g-dev libz-mingw-w64-dev
   libgcrypt20-dev libgpg-error-dev libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <functional>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "core/files/crc32.h"
 
 namespace kelvra::art {
 
@@ -101,7 +101,7 @@ inline void Chunk(std::vector<uint8_t>& png, const char* type, const std::vector
   std::vector<uint8_t> body(type, type + 4);
   body.insert(body.end(), data.begin(), data.end());
   png.insert(png.end(), body.begin(), body.end());
-  Put32(png, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
+  Put32(png, Crc32(body.data(), body.size()));
 }
 
 // A PNG file from filtered scan lines (each row led by its filter byte), 8 bits per sample,
@@ -127,17 +127,6 @@ inline bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes
   std::ofstream f(path, std::ios::binary);
   f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(f);
-}
-
-// The body of a C byte-array initialiser: 16 bytes a line, each line indented four spaces.
-inline void WriteHexRows(std::ostream& f, const std::vector<uint8_t>& bytes) {
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i % 16 == 0) f << "   ";
-    char buf[8];
-    std::snprintf(buf, sizeof(buf), " 0x%02x,", bytes[i]);
-    f << buf;
-    if (i % 16 == 15 || i + 1 == bytes.size()) f << "\n";
-  }
 }
 
 }  // namespace kelvra::art

@@ -1,10 +1,10 @@
 // Draws the program's own pictures and writes them into the source tree:
 //   assets/caption_sprite.png       the 729 x 20 caption-button strip
 //   assets/kelvra.ico               the program icon (32 x 32 and 16 x 16, 32-bit with alpha)
-//   skin/base/caption_sprite_data.cpp  the strip as a byte array linked into the skin library
 //   assets/message_icons.png        the 200 x 40 message-box icon strip (five 40 x 40 cells)
 //   assets/check_glyphs.png         the 68 x 17 check-box glyph sprite (four 17 x 17 cells)
-//   skin/controls/message_icons_data.cpp, skin/controls/check_glyphs_data.cpp  the same as arrays
+// The build turns the three PNGs into byte arrays of the skin libraries (cmake/EmbedFile.cmake,
+// see skin/CMakeLists.txt); the icon goes into the program's resources (app/entry/kelvra.rc).
 // Usage: gen_assets <source root>
 #include <algorithm>
 #include <cmath>
@@ -14,11 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "core/files/byte_order.h"
 #include "tools/art_common.h"
 
 namespace {
 
 using namespace kelvra::art;
+using kelvra::AppendU16;
+using kelvra::AppendU32;
 
 void Fill(Canvas& c, int x0, int y0, int w, int h, const Shape& s, double r, double g, double b,
           double a) {
@@ -61,16 +64,24 @@ Shape Glyph(int id, bool maximised, double ox, double oy, double cw) {
       return Union({Minus(Frame(cx - 2.5, cy - 5.5, cx + 5.5, cy + 1.5, 1, 2),
                           Box(cx - 5.5, cy - 3, cx + 3, cy + 4.5)),
                     Frame(cx - 5.5, cy - 2.5, cx + 2.5, cy + 4.5, 1, 2)});
-    case 16:
-      return Box(cx - 5, cy + 2, cx + 5, cy + 4);
+    case 16: return Box(cx - 5, cy + 2, cx + 5, cy + 4);
     case 32:
       return Union({Frame(cx - 5.5, cy - 5, cx + 5.5, cy + 5, 1, 2),
                     Box(cx - 0.75, cy - 2.5, cx + 0.75, cy + 1),
                     Polygon({{cx - 3, cy + 0.5}, {cx + 3, cy + 0.5}, {cx, cy + 3.5}})});
     case 64:
-      return Polygon({{cx - 2, cy - 5}, {cx - 6, cy - 2.5}, {cx - 4.5, cy + 0}, {cx - 3, cy - 1},
-                      {cx - 3, cy + 5}, {cx + 3, cy + 5}, {cx + 3, cy - 1}, {cx + 4.5, cy + 0},
-                      {cx + 6, cy - 2.5}, {cx + 2, cy - 5}, {cx + 1, cy - 3.8}, {cx - 1, cy - 3.8}});
+      return Polygon({{cx - 2, cy - 5},
+                      {cx - 6, cy - 2.5},
+                      {cx - 4.5, cy + 0},
+                      {cx - 3, cy - 1},
+                      {cx - 3, cy + 5},
+                      {cx + 3, cy + 5},
+                      {cx + 3, cy - 1},
+                      {cx + 4.5, cy + 0},
+                      {cx + 6, cy - 2.5},
+                      {cx + 2, cy - 5},
+                      {cx + 1, cy - 3.8},
+                      {cx - 1, cy - 3.8}});
     case 128: {
       Shape body = [=](double x, double y) {
         double dx = (x - cx) / 6.0, dy = (y - (cy - 1)) / 4.2;
@@ -80,8 +91,8 @@ Shape Glyph(int id, bool maximised, double ox, double oy, double cw) {
         double dx = (x - cx) / 4.6, dy = (y - (cy - 1)) / 2.9;
         return dx * dx + dy * dy <= 1.0;
       };
-      return Union({Minus(body, hole), Polygon({{cx - 3.5, cy + 1.5}, {cx - 1, cy + 2.8},
-                                                {cx - 4.5, cy + 5.5}})});
+      return Union({Minus(body, hole),
+                    Polygon({{cx - 3.5, cy + 1.5}, {cx - 1, cy + 2.8}, {cx - 4.5, cy + 5.5}})});
     }
     case 256:
       return [=](double x, double y) {
@@ -109,11 +120,37 @@ void DrawCell(Canvas& c, int x0, int cw, int id, bool maximised, int look) {
   } else {
     double tr, tg, tb, br, bg, bb;
     if (id == 4) {
-      if (look == 1) { tr = 244; tg = 55; tb = 11; br = 244; bg = 55; bb = 11; }
-      else { tr = 177; tg = 37; tb = 0; br = 252; bg = 83; bb = 43; }
+      if (look == 1) {
+        tr = 244;
+        tg = 55;
+        tb = 11;
+        br = 244;
+        bg = 55;
+        bb = 11;
+      } else {
+        tr = 177;
+        tg = 37;
+        tb = 0;
+        br = 252;
+        bg = 83;
+        bb = 43;
+      }
     } else {
-      if (look == 1) { tr = 10; tg = 178; tb = 240; br = 10; bg = 178; bb = 240; }
-      else { tr = 0; tg = 137; tb = 188; br = 9; bg = 176; bb = 238; }
+      if (look == 1) {
+        tr = 10;
+        tg = 178;
+        tb = 240;
+        br = 10;
+        bg = 178;
+        bb = 240;
+      } else {
+        tr = 0;
+        tg = 137;
+        tb = 188;
+        br = 9;
+        bg = 176;
+        bb = 238;
+      }
     }
     for (int y = 2; y < 20; ++y) {
       double t = (y - 2) / 17.0;
@@ -182,7 +219,6 @@ Canvas DrawIcon(int size) {
   return c;
 }
 
-
 // ---- message-box icons and check-box glyphs ----
 
 Shape Ring(double cx, double cy, double r0, double r1, double fromDeg, double toDeg) {
@@ -202,7 +238,7 @@ void DrawIconCell(Canvas& c, int x0, double r, double g, double b, const Shape& 
     for (int x = x0; x < x0 + 40; ++x) {
       double cov = Coverage(disc, x, y);
       if (cov <= 0) continue;
-      double t = (y + 0.5) / 40.0;                    // lighter at the top
+      double t = (y + 0.5) / 40.0;  // lighter at the top
       double lift = 0.30 * (1 - t) - 0.10 * t;
       auto tone = [&](double v) { return lift > 0 ? v + (255 - v) * lift : v * (1 + lift); };
       c.Blend(x, y, tone(r), tone(g), tone(b), cov);
@@ -228,8 +264,8 @@ Canvas DrawMessageIcons() {
   x = cxOf(2);
   DrawIconCell(c, 80, 167, 193, 226,
                Union({Ring(x, cy - 5, 4.2, 8.4, -180, 40), Ring(x, cy - 5, 4.2, 8.4, 179, 180),
-                      Line(x + 5, cy - 0.5, x + 0.5, cy + 3, 4.2), Line(x, cy + 2.5, x, cy + 5, 4.2),
-                      Disc(x, cy + 10.5, 2.6)}));
+                      Line(x + 5, cy - 0.5, x + 0.5, cy + 3, 4.2),
+                      Line(x, cy + 2.5, x, cy + 5, 4.2), Disc(x, cy + 10.5, 2.6)}));
   x = cxOf(3);
   DrawIconCell(c, 120, 167, 193, 226,
                Union({Disc(x, cy - 10, 2.8), Line(x, cy - 3.5, x, cy + 10, 4.8),
@@ -248,8 +284,8 @@ void DrawCheckCell(Canvas& c, int x0, bool hot, bool checked) {
   if (hot) {
     Shape ring = Minus(Box(x0 + 0, 0, x0 + 17, 17), Box(x0 + 2, 2, x0 + 15, 15));
     Fill(c, x0, 0, 17, 17, ring, 96, 200, 253, 0.55);
-    Fill(c, x0, 0, 17, 17, Minus(Box(x0 + 1, 1, x0 + 16, 16), Box(x0 + 2, 2, x0 + 15, 15)), 96,
-         200, 253, 0.45);
+    Fill(c, x0, 0, 17, 17, Minus(Box(x0 + 1, 1, x0 + 16, 16), Box(x0 + 2, 2, x0 + 15, 15)), 96, 200,
+         253, 0.45);
   }
   for (int y = 3; y < 14; ++y)
     for (int x = x0 + 3; x < x0 + 14; ++x) {
@@ -259,8 +295,8 @@ void DrawCheckCell(Canvas& c, int x0, bool hot, bool checked) {
   Fill(c, x0, 0, 17, 17, Frame(x0 + 3, 3, x0 + 14, 14, 1, 1), 255, 255, 255, 0.95);
   Fill(c, x0, 0, 17, 17, Frame(x0 + 2, 2, x0 + 15, 15, 1, 1), 56, 100, 126, 1.0);
   if (checked) {
-    Shape tick = Union({Line(x0 + 4.2, 8.6, x0 + 7.4, 12.2, 2.3),
-                        Line(x0 + 7.4, 12.2, x0 + 13.8, 3.6, 2.3)});
+    Shape tick = Union(
+        {Line(x0 + 4.2, 8.6, x0 + 7.4, 12.2, 2.3), Line(x0 + 7.4, 12.2, x0 + 13.8, 3.6, 2.3)});
     Fill(c, x0, 0, 17, 17, tick, 0, 54, 99, 1.0);
   }
 }
@@ -272,14 +308,6 @@ Canvas DrawCheckGlyphs() {
   DrawCheckCell(c, 34, false, true);
   DrawCheckCell(c, 51, true, true);
   return c;
-}
-
-void Le16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Le32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 std::vector<uint8_t> EncodePng(const Canvas& c) {
@@ -302,12 +330,12 @@ std::vector<uint8_t> EncodeIco(const std::vector<Canvas>& images) {
   std::vector<std::vector<uint8_t>> bodies;
   for (const Canvas& c : images) {
     std::vector<uint8_t> b;
-    Le32(b, 40);
-    Le32(b, static_cast<uint32_t>(c.width));
-    Le32(b, static_cast<uint32_t>(c.height * 2));
-    Le16(b, 1);
-    Le16(b, 32);
-    for (int i = 0; i < 6; ++i) Le32(b, 0);
+    AppendU32(&b, 40);
+    AppendU32(&b, static_cast<uint32_t>(c.width));
+    AppendU32(&b, static_cast<uint32_t>(c.height * 2));
+    AppendU16(&b, 1);
+    AppendU16(&b, 32);
+    for (int i = 0; i < 6; ++i) AppendU32(&b, 0);
     for (int y = c.height - 1; y >= 0; --y)
       for (int x = 0; x < c.width; ++x) {
         const Rgba& p = c.px[static_cast<size_t>(y) * c.width + x];
@@ -329,38 +357,23 @@ std::vector<uint8_t> EncodeIco(const std::vector<Canvas>& images) {
     bodies.push_back(std::move(b));
   }
   std::vector<uint8_t> ico;
-  Le16(ico, 0);
-  Le16(ico, 1);
-  Le16(ico, static_cast<uint32_t>(images.size()));
+  AppendU16(&ico, 0);
+  AppendU16(&ico, 1);
+  AppendU16(&ico, static_cast<uint32_t>(images.size()));
   uint32_t offset = 6 + 16 * static_cast<uint32_t>(images.size());
   for (size_t i = 0; i < images.size(); ++i) {
     ico.push_back(static_cast<uint8_t>(images[i].width));
     ico.push_back(static_cast<uint8_t>(images[i].height));
     ico.push_back(0);
     ico.push_back(0);
-    Le16(ico, 1);
-    Le16(ico, 32);
-    Le32(ico, static_cast<uint32_t>(bodies[i].size()));
-    Le32(ico, offset);
+    AppendU16(&ico, 1);
+    AppendU16(&ico, 32);
+    AppendU32(&ico, static_cast<uint32_t>(bodies[i].size()));
+    AppendU32(&ico, offset);
     offset += static_cast<uint32_t>(bodies[i].size());
   }
   for (const auto& b : bodies) ico.insert(ico.end(), b.begin(), b.end());
   return ico;
-}
-
-bool WriteByteArray(const std::string& path, const std::vector<uint8_t>& bytes,
-                    const std::string& what, const std::string& png, const std::string& header,
-                    const std::string& array, const std::string& function) {
-  std::ofstream f(path);
-  f << "// Generated by tools/gen_assets.cpp from the drawing of the " << what << "\n"
-    << "// (assets/" << png << "); do not edit.\n"
-    << "#include \"" << header << "\"\n\nnamespace kelvra {\n\nnamespace {\n"
-    << "const uint8_t " << array << "[] = {\n";
-  WriteHexRows(f, bytes);
-  f << "};\n}  // namespace\n\nconst std::vector<uint8_t>& " << function << "() {\n"
-    << "  static const std::vector<uint8_t> png(std::begin(" << array << "), std::end(" << array
-    << "));\n  return png;\n}\n\n}  // namespace kelvra\n";
-  return static_cast<bool>(f);
 }
 
 }  // namespace
@@ -374,26 +387,17 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> sprite = EncodePng(DrawCaptionSprite());
   std::vector<uint8_t> icon = EncodeIco({DrawIcon(32), DrawIcon(16)});
   bool ok = WriteFile(root + "/assets/caption_sprite.png", sprite) &&
-            WriteFile(root + "/assets/kelvra.ico", icon) &&
-            WriteByteArray(root + "/skin/base/caption_sprite_data.cpp", sprite,
-                           "caption-button strip", "caption_sprite.png", "skin/base/skin_kit.h",
-                           "kCaptionSprite", "CaptionSpritePng");
+            WriteFile(root + "/assets/kelvra.ico", icon);
   std::vector<uint8_t> icons = EncodePng(DrawMessageIcons());
   std::vector<uint8_t> checks = EncodePng(DrawCheckGlyphs());
   ok = ok && WriteFile(root + "/assets/message_icons.png", icons) &&
-       WriteFile(root + "/assets/check_glyphs.png", checks) &&
-       WriteByteArray(root + "/skin/controls/message_icons_data.cpp", icons,
-                      "message-box icon strip", "message_icons.png",
-                      "skin/controls/control_assets.h", "kMessageIcons", "MessageBoxIconStripPng") &&
-       WriteByteArray(root + "/skin/controls/check_glyphs_data.cpp", checks,
-                      "check-box glyph sprite", "check_glyphs.png",
-                      "skin/controls/control_assets.h", "kCheckGlyphs", "CheckGlyphSpritePng");
+       WriteFile(root + "/assets/check_glyphs.png", checks);
   if (!ok) {
     std::cerr << "gen_assets: cannot write into " << root << "\n";
     return 1;
   }
   std::cout << "caption strip " << sprite.size() << " bytes, icon " << icon.size()
-            << " bytes, message icons " << icons.size() << " bytes, check glyphs "
-            << checks.size() << " bytes\n";
+            << " bytes, message icons " << icons.size() << " bytes, check glyphs " << checks.size()
+            << " bytes\n";
   return 0;
 }

@@ -1,7 +1,9 @@
 // Draws the program shell's own pictures and writes them into the source tree:
 //   assets/skin/bk/1.jpg ... 6.jpg   the main window's six backgrounds (497 x 566)
 //   assets/skin/rs.png ... zy.png    the module-button pictures
-//   operators/login_banner_data.cpp  the login window's banner (468 x 88) as a byte array
+//   assets/login_banner.png          the login window's banner (468 x 88)
+// The build turns the banner into a byte array of the program (cmake/EmbedFile.cmake, see
+// app/CMakeLists.txt); the other pictures are copied beside the program.
 // Every picture is PNG content; the program's picture loader (GDI+) reads pictures by their
 // content, not by their file name, so the backgrounds keep the names the skin setting uses.
 // Usage: gen_program_art <source root>
@@ -37,7 +39,9 @@ void Fill(Canvas& c, int x0, int y0, int x1, int y1, const Shape& s, Colour col,
       if (cov > 0) c.Blend(x, y, col.r, col.g, col.b, a * cov);
     }
 }
-void FillAll(Canvas& c, const Shape& s, Colour col, double a) { Fill(c, 0, 0, c.width, c.height, s, col, a); }
+void FillAll(Canvas& c, const Shape& s, Colour col, double a) {
+  Fill(c, 0, 0, c.width, c.height, s, col, a);
+}
 
 Shape Ellipse(double cx, double cy, double rx, double ry) {
   return [=](double x, double y) {
@@ -73,19 +77,20 @@ struct Palette {
 
 Canvas DrawBackground(int n) {
   static const Palette kPalettes[6] = {
-      {{16, 42, 92}, {28, 88, 160}, {70, 150, 210}, {150, 210, 255}},   // 1 deep blue
-      {{10, 46, 70}, {12, 98, 122}, {36, 150, 150}, {150, 240, 230}},   // 2 ocean teal
-      {{40, 22, 70}, {86, 48, 130}, {150, 96, 170}, {230, 190, 255}},   // 3 dusk violet
-      {{14, 54, 40}, {30, 108, 76}, {92, 160, 96}, {200, 250, 190}},    // 4 forest
-      {{26, 32, 42}, {52, 64, 82}, {100, 116, 138}, {210, 225, 245}},   // 5 graphite
-      {{70, 20, 36}, {150, 52, 52}, {214, 120, 64}, {255, 220, 160}},   // 6 sunset
+      {{16, 42, 92}, {28, 88, 160}, {70, 150, 210}, {150, 210, 255}},  // 1 deep blue
+      {{10, 46, 70}, {12, 98, 122}, {36, 150, 150}, {150, 240, 230}},  // 2 ocean teal
+      {{40, 22, 70}, {86, 48, 130}, {150, 96, 170}, {230, 190, 255}},  // 3 dusk violet
+      {{14, 54, 40}, {30, 108, 76}, {92, 160, 96}, {200, 250, 190}},   // 4 forest
+      {{26, 32, 42}, {52, 64, 82}, {100, 116, 138}, {210, 225, 245}},  // 5 graphite
+      {{70, 20, 36}, {150, 52, 52}, {214, 120, 64}, {255, 220, 160}},  // 6 sunset
   };
   const Palette& p = kPalettes[n - 1];
   const int W = 497, H = 566;
   Canvas c(W, H);
   for (int y = 0; y < H; ++y) {
     double t = static_cast<double>(y) / (H - 1);
-    Colour col = t < 0.55 ? Mix(p.top, p.middle, t / 0.55) : Mix(p.middle, p.bottom, (t - 0.55) / 0.45);
+    Colour col =
+        t < 0.55 ? Mix(p.top, p.middle, t / 0.55) : Mix(p.middle, p.bottom, (t - 0.55) / 0.45);
     for (int x = 0; x < W; ++x) {
       // A soft light from the upper right.
       double d = std::hypot(x - W * 0.85, y - H * 0.12) / (W * 1.1);
@@ -106,10 +111,12 @@ Canvas DrawBackground(int n) {
   for (int k = 0; k < 8; ++k) {
     const Spot& s = spots[(k + n) % 8];
     double cx = s.x * W, cy = s.y * H;
-    Fill(c, static_cast<int>(cx - s.r - 2), static_cast<int>(cy - s.r - 2), static_cast<int>(cx + s.r + 2),
-         static_cast<int>(cy + s.r + 2), Disc(cx, cy, s.r), p.glow, s.a);
-    Fill(c, static_cast<int>(cx - s.r - 2), static_cast<int>(cy - s.r - 2), static_cast<int>(cx + s.r + 2),
-         static_cast<int>(cy + s.r + 2), Ring(cx, cy, s.r, 1.2), p.glow, s.a * 1.6);
+    Fill(c, static_cast<int>(cx - s.r - 2), static_cast<int>(cy - s.r - 2),
+         static_cast<int>(cx + s.r + 2), static_cast<int>(cy + s.r + 2), Disc(cx, cy, s.r), p.glow,
+         s.a);
+    Fill(c, static_cast<int>(cx - s.r - 2), static_cast<int>(cy - s.r - 2),
+         static_cast<int>(cx + s.r + 2), static_cast<int>(cy + s.r + 2), Ring(cx, cy, s.r, 1.2),
+         p.glow, s.a * 1.6);
   }
   // Two flowing lines near the bottom.
   for (int wave = 0; wave < 2; ++wave) {
@@ -122,8 +129,10 @@ Canvas DrawBackground(int n) {
       double yy = base + amp * std::sin(x / W * 2 * kPi * 0.9 + phase);
       return y > yy && y < yy + 60;
     };
-    Fill(c, 0, static_cast<int>(base - amp - 4), W, static_cast<int>(base + amp + 64), band, p.glow, 0.025);
-    Fill(c, 0, static_cast<int>(base - amp - 4), W, static_cast<int>(base + amp + 4), curve, p.glow, 0.22);
+    Fill(c, 0, static_cast<int>(base - amp - 4), W, static_cast<int>(base + amp + 64), band, p.glow,
+         0.025);
+    Fill(c, 0, static_cast<int>(base - amp - 4), W, static_cast<int>(base + amp + 4), curve, p.glow,
+         0.22);
   }
   return c;
 }
@@ -142,10 +151,13 @@ Canvas PicturePersonnel() {
   const double k = 48 / 48.0;
   Shape front = Union({Disc(26 * k, 15 * k, 8 * k),
                        Clip(Ellipse(26 * k, 40 * k, 15 * k, 14 * k), 0, 0, 48, 41 * k)});
-  Shape back = Minus(Union({Disc(14 * k, 17 * k, 6.5 * k), Clip(Ellipse(14 * k, 38 * k, 11 * k, 12 * k), 0, 0, 48, 39 * k)}),
-                     Union({Disc(26 * k, 15 * k, 10 * k), Ellipse(26 * k, 40 * k, 17 * k, 16 * k)}));
+  Shape back =
+      Minus(Union({Disc(14 * k, 17 * k, 6.5 * k),
+                   Clip(Ellipse(14 * k, 38 * k, 11 * k, 12 * k), 0, 0, 48, 39 * k)}),
+            Union({Disc(26 * k, 15 * k, 10 * k), Ellipse(26 * k, 40 * k, 17 * k, 16 * k)}));
   Shape badge = RoundBox(31, 31, 45, 45, 3);
-  Shape badgeLines = Union({Line(34, 35.5, 42, 35.5, 1.6), Line(34, 38.5, 42, 38.5, 1.6), Line(34, 41.5, 39, 41.5, 1.6)});
+  Shape badgeLines = Union({Line(34, 35.5, 42, 35.5, 1.6), Line(34, 38.5, 42, 38.5, 1.6),
+                            Line(34, 41.5, 39, 41.5, 1.6)});
   Canvas c = Glyph(48, Union({front, back}), {255, 200, 80}, Minus(badge, badgeLines));
   return c;
 }
@@ -156,38 +168,45 @@ Canvas PicturePayroll() {
     double y = 38 - i * 6;
     coins.push_back(Ellipse(17, y, 12, 4.5));
   }
-  Shape stack = Union({Union(coins), [](double x, double y) { return x >= 5 && x <= 29 && y >= 20 && y <= 38; }});
+  Shape stack = Union(
+      {Union(coins), [](double x, double y) { return x >= 5 && x <= 29 && y >= 20 && y <= 38; }});
   Shape ridges = Union({Line(5, 26, 29, 26, 1.0), Line(5, 32, 29, 32, 1.0)});
   Shape coin = Disc(33, 20, 11);
-  Shape yen = Union({Line(28.5, 13.5, 33, 19.5, 2.2), Line(37.5, 13.5, 33, 19.5, 2.2), Line(33, 19.5, 33, 27.5, 2.2),
-                     Line(29, 20.5, 37, 20.5, 1.8), Line(29, 24, 37, 24, 1.8)});
-  return Glyph(48, Minus(Union({stack, coin}), Union({ridges, Ring(33, 20, 11.5, 1.6)})), {255, 196, 60},
-               Minus(Disc(33, 20, 9.6), yen));
+  Shape yen = Union({Line(28.5, 13.5, 33, 19.5, 2.2), Line(37.5, 13.5, 33, 19.5, 2.2),
+                     Line(33, 19.5, 33, 27.5, 2.2), Line(29, 20.5, 37, 20.5, 1.8),
+                     Line(29, 24, 37, 24, 1.8)});
+  return Glyph(48, Minus(Union({stack, coin}), Union({ridges, Ring(33, 20, 11.5, 1.6)})),
+               {255, 196, 60}, Minus(Disc(33, 20, 9.6), yen));
 }
 
 Canvas PictureBackup() {
-  Shape body = Union({Ellipse(20, 10, 13, 5), [](double x, double y) { return x >= 7 && x <= 33 && y >= 10 && y <= 30; },
+  Shape body = Union({Ellipse(20, 10, 13, 5),
+                      [](double x, double y) { return x >= 7 && x <= 33 && y >= 10 && y <= 30; },
                       Ellipse(20, 30, 13, 5)});
-  Shape seams = Union({Clip(Ring(20, 17.5, 13.2, 1.4), 0, 17.5, 40, 40), Clip(Ring(20, 24, 13.2, 1.4), 0, 24, 40, 40),
-                       Ring(20, 10, 0.01, 0)});
+  Shape seams = Union({Clip(Ring(20, 17.5, 13.2, 1.4), 0, 17.5, 40, 40),
+                       Clip(Ring(20, 24, 13.2, 1.4), 0, 24, 40, 40), Ring(20, 10, 0.01, 0)});
   Shape top = Ellipse(20, 10, 11, 3.6);
   Shape arrow = Union({Line(31, 20, 31, 33, 4), Polygon({{24.5, 30}, {37.5, 30}, {31, 38}})});
-  return Glyph(40, Minus(body, Union({seams, Minus(top, Ellipse(20, 10.4, 10, 3))})), {120, 230, 140}, arrow);
+  return Glyph(40, Minus(body, Union({seams, Minus(top, Ellipse(20, 10.4, 10, 3))})),
+               {120, 230, 140}, arrow);
 }
 
 Canvas PictureRepair() {
   Shape handle = Line(11, 30, 25, 16, 6);
-  Shape head = Minus(Disc(28, 12, 8.5), Union({Disc(32, 8, 4.6), Polygon({{30, 4}, {36, 10}, {40, 2}})}));
-  Shape gear = Minus(Union({Disc(29, 29, 6.5), Line(29, 20.5, 29, 37.5, 3.2), Line(20.5, 29, 37.5, 29, 3.2),
-                            Line(23, 23, 35, 35, 3.2), Line(35, 23, 23, 35, 3.2)}),
-                     Disc(29, 29, 2.6));
+  Shape head =
+      Minus(Disc(28, 12, 8.5), Union({Disc(32, 8, 4.6), Polygon({{30, 4}, {36, 10}, {40, 2}})}));
+  Shape gear =
+      Minus(Union({Disc(29, 29, 6.5), Line(29, 20.5, 29, 37.5, 3.2), Line(20.5, 29, 37.5, 29, 3.2),
+                   Line(23, 23, 35, 35, 3.2), Line(35, 23, 23, 35, 3.2)}),
+            Disc(29, 29, 2.6));
   return Glyph(40, Union({handle, head}), {255, 170, 70}, gear);
 }
 
 Canvas PictureCleanup() {
   Shape lid = Union({RoundBox(8, 9, 32, 13, 1.5), RoundBox(16, 5.5, 24, 10, 1.5)});
   Shape bin = Polygon({{10, 15}, {30, 15}, {28, 35}, {12, 35}});
-  Shape stripes = Union({Line(15.5, 19, 16, 31, 2), Line(20, 19, 20, 31, 2), Line(24.5, 19, 24, 31, 2)});
+  Shape stripes =
+      Union({Line(15.5, 19, 16, 31, 2), Line(20, 19, 20, 31, 2), Line(24.5, 19, 24, 31, 2)});
   Shape spark = Union({Line(33, 18, 33, 26, 1.8), Line(29, 22, 37, 22, 1.8), Disc(35.5, 31, 1.4)});
   return Glyph(40, Union({lid, Minus(bin, stripes)}), {140, 220, 255}, spark);
 }
@@ -204,22 +223,36 @@ Shape Letters(double x0, double y0, double h, double t) {
   // "KELVRA" in strokes; each letter h high and 0.62 h wide, 0.22 h apart.
   std::vector<Shape> s;
   double w = 0.62 * h, gap = 0.24 * h, x = x0;
-  auto L = [&](double ax, double ay, double bx, double by) { s.push_back(Line(x + ax * w, y0 + ay * h, x + bx * w, y0 + by * h, t)); };
-  L(0, 0, 0, 1); L(1, 0, 0, 0.55); L(0.3, 0.38, 1, 1);  // K
+  auto L = [&](double ax, double ay, double bx, double by) {
+    s.push_back(Line(x + ax * w, y0 + ay * h, x + bx * w, y0 + by * h, t));
+  };
+  L(0, 0, 0, 1);
+  L(1, 0, 0, 0.55);
+  L(0.3, 0.38, 1, 1);  // K
   x += w + gap;
-  L(0, 0, 0, 1); L(0, 0, 0.9, 0); L(0, 0.5, 0.75, 0.5); L(0, 1, 0.9, 1);  // E
+  L(0, 0, 0, 1);
+  L(0, 0, 0.9, 0);
+  L(0, 0.5, 0.75, 0.5);
+  L(0, 1, 0.9, 1);  // E
   x += w + gap;
-  L(0, 0, 0, 1); L(0, 1, 0.85, 1);  // L
+  L(0, 0, 0, 1);
+  L(0, 1, 0.85, 1);  // L
   x += w + gap;
-  L(0, 0, 0.5, 1); L(1, 0, 0.5, 1);  // V
+  L(0, 0, 0.5, 1);
+  L(1, 0, 0.5, 1);  // V
   x += w + gap;
-  L(0, 0, 0, 1); L(0, 0, 0.55, 0); L(0, 0.52, 0.55, 0.52); L(0.45, 0.52, 1, 1);  // R
+  L(0, 0, 0, 1);
+  L(0, 0, 0.55, 0);
+  L(0, 0.52, 0.55, 0.52);
+  L(0.45, 0.52, 1, 1);  // R
   {
     double cx = x + 0.55 * w, cy = y0 + 0.26 * h, r = 0.26 * h;
     s.push_back(Clip(Ring(cx, cy, r, t), cx, cy - r - t, cx + r + t, cy + r + t));
   }
   x += w + gap;
-  L(0, 1, 0.5, 0); L(0.5, 0, 1, 1); L(0.24, 0.62, 0.76, 0.62);  // A
+  L(0, 1, 0.5, 0);
+  L(0.5, 0, 1, 1);
+  L(0.24, 0.62, 0.76, 0.62);  // A
   return Union(s);
 }
 
@@ -237,7 +270,9 @@ Canvas DrawBanner() {
   Shape outside = Minus([](double, double) { return true; }, RoundBox(0, 0, W, H, 8));
   for (int wave = 0; wave < 3; ++wave) {
     double base = 56 + wave * 9, amp = 7 + wave * 2, phase = wave * 1.9;
-    Shape band = [=](double x, double y) { return y > base + amp * std::sin(x / W * 2 * kPi * 1.2 + phase); };
+    Shape band = [=](double x, double y) {
+      return y > base + amp * std::sin(x / W * 2 * kPi * 1.2 + phase);
+    };
     FillAll(c, band, {255, 255, 255}, 0.07);
   }
   FillAll(c, Disc(420, 20, 30), {255, 255, 255}, 0.06);
@@ -245,14 +280,16 @@ Canvas DrawBanner() {
   // The mark: a ring holding a K over two figures.
   FillAll(c, Disc(46, 44, 29), {255, 255, 255}, 0.16);
   FillAll(c, Ring(46, 44, 29, 2.4), {255, 255, 255}, 0.9);
-  FillAll(c, Union({Line(38, 28, 38, 60, 5), Line(56, 28, 40, 45, 5), Line(43, 42, 57, 60, 5)}), {255, 255, 255}, 0.95);
+  FillAll(c, Union({Line(38, 28, 38, 60, 5), Line(56, 28, 40, 45, 5), Line(43, 42, 57, 60, 5)}),
+          {255, 255, 255}, 0.95);
   FillAll(c, Disc(60, 26, 4), {255, 204, 80}, 1);
   // The name.
   Shape name = Letters(92, 24, 28, 4.2);
   FillAll(c, Shift(name, 1.5, 1.5), {0, 20, 60}, 0.35);
   FillAll(c, name, {255, 255, 255}, 0.97);
   FillAll(c, Line(92, 62, 312, 62, 1.4), {255, 255, 255}, 0.55);
-  FillAll(c, Union({Disc(320, 62, 2.4), Disc(330, 62, 2.4), Disc(340, 62, 2.4)}), {255, 204, 80}, 0.95);
+  FillAll(c, Union({Disc(320, 62, 2.4), Disc(330, 62, 2.4), Disc(340, 62, 2.4)}), {255, 204, 80},
+          0.95);
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
       double cov = Coverage(outside, x, y);
@@ -285,18 +322,6 @@ std::vector<uint8_t> EncodePng(const Canvas& c, bool alpha) {
   return PngFromScanlines(c.width, c.height, alpha ? 6 : 2, raw);
 }
 
-bool WriteBannerSource(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream f(path);
-  f << "// Generated by tools/gen_program_art.cpp from the drawing of the login banner; do not edit.\n"
-       "#include \"operators/login_window.h\"\n\nnamespace kelvra {\n\nnamespace {\n"
-       "const unsigned char kBanner[] = {\n";
-  WriteHexRows(f, bytes);
-  f << "};\n}  // namespace\n\nconst std::string& LoginBannerImage() {\n"
-       "  static const std::string bytes(reinterpret_cast<const char*>(kBanner), sizeof(kBanner));\n"
-       "  return bytes;\n}\n\n}  // namespace kelvra\n";
-  return static_cast<bool>(f);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -307,7 +332,9 @@ int main(int argc, char** argv) {
   const std::string root = argv[1];
   bool ok = true;
   for (int n = 1; n <= 6; ++n)
-    ok = WriteFile(root + "/assets/skin/bk/" + std::to_string(n) + ".jpg", EncodePng(DrawBackground(n), false)) && ok;
+    ok = WriteFile(root + "/assets/skin/bk/" + std::to_string(n) + ".jpg",
+                   EncodePng(DrawBackground(n), false)) &&
+         ok;
   const std::pair<const char*, Canvas> pictures[] = {
       {"rs", PicturePersonnel()}, {"gz", PicturePayroll()}, {"bf", PictureBackup()},
       {"xf", PictureRepair()},    {"ql", PictureCleanup()}, {"zy", PictureTransfer()}};
@@ -315,7 +342,6 @@ int main(int argc, char** argv) {
     ok = WriteFile(root + "/assets/skin/" + name + ".png", EncodePng(canvas, true)) && ok;
   std::vector<uint8_t> banner = EncodePng(DrawBanner(), true);
   ok = WriteFile(root + "/assets/login_banner.png", banner) && ok;
-  ok = WriteBannerSource(root + "/operators/login_banner_data.cpp", banner) && ok;
   if (!ok) {
     std::cerr << "gen_program_art: a file could not be written\n";
     return 1;

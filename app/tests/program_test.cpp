@@ -16,6 +16,8 @@
 #include "operators/category_editor.h"
 #include "personnel/roster_window.h"
 #include "runtime/tray.h"
+#include "travel/travel_module.h"
+#include "travel/travel_window.h"
 
 namespace kelvra::apptest {
 namespace {
@@ -233,12 +235,14 @@ TEST_F(Shell, PasswordChangeIsMaskedHashedAndValidAtOnce) {
 TEST_F(Shell, ModuleButtonsObeyTheGroupsRights) {
   auto main = StartAsAdministrator();
   for (int i : {1, 2, 3, 4, 5, 6, 8}) main->OpenModule(i);
-  EXPECT_EQ(launched,
-            std::vector<std::string>({"工资管理", "备份", "修复", "清理", "转移", "差旅专管"}));
+  EXPECT_EQ(launched, std::vector<std::string>({"工资管理", "备份", "修复", "清理", "转移"}));
   // The personnel button opens the roster window, a module window that a lock closes.
   ASSERT_NE(OpenRosterWindowInstance(), nullptr);
   EXPECT_EQ(U(OpenRosterWindowInstance()->Form().Caption()), U("花名册"));
   EXPECT_TRUE(boxes.empty());
+  // The travel button opens the travel window, with no right tested.
+  ASSERT_NE(TravelWindowInstance(), nullptr);
+  EXPECT_EQ(U(TravelWindowInstance()->Form().Caption()), U("差旅费专项管理"));
   // The payroll module gets the table password in the clear, the travel module the caller flag.
   std::string password;
   ASSERT_TRUE(TablePasswordText(MainState().Keys(), &password));
@@ -252,7 +256,7 @@ TEST_F(Shell, ModuleButtonsObeyTheGroupsRights) {
   MainState().GroupRightNames = {"数据管理", "数据备份", "数据修复", "数据转移"};
   MainState().GroupRightFlags = {false, false, true};
   for (int i = 1; i <= 8; ++i) main->OpenModule(i);
-  EXPECT_EQ(launched, std::vector<std::string>({"修复", "差旅专管"}));
+  EXPECT_EQ(launched, std::vector<std::string>({"修复"}));
   ASSERT_EQ(boxes.size(), 6u);
   for (const BoxShown& b : boxes) {
     EXPECT_EQ(U(b.text), U("你没有操作权限"));

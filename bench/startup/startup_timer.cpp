@@ -86,10 +86,12 @@ std::vector<HWND> Children(HWND parent, const wchar_t* cls) {
   return ctx.out;
 }
 
+// Posted, as real input arrives: the program's modal loops take them from their queue (a sent
+// click would run inside the sender's call and leave the loop waiting for a message).
 void Click(HWND hwnd, int x, int y) {
-  SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  PostMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+  PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
 }
 
 void Choose(HWND login, HWND combo) {
@@ -141,7 +143,8 @@ int wmain(int argc, wchar_t** argv) {
     Choose(login, combos[0]);
     Choose(login, combos[1]);
     Click(login, 312 + 20, 163 + 10);  // the password box
-    for (wchar_t c : std::wstring(L"915")) SendMessageW(login, WM_CHAR, c, 0);
+    for (wchar_t c : std::wstring(L"915")) PostMessageW(login, WM_CHAR, c, 0);
+    Sleep(200);  // the password is in the box before the timed click
     t0 = Now();
     Click(login, 228 + 38, 206 + 14);  // 登录
     HWND main = WaitFor(pi.dwProcessId, L"Kelvra人事工资管理系统2.62.0.0", 15000);

@@ -1,9 +1,10 @@
 #include "core/card/card_sheet.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
+
+#include "core/files/byte_order.h"
+#include "core/files/crc32.h"
 
 namespace kelvra {
 namespace {
@@ -12,11 +13,8 @@ const SheetCell kEmptyCell{};
 constexpr char kMagic[4] = {'K', 'C', 'S', 'H'};
 constexpr uint32_t kVersion = 1;
 
-void PutU32(std::string* out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out->push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
 void PutBytes(std::string* out, std::string_view bytes) {
-  PutU32(out, static_cast<uint32_t>(bytes.size()));
+  AppendU32(out, static_cast<uint32_t>(bytes.size()));
   out->append(bytes);
 }
 
@@ -25,9 +23,7 @@ class Reader {
   explicit Reader(std::string_view data) : data_(data) {}
   bool U32(uint32_t* v) {
     if (data_.size() - pos_ < 4) return false;
-    *v = 0;
-    for (int i = 0; i < 4; ++i)
-      *v |= static_cast<uint32_t>(static_cast<unsigned char>(data_[pos_ + i])) << (8 * i);
+    *v = LoadU32(data_.data() + pos_);
     pos_ += 4;
     return true;
   }
@@ -256,28 +252,27 @@ void CardSheet::CopyMetricsFrom(const CardSheet& other) {
 
 std::string CardSheet::Save() const {
   std::string out(kMagic, 4);
-  PutU32(&out, kVersion);
-  PutU32(&out, static_cast<uint32_t>(rows_));
-  PutU32(&out, static_cast<uint32_t>(cols_));
-  for (int h : rowHeights_) PutU32(&out, static_cast<uint32_t>(h));
-  for (int w : colWidths_) PutU32(&out, static_cast<uint32_t>(w));
-  PutU32(&out, static_cast<uint32_t>(merges_.size()));
+  AppendU32(&out, kVersion);
+  AppendU32(&out, static_cast<uint32_t>(rows_));
+  AppendU32(&out, static_cast<uint32_t>(cols_));
+  for (int h : rowHeights_) AppendU32(&out, static_cast<uint32_t>(h));
+  for (int w : colWidths_) AppendU32(&out, static_cast<uint32_t>(w));
+  AppendU32(&out, static_cast<uint32_t>(merges_.size()));
   for (const auto& m : merges_) {
-    PutU32(&out, static_cast<uint32_t>(m.row1));
-    PutU32(&out, static_cast<uint32_t>(m.col1));
-    PutU32(&out, static_cast<uint32_t>(m.row2));
-    PutU32(&out, static_cast<uint32_t>(m.col2));
+    AppendU32(&out, static_cast<uint32_t>(m.row1));
+    AppendU32(&out, static_cast<uint32_t>(m.col1));
+    AppendU32(&out, static_cast<uint32_t>(m.row2));
+    AppendU32(&out, static_cast<uint32_t>(m.col2));
   }
   for (const auto& cell : cells_) {
     PutBytes(&out, cell.text);
-    PutU32(&out, static_cast<uint32_t>(cell.style));
+    AppendU32(&out, static_cast<uint32_t>(cell.style));
     out.push_back(cell.readOnly ? 1 : 0);
-    PutU32(&out, static_cast<uint32_t>(cell.mark));
-    PutU32(&out, static_cast<uint32_t>(cell.pictureMode));
+    AppendU32(&out, static_cast<uint32_t>(cell.mark));
+    AppendU32(&out, static_cast<uint32_t>(cell.pictureMode));
     PutBytes(&out, cell.picture);
   }
-  uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(out.data()), static_cast<uInt>(out.size()));
-  PutU32(&out, static_cast<uint32_t>(crc));
+  AppendU32(&out, Crc32(out.data(), out.size()));
   return out;
 }
 
@@ -292,9 +287,7 @@ bool CardSheet::Load(std::string_view bytes, std::string* error) {
   Reader trailer(bytes.substr(bytes.size() - 4));
   uint32_t storedCrc = 0;
   trailer.U32(&storedCrc);
-  uLong crc =
-      crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
-  if (static_cast<uint32_t>(crc) != storedCrc)
+  if (Crc32(body.data(), body.size()) != storedCrc)
     return fail("card layout file is damaged (checksum)");
 
   Reader in(body.substr(4));

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/files/byte_order.h"
+
 namespace kelvra {
 namespace {
 
@@ -34,16 +36,6 @@ bool CryptoReady() {
     ready = true;
   });
   return ready;
-}
-
-void PutU32(char* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-uint32_t GetU32(const char* p) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
-  return v;
 }
 
 // One AES-256-GCM pass over `in` into `out` (same size). Encrypting computes `tag`; decrypting
@@ -113,7 +105,7 @@ bool EncryptBytes(std::string_view plain, std::string_view key, uint32_t iterati
   std::string result(kHeaderSize + plain.size() + kTagSize, '\0');
   char* p = result.data();
   std::memcpy(p, kMagic, 4);
-  PutU32(p + 4, iterations);
+  StoreU32(p + 4, iterations);
   if (!RandomBytes(p + 8, kSaltSize)) return false;
   gcry_create_nonce(p + 8 + kSaltSize, kNonceSize);
   unsigned char k[kKeySize];
@@ -141,7 +133,7 @@ bool DecryptBytes(std::string_view cipher, std::string_view key, std::string* ou
   };
   if (cipher.size() < kCipherOverhead) return fail("密文不完整：长度不足");
   if (std::memcmp(cipher.data(), kMagic, 4) != 0) return fail("不是本系统加密的数据");
-  const uint32_t iterations = GetU32(cipher.data() + 4);
+  const uint32_t iterations = LoadU32(cipher.data() + 4);
   if (iterations < kMinCipherIterations || iterations > kMaxCipherIterations)
     return fail("密文头已损坏");
   const size_t size = cipher.size() - kCipherOverhead;

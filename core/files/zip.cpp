@@ -11,6 +11,8 @@
 #include <mutex>
 #include <thread>
 
+#include "core/files/byte_order.h"
+#include "core/files/crc32.h"
 #include "core/files/files.h"
 #include "core/text/text.h"
 #include "core/text/text_convert.h"
@@ -30,38 +32,6 @@ constexpr size_t kChunk = 256 * 1024;
 constexpr int64_t kWholeFileLimit = 16 << 20;
 constexpr uint64_t kInFlightBudget = 192ull << 20;
 constexpr uint64_t kMaxCentralDirectory = 1ull << 30;
-
-uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Le32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-uint64_t Le64(const unsigned char* p) {
-  return static_cast<uint64_t>(Le32(p)) | (static_cast<uint64_t>(Le32(p + 4)) << 32);
-}
-void Put16(std::string& s, uint32_t v) {
-  s.push_back(static_cast<char>(v & 0xFF));
-  s.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-void Put32(std::string& s, uint32_t v) {
-  Put16(s, v & 0xFFFF);
-  Put16(s, v >> 16);
-}
-void Put64(std::string& s, uint64_t v) {
-  Put32(s, static_cast<uint32_t>(v));
-  Put32(s, static_cast<uint32_t>(v >> 32));
-}
-
-uint32_t Crc32(uint32_t crc, const void* data, size_t n) {
-  const Bytef* p = static_cast<const Bytef*>(data);
-  while (n > 0) {
-    uInt part = static_cast<uInt>(std::min<size_t>(n, 1u << 30));
-    crc = static_cast<uint32_t>(crc32(crc, p, part));
-    p += part;
-    n -= part;
-  }
-  return crc;
-}
 
 bool Fail(std::string* error, const std::string& text) {
   if (error) *error = text;
@@ -204,7 +174,7 @@ bool ReadZipDirectory(const ZipSource& source, const ZipLimits& limits,
     return Fail(error, "cannot read the archive");
   size_t found = SIZE_MAX;
   for (size_t i = tailLen - 22 + 1; i-- > 0;) {
-    if (Le32(&tail[i]) == kEocdSig && i + 22 + Le16(&tail[i + 20]) <= tailLen) {
+    if (LoadU32(&tail[i]) == kEocdSig && i + 22 + LoadU16(&tail[i + 20]) <= tailLen) {
       found = i;
       break;
     }
@@ -212,29 +182,29 @@ bool ReadZipDirectory(const ZipSource& source, const ZipLimits& limits,
   if (found == SIZE_MAX) return Fail(error, "not a zip archive (no end of central directory)");
   const unsigned char* e = &tail[found];
   const uint64_t eocdPos = size - tailLen + found;
-  uint64_t count = Le16(e + 10);
-  uint64_t cdSize = Le32(e + 12);
-  uint64_t cdOffset = Le32(e + 16);
+  uint64_t count = LoadU16(e + 10);
+  uint64_t cdSize = LoadU32(e + 12);
+  uint64_t cdOffset = LoadU32(e + 16);
   uint64_t dirEnd = eocdPos;
   bool zip64 = false;
   if (eocdPos >= 20) {
     unsigned char loc[20];
-    if (source.ReadAt(eocdPos - 20, loc, 20) && Le32(loc) == kZip64LocatorSig) {
-      uint64_t z64Pos = Le64(loc + 8);
+    if (source.ReadAt(eocdPos - 20, loc, 20) && LoadU32(loc) == kZip64LocatorSig) {
+      uint64_t z64Pos = LoadU64(loc + 8);
       unsigned char z[56];
       if (z64Pos > eocdPos - 20 || eocdPos - 20 - z64Pos < 56 || !source.ReadAt(z64Pos, z, 56) ||
-          Le32(z) != kZip64EocdSig)
+          LoadU32(z) != kZip64EocdSig)
         return Fail(error, "damaged archive (bad Zip64 end record)");
-      if (Le32(z + 16) != 0 || Le32(z + 20) != 0)
+      if (LoadU32(z + 16) != 0 || LoadU32(z + 20) != 0)
         return Fail(error, "multi-part archives are not supported");
-      count = Le64(z + 32);
-      cdSize = Le64(z + 40);
-      cdOffset = Le64(z + 48);
+      count = LoadU64(z + 32);
+      cdSize = LoadU64(z + 40);
+      cdOffset = LoadU64(z + 48);
       dirEnd = z64Pos;
       zip64 = true;
     }
   }
-  if (!zip64 && (Le16(e + 4) != 0 || Le16(e + 6) != 0))
+  if (!zip64 && (LoadU16(e + 4) != 0 || LoadU16(e + 6) != 0))
     return Fail(error, "multi-part archives are not supported");
   if (cdOffset > dirEnd || cdSize > dirEnd - cdOffset)
     return Fail(error, "damaged archive (central directory outside the file)");
@@ -250,16 +220,16 @@ bool ReadZipDirectory(const ZipSource& source, const ZipLimits& limits,
   size_t pos = 0;
   entries->reserve(static_cast<size_t>(count));
   for (uint64_t n = 0; n < count; ++n) {
-    if (cd.size() - pos < 46 || Le32(&cd[pos]) != kCentralSig)
+    if (cd.size() - pos < 46 || LoadU32(&cd[pos]) != kCentralSig)
       return Fail(error, "damaged archive (bad central directory entry)");
     const unsigned char* p = &cd[pos];
-    uint16_t madeBy = Le16(p + 4), flags = Le16(p + 8), method = Le16(p + 10);
-    uint32_t crc = Le32(p + 16);
-    uint64_t csize = Le32(p + 20), usize = Le32(p + 24);
-    size_t nlen = Le16(p + 28), xlen = Le16(p + 30), clen = Le16(p + 32);
-    uint32_t disk = Le16(p + 34);
-    uint32_t ext = Le32(p + 38);
-    uint64_t lofs = Le32(p + 42);
+    uint16_t madeBy = LoadU16(p + 4), flags = LoadU16(p + 8), method = LoadU16(p + 10);
+    uint32_t crc = LoadU32(p + 16);
+    uint64_t csize = LoadU32(p + 20), usize = LoadU32(p + 24);
+    size_t nlen = LoadU16(p + 28), xlen = LoadU16(p + 30), clen = LoadU16(p + 32);
+    uint32_t disk = LoadU16(p + 34);
+    uint32_t ext = LoadU32(p + 38);
+    uint64_t lofs = LoadU32(p + 42);
     if (cd.size() - pos - 46 < nlen + xlen + clen)
       return Fail(error, "damaged archive (entry runs past the directory)");
     std::string raw(reinterpret_cast<const char*>(p + 46), nlen);
@@ -267,14 +237,14 @@ bool ReadZipDirectory(const ZipSource& source, const ZipLimits& limits,
     std::string unicodeName;
     bool haveUnicode = false;
     for (size_t k = 0; k + 4 <= xlen;) {
-      uint16_t id = Le16(x + k), len = Le16(x + k + 2);
+      uint16_t id = LoadU16(x + k), len = LoadU16(x + k + 2);
       if (k + 4 + len > xlen) return Fail(error, "damaged archive (bad extra field)");
       const unsigned char* d = x + k + 4;
       if (id == kExtraZip64) {
         size_t q = 0;
         auto take = [&](uint64_t* v) {
           if (q + 8 > len) return false;
-          *v = Le64(d + q);
+          *v = LoadU64(d + q);
           q += 8;
           return true;
         };
@@ -283,10 +253,10 @@ bool ReadZipDirectory(const ZipSource& source, const ZipLimits& limits,
           return Fail(error, "damaged archive (short Zip64 field)");
         if (disk == 0xFFFF) {
           if (q + 4 > len) return Fail(error, "damaged archive (short Zip64 field)");
-          disk = Le32(d + q);
+          disk = LoadU32(d + q);
         }
       } else if (id == kExtraUnicodePath && len >= 5 && d[0] == 1 &&
-                 Le32(d + 1) == Crc32(0, raw.data(), raw.size())) {
+                 LoadU32(d + 1) == Crc32(raw.data(), raw.size())) {
         unicodeName.assign(reinterpret_cast<const char*>(d + 5), len - 5);
         haveUnicode = true;
       }
@@ -317,9 +287,9 @@ bool ReadZipDirectory(const ZipSource& source, const ZipLimits& limits,
 
     unsigned char lh[30];
     if (lofs > cdOffset || cdOffset - lofs < 30 || !source.ReadAt(lofs, lh, 30) ||
-        Le32(lh) != kLocalSig)
+        LoadU32(lh) != kLocalSig)
       return Fail(error, "damaged archive (bad local header)");
-    z.dataOffset = lofs + 30 + Le16(lh + 26) + Le16(lh + 28);
+    z.dataOffset = lofs + 30 + LoadU16(lh + 26) + LoadU16(lh + 28);
     if (z.dataOffset > cdOffset || csize > cdOffset - z.dataOffset)
       return Fail(error, "damaged archive (entry data outside the file)");
     entries->push_back(std::move(z));
@@ -386,7 +356,7 @@ bool ExtractEntry(const ZipSource& source, const ZipEntry& entry,
     while (remaining > 0) {
       size_t n = static_cast<size_t>(std::min<uint64_t>(remaining, kChunk));
       if (!source.ReadAt(at, in.data(), n)) return Fail(error, "damaged archive (truncated entry)");
-      crc = Crc32(crc, in.data(), n);
+      crc = Crc32(in.data(), n, crc);
       if (!sink(in.data(), n)) return Fail(error, "cannot write the unpacked data");
       at += n;
       remaining -= n;
@@ -419,7 +389,7 @@ bool ExtractEntry(const ZipSource& source, const ZipEntry& entry,
         if (produced > entry.size - total)
           return Fail(error, "entry larger than its declared size (zip bomb or damage)");
         total += produced;
-        crc = Crc32(crc, out.data(), produced);
+        crc = Crc32(out.data(), produced, crc);
         if (!sink(out.data(), produced)) return Fail(error, "cannot write the unpacked data");
       }
       if (r == Z_STREAM_END) break;
@@ -509,7 +479,7 @@ void CompressWhole(const PackItem& item, int level, Job* job) {
     return;
   }
   job->size = input.size();
-  job->crc = Crc32(0, input.data(), input.size());
+  job->crc = Crc32(input.data(), input.size());
   if (level > 0 && !input.empty()) {
     z_stream zs{};
     if (deflateInit2(&zs, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
@@ -561,10 +531,10 @@ class ArchiveWriter {
     std::string x;
     if (IsAscii(name)) return x;
     std::string utf8 = GbkToUtf8(name);
-    Put16(x, kExtraUnicodePath);
-    Put16(x, static_cast<uint32_t>(5 + utf8.size()));
+    AppendU16(&x, kExtraUnicodePath);
+    AppendU16(&x, static_cast<uint32_t>(5 + utf8.size()));
     x.push_back(1);
-    Put32(x, Crc32(0, name.data(), name.size()));
+    AppendU32(&x, Crc32(name.data(), name.size()));
     x += utf8;
     return x;
   }
@@ -573,22 +543,22 @@ class ArchiveWriter {
     std::string h;
     std::string extra;
     if (zip64) {
-      Put16(extra, kExtraZip64);
-      Put16(extra, 16);
-      Put64(extra, r.usize);
-      Put64(extra, r.csize);
+      AppendU16(&extra, kExtraZip64);
+      AppendU16(&extra, 16);
+      AppendU64(&extra, r.usize);
+      AppendU64(&extra, r.csize);
     }
     extra += UnicodeExtra(r.name);
-    Put32(h, kLocalSig);
-    Put16(h, zip64 ? 45 : 20);
-    Put16(h, 0);
-    Put16(h, r.method);
-    Put32(h, r.dosTime);
-    Put32(h, r.crc);
-    Put32(h, zip64 ? 0xFFFFFFFF : static_cast<uint32_t>(r.csize));
-    Put32(h, zip64 ? 0xFFFFFFFF : static_cast<uint32_t>(r.usize));
-    Put16(h, static_cast<uint32_t>(r.name.size()));
-    Put16(h, static_cast<uint32_t>(extra.size()));
+    AppendU32(&h, kLocalSig);
+    AppendU16(&h, zip64 ? 45 : 20);
+    AppendU16(&h, 0);
+    AppendU16(&h, r.method);
+    AppendU32(&h, r.dosTime);
+    AppendU32(&h, r.crc);
+    AppendU32(&h, zip64 ? 0xFFFFFFFF : static_cast<uint32_t>(r.csize));
+    AppendU32(&h, zip64 ? 0xFFFFFFFF : static_cast<uint32_t>(r.usize));
+    AppendU16(&h, static_cast<uint32_t>(r.name.size()));
+    AppendU16(&h, static_cast<uint32_t>(extra.size()));
     h += r.name;
     h += extra;
     return h;
@@ -601,32 +571,32 @@ class ArchiveWriter {
       std::string z64;
       bool bigU = force64_ || r.usize >= 0xFFFFFFFF, bigC = force64_ || r.csize >= 0xFFFFFFFF,
            bigO = force64_ || r.offset >= 0xFFFFFFFF;
-      if (bigU) Put64(z64, r.usize);
-      if (bigC) Put64(z64, r.csize);
-      if (bigO) Put64(z64, r.offset);
+      if (bigU) AppendU64(&z64, r.usize);
+      if (bigC) AppendU64(&z64, r.csize);
+      if (bigO) AppendU64(&z64, r.offset);
       std::string extra;
       if (!z64.empty()) {
-        Put16(extra, kExtraZip64);
-        Put16(extra, static_cast<uint32_t>(z64.size()));
+        AppendU16(&extra, kExtraZip64);
+        AppendU16(&extra, static_cast<uint32_t>(z64.size()));
         extra += z64;
       }
       extra += UnicodeExtra(r.name);
-      Put32(buf, kCentralSig);
-      Put16(buf, z64.empty() ? 20 : 45);  // made by MS-DOS (FAT attributes)
-      Put16(buf, z64.empty() ? 20 : 45);
-      Put16(buf, 0);
-      Put16(buf, r.method);
-      Put32(buf, r.dosTime);
-      Put32(buf, r.crc);
-      Put32(buf, bigC ? 0xFFFFFFFF : static_cast<uint32_t>(r.csize));
-      Put32(buf, bigU ? 0xFFFFFFFF : static_cast<uint32_t>(r.usize));
-      Put16(buf, static_cast<uint32_t>(r.name.size()));
-      Put16(buf, static_cast<uint32_t>(extra.size()));
-      Put16(buf, 0);
-      Put16(buf, 0);
-      Put16(buf, 0);
-      Put32(buf, r.isFolder ? 0x10 : 0x20);
-      Put32(buf, bigO ? 0xFFFFFFFF : static_cast<uint32_t>(r.offset));
+      AppendU32(&buf, kCentralSig);
+      AppendU16(&buf, z64.empty() ? 20 : 45);  // made by MS-DOS (FAT attributes)
+      AppendU16(&buf, z64.empty() ? 20 : 45);
+      AppendU16(&buf, 0);
+      AppendU16(&buf, r.method);
+      AppendU32(&buf, r.dosTime);
+      AppendU32(&buf, r.crc);
+      AppendU32(&buf, bigC ? 0xFFFFFFFF : static_cast<uint32_t>(r.csize));
+      AppendU32(&buf, bigU ? 0xFFFFFFFF : static_cast<uint32_t>(r.usize));
+      AppendU16(&buf, static_cast<uint32_t>(r.name.size()));
+      AppendU16(&buf, static_cast<uint32_t>(extra.size()));
+      AppendU16(&buf, 0);
+      AppendU16(&buf, 0);
+      AppendU16(&buf, 0);
+      AppendU32(&buf, r.isFolder ? 0x10 : 0x20);
+      AppendU32(&buf, bigO ? 0xFFFFFFFF : static_cast<uint32_t>(r.offset));
       buf += r.name;
       buf += extra;
       if (buf.size() > (1 << 20)) {
@@ -641,29 +611,29 @@ class ArchiveWriter {
     bool z64 = force64_ || count >= 0xFFFF || cdSize >= 0xFFFFFFFF || cdStart >= 0xFFFFFFFF;
     if (z64) {
       uint64_t recPos = offset_;
-      Put32(buf, kZip64EocdSig);
-      Put64(buf, 44);
-      Put16(buf, 45);
-      Put16(buf, 45);
-      Put32(buf, 0);
-      Put32(buf, 0);
-      Put64(buf, count);
-      Put64(buf, count);
-      Put64(buf, cdSize);
-      Put64(buf, cdStart);
-      Put32(buf, kZip64LocatorSig);
-      Put32(buf, 0);
-      Put64(buf, recPos);
-      Put32(buf, 1);
+      AppendU32(&buf, kZip64EocdSig);
+      AppendU64(&buf, 44);
+      AppendU16(&buf, 45);
+      AppendU16(&buf, 45);
+      AppendU32(&buf, 0);
+      AppendU32(&buf, 0);
+      AppendU64(&buf, count);
+      AppendU64(&buf, count);
+      AppendU64(&buf, cdSize);
+      AppendU64(&buf, cdStart);
+      AppendU32(&buf, kZip64LocatorSig);
+      AppendU32(&buf, 0);
+      AppendU64(&buf, recPos);
+      AppendU32(&buf, 1);
     }
-    Put32(buf, kEocdSig);
-    Put16(buf, 0);
-    Put16(buf, 0);
-    Put16(buf, z64 ? 0xFFFF : static_cast<uint32_t>(count));
-    Put16(buf, z64 ? 0xFFFF : static_cast<uint32_t>(count));
-    Put32(buf, z64 ? 0xFFFFFFFF : static_cast<uint32_t>(cdSize));
-    Put32(buf, z64 ? 0xFFFFFFFF : static_cast<uint32_t>(cdStart));
-    Put16(buf, 0);
+    AppendU32(&buf, kEocdSig);
+    AppendU16(&buf, 0);
+    AppendU16(&buf, 0);
+    AppendU16(&buf, z64 ? 0xFFFF : static_cast<uint32_t>(count));
+    AppendU16(&buf, z64 ? 0xFFFF : static_cast<uint32_t>(count));
+    AppendU32(&buf, z64 ? 0xFFFFFFFF : static_cast<uint32_t>(cdSize));
+    AppendU32(&buf, z64 ? 0xFFFFFFFF : static_cast<uint32_t>(cdStart));
+    AppendU16(&buf, 0);
     return Write(buf.data(), buf.size());
   }
 
@@ -695,7 +665,7 @@ class ArchiveWriter {
       size_t n = std::fread(inBuf.data(), 1, inBuf.size(), in.get());
       if (std::ferror(in.get())) return Fail(error, "cannot read " + GbkToUtf8(item.path));
       bool last = n < inBuf.size();
-      r->crc = Crc32(r->crc, inBuf.data(), n);
+      r->crc = Crc32(inBuf.data(), n, r->crc);
       r->usize += n;
       if (r->method == 0) {
         if (!Write(inBuf.data(), n)) return Fail(error, "cannot write the archive");

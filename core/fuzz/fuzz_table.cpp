@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TableDatabase db;
   bool opened =
       db.Open(path, {}, index.empty() ? std::vector<std::string>{} : std::vector<std::string>{ix});
-  if (!opened && h.Enciphered() && h.kdf_iterations <= 64) opened = db.Open(path, "k");
+  if (!opened && h.Enciphered() && h.kdfIterations <= 64) opened = db.Open(path, "k");
   if (!opened) return 0;
   int fields = db.FieldCount();
   uint32_t n = 0;

@@ -71,22 +71,22 @@ class FieldRef {
   FieldRef(const char* name) : name_(name ? name : "") {}
   FieldRef(std::string_view name) : name_(name) {}
   FieldRef(const std::string& name) : name_(name) {}
-  FieldRef(int position) : position_(position), by_name_(false) {}
+  FieldRef(int position) : position_(position), byName_(false) {}
   static FieldRef FromEnd(int k) {
     FieldRef r(k);
-    r.from_end_ = true;
+    r.fromEnd_ = true;
     return r;
   }
-  bool by_name() const { return by_name_; }
-  bool from_end() const { return from_end_; }
+  bool by_name() const { return byName_; }
+  bool from_end() const { return fromEnd_; }
   const std::string& name() const { return name_; }
   int position() const { return position_; }
 
  private:
   std::string name_;
   int position_ = 0;
-  bool by_name_ = true;
-  bool from_end_ = false;
+  bool byName_ = true;
+  bool fromEnd_ = false;
 };
 
 // A condition of a search: a field's text equal to a text, its number within 1e-7 of a number,
@@ -118,7 +118,7 @@ class TableRecordView {
 };
 using TableFilter = std::function<bool(const TableRecordView&)>;
 
-class OpenTableState;  // one open table (internal)
+struct OpenTableState;  // one open table (internal)
 
 class TableDatabase {
  public:
@@ -136,11 +136,11 @@ class TableDatabase {
 
   // --- opening and the current table -----------------------------------------------------
   // Opens a table and makes it current. `password` is needed when the table has one and is
-  // ignored when it has none. `index_paths` are index files to keep up to date while the table
+  // ignored when it has none. `indexPaths` are index files to keep up to date while the table
   // is open (the first of them becomes the current index). A failed open leaves no current table.
   // Opening a path that is already open makes it current again, at its first record.
   bool Open(const std::string& path, std::string_view password = {},
-            const std::vector<std::string>& index_paths = {});
+            const std::vector<std::string>& indexPaths = {});
   // Closes the current table, then opens `path` in its place.
   bool OpenInPlace(const std::string& path, std::string_view password = {});
   bool Select(const std::string& path);  // an open table by the path it was opened under
@@ -159,7 +159,7 @@ class TableDatabase {
   uint32_t RecordCount();
   bool First();
   bool Next();
-  bool GoTo(uint32_t record_number);
+  bool GoTo(uint32_t recordNumber);
   bool Eof();               // true past the last record, and without a current table
   uint32_t RecordNumber();  // 1-based; RecordCount()+1 at the end; 0 without a table
 
@@ -196,19 +196,19 @@ class TableDatabase {
   bool Empty();  // removes every record
 
   // Writes a new table at `target` (replacing it; same fields, same password) holding the records
-  // that pass `filter` (all when empty), sorted by `sort_field` (table order when empty; stable).
-  bool SortInto(const std::string& target, const std::string& sort_field,
+  // that pass `filter` (all when empty), sorted by `sortField` (table order when empty; stable).
+  bool SortInto(const std::string& target, const std::string& sortField,
                 const TableFilter& filter = {}, bool descending = false);
   bool CopyInto(const std::string& target, const TableFilter& filter = {});
   // Copies the records meeting a condition into another table (appended; fields matched by name).
-  uint32_t CopyMatchingTo(const std::string& target_path, const TableCondition& condition,
-                          std::string_view target_password = {});
+  uint32_t CopyMatchingTo(const std::string& targetPath, const TableCondition& condition,
+                          std::string_view targetPassword = {});
   // Appends every record of another table file, fields matched by name. An open table is used as
   // it stands; otherwise it is opened with `password` for the copy.
   bool AppendFrom(const std::string& path, std::string_view password = {});
 
   // --- index files -----------------------------------------------------------------------
-  bool CreateIndex(const std::string& index_path, const std::string& field);
+  bool CreateIndex(const std::string& indexPath, const std::string& field);
   // Makes an open index current, named by its path, its path without extension or its bare name
   // ("dwbh"). With a current index on a field, FindNext on that field looks it up.
   bool UseIndex(const std::string& index);
@@ -216,7 +216,7 @@ class TableDatabase {
   bool RebuildIndexes();  // every open index
 
   // --- errors ----------------------------------------------------------------------------
-  const std::string& LastError() const { return last_error_; }
+  const std::string& LastError() const { return lastError_; }
 
   // Tuning for tests and benchmarks: pages kept in memory before a batch is written.
   void SetDirtyPageLimit(size_t pages);
@@ -228,11 +228,11 @@ class TableDatabase {
 
   std::vector<std::unique_ptr<OpenTableState>> tables_;
   OpenTableState* current_ = nullptr;
-  std::string last_error_;
-  size_t dirty_limit_ = 4096;
+  std::string lastError_;
+  size_t dirtyLimit_ = 4096;
 };
 
 // The memo path beside a table path (extension replaced by ".edt").
-std::string MemoPathOf(const std::string& table_path);
+std::string MemoPathOf(const std::string& tablePath);
 
 }  // namespace kelvra

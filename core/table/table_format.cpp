@@ -3,30 +3,9 @@
 #include <cstring>
 #include <set>
 
-namespace kelvra {
+#include "core/files/byte_order.h"
 
-double LoadF64(const void* p) {
-  uint64_t u = LoadU64(p);
-  double d;
-  std::memcpy(&d, &u, 8);
-  return d;
-}
-void StoreF64(void* p, double v) {
-  uint64_t u;
-  std::memcpy(&u, &v, 8);
-  StoreU64(p, u);
-}
-float LoadF32(const void* p) {
-  uint32_t u = LoadU32(p);
-  float f;
-  std::memcpy(&f, &u, 4);
-  return f;
-}
-void StoreF32(void* p, float v) {
-  uint32_t u;
-  std::memcpy(&u, &v, 4);
-  StoreU32(p, u);
-}
+namespace kelvra {
 
 bool IsKnownFieldType(int32_t code) {
   switch (static_cast<FieldType>(code)) {
@@ -58,7 +37,7 @@ uint32_t FieldStorageSize(FieldType type, int32_t width) {
 
 bool FieldUsesMemo(FieldType type) { return type == FieldType::Memo || type == FieldType::ByteSet; }
 
-bool LayoutFields(std::vector<FieldDef>* fields, uint32_t* record_length, std::string* error) {
+bool LayoutFields(std::vector<FieldDef>* fields, uint32_t* recordLength, std::string* error) {
   if (fields->empty()) {
     *error = "字段表为空";
     return false;
@@ -98,11 +77,11 @@ bool LayoutFields(std::vector<FieldDef>* fields, uint32_t* record_length, std::s
       return false;
     }
   }
-  *record_length = offset;
+  *recordLength = offset;
   return true;
 }
 
-bool PeekTableHeaderSize(std::string_view bytes, uint32_t* header_size, std::string* error) {
+bool PeekTableHeaderSize(std::string_view bytes, uint32_t* headerSize, std::string* error) {
   if (bytes.size() < kTableFixedHeader) {
     *error = "表文件太短";
     return false;
@@ -117,7 +96,7 @@ bool PeekTableHeaderSize(std::string_view bytes, uint32_t* header_size, std::str
     *error = "表文件字段数无效";
     return false;
   }
-  *header_size = kTableFixedHeader + kFieldDescriptorSize * count;
+  *headerSize = kTableFixedHeader + kFieldDescriptorSize * count;
   return true;
 }
 
@@ -130,16 +109,16 @@ bool ParseTableHeader(std::string_view bytes, TableHeader* h, std::string* error
   }
   const char* p = bytes.data();
   h->created = LoadF64(p + 8);
-  h->record_count = LoadU32(p + 16);
-  h->store_value = LoadU32(p + 20);
-  h->record_length = LoadU32(p + 24);
+  h->recordCount = LoadU32(p + 16);
+  h->storeValue = LoadU32(p + 20);
+  h->recordLength = LoadU32(p + 24);
   h->flags = LoadU32(p + 28);
-  h->change_counter = LoadU32(p + 32);
-  h->kdf_iterations = LoadU32(p + 36);
+  h->changeCounter = LoadU32(p + 32);
+  h->kdfIterations = LoadU32(p + 36);
   std::memcpy(h->salt, p + 40, 16);
   std::memcpy(h->verifier, p + 56, 32);
-  h->memo_garbage = LoadU32(p + 92);
-  if (h->record_length < kRecordPrefix || h->record_length > kMaxRecordLength) {
+  h->memoGarbage = LoadU32(p + 92);
+  if (h->recordLength < kRecordPrefix || h->recordLength > kMaxRecordLength) {
     *error = "表文件记录长度无效";
     return false;
   }
@@ -147,7 +126,7 @@ bool ParseTableHeader(std::string_view bytes, TableHeader* h, std::string* error
     *error = "表文件标志无效";
     return false;
   }
-  if (h->Enciphered() && (h->kdf_iterations == 0 || h->kdf_iterations > 10000000)) {
+  if (h->Enciphered() && (h->kdfIterations == 0 || h->kdfIterations > 10000000)) {
     *error = "表文件密码参数无效";
     return false;
   }
@@ -175,7 +154,7 @@ bool ParseTableHeader(std::string_view bytes, TableHeader* h, std::string* error
     }
     if (f.type != FieldType::Text) f.width = 0;
     uint64_t end = uint64_t(uint32_t(f.offset)) + FieldStorageSize(f.type, f.width);
-    if (f.offset < static_cast<int32_t>(kRecordPrefix) || end > h->record_length) {
+    if (f.offset < static_cast<int32_t>(kRecordPrefix) || end > h->recordLength) {
       *error = "表文件字段位置无效";
       return false;
     }
@@ -194,15 +173,15 @@ std::string EncodeTableHeader(const TableHeader& h) {
   std::memcpy(p, "WEDB", 4);
   StoreU32(p + 4, kTableMagicVersion);
   StoreF64(p + 8, h.created);
-  StoreU32(p + 16, h.record_count);
-  StoreU32(p + 20, h.store_value);
-  StoreU32(p + 24, h.record_length);
+  StoreU32(p + 16, h.recordCount);
+  StoreU32(p + 20, h.storeValue);
+  StoreU32(p + 24, h.recordLength);
   StoreU32(p + 28, h.flags);
-  StoreU32(p + 32, h.change_counter);
-  StoreU32(p + 36, h.kdf_iterations);
+  StoreU32(p + 32, h.changeCounter);
+  StoreU32(p + 36, h.kdfIterations);
   std::memcpy(p + 40, h.salt, 16);
   std::memcpy(p + 56, h.verifier, 32);
-  StoreU32(p + 92, h.memo_garbage);
+  StoreU32(p + 92, h.memoGarbage);
   StoreU32(p + 112, static_cast<uint32_t>(h.fields.size()));
   for (size_t i = 0; i < h.fields.size(); ++i) {
     char* d = p + kTableFixedHeader + i * kFieldDescriptorSize;
@@ -216,13 +195,13 @@ std::string EncodeTableHeader(const TableHeader& h) {
 }
 
 std::string MakeTableImage(const std::vector<FieldDef>& fields, double created,
-                           uint32_t store_value) {
+                           uint32_t storeValue) {
   TableHeader h;
   h.fields = fields;
   std::string error;
-  if (!LayoutFields(&h.fields, &h.record_length, &error)) return {};
+  if (!LayoutFields(&h.fields, &h.recordLength, &error)) return {};
   h.created = created;
-  h.store_value = store_value;
+  h.storeValue = storeValue;
   return EncodeTableHeader(h);
 }
 
@@ -239,9 +218,9 @@ bool ParseMemoHeader(std::string_view bytes, MemoHeader* m, std::string* error) 
     return false;
   }
   m->created = LoadF64(bytes.data() + 8);
-  m->next_block = LoadU32(bytes.data() + 16);
+  m->nextBlock = LoadU32(bytes.data() + 16);
   m->flags = LoadU32(bytes.data() + 20);
-  if (m->next_block == 0 || (m->flags & ~kTableFlagEnciphered) != 0) {
+  if (m->nextBlock == 0 || (m->flags & ~kTableFlagEnciphered) != 0) {
     *error = "备注文件头无效";
     return false;
   }
@@ -253,7 +232,7 @@ std::string EncodeMemoHeader(const MemoHeader& m) {
   std::memcpy(out.data(), "WEDT", 4);
   StoreU32(out.data() + 4, kTableMagicVersion);
   StoreF64(out.data() + 8, m.created);
-  StoreU32(out.data() + 16, m.next_block);
+  StoreU32(out.data() + 16, m.nextBlock);
   StoreU32(out.data() + 20, m.flags);
   return out;
 }

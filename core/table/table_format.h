@@ -49,15 +49,15 @@ constexpr uint32_t kTableFlagEnciphered = 1;
 
 struct TableHeader {
   double created = 0;
-  uint32_t record_count = 0;
-  uint32_t store_value = 0;  // bytes 20-23, carried unchanged
-  uint32_t record_length = kRecordPrefix;
+  uint32_t recordCount = 0;
+  uint32_t storeValue = 0;  // bytes 20-23, carried unchanged
+  uint32_t recordLength = kRecordPrefix;
   uint32_t flags = 0;
-  uint32_t change_counter = 0;
-  uint32_t kdf_iterations = 0;
+  uint32_t changeCounter = 0;
+  uint32_t kdfIterations = 0;
   uint8_t salt[16] = {};
   uint8_t verifier[32] = {};
-  uint32_t memo_garbage = 0;  // memo blocks no record refers to any more
+  uint32_t memoGarbage = 0;  // memo blocks no record refers to any more
   std::vector<FieldDef> fields;
 
   uint32_t HeaderSize() const {
@@ -68,51 +68,26 @@ struct TableHeader {
 
 // Checks a field list (names present, at most 20 bytes, unique, types known, text widths 1..65535)
 // and assigns offsets from byte 4 on; sets the record length.
-bool LayoutFields(std::vector<FieldDef>* fields, uint32_t* record_length, std::string* error);
+bool LayoutFields(std::vector<FieldDef>* fields, uint32_t* recordLength, std::string* error);
 
 // Reads the fixed part (at least 116 bytes) to learn the header size; false when the bytes are
 // not a table header.
-bool PeekTableHeaderSize(std::string_view bytes, uint32_t* header_size, std::string* error);
+bool PeekTableHeaderSize(std::string_view bytes, uint32_t* headerSize, std::string* error);
 // Parses a whole header (`bytes` holds at least HeaderSize() bytes).
 bool ParseTableHeader(std::string_view bytes, TableHeader* header, std::string* error);
 std::string EncodeTableHeader(const TableHeader& header);
 
 // The bytes of an empty table file and of an empty memo file.
 std::string MakeTableImage(const std::vector<FieldDef>& fields, double created,
-                           uint32_t store_value);
+                           uint32_t storeValue);
 std::string MakeMemoImage(double created);
 
 struct MemoHeader {
   double created = 0;
-  uint32_t next_block = 1;  // first unused block; block 1 starts right after the header
+  uint32_t nextBlock = 1;  // first unused block; block 1 starts right after the header
   uint32_t flags = 0;
 };
 bool ParseMemoHeader(std::string_view bytes, MemoHeader* header, std::string* error);
 std::string EncodeMemoHeader(const MemoHeader& header);
-
-// Little-endian helpers.
-inline uint32_t LoadU32(const void* p) {
-  const uint8_t* b = static_cast<const uint8_t*>(p);
-  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-inline void StoreU32(void* p, uint32_t v) {
-  uint8_t* b = static_cast<uint8_t*>(p);
-  b[0] = uint8_t(v);
-  b[1] = uint8_t(v >> 8);
-  b[2] = uint8_t(v >> 16);
-  b[3] = uint8_t(v >> 24);
-}
-inline uint64_t LoadU64(const void* p) {
-  const uint8_t* b = static_cast<const uint8_t*>(p);
-  return uint64_t(LoadU32(b)) | uint64_t(LoadU32(b + 4)) << 32;
-}
-inline void StoreU64(void* p, uint64_t v) {
-  StoreU32(p, uint32_t(v));
-  StoreU32(static_cast<uint8_t*>(p) + 4, uint32_t(v >> 32));
-}
-double LoadF64(const void* p);
-void StoreF64(void* p, double v);
-float LoadF32(const void* p);
-void StoreF32(void* p, float v);
 
 }  // namespace kelvra

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/files/byte_order.h"
 #include "core/table/table_db.h"
 #include "core/table/table_format.h"
 #include "core/table/table_io.h"
@@ -105,12 +106,12 @@ bool ReadTreeTable(TableDatabase& db, const std::string& table_path,
 }
 
 bool FillTreeFromTable(TableDatabase& db, TreeBoxAccess& tree, const std::string& table_path,
-                       const std::string& scratch_file) {
+                       const std::string& scratchFile) {
   std::vector<TreeNodeRecord> items;
   if (!ReadTreeTable(db, table_path, &items)) return false;
   if (items.empty()) return true;
   std::string stream = EncodeTreeStream(items);
-  if (!scratch_file.empty()) TableWriteFileAtomic(scratch_file, stream);
+  if (!scratchFile.empty()) TableWriteFileAtomic(scratchFile, stream);
   if (!tree.LoadStream(stream)) return false;
   int count = tree.ItemCount();
   for (int i = 0; i < count; ++i) {

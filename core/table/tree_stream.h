@@ -56,11 +56,11 @@ bool ReadTreeTable(TableDatabase& db, const std::string& table_path,
                    std::vector<TreeNodeRecord>* items);
 
 // Fills a tree box from the tree table open under `table_path`: builds the stream, writes it to
-// `scratch_file` when one is given (a missing folder is no failure: the stream is handed over in
+// `scratchFile` when one is given (a missing folder is no failure: the stream is handed over in
 // memory), loads it into the tree box, then sets item i's value to i (from 1) and collapses
 // every item. An empty table leaves the tree box as it was. The table's current record is left
 // past the last record. False when the table is not open or the tree box refuses the stream.
 bool FillTreeFromTable(TableDatabase& db, TreeBoxAccess& tree, const std::string& table_path,
-                       const std::string& scratch_file = {});
+                       const std::string& scratchFile = {});
 
 }  // namespace kelvra

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "core/files/byte_order.h"
 #include "core/table/schema_catalogue.h"
 #include "core/table/table_io.h"
 #include "core/tests/table_test_util.h"
@@ -490,22 +491,22 @@ TEST_F(TableDbTest, DamagedFilesGiveClearErrors) {
   uint32_t reclen = LoadU32(table.data() + 24);
 
   // Table file damage: the open fails with a reason.
-  std::vector<std::pair<const char*, std::string>> bad_tables;
-  bad_tables.emplace_back("truncated records", table.substr(0, table.size() - 10));
-  bad_tables.emplace_back("truncated header", table.substr(0, 300));
-  bad_tables.emplace_back("empty", "");
+  std::vector<std::pair<const char*, std::string>> badTables;
+  badTables.emplace_back("truncated records", table.substr(0, table.size() - 10));
+  badTables.emplace_back("truncated header", table.substr(0, 300));
+  badTables.emplace_back("empty", "");
   {
     std::string t = table;
     StoreU32(t.data() + 16, 0x7FFFFFFF);
-    bad_tables.emplace_back("record count", t);
+    badTables.emplace_back("record count", t);
   }
   {
     std::string t = table;
     StoreU32(t.data() + 28, 1);  // claims to be enciphered
     StoreU32(t.data() + 36, 1);
-    bad_tables.emplace_back("cipher flag", t);
+    badTables.emplace_back("cipher flag", t);
   }
-  for (auto& [what, bytes] : bad_tables) {
+  for (auto& [what, bytes] : badTables) {
     ASSERT_TRUE(TableWriteFileAtomic(path, bytes));
     EXPECT_FALSE(db.Open(path, "x")) << what;
     EXPECT_FALSE(db.LastError().empty()) << what;
@@ -516,8 +517,8 @@ TEST_F(TableDbTest, DamagedFilesGiveClearErrors) {
   // Memo damage: a bad reference or block header reads as an error, not as data.
   {
     std::string t = table;
-    uint32_t memo_field_offset = 4 + 4 + 8 + 8 + 4 + 8 + 1;
-    StoreU32(t.data() + header + reclen * 2 + memo_field_offset, 0xFFFFFF);
+    uint32_t memoFieldOffset = 4 + 4 + 8 + 8 + 4 + 8 + 1;
+    StoreU32(t.data() + header + reclen * 2 + memoFieldOffset, 0xFFFFFF);
     ASSERT_TRUE(TableWriteFileAtomic(path, t));
     ASSERT_TRUE(db.Open(path));
     db.GoTo(3);

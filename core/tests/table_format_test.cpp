@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/files/byte_order.h"
 #include "core/table/schema_catalogue.h"
 #include "core/table/table_format.h"
 #include "core/text/datetime.h"

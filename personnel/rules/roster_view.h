@@ -23,6 +23,7 @@ struct RosterState {
   std::string titleText;  // the roster's title: FirmName + "职工花名册"
   std::string queryText;  // the description of the last query ("" for none)
   std::string countText;  // "共" + n + "人"
+  int editorAddMode = 0;  // 1 when the record card opens for a new person, 0 on the selected row
 };
 RosterState& PersonnelState();
 

@@ -14,6 +14,7 @@ namespace {
 
 constexpr char kNoteName[] = "rsk.swap";
 constexpr char kStagedSuffix[] = ".next";
+constexpr char kIniName[] = "dycc.ini";
 
 std::string In(const std::string& folder, const std::string& name) { return folder + "\\" + name; }
 
@@ -49,9 +50,15 @@ bool FinishTableSwap(const std::string& hrFolder) {
   if (!TableReadWholeFile(notePath, &note)) return false;
   std::map<std::string, std::vector<IniChange>> inis;
   std::vector<std::string> moved;
+  auto stageable = [](const std::string& name) {
+    for (const char* known : kStageable)
+      if (name == known) return true;
+    return false;
+  };
   for (const std::string& line : SplitLines(note)) {
     std::vector<std::string> part = SplitText(line, "\t");
-    if (part.size() == 2 && part[0] == "T") {
+    // Only the folder's own tables and its layout ini: a damaged note moves nothing else.
+    if (part.size() == 2 && part[0] == "T" && stageable(part[1])) {
       const std::string target = In(hrFolder, part[1]);
       // Nothing has opened the table since the note was written: no log of it can be pending.
       TableRemoveFile(target + ".wal");
@@ -59,7 +66,7 @@ bool FinishTableSwap(const std::string& hrFolder) {
           !TableRenameReplace(target + kStagedSuffix, target))
         return false;
       moved.push_back(target);
-    } else if (part.size() >= 4 && part[0] == "I") {
+    } else if (part.size() >= 4 && part[0] == "I" && part[1] == kIniName) {
       inis[part[1]].push_back({part[2], part[3], part.size() > 4 ? part[4] : std::string()});
     }
   }

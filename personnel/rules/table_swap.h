@@ -27,9 +27,10 @@ struct TableMove {
   std::string targetName;  // file name in the personnel folder: "hmc.edb"
 };
 
-// Stages the tables, writes the note and finishes. False when nothing was committed (the old
-// files and keys stand; no staged file stays) or when finishing failed after the commit (then
-// `committed` is set and the next FinishTableSwap completes it).
+// Stages the tables, writes the note and finishes. Targets are hmc, rsbm and rssz (.edb) and
+// the ini is the folder's dycc.ini; the note of a finished swap is read back only for those. False
+// when nothing was committed (the old files and keys stand; no staged file stays) or when finishing
+// failed after the commit (then `committed` is set and the next FinishTableSwap completes it).
 bool SwapTables(const std::string& hrFolder, const std::vector<TableMove>& moves,
                 const std::string& iniName, const std::vector<IniChange>& changes,
                 bool* committed = nullptr);

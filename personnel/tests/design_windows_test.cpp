@@ -40,6 +40,25 @@ TEST_F(PersonnelTest, FieldDesignSaveRebuildsTheRosterAndItsColumns) {
     Grid& grid = w.DesignGrid();
     EXPECT_EQ(grid.RowCount(), 26);
     EXPECT_EQ(w.Form()["条款列表框"].ItemCount(), 4);
+    // Names checked as they are typed: another row's name gives the old text back, a fixed
+    // name is reported and stays (the save refuses it later).
+    grid.SetCurrentCell(1, 0);
+    ASSERT_TRUE(grid.BeginEdit(L"文化程度", true));
+    grid.EndEdit(true);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("栏目名称重复，请修改")}));
+    EXPECT_EQ(U(grid.CellText(1, 0)), U("在职职位"));
+    grid.SetCurrentCell(1, 0);
+    ASSERT_TRUE(grid.BeginEdit(L"档案编号", true));
+    grid.EndEdit(true);
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(U(grid.CellText(1, 0)), U("档案编号"));
+    grid.SetCellText(1, 0, "在职职位");
+    // A clause set to its own text is a duplicate too.
+    w.Form()["条款列表框"].SetSelected(0);
+    w.Form()["编辑框2"].SetText("个人简历");
+    Press(w.Form()["按钮5"]);
+    EXPECT_EQ(boxes.size(), 3u);
+    boxes.clear();
     // A bad row is refused at the save and nothing is written.
     grid.SetCurrentCell(3, 0);
     Press(w.Form()["按钮1"]);
@@ -59,9 +78,14 @@ TEST_F(PersonnelTest, FieldDesignSaveRebuildsTheRosterAndItsColumns) {
     Press(w.Form()["保存按钮"]);
     w.Form().Close();
   });
+  // The roster shows a query result when the design is saved.
+  PersonnelState().viewMode = 2;
+  roster.SetQueryText("性别：女");
   ClickControl(roster.Form().Hwnd(), *roster.Objects().buttons[0]);
   SetFieldDesignShownHook(nullptr);
   ASSERT_TRUE(ran);
+  EXPECT_EQ(PersonnelState().viewMode, 1);  // back to the whole roster, in the new columns
+  EXPECT_EQ(roster.Objects().queryLabel->LabelText(), "");
   EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("保存成功！")}));
   const FieldTable& table = PersonnelState().fieldTable;
   ASSERT_EQ(table.size(), 36u);

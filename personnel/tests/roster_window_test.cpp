@@ -1,8 +1,11 @@
 // The roster window on the demonstration roster: opening, deleting, printing, a lock.
 #include <gtest/gtest.h>
 
+#include "core/text/ini.h"
+#include "core/text/text.h"
 #include "personnel/rules/roster_view.h"
 #include "personnel/tests/personnel_fixture.h"
+#include "print_services/page_settings_dialog.h"
 #include "report/tests/file_printer.h"
 
 namespace kelvra::personneltest {
@@ -100,6 +103,76 @@ TEST_F(PersonnelTest, PrintGoesToThePrinterWithThePageSettings) {
   ASSERT_TRUE(ReadWholeFile(out, &ps, nullptr));
   EXPECT_EQ(ps.rfind("%!PS", 0), 0u);
   EXPECT_NE(ps.find("%%Page: 1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kelvra::personneltest
+
+namespace kelvra::personneltest {
+namespace {
+
+TEST_F(PersonnelTest, SkinButtonStoresAFullPathAndPageSettingsAreReadAgain) {
+  RosterWindow& w = OpenRoster();
+  HWND hwnd = w.Form().Hwnd();
+  int skinId = 0;
+  for (int id = 1; id < 500 && !skinId; ++id)
+    if (w.Objects().skinWindow->GetCaptionButtonIdByControl(id) == 64) skinId = id;
+  ASSERT_NE(skinId, 0);
+  w.OnRosterWindowNotify(hwnd, skinId, nullptr, 1);
+  const std::string stored = ReadIniText(ProgramPath("dycc.ini"), "皮肤", "子窗", "");
+  EXPECT_EQ(stored.rfind(folder + "\\skin\\bk\\", 0), 0u) << U(stored);
+  EXPECT_TRUE(EndsWithText(stored, ".jpg"));
+
+  // Twelve stored values are cut to ten once the page-settings dialog has closed.
+  WriteIniText(Files().LayoutIniPath(), "花名册", "边距文本", "1,2,3,4,5,6,1,A4,21.0,29.7,11,12");
+  PrintSettingsTestHooks hooks;
+  bool opened = false;
+  hooks.onOpen = [&](HWND dialog) {
+    opened = true;
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kPsExit, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, kPsExit)));
+  };
+  SetPrintSettingsTestHooks(hooks);
+  ClickControl(hwnd, *w.Objects().imageButtons[4]);
+  SetPrintSettingsTestHooks({});
+  EXPECT_TRUE(opened);
+  const std::vector<std::string>& settings = PersonnelState().pageSettings;
+  ASSERT_EQ(settings.size(), 10u);
+  EXPECT_EQ(settings[0], "1");
+  EXPECT_EQ(settings[9], "29.7");
+}
+
+}  // namespace
+}  // namespace kelvra::personneltest
+
+namespace kelvra::personneltest {
+namespace {
+
+TEST_F(PersonnelTest, RecordCardCommandsReachTheirHooks) {
+  std::vector<int> opened, shown;
+  bool cardOpen = false;
+  PersonnelWindowHooks().openRecordCard = [&](HWND, int addMode) {
+    opened.push_back(addMode);
+    cardOpen = true;
+  };
+  PersonnelWindowHooks().recordCardOpen = [&] { return cardOpen; };
+  PersonnelWindowHooks().showRecordRow = [&](HWND, int row) { shown.push_back(row); };
+  RosterWindow& w = OpenRoster();
+  SkinImageButton& add = *w.Objects().imageButtons[0];
+  ClickControl(w.Form().Hwnd(), add);
+  EXPECT_EQ(PersonnelState().editorAddMode, 1);
+  cardOpen = false;
+  // A double click on a row opens the card on it; with the card open a new selection shows there.
+  RECT row = w.Viewer().RowRect(3);
+  const LPARAM at = MAKELPARAM((row.left + row.right) / 2, (row.top + row.bottom) / 2);
+  SendMessageW(w.Viewer().Window(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  EXPECT_EQ(opened, std::vector<int>({1, 0}));
+  EXPECT_EQ(PersonnelState().editorAddMode, 0);
+  RECT next = w.Viewer().RowRect(5);
+  SendMessageW(w.Viewer().Window(), WM_LBUTTONDOWN, MK_LBUTTON,
+               MAKELPARAM((next.left + next.right) / 2, (next.top + next.bottom) / 2));
+  EXPECT_EQ(shown, std::vector<int>({5}));
+  PersonnelWindowHooks() = PersonnelHooks{};
 }
 
 }  // namespace

@@ -103,6 +103,8 @@ void BuildReportColumns(Report& report, const std::vector<std::vector<std::strin
     c.title.font.bold = true;
     c.title.fontSet = true;
     c.content.align = kAlignMiddleCenter;
+    // The cells' own flag: a text wider than its column is drawn smaller, never cut.
+    c.title.shrinkToFit = c.content.shrinkToFit = true;
     if (highlight == 1 && r < 2) {
       c.content.font = g.font;
       c.content.font.bold = true;

@@ -2,11 +2,11 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <vector>
 
+#include "core/files/atomic_file.h"
+#include "core/files/files.h"
 #include "core/text/text.h"
 #include "core/text/text_convert.h"
 
@@ -750,20 +750,18 @@ bool LoadReportFromText(Report& report, std::string_view text, std::string* erro
 
 bool LoadReportFromFile(Report& report, const std::string& path, std::string* error) {
   report.Reset();
-  std::filesystem::path p(GbkToUtf16(path));
-  std::error_code ec;
-  auto size = std::filesystem::file_size(p, ec);
-  if (ec) {
+  // The file helpers take the program's path texts, "\" separators and all, on every platform.
+  const int64_t size = FileSize(path);
+  if (size < 0) {
     if (error) *error = "cannot read the definition file";
     return false;
   }
-  if (size > kMaxReportDefinitionBytes) {
+  if (static_cast<uint64_t>(size) > kMaxReportDefinitionBytes) {
     if (error) *error = "definition too large";
     return false;
   }
-  std::ifstream in(p, std::ios::binary);
-  std::string text(static_cast<size_t>(size), '\0');
-  if (!in || !in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
+  std::string text;
+  if (!ReadWholeFile(path, &text, nullptr)) {
     if (error) *error = "cannot read the definition file";
     return false;
   }

@@ -217,6 +217,7 @@ double LayOutColumnTitle(const Report& report, double x, double y, ReportLayout&
       it.foreColor = g.cell.foreColor;
       it.backColor = g.cell.backColor;
       it.border = grid->showLines;
+      it.borderColor = grid->lineColor;
       out.push_back(std::move(it));
     }
   }
@@ -236,6 +237,7 @@ double LayOutColumnTitle(const Report& report, double x, double y, ReportLayout&
     it.foreColor = c.title.foreColor;
     it.backColor = c.title.backColor;
     it.border = grid->showLines;
+    it.borderColor = grid->lineColor;
     it.shrinkToFit = c.title.shrinkToFit;
     out.push_back(std::move(it));
   }
@@ -278,6 +280,7 @@ double LayOutDetailRow(const Report& report, int record, double x, double y, Rep
     it.foreColor = c.content.foreColor;
     it.backColor = c.content.backColor;
     it.border = grid->showLines;
+    it.borderColor = grid->lineColor;
     it.shrinkToFit = c.content.shrinkToFit;
     int f = layout.rowCacheField[i];
     if (record >= 0 && f >= 0) {

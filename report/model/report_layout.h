@@ -44,6 +44,7 @@ struct LaidItem {
   uint32_t foreColor = kReportBlack;
   uint32_t backColor = kReportNoColor;
   bool border = false;
+  uint32_t borderColor = kReportBlack;  // the border of a text item (grid cells: the grid's lines)
   bool wordWrap = false;
   bool vertical = false;
   bool shrinkToFit = false;

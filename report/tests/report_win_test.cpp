@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -165,6 +168,73 @@ TEST(ReportPages, ThreePageListImages) {
   EXPECT_NE(footer(p1).find('1'), std::string::npos);
   EXPECT_NE(footer(p1), footer(p2));
   EXPECT_NE(footer(p2), footer(p3));
+}
+
+// The ink of a cell's text: its box inside the cell, borders left out.
+struct Ink {
+  int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+  bool any() const { return right >= 0; }
+  double aspect() const { return double(right - left + 1) / double(bottom - top + 1); }
+};
+Ink InkIn(Gdiplus::Bitmap& b, double x, double y, double w, double h, int* firstRow = nullptr) {
+  // Two pixels in from each border line (lines are antialiased over two pixel rows).
+  const int x0 = Px(x) + 2, x1 = Px(x + w) - 2, y0 = Px(y) + 2, y1 = Px(y + h) - 2;
+  Ink ink;
+  for (int yy = y0; yy <= y1; ++yy)
+    for (int xx = x0; xx <= x1; ++xx)
+      if (Dark(b, xx, yy)) {
+        ink.left = std::min(ink.left, xx), ink.right = std::max(ink.right, xx);
+        ink.top = std::min(ink.top, yy), ink.bottom = std::max(ink.bottom, yy);
+      }
+  if (firstRow) *firstRow = y0;
+  return ink;
+}
+
+// Column titles and bold cells whose text is wider than the width the field table gives are
+// drawn smaller and whole, and a title at the top of its cell keeps its upper strokes.
+TEST(ReportPages, TitlesAndCellsFitTheirColumns) {
+  ASSERT_TRUE(EnsureReportGdiplus());
+  auto render = [](const std::vector<std::vector<std::string>>& columns, ReportLayout* layout) {
+    ListSink sink;
+    sink.rows = People(3);
+    Report r;
+    PrepareReport(r, &sink);
+    auto settings = NormalizePageSettings(kDefaultPageSettingsText);
+    ApplyPrinterSettings(r, settings);
+    BuildReportHeaders(r, "职工花名册", "", "", "", settings);
+    BuildReportColumns(r, columns, 1);
+    r.Generate();
+    *layout = LayOutReport(r);
+    return RenderReportPage(*layout, 0);
+  };
+  ReportLayout narrow, wide;
+  auto n = render({{"档案编号", "10"}, {"姓名", "7"}, {"部门", "12"}}, &narrow);
+  auto w = render({{"档案编号", "40"}, {"姓名", "40"}, {"部门", "40"}}, &wide);
+  ASSERT_TRUE(n && w);
+  SaveReportPageImage(narrow, 0, WinPath(OutDir() + "/narrow_columns.png"));
+  auto title = [](const ReportLayout& l, const std::string& text) {
+    for (const LaidItem& it : l.pages[0].items)
+      if (it.role == LaidRole::kColumnTitle && it.text == text) return it;
+    ADD_FAILURE() << "no title " << text;
+    return LaidItem{};
+  };
+  for (const char* text : {"档案编号", "姓名", "部门"}) {
+    const LaidItem a = title(narrow, text), b = title(wide, text);
+    int firstRow = 0;
+    const Ink in = InkIn(*n, a.x, a.y, a.w, a.h, &firstRow), whole = InkIn(*w, b.x, b.y, b.w, b.h);
+    ASSERT_TRUE(in.any() && whole.any()) << text;
+    // Every character is there: the text keeps the shape it has in a wide column.
+    EXPECT_NEAR(in.aspect(), whole.aspect(), whole.aspect() * 0.15) << text;
+    // Its upper strokes are inside the cell, below the border.
+    EXPECT_GT(in.top, firstRow) << text;
+  }
+  // The first data row's bold 姓名 cell, "职工1", in its 38-pixel column.
+  const LaidItem a = title(narrow, "姓名"), b = title(wide, "姓名");
+  const LaidRow& rn = narrow.pages[0].rows.at(0);
+  const LaidRow& rw = wide.pages[0].rows.at(0);
+  const Ink in = InkIn(*n, a.x, rn.y, a.w, rn.h), whole = InkIn(*w, b.x, rw.y, b.w, rw.h);
+  ASSERT_TRUE(in.any() && whole.any());
+  EXPECT_NEAR(in.aspect(), whole.aspect(), whole.aspect() * 0.15);
 }
 
 TEST(ReportPages, RefusesPagesThatDoNotExist) {

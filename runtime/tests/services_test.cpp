@@ -4,6 +4,8 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -126,6 +128,75 @@ TEST(ServicesTest, InputBoxTakesTypedTextAndCancels) {
   WhenWindow(L"KelvraRuntimeWindow", "关闭", [&](HWND box) { PostMessageW(box, WM_CLOSE, 0, 0); });
   r = InputBox(owner->Hwnd(), "x", "关闭", "y");
   EXPECT_FALSE(r.ok);
+}
+
+// The close button of a standard window's title bar: the cross of the title-bar glyph font,
+// not a stand-in letter. A cross is the same mirrored left to right and top to bottom and
+// reaches all four corners of its box; a letter is not and does not.
+TEST(ServicesTest, StandardDialogShowsAWholeCloseGlyph) {
+  auto owner = MakeOwner();
+  std::vector<uint32_t> pixels;
+  RECT box = {};
+  RECT button = {};
+  WhenWindow(L"KelvraRuntimeWindow", "修改密码", [&](HWND dialog) {
+    test::SaveShot(dialog, test::OutputFolder() + "\\standard_dialog.png");
+    // The close button sits at the right end of the title bar, right above the client area.
+    RECT client;
+    GetClientRect(dialog, &client);
+    POINT corner = {client.right, client.top};
+    ClientToScreen(dialog, &corner);
+    button = {corner.x - GetSystemMetrics(SM_CXSIZE), corner.y - GetSystemMetrics(SM_CYCAPTION),
+              corner.x, corner.y};
+    GetWindowRect(dialog, &box);
+    const int w = box.right - box.left, h = box.bottom - box.top;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi = {};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, dib);
+    BitBlt(mem, 0, 0, w, h, screen, box.left, box.top, SRCCOPY);
+    GdiFlush();
+    pixels.assign(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + w * h);
+    SelectObject(mem, old);
+    DeleteObject(dib);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
+  });
+  InputBox(owner->Hwnd(), "请输入修改密码", "修改密码", "", true);
+  ASSERT_FALSE(pixels.empty());
+  ASSERT_GT(button.right - button.left, 6) << "no close button reported";
+  const int w = box.right - box.left;
+  // The glyph: the dark pixels inside the button's face.
+  auto dark = [&](int x, int y) {
+    const uint32_t p = pixels[static_cast<size_t>(y) * w + x];
+    const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+    return (r * 3 + g * 6 + b) / 10 < 90;
+  };
+  int x0 = INT_MAX, y0 = INT_MAX, x1 = -1, y1 = -1;
+  // Three pixels in from the button's edges, past its raised frame.
+  for (int y = button.top - box.top + 3; y < button.bottom - box.top - 3; ++y)
+    for (int x = button.left - box.left + 3; x < button.right - box.left - 3; ++x)
+      if (dark(x, y)) {
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+      }
+  ASSERT_GE(x1, 0) << "the close button shows no glyph";
+  const int gw = x1 - x0 + 1, gh = y1 - y0 + 1;
+  EXPECT_GE(gw, 5);
+  EXPECT_GE(gh, 5);
+  int same = 0, all = 0;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) {
+      ++all;
+      same += dark(x, y) == dark(x1 - (x - x0), y) && dark(x, y) == dark(x, y1 - (y - y0));
+    }
+  EXPECT_GE(same * 10, all * 8) << "the glyph is not a cross (" << gw << "x" << gh << ")";
+  EXPECT_TRUE(dark(x0, y0) || dark(x0 + 1, y0) || dark(x0, y0 + 1));
+  EXPECT_TRUE(dark(x1, y1) || dark(x1 - 1, y1) || dark(x1, y1 - 1));
+  EXPECT_TRUE(dark(x1, y0) || dark(x1 - 1, y0) || dark(x1, y0 + 1));
+  EXPECT_TRUE(dark(x0, y1) || dark(x0 + 1, y1) || dark(x0, y1 - 1));
 }
 
 TEST(ServicesTest, FolderAndFileDialogs) {

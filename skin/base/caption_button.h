@@ -9,11 +9,12 @@
 
 namespace kelvra {
 
-// Words of the caption button after the base words.
+// The caption button's own integer fields as GetControlField / SetControlField number them
+// (after the base fields of ControlWord).
 enum CaptionButtonWord : int {
-  WordLastMessage = 12,
-  WordCaptionFadeAlpha = 13,
-  WordButtonId = 14,
+  WordLastMessage = 12,       // `lastMessage`: the last message the button handled
+  WordCaptionFadeAlpha = 13,  // `fadeAlpha`: the alpha the running fade-in has reached
+  WordButtonId = 14,          // `buttonId`: 4 close, 8 maximise/restore, 16 minimise, 32-256 user
 };
 
 enum class CaptionLook { Normal = 0, Hover = 1, Pressed = 2 };
@@ -27,11 +28,12 @@ class SkinCaptionButton : public SkinControl {
   ~SkinCaptionButton() override;
   std::unique_ptr<SkinControl> Copy() const override;
 
-  // Slot 30: registers the button in the window (client coordinates); the control id, 0 when
+  // Registers the button with that id in hwnd's skinned window at the rectangle (client
+  // coordinates), as a tab stop, and paints it when visible. Returns the control id, 0 when
   // the window is not attached by this module's kit.
   int32_t CreateCaptionButton(HWND hwnd, int32_t x, int32_t y, int32_t width, int32_t height,
                               int32_t buttonId, int32_t visible = 1);
-  // Slot 31.
+  // The button id given at creation (4 close, 8 maximise/restore, 16 minimise, 32-256 user).
   int32_t GetCaptionButtonId() const { return buttonId; }
 
   int32_t HandleMessage(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam, int32_t w,
@@ -44,8 +46,8 @@ class SkinCaptionButton : public SkinControl {
   int32_t buttonId = 0;
 
  private:
-  void Draw(HWND hwnd, int32_t w, int32_t c, int32_t standalone, CaptionLook look,
-            int32_t newAlpha, int32_t presentFirst, const RectF& r);
+  void Draw(HWND hwnd, int32_t w, int32_t c, int32_t standalone, CaptionLook look, int32_t newAlpha,
+            int32_t presentFirst, const RectF& r);
 };
 
 }  // namespace kelvra

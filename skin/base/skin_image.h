@@ -13,43 +13,56 @@ namespace kelvra {
 class SkinImage {
  public:
   SkinImage() = default;
-  virtual ~SkinImage();  // slot 0: DestroyImageObject
+  // DestroyImageObject: releases this object's share of the image (see ReleaseImage).
+  virtual ~SkinImage();
   SkinImage(const SkinImage&) = delete;
   SkinImage& operator=(const SkinImage&) = delete;
 
-  // Slot 1: a new object sharing this one's image; the image and its memory are released when
-  // the last object that shares them lets go of them.
+  // A new object that shares this one's image (no pixels are copied); the image and its memory
+  // are released when the last object that shares them lets go of them.
   std::unique_ptr<SkinImage> CopyImageObject() const;
 
-  // Slot 2: disposes the image, then releases its stream and frees the memory the stream reads,
-  // then the icon bitmap. A second release does nothing.
+  // Lets go of this object's share of the image. The last share disposes the image, then
+  // releases its stream and frees the memory the stream reads, then the icon bitmap. Afterwards
+  // the object holds no image; a second release does nothing.
   void ReleaseImage();
-  // Slot 3: decodes an image held in memory; 0 (and no memory kept) on failure.
+  // Releases the held image, then decodes an image in any format GDI+ reads from a copy of
+  // the bytes, which the image keeps reading. Returns the new image; nullptr, with no memory
+  // kept, when the bytes are empty or do not decode.
   GpImage* LoadImageFromBytes(const std::string& bytes);
   GpImage* LoadImageFromBytes(const std::vector<uint8_t>& bytes);
   GpImage* LoadImageFromBytes(const void* data, size_t size);
-  // Slot 4: path is GBK.
+  // Releases the held image, then loads the image file at the GBK path. Returns the new image,
+  // nullptr when the file is missing or does not decode.
   GpImage* LoadImageFromFile(const std::string& path);
-  // Slot 5: a new bitmap (GDI+ allocates the pixels unless `data` is given).
+  // Releases the held image, then holds a new bitmap of that size and pixel format; GDI+
+  // allocates the pixels unless `data` (rows of `stride` bytes, owned by the caller) is given.
+  // True when GDI+ made it.
   bool CreateImageBitmap(int width, int height, int stride = 0,
                          Gdiplus::PixelFormat format = PixelFormat32bppARGB, BYTE* data = nullptr);
-  // Slot 6: an icon's pixels with its alpha channel; the handle stays the caller's.
+  // Releases the held image, then holds a bitmap of the icon's pixels with their alpha channel
+  // (IconToBitmap). The icon handle stays the caller's. nullptr when the icon cannot be read.
   GpImage* LoadImageFromIcon(HICON icon);
-  // Slot 7: the handle stays the caller's.
+  // Releases the held image, then holds a GDI+ bitmap made from the GDI bitmap; the bitmap
+  // handle stays the caller's. nullptr when GDI+ refuses it.
   GpImage* LoadImageFromBitmap(HBITMAP bitmap);
-  // Slot 8.
+  // The held GDI+ image, nullptr when none.
   GpImage* GetImageHandle() const;
-  // Slot 9: takes the handle over without disposing the previous image (the next release
-  // disposes the new one).
+  // Holds `image` from now on (and so do the copies that share this object's image) without
+  // disposing the previous one; the last release disposes the new one.
   void SetImageHandle(GpImage* image);
-  // Slots 10-16.
+  // Width and height in pixels; 0 without an image.
   int GetImageWidth() const;
   int GetImageHeight() const;
+  // The ARGB colour of the pixel at (x, y); 0 without an image or outside it.
   uint32_t GetImagePixel(int x, int y) const;
+  // The number of frames along time (an animated GIF's frames); 0 without an image.
   int GetImageFrameCount() const;
   // Frame delays in hundredths of a second; false (and `delays` unchanged) without a delay item.
   bool GetImageFrameDelays(std::vector<int32_t>& delays) const;
+  // Makes frame `index` (0-based) the one that is drawn; false when GDI+ refuses.
   bool SelectImageFrame(int index);
+  // Rotates or flips the held image in place (a Gdiplus::RotateFlipType value).
   void RotateFlipImage(int type);
 
   // What the object holds (for tests and the container).

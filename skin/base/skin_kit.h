@@ -48,12 +48,20 @@ class SkinKit {
   GpFont* CreateFontByName(const std::string& name, float size, int style = 0);
 
   // ---- window table lookups (window index and control index are 1-based; 0 = none) ----
+  // The index of the attached window with that handle, 0 when the kit holds none.
   int32_t FindWindowIndex(HWND hwnd) const;
+  // 1 when w names a window of the table (and c a control of its list), else 0.
   int32_t CheckWindowIndex(int32_t w) const;
   int32_t CheckWindowIndex(int32_t w, int32_t c) const;
+  // The window object's integer field numbered n (WindowWord): the getter reads it (0 for an
+  // unknown window or number), the setter writes it and answers 1 when window w exists.
   int32_t GetWindowField(int32_t w, int n) const;
   int32_t SetWindowField(int32_t w, int n, int32_t value);
+  // The position of the control with that id in window w's list, 0 when it has none.
   int32_t FindControlIndex(int32_t w, int32_t id) const;
+  // The integer field numbered n (ControlWord and the class's own numbers) of control c of
+  // window w: the getter reads it (0 for an unknown control or number), the setter writes it and
+  // answers 1 when the control exists.
   int32_t GetControlField(int32_t w, int32_t c, int n) const;
   int32_t SetControlField(int32_t w, int32_t c, int n, int32_t value);
   // The record at window index w, or nullptr.
@@ -82,8 +90,8 @@ class SkinKit {
   // ---- paint pipeline ----
   void PaintBackgroundUnder(int32_t w, int32_t c, const RectF& r, int32_t presentFirst,
                             int32_t standalone);
-  void FinishControlPaint(int32_t w, int32_t c, const RectF& r, int32_t noFade,
-                          int32_t standalone, int32_t presentNow = 0, int32_t noPresent = 0);
+  void FinishControlPaint(int32_t w, int32_t c, const RectF& r, int32_t noFade, int32_t standalone,
+                          int32_t presentNow = 0, int32_t noPresent = 0);
   void PresentAreaBlended(int32_t w, const RectF& r, int32_t opacity);
   // SetTimer on the window; the default interval is DefaultTimerInterval.
   void StartControlTimer(HWND hwnd, uint32_t id, std::optional<int32_t> interval = std::nullopt);
@@ -139,7 +147,8 @@ std::string GetFontFamilyName(GpFont* font);
 // Registers a window class; true when the system gave an atom. Icon: resource 129 of the
 // program's module when none is given; cursor: the arrow when none is given.
 bool RegisterSkinWindowClass(WNDPROC proc, const wchar_t* name = kSkinWindowClassName,
-                             HICON icon = nullptr, UINT style = CS_DBLCLKS, HCURSOR cursor = nullptr);
+                             HICON icon = nullptr, UINT style = CS_DBLCLKS,
+                             HCURSOR cursor = nullptr);
 LRESULT CALLBACK SkinClassWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallDefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -9,25 +9,30 @@ namespace kelvra {
 class SkinStringFormat {
  public:
   SkinStringFormat() = default;
-  virtual ~SkinStringFormat();  // slot 0: DestroyStringFormat
+  // DestroyStringFormat: deletes the held format.
+  virtual ~SkinStringFormat();
   SkinStringFormat(const SkinStringFormat&) = delete;
   SkinStringFormat& operator=(const SkinStringFormat&) = delete;
 
-  // Slot 1: a second object with a format of its own equal to this one's (0 when none).
+  // A second object with a format of its own equal to this one's; it holds no format when this
+  // one holds none.
   std::unique_ptr<SkinStringFormat> CopyStringFormat() const;
-  // Slot 2: releases the held format; a second call releases nothing.
+  // Deletes the held format; afterwards the object holds none, and a second call does nothing.
   void DeleteStringFormat();
-  // Slot 3: a private copy of GDI+'s generic typographic format (that format itself is shared
-  // by every caller in the process, so it is never changed directly).
+  // Replaces the held format with a private copy of GDI+'s generic typographic format (that
+  // format itself is shared by every caller in the process, so it is never changed directly).
+  // Holds no format when GDI+ refuses.
   void CreateTypographicFormat();
-  // Slots 4-7: true when GDI+ answered Ok (false on an object that holds no format).
+  // Set the held format's horizontal alignment (Gdiplus::StringAlignment), trimming
+  // (Gdiplus::StringTrimming), hotkey-prefix handling (Gdiplus::HotkeyPrefix) and format flags.
+  // True when GDI+ answered Ok; false on an object that holds no format.
   bool SetFormatAlign(int alignment);
   bool SetFormatTrimming(int trimming);
   bool SetFormatHotkeyPrefix(int prefix);
   bool SetFormatFlags(int flags);
-  // Slot 8: 0 when GDI+ refuses.
+  // The held format's horizontal alignment; 0 (near) when GDI+ refuses or there is no format.
   int GetFormatAlign() const;
-  // Slot 9.
+  // The held GDI+ format, nullptr when none.
   GpStringFormat* GetFormatHandle() const { return format_; }
 
  private:

@@ -21,36 +21,36 @@ class SkinKit;
 
 // One entry of a window's control list.
 struct ControlRecord {
-  HWND hwnd = nullptr;           // the parent window, as passed to RegisterControl
-  RectF rect;                    // the window's own copy of the control's rectangle
-  int32_t controlId = 0;         // unique within the window
-  SkinControl* control = nullptr;  // the control object: message procedure, method lookup, words
-  int32_t kind = 0;              // SkinControlKind
-  int32_t visible = 0;           // bit 0 set = painted, hit-tested and sent ordinary messages
-  int32_t tabStop = 0;           // 1 = takes a left press, the capture and the Tab focus
+  HWND hwnd = nullptr;             // the parent window, as passed to RegisterControl
+  RectF rect;                      // the window's own copy of the control's rectangle
+  int32_t controlId = 0;           // unique within the window
+  SkinControl* control = nullptr;  // the control object: message procedure, operations, fields
+  int32_t kind = 0;                // SkinControlKind
+  int32_t visible = 0;             // bit 0 set = painted, hit-tested and sent ordinary messages
+  int32_t tabStop = 0;             // 1 = takes a left press, the capture and the Tab focus
 };
 
-// Numbers of the window object's integer words, as GetWindowField / SetWindowField take them.
-// Word 0 is the method table; handles and owned members are typed members only (words 11-16
-// the drawing surfaces' bitmaps, 17 the tooltip window, 20-26 the owned members): by number
-// they read 0. The focus-cue flag is word 10 for every reader (base, container and controls).
+// The numbers under which SkinKit::GetWindowField / SetWindowField reach the window object's
+// integer fields (the controls and the kit read the window's state this way). Handles, images
+// and owned members are reached only as typed members; any other number reads 0 and writes
+// nothing.
 enum WindowWord : int {
-  WordWindowIndex = 2,
-  WordFocusedControl = 3,
-  WordHoveredControl = 4,
-  WordPressedControl = 5,
-  WordRedrawLock = 6,
-  WordThemeColour = 7,
-  WordMouseCaptured = 8,
-  WordCornerRadius = 9,
-  WordFocusCues = 10,
-  WordFadeAlpha = 18,
-  WordCaptionButtonBits = 19,
-  WordCloseAnimation = 27,
-  WordResizeLocked = 28,
-  WordDragLocked = 29,
-  WordEdgeBands = 30,
-  WordLeaveTracking = 48,
+  WordWindowIndex = 2,         // `windowIndex`: the window's 1-based place in the window table
+  WordFocusedControl = 3,      // `focusedControl`: position of the focused control, 0 = none
+  WordHoveredControl = 4,      // `hoveredControl`: position of the control under the mouse
+  WordPressedControl = 5,      // `pressedControl`: position of the control holding the capture
+  WordRedrawLock = 6,          // `redrawLock`: 1 while no control repaints or area recomposes
+  WordThemeColour = 7,         // `themeColour`: the window's theme colour as a COLORREF
+  WordMouseCaptured = 8,       // `mouseCaptured`: 1 while a control holds the mouse capture
+  WordCornerRadius = 9,        // `cornerRadius`: 1 no frame, 0 square, other values rounded
+  WordFocusCues = 10,          // `focusCues`: 1 after the focus moved by Tab (focus frame shown)
+  WordFadeAlpha = 18,          // `fadeAlpha`: the alpha the window's fade-in has reached
+  WordCaptionButtonBits = 19,  // `captionButtonBits`: the caption parts (kCaption*Bit)
+  WordCloseAnimation = 27,     // `closeAnimation`: the close animation style, 0 = none
+  WordResizeLocked = 28,       // `resizeLocked`: 1 when the border does not resize the window
+  WordDragLocked = 29,         // `dragLocked`: bit 0 set when the window does not move by drag
+  WordEdgeBands = 30,          // `edgeBands`: 1 when the background image fades into the theme
+  WordLeaveTracking = 48,      // `leaveTracking`: 1 while the mouse-leave tracking is on
 };
 
 // A mnemonic entry of a window: Alt + key clicks the control with that id.
@@ -67,7 +67,8 @@ class SkinWindowObject {
   SkinWindowObject(const SkinWindowObject&) = delete;
   SkinWindowObject& operator=(const SkinWindowObject&) = delete;
 
-  // Integer words by number (WindowWord); 0 / false for a number that is no integer word.
+  // The integer field under number n (WindowWord); 0 / false for a number that names no
+  // integer field.
   int32_t GetWord(int n) const;
   bool SetWord(int n, int32_t value);
 
@@ -76,11 +77,11 @@ class SkinWindowObject {
   int32_t focusedControl = 0;
   int32_t hoveredControl = 0;
   int32_t pressedControl = 0;
-  int32_t redrawLock = 0;       // 1: no control repaint and no area recomposition
-  uint32_t themeColour = 0;     // COLORREF
+  int32_t redrawLock = 0;    // 1: no control repaint and no area recomposition
+  uint32_t themeColour = 0;  // COLORREF
   int32_t mouseCaptured = 0;
-  int32_t cornerRadius = 5;     // 1 no frame, 0 square frame, other values rounded
-  int32_t focusCues = 0;        // 1 after the focus moved by Tab
+  int32_t cornerRadius = 5;  // 1 no frame, 0 square frame, other values rounded
+  int32_t focusCues = 0;     // 1 after the focus moved by Tab
   HBITMAP composeBitmap = nullptr;
   HBITMAP backgroundBitmap = nullptr;
   HBITMAP layeredBitmap = nullptr;
@@ -108,14 +109,14 @@ struct WindowRecord {
   RectI rect;                     // screen rectangle from GetWindowRect
   WNDPROC procAddress = nullptr;  // the installed window procedure
   SkinWindowObject* objectRef = nullptr;
-  int32_t drawOption = 1;         // control-fade option: nonzero = controls fade their new looks in
+  int32_t drawOption = 1;  // control-fade option: nonzero = controls fade their new looks in
   int32_t styleValue = 0;
-  int32_t alpha = -1;             // -1 ordinary window, else the layered window's alpha
+  int32_t alpha = -1;  // -1 ordinary window, else the layered window's alpha
   HWND hwnd = nullptr;
   HDC windowDc = nullptr;
   HDC layeredDc = nullptr;
   HDC backgroundDc = nullptr;
-  HDC composeDc = nullptr;        // the back buffer
+  HDC composeDc = nullptr;  // the back buffer
   GpGraphics* layeredGraphics = nullptr;
   GpGraphics* backgroundGraphics = nullptr;
   GpGraphics* composeGraphics = nullptr;

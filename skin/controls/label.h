@@ -14,26 +14,22 @@ namespace kelvra {
 class SkinLabel : public SkinControl {
  public:
   explicit SkinLabel(SkinKit& kit) : SkinControl(kit) {}
-  ~SkinLabel() override = default;  // DestroyLabel (the font goes with message 2)
+  ~SkinLabel() override = default;  // DestroyLabel (the font is deleted on WM_DESTROY)
   std::unique_ptr<SkinControl> Copy() const override;  // CopyLabel
 
   int32_t HandleMessage(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam, int32_t w,
                         int32_t c, int32_t standalone) override;  // HandleLabelMessage
 
   // The control id, 0 when the window has no skinned container of this kit.
-  int32_t CreateLabel(HWND window, const std::string& text, int32_t x, int32_t y, int32_t width,
-                      int32_t height, std::optional<uint32_t> textColour = {},
-                      std::optional<int32_t> gradientMode = {},
-                      std::optional<int64_t> gradientStart = {},
-                      std::optional<int64_t> gradientEnd = {},
-                      std::optional<std::string> fontFamily = {},
-                      std::optional<int32_t> fontSize = {}, std::optional<int32_t> fontStyle = {},
-                      std::optional<int32_t> textFormat = {},
-                      std::optional<int32_t> formatFlags = {},
-                      std::optional<int32_t> trimming = {},
-                      std::optional<int32_t> hotkeyPrefix = {},
-                      std::optional<int32_t> textEffect = {},
-                      std::optional<uint32_t> frameStyle = {}, std::optional<int32_t> visible = {});
+  int32_t CreateLabel(
+      HWND window, const std::string& text, int32_t x, int32_t y, int32_t width, int32_t height,
+      std::optional<uint32_t> textColour = {}, std::optional<int32_t> gradientMode = {},
+      std::optional<int64_t> gradientStart = {}, std::optional<int64_t> gradientEnd = {},
+      std::optional<std::string> fontFamily = {}, std::optional<int32_t> fontSize = {},
+      std::optional<int32_t> fontStyle = {}, std::optional<int32_t> textFormat = {},
+      std::optional<int32_t> formatFlags = {}, std::optional<int32_t> trimming = {},
+      std::optional<int32_t> hotkeyPrefix = {}, std::optional<int32_t> textEffect = {},
+      std::optional<uint32_t> frameStyle = {}, std::optional<int32_t> visible = {});
   std::string LabelText(std::optional<std::string> text = std::nullopt);
   void SetLabelTextColour(uint32_t argb);
   int32_t LabelAutoContrast(std::optional<int32_t> flag = std::nullopt);

@@ -36,12 +36,14 @@ enum ListRowState : int32_t { RowNormal = 0, RowHover = 1, RowPressed = 2, RowSe
 class SkinListView : public SkinControl {
  public:
   explicit SkinListView(SkinKit& kit);
-  ~SkinListView() override;  // DestroyListView
+  ~SkinListView() override;                            // DestroyListView
   std::unique_ptr<SkinControl> Copy() const override;  // CopyListView
 
   int32_t HandleMessage(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam, int32_t w,
                         int32_t c, int32_t standalone) override;  // HandleListViewMessage
-  SkinSubroutine OwnMethod(int n) override;  // 2 ScrollListHorizontally, 3 ScrollListVertically
+  // Own operations 2 ScrollListHorizontally and 3 ScrollListVertically (argument 2: the scroll
+  // position); the two embedded scroll bars call them as their change handlers.
+  SkinSubroutine OwnMethod(int n) override;
 
   // ---- painting ----
   void ScrollListHorizontally(int32_t position);
@@ -55,25 +57,20 @@ class SkinListView : public SkinControl {
   int32_t GetListRowRect(int32_t row, RectF* out = nullptr) const;
 
   // ---- creation, columns, rows ----
-  int32_t CreateListView(HWND window, int32_t x, int32_t y, int32_t width, int32_t height,
-                         std::optional<uint32_t> textColour = {},
-                         std::optional<uint32_t> backgroundColour = {},
-                         std::optional<uint32_t> alternateColour = {},
-                         std::optional<uint32_t> headerColour = {},
-                         std::optional<uint32_t> hoverColour = {},
-                         std::optional<uint32_t> selectedColour = {},
-                         std::optional<std::string> fontFamily = {},
-                         std::optional<int32_t> fontSize = {},
-                         std::optional<int32_t> fontStyle = {},
-                         std::optional<int32_t> textEffect = {},
-                         std::optional<uint32_t> frameStyle = {},
-                         std::optional<int32_t> visible = {});
+  int32_t CreateListView(
+      HWND window, int32_t x, int32_t y, int32_t width, int32_t height,
+      std::optional<uint32_t> textColour = {}, std::optional<uint32_t> backgroundColour = {},
+      std::optional<uint32_t> alternateColour = {}, std::optional<uint32_t> headerColour = {},
+      std::optional<uint32_t> hoverColour = {}, std::optional<uint32_t> selectedColour = {},
+      std::optional<std::string> fontFamily = {}, std::optional<int32_t> fontSize = {},
+      std::optional<int32_t> fontStyle = {}, std::optional<int32_t> textEffect = {},
+      std::optional<uint32_t> frameStyle = {}, std::optional<int32_t> visible = {});
   void SetListStyle(std::optional<int32_t> contentHidden = {},
                     std::optional<int32_t> headerHidden = {},
                     std::optional<int32_t> headerImageList = {},
                     std::optional<int32_t> cellImageList = {},
-                    std::optional<int32_t> gridLines = {},
-                    std::optional<uint32_t> gridColour = {}, std::optional<int32_t> unused = {});
+                    std::optional<int32_t> gridLines = {}, std::optional<uint32_t> gridColour = {},
+                    std::optional<int32_t> unused = {});
   int32_t InsertListColumn(std::optional<int32_t> position, const std::string& caption,
                            std::optional<int32_t> width = {}, std::optional<int32_t> alignment = {},
                            std::optional<int32_t> image = {},
@@ -90,7 +87,8 @@ class SkinListView : public SkinControl {
   int32_t DeleteListRow(int32_t row);
   void ClearListRows();
   int32_t GetListRowCount() const { return static_cast<int32_t>(rows.size()); }
-  std::string ListCellText(int32_t row, int32_t column, std::optional<std::string> text = std::nullopt);
+  std::string ListCellText(int32_t row, int32_t column,
+                           std::optional<std::string> text = std::nullopt);
   int32_t ListCellImage(int32_t row, int32_t column, std::optional<int32_t> image = std::nullopt);
   int32_t ListRowData(int32_t row, std::optional<int32_t> value = std::nullopt);
   int32_t FindListRowByData(std::optional<int32_t> start, int32_t value) const;
@@ -108,7 +106,8 @@ class SkinListView : public SkinControl {
   int32_t IsListRowSelected(int32_t row) const;
   SkinSubroutine SetListClickHandler(SkinSubroutine handler);
   SkinSubroutine SetListRightClickHandler(SkinSubroutine handler);
-  int32_t IsListPositionValid(std::optional<int32_t> row = {}, std::optional<int32_t> column = {}) const;
+  int32_t IsListPositionValid(std::optional<int32_t> row = {},
+                              std::optional<int32_t> column = {}) const;
   int32_t FindListSelectionIndex(int32_t row, int32_t* position = nullptr) const;
   int32_t SetListRowState(int32_t row, std::optional<int32_t> state = std::nullopt);
 

@@ -20,8 +20,14 @@ enum PushButtonLook : int32_t {
   LookFocused = 3,
 };
 
+// True for a caption colour (ARGB) light enough to need a dark face under it.
+bool IsLightCaption(uint32_t argb);
 // The five ARGB colours of a look: face wash, gradient top, gradient bottom, outer and inner frame.
-std::array<uint32_t, 5> PushButtonPalette(int32_t look);
+// A light caption gets a dark face; a dark caption the light one. Every look keeps its caption
+// readable (a contrast of at least 4.5:1) over the program's background pictures.
+std::array<uint32_t, 5> PushButtonPalette(int32_t look, bool lightCaption = false);
+// The caption colour of the disabled look.
+uint32_t DisabledCaptionColour(bool lightCaption);
 
 // Which look a paint or mouse message gives, and the fade alpha it starts from.
 struct LookChoice {
@@ -33,7 +39,7 @@ LookChoice ChoosePushButtonLook(uint32_t message, bool disabled, bool focused);
 class SkinPushButton : public SkinControl {
  public:
   explicit SkinPushButton(SkinKit& kit) : SkinControl(kit) {}
-  ~SkinPushButton() override = default;  // DestroyPushButton
+  ~SkinPushButton() override = default;                // DestroyPushButton
   std::unique_ptr<SkinControl> Copy() const override;  // CopyPushButton
 
   int32_t HandleMessage(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam, int32_t w,

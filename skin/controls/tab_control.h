@@ -36,12 +36,14 @@ void ComputeStripAndPage(const RectF& control, int32_t side, int32_t thickness, 
 class SkinTabControl : public SkinControl {
  public:
   explicit SkinTabControl(SkinKit& kit);
-  ~SkinTabControl() override;  // DestroyTabControl
+  ~SkinTabControl() override;                          // DestroyTabControl
   std::unique_ptr<SkinControl> Copy() const override;  // CopyTabControl
 
   int32_t HandleMessage(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam, int32_t w,
                         int32_t c, int32_t standalone) override;  // HandleTabControlMessage
-  SkinSubroutine OwnMethod(int n) override;  // 2 ScrollTabStrip
+  // Own operation 2 is ScrollTabStrip (argument 2: the scroll position); the strip's scroll bar
+  // calls it as its change handler.
+  SkinSubroutine OwnMethod(int n) override;
 
   // ---- layout and painting ----
   void ScrollTabStrip(int32_t position);
@@ -56,17 +58,13 @@ class SkinTabControl : public SkinControl {
   int32_t TabAtCursor(int32_t w);
   int32_t ShowTabMembers(int32_t n, int32_t show);
   // ---- operations ----
-  int32_t CreateTabControl(HWND window, int32_t x, int32_t y, int32_t width, int32_t height,
-                           std::optional<uint32_t> textColour = {},
-                           std::optional<uint32_t> pageColour = {},
-                           std::optional<uint32_t> frameColour = {},
-                           std::optional<std::string> fontFamily = {},
-                           std::optional<int32_t> fontSize = {},
-                           std::optional<int32_t> fontStyle = {},
-                           std::optional<int32_t> alignment = {},
-                           std::optional<int32_t> textEffect = {},
-                           std::optional<int32_t> rounded = {},
-                           std::optional<int32_t> visible = {});
+  int32_t CreateTabControl(
+      HWND window, int32_t x, int32_t y, int32_t width, int32_t height,
+      std::optional<uint32_t> textColour = {}, std::optional<uint32_t> pageColour = {},
+      std::optional<uint32_t> frameColour = {}, std::optional<std::string> fontFamily = {},
+      std::optional<int32_t> fontSize = {}, std::optional<int32_t> fontStyle = {},
+      std::optional<int32_t> alignment = {}, std::optional<int32_t> textEffect = {},
+      std::optional<int32_t> rounded = {}, std::optional<int32_t> visible = {});
   void SetTabStyle(std::optional<int32_t> side = {}, std::optional<int32_t> thickness = {},
                    std::optional<int32_t> gap = {}, std::optional<int32_t> imageList = {},
                    std::optional<uint32_t> normalFill = {}, std::optional<uint32_t> hoverFill = {},

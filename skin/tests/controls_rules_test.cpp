@@ -45,7 +45,14 @@ TEST(ControlRules, PushButtonLooksAndFadeSequences) {
   EXPECT_EQ(pressed[1], ColorToArgb(0, 60));
   EXPECT_EQ(pressed[2], ColorToArgb(0xFFFFFF, 0));
   EXPECT_EQ(PushButtonPalette(LookHover)[2], ColorToArgb(RGB(0, 136, 255), 110));
-  EXPECT_EQ(PushButtonPalette(LookDisabled)[0], ColorToArgb(RGB(96, 96, 96), 60));
+  // Light captions (white alpha 200) get a dark face in every look; dark ones the light face.
+  EXPECT_TRUE(IsLightCaption(ColorToArgb(0xFFFFFF, 200)));
+  EXPECT_FALSE(IsLightCaption(ColorToArgb(0, 210)));
+  EXPECT_FALSE(IsLightCaption(ColorToArgb(0xFFFFFF, 60)));
+  for (int32_t look : {LookDisabled, LookNormal, LookHover, LookPressed, LookFocused}) {
+    EXPECT_EQ(PushButtonPalette(look, true)[0] & 0xFFFFFF, 0u) << look;
+    EXPECT_GE(PushButtonPalette(look, true)[0] >> 24, 140u) << look;
+  }
 }
 
 TEST(ControlRules, ImageButtonLayoutAndLooks) {

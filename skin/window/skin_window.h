@@ -71,10 +71,14 @@ class WindowIconPicture : public SkinControl {
                         int32_t c, int32_t standalone) override;
 };
 
-// The value of SetCaptionButtonState: a flag (what 1), a tooltip text (what 2) or a rectangle
-// (what 3).
+// The value of SetCaptionButtonState: a disabled flag (what 1), a tooltip text (what 2) or a
+// new rectangle (what 3).
 using CaptionButtonValue = std::variant<int32_t, std::string, RectF>;
 
+// The object's code lies in three files: skin_window.cpp (creation, attach and detach, the
+// window procedure, size changes, properties), skin_window_input.cpp (mouse, hit test, border
+// resize, keyboard, Tab, mnemonics, wheel, focus) and skin_window_paint.cpp (surfaces,
+// background, full redraw, caption, control repaint, fades and close animations).
 class SkinWindow : public SkinWindowObject {
  public:
   explicit SkinWindow(SkinKit& kit);
@@ -83,47 +87,91 @@ class SkinWindow : public SkinWindowObject {
 
   SkinKit& Kit() const { return *kit_; }
 
-  // ---- creation, attach, detach ----
+  // ---- creation, attach, detach, window procedure ----
+  // Attaches the object to hwnd (letting go of an earlier attachment) with the background
+  // image (the bytes of a picture file) and the options, makes the tooltip window and draws
+  // the window.
   void CreateSkinWindow(HWND hwnd, const std::string& imageBytes,
                         const SkinWindowOptions& options = {});
+  // Enters the window into the kit's table, builds its drawing surfaces, installs the window
+  // procedure, makes the caption buttons and draws the window (alpha -1: opaque window).
   void AttachSkinWindow(HWND hwnd, int32_t styleValue, int32_t drawOption, int32_t alpha);
   static LRESULT CALLBACK SkinWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-  void HandleWindowMouse(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, int32_t* hit);
+  // Gives the window its previous procedure back, removes its controls and its table entry
+  // (the later windows move down one index) and releases the surfaces.
   void DetachSkinWindow(HWND hwnd);
+  // Detaches the window the object is attached to, if any.
+  void DetachAttachedWindow();
+  // WM_SIZE: rebuilds the surfaces at the new size, runs the size hook and redraws.
   void HandleWindowSize(HWND hwnd, int32_t width, int32_t height);
-  int32_t HandleWindowTimer(HWND hwnd, WPARAM id, LPARAM lParam);
+
+  // ---- input ----
+  // A mouse message after the border-resize check: capture and click of the pressed control,
+  // leave and enter of the control under the cursor, focus on a press, the caption drag. *hit
+  // receives the position of the control under the cursor (0 for the background).
+  void HandleWindowMouse(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, int32_t* hit);
+  // Keys go to the focused control after the key hooks; Enter and Space click it, Ctrl+Tab
+  // turns a tab control's page, Tab (on key up) moves the focus to the next tab stop.
   void HandleWindowKeyDown(HWND hwnd, WPARAM key, LPARAM lParam);
   void HandleWindowKeyUp(HWND hwnd, WPARAM key, LPARAM lParam);
+  // A UTF-16 character goes to the focused control as GBK bytes, one message per byte; the
+  // result is the control's (or the character hook's) answer to the last byte.
   int32_t HandleWindowChar(HWND hwnd, WPARAM code, LPARAM lParam);
+  // Alt + key clicks the visible, enabled control registered for that key.
   void HandleWindowSysKeyDown(HWND hwnd, WPARAM key, LPARAM lParam);
+  // MsgRegisterMnemonic: registers (key code nonzero) or removes (0) the control's mnemonic.
   int32_t HandleMnemonicMessage(WPARAM controlId, LPARAM keyCode);
+  // The wheel goes to the control under the pointer (lParam in screen coordinates).
   void HandleWindowWheel(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  // Over a border zone of a resizable, not maximised window: sets the sizing cursor and, on a
+  // left press, starts the size loop. 1 when the pointer is over a border zone (the message
+  // goes no further), else 0.
   int32_t HandleBorderResize(HWND hwnd, UINT message, LPARAM lParam);
+  // Gives the focus to an enabled tab-stop control; its position, 0 when it cannot take it.
+  int32_t FocusWindowControl(int32_t controlId);
 
   // ---- drawing ----
   // Full redraw; a colour of -1 counts as absent. 1 when drawn or the fade-in started.
   int32_t RedrawSkinWindow(const std::optional<std::string>& imageBytes = std::nullopt,
                            std::optional<int64_t> colour = std::nullopt, int32_t fadeIn = 0);
+  // Replaces the background image handle when one is given; returns the handle held.
   GpImage* WindowBackgroundImage(std::optional<GpImage*> image = std::nullopt);
+  // Draws the caption text into the back buffer (erase 1: over the cached background first;
+  // present 1: recomposes and shows the caption area).
   void DrawWindowCaption(const std::string& text, int32_t erase = 0, int32_t present = 0);
+  // Moves the caption buttons to their places for the current width.
   void LayoutCaptionButtons(int32_t inset);
-  void DetachAttachedWindow();
+  // Paints one visible control (by id) or every visible control of the window.
   void RepaintWindowControls(std::optional<int32_t> controlId = std::nullopt,
                              bool standalone = false);
+  // WM_TIMER: a tick of the window's fade-in, else a control's timer, which goes to that
+  // control unless the window is redrawing. Returns 0.
+  int32_t HandleWindowTimer(HWND hwnd, WPARAM id, LPARAM lParam);
+  // Shows the window from the back buffer, fading it in when animate is 1.
+  void ShowWindowWithFade(int32_t animate);
+  // The close animation style played on WM_CLOSE (0 none, 1 fade, 2 zoom, others wipes).
+  void SetCloseAnimation(int32_t style);
 
   // ---- properties ----
+  // The operations with an optional value store a given value and return the current one.
+  // Layered alpha (-1 for an opaque window, which keeps -1); a change redraws.
   int32_t WindowOpacity(std::optional<int32_t> alpha = std::nullopt);
+  // Background style: 0 draws the image at its own size (with the edge bands), 1 stretches it
+  // over the window; a change redraws.
   int32_t WindowStyleValue(std::optional<int32_t> value = std::nullopt);
+  // 1 no frame, 0 square, other values rounded; a change redraws unless redraw is 0.
   int32_t WindowCornerRadius(std::optional<int32_t> value = std::nullopt,
                              std::optional<int32_t> redraw = std::nullopt);
+  // Changes the caption button with that id (4 close, 8 maximise, 16 minimise, 32-256 user):
+  // what 1 disables or enables it, what 2 sets its tooltip, what 3 moves it. Returns 0.
   int32_t SetCaptionButtonState(int32_t buttonId, int32_t what, const CaptionButtonValue& value);
+  // The button id of the caption button with that control id, 0 when none.
   int32_t GetCaptionButtonIdByControl(int32_t controlId) const;
   // 1 when the border resizes the window.
   int32_t WindowResizable(std::optional<int32_t> resizable = std::nullopt);
+  // Bit 0 set: a press on the background does not move the window.
   int32_t WindowDragLocked(std::optional<int32_t> locked = std::nullopt);
-  int32_t FocusWindowControl(int32_t controlId);
-  void SetCloseAnimation(int32_t style);
-  void ShowWindowWithFade(int32_t animate);
+  // Whether the controls fade their new looks in (nonzero) or change at once.
   int32_t WindowDrawOption(std::optional<int32_t> value = std::nullopt);
 
   // ---- hooks ----

@@ -124,15 +124,6 @@ bool TableRenameReplace(const std::string& from, const std::string& to) {
 
 void TableSyncFolderOf(const std::string&) {}  // NTFS journals its folder entries
 
-bool TableReadWholeFile(const std::string& path, std::string* bytes, uint64_t limit) {
-  TableFileHandle f;
-  if (!f.Open(path, TableFileHandle::Mode::ReadOnly)) return false;
-  int64_t size = f.Size();
-  if (size < 0 || static_cast<uint64_t>(size) > limit) return false;
-  bytes->assign(static_cast<size_t>(size), '\0');
-  return size == 0 || f.ReadAt(0, bytes->data(), bytes->size());
-}
-
 bool TableWriteFileAtomic(const std::string& path, std::string_view bytes) {
   std::string tmp = path + ".tmp" + std::to_string(GetCurrentProcessId());
   {

@@ -195,6 +195,21 @@ TEST_F(RosterRebuild, AFullDiskAtAnyWriteLeavesOneWholeGeneration) {
   EXPECT_GT(succeededAt, 5);
 }
 
+TEST_F(RosterRebuild, ADamagedNoteMovesNothingOutsideThePersonnelTables) {
+  const std::string outside = folder.Path() + "\\outside.edb";
+  ASSERT_TRUE(WriteWholeFile(outside, "keep", nullptr));
+  ASSERT_TRUE(WriteWholeFile(outside + ".next", "evil", nullptr));
+  std::string table = Bytes(files.RosterPath());
+  ASSERT_TRUE(WriteWholeFile(files.hrFolder + "\\rsk.swap",
+                             "T\t..\\outside.edb\r\nI\t..\\x.ini\ta\tb\tc\r\ngarbage\r\n",
+                             nullptr));
+  EXPECT_TRUE(FinishRosterRebuild(files));
+  EXPECT_EQ(Bytes(outside), "keep");
+  EXPECT_FALSE(FileExists(folder.Path() + "\\x.ini"));
+  EXPECT_EQ(Bytes(files.RosterPath()), table);
+  EXPECT_FALSE(FileExists(files.hrFolder + "\\rsk.swap"));
+}
+
 #ifndef _WIN32
 TEST_F(RosterRebuild, AKillAtAnyWriteLeavesOneWholeGeneration) {
   ChangeDesign();

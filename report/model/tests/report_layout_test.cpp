@@ -133,6 +133,26 @@ TEST(ReportLayout, HiddenBandsAndColumns) {
   EXPECT_DOUBLE_EQ(VisibleColumnsWidth(r), 8);
 }
 
+TEST(ReportLayout, GridCellsAreRuledInTheGridsLineColour) {
+  Report r;
+  MakeList(r, 2);
+  r.DetailGrid().lineColor = ReportRgb(0, 153, 255);
+  r.DetailGrid().AddTitleGroup("人", "人员").columns = {0, 1};
+  ReportLayout l = LayOutReport(r);
+  int ruled = 0;
+  for (LaidRole role : {LaidRole::kColumnTitle, LaidRole::kDetail}) {
+    for (const LaidItem* it : Role(l.pages[0], role)) {
+      EXPECT_TRUE(it->border);
+      EXPECT_EQ(it->borderColor, ReportRgb(0, 153, 255));
+      ++ruled;
+    }
+  }
+  EXPECT_EQ(ruled, 4 + 6);  // a group cell, three titles, two rows of three cells
+  // Boxes of bands keep black borders.
+  for (const LaidItem* it : Role(l.pages[0], LaidRole::kReportHeader))
+    EXPECT_EQ(it->borderColor, kReportBlack);
+}
+
 TEST(ReportLayout, RepeatedHeadersAndTitlesOnce) {
   Report r;
   MakeList(r, 60);

@@ -1,0 +1,211 @@
+// What the files of the table store share (table_db.cpp and its neighbours): the paged view of a
+// table or memo file, the sequential writer of rebuilds, and the state of one open table. Not
+// for use outside core/table.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/table/table_crypto.h"
+#include "core/table/table_db.h"
+#include "core/table/table_format.h"
+#include "core/table/table_io.h"
+
+namespace kelvra {
+
+namespace table_store {
+
+constexpr size_t kCleanPageLimit = 512;  // pages kept for reading (2 MB per file)
+constexpr uint32_t kWalVersion = 1;
+constexpr uint32_t kIndexVersion = 1;
+constexpr uint64_t kMaxMemoBytes = 256ull << 20;
+
+// One write of a commit: bytes at an offset of the table file (0) or of the memo file (1).
+struct PhysWrite {
+  uint8_t file;
+  uint64_t offset;
+  std::string bytes;
+};
+
+// One file seen as a plain header followed by a stream of fixed-size pages. Enciphered files
+// keep each page sealed on disk (nonce, ciphertext, tag); plain files keep the bytes as they are.
+// Pages are cached; a miss reads a run of following pages in one call.
+struct PagedFile {
+  TableFileHandle file;
+  uint64_t headerSize = 0;
+  bool enciphered = false;
+  TablePageCipher* cipher = nullptr;
+  const uint8_t* salt = nullptr;
+  uint8_t fileId = 0;
+  uint64_t logical = 0;
+  uint64_t diskLogical = 0;
+  size_t dirty = 0;
+
+  size_t Payload() const {
+    return enciphered ? kTablePageSize - kTableNonceSize - kTableTagSize : kTablePageSize;
+  }
+  uint64_t PhysicalSizeFor(uint64_t logicalSize) const {
+    if (!enciphered) return headerSize + logicalSize;
+    uint64_t pages = (logicalSize + Payload() - 1) / Payload();
+    return headerSize + pages * kTablePageSize;
+  }
+  void Reset() {
+    pages_.clear();
+    dirty = 0;
+    last_ = nullptr;
+    lastK_ = UINT64_MAX;
+  }
+
+  bool Read(uint64_t off, void* buf, size_t n, std::string* err);
+  bool Write(uint64_t off, const void* data, size_t n, std::string* err);
+  // The writes that put the dirty pages on disk: changed byte ranges of plain pages, whole
+  // sealed pages of enciphered ones; neighbouring ranges are joined.
+  bool Collect(std::vector<PhysWrite>* out, std::string* err);
+  void AfterCommit();
+
+ private:
+  struct Page {
+    std::vector<uint8_t> data;
+    bool dirty = false;
+    uint32_t lo = 0, hi = 0;  // changed bytes of a dirty page
+  };
+  std::unordered_map<uint64_t, Page> pages_;
+  Page* last_ = nullptr;
+  uint64_t lastK_ = UINT64_MAX;
+  uint64_t nextExpected_ = UINT64_MAX;
+  static constexpr uint64_t kReadAhead = 16;
+
+  void Aad(uint64_t k, uint8_t* aad) const;
+  void Trim();
+  Page* GetPage(uint64_t k, std::string* err);
+};
+
+// Sequential writer of a new paged file (used by rebuilds).
+class StreamWriter {
+ public:
+  StreamWriter(TableFileHandle* f, uint64_t headerSize, bool enciphered, TablePageCipher* cipher,
+               const uint8_t* salt, uint8_t fileId);
+  bool Write(const void* data, size_t n);
+  bool Finish() { return fill_ == 0 || FlushPage(); }
+  uint64_t written() const { return written_; }
+
+ private:
+  bool FlushPage();
+  TableFileHandle* f_;
+  uint64_t headerSize_;
+  bool enciphered_;
+  TablePageCipher* cipher_;
+  const uint8_t* salt_;
+  uint8_t fileId_;
+  size_t payload_;
+  std::vector<uint8_t> page_;
+  size_t fill_ = 0;
+  uint64_t index_ = 0;
+  uint64_t written_ = 0;
+};
+
+// Order-preserving bytes of a number, for index keys.
+std::string NumberKey(double v);
+bool IsNumericType(FieldType t);
+// A text read as a logical ("真", "是", "1", "T", "Y", "true", ...).
+bool TextToBool(std::string_view t);
+// A path with "/" for every "\" (never inside a GBK character), to compare paths.
+std::string NormalizePath(const std::string& p);
+
+// Finishes or abandons a rebuild that a crash interrupted: the marker file says the new files
+// are complete and are to replace the old ones.
+void RecoverSwap(const std::string& path);
+// Replays a complete write-ahead log left by a crash; drops an incomplete or stale one.
+bool RecoverWal(const std::string& path, std::string* err);
+
+}  // namespace table_store
+
+// One index file of an open table.
+struct IndexState {
+  std::string path;
+  std::string field;
+  int fieldPos = 0;  // 0-based
+  std::multimap<std::string, uint32_t> map;
+  bool dirty = false;
+};
+
+// One open table.
+struct OpenTableState {
+  std::string path, memoPath, walPath;
+  TableHeader header;
+  MemoHeader memoHeader;
+  bool headerDirty = false;
+  bool memoHeaderDirty = false;
+  bool memoPresent = false;
+  table_store::PagedFile data, memo;
+  std::unique_ptr<TablePageCipher> cipher;
+  uint32_t current = 0;
+  std::vector<uint8_t> rec;
+  uint32_t recNo = UINT32_MAX;
+  std::unordered_map<std::string, int> byName;
+  std::vector<IndexState> indexes;
+  int currentIndex = -1;
+  size_t dirtyLimit = 4096;
+  bool broken = false;  // a commit failed half-way: only its log can finish it
+  std::string err;
+
+  ~OpenTableState() {
+    data.file.Close();
+    memo.file.Close();
+  }
+
+  // --- opening (table_open_state.cpp) ---
+  bool OpenFiles(std::string_view password);
+  void SetUpPaged(table_store::PagedFile* f, uint64_t headerSize, uint8_t id);
+  bool OpenMemo();
+
+  // --- committing through the write-ahead log (table_log.cpp) ---
+  size_t Dirty() const { return data.dirty + memo.dirty; }
+  bool HasChanges() const { return headerDirty || memoHeaderDirty || Dirty() > 0; }
+  bool Commit();
+  bool MaybeCommit() { return Dirty() <= dirtyLimit || Commit(); }
+
+  // --- records and memos (table_open_state.cpp) ---
+  uint32_t Count() const { return header.recordCount; }
+  bool AtEnd() const { return current >= header.recordCount; }
+  bool LoadRecord(uint32_t i);
+  bool ReadRecord(uint32_t i, std::vector<uint8_t>* out);
+  bool WriteRecordBytes(uint32_t i, uint32_t offset, const uint8_t* bytes, size_t n);
+  bool ReadMemo(uint32_t ref, std::string* out);
+  // Blocks held by the memo at `ref` (0 when none or not readable).
+  uint32_t MemoBlocks(uint32_t ref);
+  void AddGarbage(uint32_t blocks);
+  bool WriteMemo(uint32_t oldRef, std::string_view content, uint32_t* newRef);
+
+  // --- field values on a record buffer (table_fields.cpp) ---
+  bool FieldText(const uint8_t* r, const FieldDef& f, std::string* out);
+  double FieldNumber(const uint8_t* r, const FieldDef& f);
+  // Index key of a field value.
+  std::string FieldKey(const uint8_t* r, const FieldDef& f);
+  // Puts a value into a record buffer (memos go to the memo file at once).
+  bool StoreValue(uint8_t* r, const FieldDef& f, const TableValue& v);
+
+  // --- indexes (table_index.cpp) ---
+  void IndexRemove(IndexState& ix, const std::string& key, uint32_t recno);
+  bool BuildIndex(IndexState& ix);
+  std::string EncodeIndexBody(const IndexState& ix);
+  bool WriteIndex(IndexState& ix);
+  // Loads an index file: false with an error when it is damaged; a stale one is rebuilt.
+  bool LoadIndex(IndexState& ix);
+  bool SaveIndexes();
+};
+
+namespace table_store {
+
+// The field a reference names: its 0-based position, or -1 with the reason in `err`.
+int ResolveField(OpenTableState* t, const FieldRef& f, std::string* err);
+// Whether the field of a record buffer meets a search condition.
+bool Matches(OpenTableState* t, const uint8_t* r, const FieldDef& f, const TableCondition& c);
+
+}  // namespace table_store
+
+}  // namespace kelvra

@@ -1,0 +1,193 @@
+// The paged view of a table or memo file: cached pages, read ahead in runs, sealed one by one
+// when the table has a password.
+#include <algorithm>
+#include <cstring>
+
+#include "core/files/byte_order.h"
+#include "core/table/table_db_internal.h"
+
+namespace kelvra::table_store {
+
+bool PagedFile::Read(uint64_t off, void* buf, size_t n, std::string* err) {
+  if (off > logical || n > logical - off) {
+    *err = "读取位置超出文件范围";
+    return false;
+  }
+  uint8_t* out = static_cast<uint8_t*>(buf);
+  const size_t p = Payload();
+  while (n > 0) {
+    uint64_t k = off / p;
+    size_t in = static_cast<size_t>(off % p);
+    size_t take = std::min(n, p - in);
+    Page* page = GetPage(k, err);
+    if (!page) return false;
+    std::memcpy(out, page->data.data() + in, take);
+    out += take;
+    off += take;
+    n -= take;
+  }
+  return true;
+}
+
+bool PagedFile::Write(uint64_t off, const void* data, size_t n, std::string* err) {
+  const uint8_t* in = static_cast<const uint8_t*>(data);
+  const size_t p = Payload();
+  while (n > 0) {
+    uint64_t k = off / p;
+    size_t at = static_cast<size_t>(off % p);
+    size_t take = std::min(n, p - at);
+    Page* page = GetPage(k, err);
+    if (!page) return false;
+    std::memcpy(page->data.data() + at, in, take);
+    if (!page->dirty) {
+      page->dirty = true;
+      page->lo = static_cast<uint32_t>(at);
+      page->hi = static_cast<uint32_t>(at + take);
+      ++dirty;
+    } else {
+      page->lo = std::min<uint32_t>(page->lo, static_cast<uint32_t>(at));
+      page->hi = std::max<uint32_t>(page->hi, static_cast<uint32_t>(at + take));
+    }
+    in += take;
+    off += take;
+    n -= take;
+    if (off > logical) logical = off;
+  }
+  return true;
+}
+
+bool PagedFile::Collect(std::vector<PhysWrite>* out, std::string* err) {
+  std::vector<uint64_t> keys;
+  for (auto& [k, page] : pages_)
+    if (page.dirty) keys.push_back(k);
+  std::sort(keys.begin(), keys.end());
+  const size_t p = Payload();
+  for (uint64_t k : keys) {
+    Page& page = pages_[k];
+    if (!enciphered) {
+      uint32_t hi = page.hi;
+      // A page reaching past the end on disk is written up to the new end, so the file
+      // length always matches the header.
+      if ((k + 1) * p > diskLogical && logical > k * p)
+        hi = std::max<uint32_t>(hi, static_cast<uint32_t>(std::min<uint64_t>(p, logical - k * p)));
+      uint64_t start = k * p + page.lo;
+      if (start >= logical) continue;
+      size_t len = static_cast<size_t>(std::min<uint64_t>(hi - page.lo, logical - start));
+      const char* bytes = reinterpret_cast<const char*>(page.data.data()) + page.lo;
+      if (!out->empty() && out->back().file == fileId &&
+          out->back().offset + out->back().bytes.size() == headerSize + start) {
+        out->back().bytes.append(bytes, len);
+        continue;
+      }
+      out->push_back({fileId, headerSize + start, std::string(bytes, len)});
+    } else {
+      PhysWrite w;
+      w.file = fileId;
+      w.offset = headerSize + k * kTablePageSize;
+      w.bytes.assign(kTablePageSize, '\0');
+      uint8_t aad[25];
+      Aad(k, aad);
+      if (!cipher->Seal(page.data.data(), p, aad, sizeof aad,
+                        reinterpret_cast<uint8_t*>(w.bytes.data()))) {
+        *err = "加密失败";
+        return false;
+      }
+      if (!out->empty() && out->back().file == fileId &&
+          out->back().offset + out->back().bytes.size() == w.offset) {
+        out->back().bytes += w.bytes;
+        continue;
+      }
+      out->push_back(std::move(w));
+    }
+  }
+  return true;
+}
+
+void PagedFile::AfterCommit() {
+  for (auto& [k, page] : pages_) page.dirty = false;
+  dirty = 0;
+  diskLogical = logical;
+  Trim();
+}
+
+void PagedFile::Aad(uint64_t k, uint8_t* aad) const {
+  std::memcpy(aad, salt, 16);
+  aad[16] = fileId;
+  StoreU64(aad + 17, k);
+}
+
+void PagedFile::Trim() {
+  last_ = nullptr;
+  lastK_ = UINT64_MAX;
+  if (pages_.size() - dirty <= kCleanPageLimit) return;
+  for (auto it = pages_.begin(); it != pages_.end();) {
+    if (!it->second.dirty)
+      it = pages_.erase(it);
+    else
+      ++it;
+  }
+}
+
+PagedFile::Page* PagedFile::GetPage(uint64_t k, std::string* err) {
+  if (k == lastK_ && last_) return last_;
+  auto it = pages_.find(k);
+  if (it != pages_.end()) {
+    last_ = &it->second;
+    lastK_ = k;
+    return last_;
+  }
+  Trim();
+  const size_t p = Payload();
+  uint64_t diskPages = (diskLogical + p - 1) / p;
+  // Pages on disk from k on that are not cached yet, read in one call.
+  // Read ahead only when the reader goes through the file in order.
+  uint64_t limit = (k == nextExpected_ || k == 0) ? kReadAhead : 1;
+  uint64_t run = 0;
+  while (k + run < diskPages && run < limit && (run == 0 || !pages_.count(k + run))) ++run;
+  nextExpected_ = k + (run ? run : 1);
+  if (run > 0) {
+    size_t phys = enciphered ? kTablePageSize : p;
+    std::vector<uint8_t> raw;
+    uint64_t first = headerSize + k * phys;
+    size_t bytes;
+    if (!enciphered) {
+      bytes = static_cast<size_t>(std::min<uint64_t>(run * p, diskLogical - k * p));
+    } else {
+      bytes = static_cast<size_t>(run * kTablePageSize);
+    }
+    raw.resize(bytes);
+    if (!file.ReadAt(first, raw.data(), bytes)) {
+      *err = "读取文件失败";
+      return nullptr;
+    }
+    for (uint64_t i = 0; i < run; ++i) {
+      Page page;
+      page.data.assign(p, 0);
+      if (!enciphered) {
+        size_t from = static_cast<size_t>(i * p);
+        size_t take = std::min(p, bytes - from);
+        std::memcpy(page.data.data(), raw.data() + from, take);
+      } else {
+        uint8_t aad[25];
+        Aad(k + i, aad);
+        if (!cipher->Open(raw.data() + i * kTablePageSize, p, aad, sizeof aad, page.data.data())) {
+          if (i == 0) {
+            *err = "数据页校验失败，文件已被改动或损坏";
+            return nullptr;
+          }
+          break;  // the later page reports itself when it is asked for
+        }
+      }
+      pages_.emplace(k + i, std::move(page));
+    }
+  } else {
+    Page page;
+    page.data.assign(p, 0);
+    pages_.emplace(k, std::move(page));
+  }
+  last_ = &pages_.find(k)->second;
+  lastK_ = k;
+  return last_;
+}
+
+}  // namespace kelvra::table_store
