@@ -21,12 +21,14 @@ std::unique_ptr<CardDesignerObjects>& Designer() {
 }  // namespace
 
 void ConstructCardObjects() {
+  // Idempotent; the roster's hooks are set again each time.
   if (!Editor())
     Editor() = std::make_unique<RosterEditorObjects>(ModuleSkinKit(SkinModule::Personnel));
   if (!Designer())
     Designer() = std::make_unique<CardDesignerObjects>(ModuleSkinKit(SkinModule::Personnel));
   PersonnelHooks& hooks = PersonnelWindowHooks();
   hooks.openRecordCard = [](HWND roster, int addMode) { OpenRosterEditor(roster, addMode); };
+  hooks.recordCardOpen = [] { return OpenRosterEditorInstance() != nullptr; };
   hooks.showRecordRow = [](HWND, int) { FollowRosterSelection(); };
   hooks.openCardDesigner = [](HWND roster) { OpenCardDesignerWindow(roster); };
 }

@@ -13,6 +13,7 @@
 #include "core/files/atomic_file.h"
 #include "core/text/ini.h"
 #include "personnel/card_designer_window.h"
+#include "personnel/card_module.h"
 #include "personnel/roster_editor_window.h"
 #include "personnel/rules/card_records.h"
 #include "personnel/rules/roster_view.h"
@@ -27,6 +28,10 @@ using namespace personnel;
 
 class CardWindowsTest : public PersonnelTest {
  protected:
+  void SetUp() override {
+    PersonnelTest::SetUp();
+    ConstructCardObjects();  // other tests put hooks of their own in the roster's place
+  }
   void TearDown() override {
     CloseRosterEditor();
     PersonnelTest::TearDown();
