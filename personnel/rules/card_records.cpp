@@ -46,6 +46,26 @@ uint32_t FindNumber(TableDatabase& db, const std::string& number) {
   return db.FindNext(TableCondition::Text(kNumberField, number)) ? db.RecordNumber() : 0;
 }
 
+// After a write reported failing: whether the record at `record` (0: the last one) holds the
+// values all the same (the store keeps whole records; a late step of the write may fail after the
+// record itself went down). The tables are closed afterwards.
+bool WriteLanded(TableDatabase& db, const RosterFiles& files, const std::string& path,
+                 uint32_t record, uint32_t expectedCount, const CardFieldValues& values) {
+  db.CloseAll();
+  if (!files.Open(db, path)) return false;
+  bool landed = db.RecordCount() == expectedCount;
+  if (landed) landed = db.GoTo(record == 0 ? db.RecordCount() : record);
+  for (const auto& [name, text] : values) {
+    if (!landed) break;
+    const int at = db.FieldPosition(name);
+    if (at <= 0) continue;
+    const FieldType type = db.FieldTypeOf(at);
+    if (type == FieldType::Text || type == FieldType::Memo) landed = db.GetText(at) == text;
+  }
+  db.CloseAll();
+  return landed;
+}
+
 }  // namespace
 
 std::string NumberOf(const CardFieldValues& values) {
@@ -84,7 +104,11 @@ std::string AddCardPerson(TableDatabase& db, const RosterFiles& files, int viewM
     db.Close();
     return kDuplicateNumberText;
   }
-  if (!db.Append(RecordValues(db, values)) || !db.Close()) return Reason("保存失败", db);
+  const uint32_t count = db.RecordCount();
+  if (!db.Append(RecordValues(db, values)) || !db.Close()) {
+    std::string bad = Reason("保存失败", db);
+    if (!WriteLanded(db, files, files.RosterPath(), 0, count + 1, values)) return bad;
+  }
   if (viewMode == 2) {
     if (!files.Open(db, files.QueryResultPath())) return Reason("查询结果无法打开", db);
     if (!db.Append(RecordValues(db, values)) || !db.Close()) return Reason("查询结果保存失败", db);
@@ -107,8 +131,11 @@ std::string ModifyCardPerson(TableDatabase& db, const RosterFiles& files, int vi
     db.Close();
     return kDuplicateNumberText;
   }
-  if (!db.GoTo(record) || !db.SetFields(TableValues(db, values)) || !db.Close())
-    return Reason("修改失败", db);
+  const uint32_t count = db.RecordCount();
+  if (!db.GoTo(record) || !db.SetFields(TableValues(db, values)) || !db.Close()) {
+    std::string bad = Reason("修改失败", db);
+    if (!WriteLanded(db, files, files.RosterPath(), record, count, values)) return bad;
+  }
   if (viewMode == 2) {
     if (!files.Open(db, files.QueryResultPath())) return Reason("查询结果无法打开", db);
     const uint32_t row = static_cast<uint32_t>(queryRow + 1);

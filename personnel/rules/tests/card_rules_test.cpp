@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/card/default_card.h"
 #include "core/files/atomic_file.h"
 #include "core/files/files.h"
+#include "core/table/table_io.h"
 #include "personnel/rules/card_records.h"
 #include "personnel/rules/tests/roster_fixture.h"
 
@@ -141,6 +144,7 @@ class CardPerson : public RosterFolder {
     return "?";
   }
   DefaultCard d;
+  CardFieldValues addValues;
   std::vector<FieldDef> fields;
   std::vector<CardBinding> bindings;
   CardPlaces places;
@@ -242,6 +246,49 @@ TEST_F(CardPerson, QueryViewWritesTheQueryResultToo) {
   ASSERT_EQ(DeleteCardPerson(db, files, 2, "Q1"), "");
   EXPECT_EQ(Records(files.QueryResultPath()).size(), 3u);
   EXPECT_EQ(Records(files.RosterPath()).size(), 3u);
+}
+
+// A full disk at any write of an add or a modify: the roster holds the old or the whole new
+// person afterwards, never a half-written one, and a reported success is one.
+TEST_F(CardPerson, AWriteRefusedByAFullDiskLeavesTheOldOrTheWholeNewPerson) {
+  SetValue("档案编号", "F1");
+  SetValue("姓名", "满盘");
+  using Snapshot = decltype(Records(files.RosterPath()));
+  auto run = [&](const Snapshot& before, const std::function<std::string()>& write) -> Snapshot {
+    std::vector<Snapshot> refused;
+    Snapshot done;
+    for (int n = 1; n < 200; ++n) {
+      TableSetFailCountdown(uint64_t(n));
+      const std::string out = write();
+      TableSetFailCountdown(0);
+      db.CloseAll();
+      Snapshot now = Records(files.RosterPath());
+      if (out.empty()) {
+        done = now;
+        EXPECT_GT(n, 1);
+        break;
+      }
+      refused.push_back(now);
+      // Start the next round from the old roster again.
+      if (now != before) {
+        EXPECT_EQ(DeleteCardPerson(db, files, 1, "F1"), "");
+        if (before.size() == 4) EXPECT_EQ(AddCardPerson(db, files, 1, addValues), "");
+      }
+    }
+    EXPECT_FALSE(done.empty());
+    EXPECT_NE(done, before);
+    for (const Snapshot& s : refused) EXPECT_TRUE(s == before || s == done);
+    return done;
+  };
+  addValues = Values();
+  const Snapshot before = Records(files.RosterPath());
+  const Snapshot added = run(before, [&] { return AddCardPerson(db, files, 1, addValues); });
+  ASSERT_EQ(added.size(), before.size() + 1);
+  SetValue("姓名", "再改");
+  const CardFieldValues changed = Values();
+  const Snapshot modified =
+      run(added, [&] { return ModifyCardPerson(db, files, 1, 0, "F1", changed); });
+  EXPECT_EQ(Field(modified.back(), "姓名"), "再改");
 }
 
 TEST(CardPaging, ClampsToRowsThatExist) {
