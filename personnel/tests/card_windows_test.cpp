@@ -17,6 +17,7 @@
 #include "personnel/roster_editor_window.h"
 #include "personnel/rules/card_records.h"
 #include "personnel/rules/roster_view.h"
+#include "personnel/scaling_window.h"
 #include "personnel/tests/personnel_fixture.h"
 #include "report/tests/file_printer.h"
 #include "runtime/win_text.h"
@@ -338,6 +339,31 @@ TEST_F(CardWindowsTest, PagingFollowsTheRosterAndStopsAtBothEnds) {
   EXPECT_EQ(e.ShownNumber(), "");
   auto number = ValueCell(e, "档案编号");
   EXPECT_EQ(e.CardCells().CellText(number.first, number.second), "");
+}
+
+TEST_F(CardWindowsTest, WindowScalingResizesTheEditorAndItsCard) {
+  RosterWindow& roster = OpenRoster();
+  RosterEditorWindow& e = OpenEditorFrom(roster, 1);
+  EXPECT_EQ(e.Card()->Zoom(), 136);
+  bool ran = false;
+  SetScalingShownHook([&](ScalingWindow& w) {
+    ran = true;
+    w.Form()["宽度框"].SetText("1000");
+    w.Form()["比例框"].SetText("100");
+    RECT r{};
+    GetWindowRect(e.Form().Hwnd(), &r);
+    EXPECT_EQ(r.right - r.left, 1000);
+    EXPECT_EQ(e.Card()->Zoom(), 100);
+    // The card follows the window's width.
+    RECT t{};
+    GetWindowRect(e.Card()->Window(), &t);
+    EXPECT_EQ(t.right - t.left, e.Form().ClientSize().cx - 32);
+    w.Form().Close();
+  });
+  Press(e, 8);
+  SetScalingShownHook(nullptr);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(ReadIniText(Files().LayoutIniPath(), "花名册编辑", "宽度", ""), "1000");
 }
 
 TEST_F(CardWindowsTest, ShowsADemonstrationPersonWithPhotoAndPrintsTheCard) {
