@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "personnel/birthday_window.h"
+#include "personnel/card_module.h"
 #include "personnel/roster_window.h"
 #include "shell/login_state.h"
 #include "shell/module_database.h"
@@ -25,6 +26,7 @@ void ConstructPersonnelObjects() {
   if (Objects()) return;
   Objects() = std::make_unique<RosterObjects>(ModuleSkinKit(SkinModule::Personnel));
   Birthday() = std::make_unique<BirthdayObjects>(ModuleSkinKit(SkinModule::Personnel));
+  ConstructCardObjects();
 }
 
 BirthdayObjects& PersonnelBirthdayObjects() {
@@ -33,6 +35,7 @@ BirthdayObjects& PersonnelBirthdayObjects() {
 }
 
 void DestroyPersonnelObjects() {
+  DestroyCardObjects();
   CloseBirthdayWindow();
   CloseRosterWindow();
   Objects().reset();

@@ -143,20 +143,15 @@ int DrawCardPage(HDC dc, const CardSheet& sheet, int page, int x, int y, int wid
   return static_cast<int>(pages.size());
 }
 
-bool PrintCardSheet(HWND owner, const CardSheet& sheet, bool showDialog, std::string* error) {
-  PRINTDLGW pd = {};
-  pd.lStructSize = sizeof(pd);
-  pd.hwndOwner = owner;
-  pd.Flags = PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS | (showDialog ? 0 : PD_RETURNDEFAULT);
-  if (!PrintDlgW(&pd) || !pd.hDC) {
-    if (error) *error = CommDlgExtendedError() == 0 && showDialog ? "" : "没有可用的打印机";
-    return false;
-  }
-  HDC dc = pd.hDC;
+namespace {
+
+// Prints every page of the sheet on a printer device context (the job named 登记卡).
+bool PrintOnDc(HDC dc, const CardSheet& sheet, const wchar_t* outputFile) {
   int pw = GetDeviceCaps(dc, HORZRES), ph = GetDeviceCaps(dc, VERTRES);
   int margin = GetDeviceCaps(dc, LOGPIXELSX) / 2;  // half an inch
   DOCINFOW di = {sizeof(di)};
   di.lpszDocName = L"\x767B\x8BB0\x5361";  // 登记卡
+  di.lpszOutput = outputFile;
   bool ok = StartDocW(dc, &di) > 0;
   int pages = ok ? DrawCardPage(dc, sheet, -1, 0, 0, pw - 2 * margin, ph - 2 * margin) : 0;
   for (int i = 0; ok && i < pages; ++i) {
@@ -168,9 +163,37 @@ bool PrintCardSheet(HWND owner, const CardSheet& sheet, bool showDialog, std::st
     ok = EndDoc(dc) > 0;
   else
     AbortDoc(dc);
-  DeleteDC(dc);
+  return ok;
+}
+
+}  // namespace
+
+bool PrintCardSheet(HWND owner, const CardSheet& sheet, bool showDialog, std::string* error) {
+  PRINTDLGW pd = {};
+  pd.lStructSize = sizeof(pd);
+  pd.hwndOwner = owner;
+  pd.Flags = PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS | (showDialog ? 0 : PD_RETURNDEFAULT);
+  if (!PrintDlgW(&pd) || !pd.hDC) {
+    if (error) *error = CommDlgExtendedError() == 0 && showDialog ? "" : "没有可用的打印机";
+    return false;
+  }
+  const bool ok = PrintOnDc(pd.hDC, sheet, nullptr);
+  DeleteDC(pd.hDC);
   if (pd.hDevMode) GlobalFree(pd.hDevMode);
   if (pd.hDevNames) GlobalFree(pd.hDevNames);
+  if (!ok && error) *error = "打印失败";
+  return ok;
+}
+
+bool PrintCardSheetOn(const std::wstring& printerName, const std::wstring& outputFile,
+                      const CardSheet& sheet, std::string* error) {
+  HDC dc = CreateDCW(L"WINSPOOL", printerName.c_str(), nullptr, nullptr);
+  if (!dc) {
+    if (error) *error = "没有可用的打印机";
+    return false;
+  }
+  const bool ok = PrintOnDc(dc, sheet, outputFile.empty() ? nullptr : outputFile.c_str());
+  DeleteDC(dc);
   if (!ok && error) *error = "打印失败";
   return ok;
 }

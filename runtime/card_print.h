@@ -23,6 +23,11 @@ int DrawCardPage(HDC dc, const CardSheet& sheet, int page, int x, int y, int wid
 // when there is no printer, the dialog was cancelled or the job failed.
 bool PrintCardSheet(HWND owner, const CardSheet& sheet, bool showDialog, std::string* error);
 
+// Prints on the named printer without a dialog; with `outputFile` the printer's output goes into
+// that file. False with a reason when the printer cannot be opened or the job failed.
+bool PrintCardSheetOn(const std::wstring& printerName, const std::wstring& outputFile,
+                      const CardSheet& sheet, std::string* error);
+
 // Shows the pages in a modal preview window owned by `owner`, with 打印 and 关闭 buttons.
 void PreviewCardSheet(HWND owner, const CardSheet& sheet);
 

@@ -330,6 +330,10 @@ TEST(CardPrint, PreviewIsModalAndPrintingWithoutAPrinterFailsClearly) {
   error.clear();
   EXPECT_FALSE(PrintCardSheet(nullptr, card, false, &error));
   EXPECT_FALSE(error.empty());
+  // A printer named that does not exist is reported too.
+  error.clear();
+  EXPECT_FALSE(PrintCardSheetOn(L"no such printer here", L"", card, &error));
+  EXPECT_FALSE(error.empty());
 }
 
 }  // namespace

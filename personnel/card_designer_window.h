@@ -1,0 +1,67 @@
+// The card designer "人事登记卡设计": the registration card's layout with its fixed texts, merged
+// areas and the cells bound to roster fields, kept in step with its reference grid, and saved as
+// the two card files the roster editor reads.
+#pragma once
+#include <windows.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "personnel/rules/card_rules.h"
+#include "personnel/rules/roster_files.h"
+#include "runtime/card_table.h"
+#include "runtime/window.h"
+#include "skin/controls/push_button.h"
+#include "skin/window/skin_window.h"
+
+namespace kelvra {
+
+struct CardDesignerObjects {
+  explicit CardDesignerObjects(SkinKit& kit);
+  std::unique_ptr<SkinWindow> skinWindow;                   // CardDesignSkinWindow
+  std::array<std::unique_ptr<SkinPushButton>, 11> buttons;  // CardDesignButtons
+};
+
+class CardDesignerWindow {
+ public:
+  CardDesignerWindow(CardDesignerObjects& objects, HWND roster);
+  ~CardDesignerWindow();
+  rt::Window& Form() { return form_; }
+  CardDesignerObjects& Objects() { return objects_; }
+  CardTable* Card() const { return table_; }
+  personnel::CardDesign& Design() { return design_; }
+
+  void OpenCardDesigner();
+  void LayoutCardDesigner();
+  void OnCardDesignClick(HWND hwnd, int32_t controlId, SkinControl* control, int32_t kind);
+  void RunCardDesignCommand(int n);
+  void PickCardField(int entry);
+  void FollowCardCell();
+  void HideFieldPicker();
+  void SaveCardLayout();
+
+ private:
+  static LRESULT CALLBACK ShowFieldPicker(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                          DWORD_PTR data);
+  void PlaceFieldPicker();
+
+  CardDesignerObjects& objects_;
+  HWND roster_;
+  rt::Window form_;
+  personnel::RosterFiles files_;
+  CardTable* table_ = nullptr;
+  personnel::CardDesign design_;
+  std::vector<std::string> fieldCodes_;  // 组合框2: the type code of each entry of 组合框1
+  HWND handledEdit_ = nullptr;
+};
+
+// Opens the designer modally over the roster window; returns when it is closed.
+void OpenCardDesignerWindow(HWND roster);
+CardDesignerWindow* OpenCardDesignerInstance();
+// Tests: runs once the designer's window is made, while it is modal.
+void SetCardDesignerShownHook(std::function<void(CardDesignerWindow&)> hook);
+CardDesignerObjects& PersonnelDesignerObjects();
+
+}  // namespace kelvra

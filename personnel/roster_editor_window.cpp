@@ -1,0 +1,607 @@
+#include "personnel/roster_editor_window.h"
+
+#include <commctrl.h>
+#include <gdiplus.h>
+
+#include "core/card/default_card.h"
+#include "core/files/atomic_file.h"
+#include "core/files/files.h"
+#include "core/table/tree_stream.h"
+#include "core/text/datetime.h"
+#include "core/text/small_helpers.h"
+#include "personnel/personnel_module.h"
+#include "personnel/roster_window.h"
+#include "personnel/rules/card_records.h"
+#include "personnel/rules/card_window_size.h"
+#include "personnel/rules/departments.h"
+#include "personnel/rules/optional_values.h"
+#include "personnel/rules/roster_view.h"
+#include "personnel/scaling_window.h"
+#include "report/report_print.h"
+#include "runtime/card_print.h"
+#include "runtime/dialogs.h"
+#include "runtime/picture.h"
+#include "shell/module_handoff.h"
+#include "shell/names.h"
+#include "shell/shell.h"
+#include "skin/base/skin_types.h"
+
+namespace kelvra {
+
+using namespace personnel;
+
+namespace {
+
+constexpr char kCaption[] = "花名册编辑";
+constexpr int kCardTop = 138;
+constexpr UINT kPlaceEditor = WM_APP + 40;
+constexpr UINT_PTR kSubclassId = 0x4B45;
+
+const char* const kCaptions[8] = {"新建", "修改",   "删除",   "打印",
+                                  "保存", "上一个", "下一个", "窗口调整"};
+
+std::unique_ptr<RosterEditorWindow>& Slot() {
+  static std::unique_ptr<RosterEditorWindow> window;
+  return window;
+}
+
+rt::WindowSpec EditorSpec(const CardWindowSize& size) {
+  rt::WindowSpec spec;
+  spec.caption = kCaption;
+  spec.width = size.width;
+  spec.height = size.height;
+  spec.options = rt::kWindowSizable | rt::kWindowMinimize;
+  spec.menu = {{"表格操作", {"上一个", "下一个", "-", "打印编辑表", "-", "保存编辑表"}}};
+  spec.controls = {
+      rt::ControlSpec(rt::ControlKind::Combo, "组合框1", 0, 0, 120, 200, "",
+                      rt::kHidden | rt::kEditable),
+      rt::ControlSpec(rt::ControlKind::DateBox, "日期框1", 0, 0, 120, 24, "", rt::kHidden),
+      rt::ControlSpec(rt::ControlKind::Edit, "超级编辑框1", 0, 0, 200, 80, "",
+                      rt::kHidden | rt::kMultiLine),
+  };
+  return spec;
+}
+
+std::string IconBytes(int n) {
+  return FileBytesOrEmpty(ProgramPath("skin\\rs\\" + std::to_string(n) + ".png"));
+}
+
+// The picture bytes of a file, or "" when it is missing or holds no picture.
+std::string PictureBytesOf(const std::string& path) {
+  if (path.empty()) return "";
+  std::string bytes = FileBytesOrEmpty(path);
+  if (bytes.empty()) return "";
+  Gdiplus::Bitmap* bitmap = rt::DecodePicture(bytes);
+  if (!bitmap) return "";
+  delete bitmap;
+  return bytes;
+}
+
+RosterWindow* Roster() { return OpenRosterWindowInstance(); }
+
+}  // namespace
+
+RosterEditorObjects::RosterEditorObjects(SkinKit& kit)
+    : skinWindow(std::make_unique<SkinWindow>(kit)), picture(std::make_unique<SkinPicture>(kit)) {
+  for (auto& b : imageButtons) b = std::make_unique<SkinImageButton>(kit);
+}
+
+RosterEditorWindow::RosterEditorWindow(RosterEditorObjects& objects, HWND roster, int addMode)
+    : objects_(objects),
+      roster_(roster),
+      addMode_(addMode),
+      form_(EditorSpec(LoadCardWindowSize(PersonnelFiles().LayoutIniPath(), kCaption))),
+      files_(PersonnelFiles()) {
+  form_.onCreate = [this](rt::Window&) { OnRosterEditorCreated(); };
+  form_.onResize = [this](rt::Window&, int, int) { LayoutRosterEditor(); };
+  form_.onMenu = [this](rt::Window&, int menu, int item) {
+    if (menu != 0) return;
+    const int commands[6] = {6, 7, 0, 4, 0, 5};
+    if (item >= 0 && item < 6 && commands[item]) RunRosterEditorCommand(commands[item]);
+  };
+  form_.onDestroy = [this](rt::Window&) {
+    UnregisterModuleWindow(form_.Hwnd());
+    if (table_) RemoveWindowSubclass(table_->Window(), RosterCellEditorProc, kSubclassId);
+    table_ = nullptr;
+  };
+}
+
+RosterEditorWindow::~RosterEditorWindow() {
+  form_.onDestroy = nullptr;
+  if (form_.IsLoaded()) {
+    UnregisterModuleWindow(form_.Hwnd());
+    if (table_) RemoveWindowSubclass(table_->Window(), RosterCellEditorProc, kSubclassId);
+    table_ = nullptr;
+    form_.Destroy();
+  }
+}
+
+HWND RosterEditorWindow::RosterHwnd() const {
+  RosterWindow* r = Roster();
+  return r ? r->Form().Hwnd() : roster_;
+}
+
+void RosterEditorWindow::Say(const std::string& text, int icon) {
+  ShowMessageBox(form_.Hwnd(), text, kButtonsOk, "提示：", icon);
+}
+
+void RosterEditorWindow::OnRosterEditorCreated() {
+  HWND hwnd = form_.Hwnd();
+  RosterEditorObjects& o = objects_;
+  const CardWindowSize size = LoadCardWindowSize(files_.LayoutIniPath(), kCaption);
+  // 1: beside the roster window's right edge, level with its top.
+  if (roster_) {
+    RECT rc{};
+    GetWindowRect(roster_, &rc);
+    SetWindowPos(hwnd, nullptr, (rc.right - rc.left) - size.width - 20, rc.top, size.width,
+                 size.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  // 3: the skin.
+  const std::string skin = ReadSkinChoice(ProgramFolder(), ProgramPath("skin\\bk\\3.jpg"));
+  const std::string background = FileBytesOrEmpty(skin);
+  o.skinWindow->SetClickHandler([this](HWND h, int32_t id, SkinControl* c, int32_t kind) {
+    OnRosterEditorNotify(h, id, c, kind);
+  });
+  o.skinWindow->SetSizeHandler([this](HWND, int32_t, int32_t) { LayoutRosterEditor(); });
+  SkinWindowOptions options;
+  options.captionButtonBits = 1 | 2 | 4 | 16;
+  o.skinWindow->CreateSkinWindow(hwnd, background, options);
+
+  // 4-5: the picture and the eight image buttons.
+  SIZE sz = form_.ClientSize();
+  const uint32_t white = ColorToArgb(RGB(255, 255, 255), 200);
+  o.picture->CreatePicture(hwnd, 0, 32, sz.cx, 100, background);
+  for (int i = 1; i <= 8; ++i) {
+    const int font = std::string(kCaptions[i - 1]).size() > 6 ? 12 : 14;
+    o.imageButtons[i - 1]->CreateImageButton(hwnd, kCaptions[i - 1], sz.cx - 522 + (i - 1) * 62, 32,
+                                             62, 60, {}, IconBytes(i), 1, white, {}, font);
+  }
+  o.imageButtons[5]->SetImageButtonImage(IconBytes(8));
+  o.imageButtons[6]->SetImageButtonImage(IconBytes(9));
+  o.imageButtons[7]->SetImageButtonImage(IconBytes(6));
+
+  // The card, the department tree and the editors' events.
+  table_ = CardTable::Create(hwnd, form_.NewControlId(), 16, kCardTop, sz.cx - 32,
+                             sz.cy - kCardTop - 32);
+  tree_.Create(hwnd, form_.NewControlId(), 0, 0, 200, 220);
+  tree_.Show(false);
+  if (table_) {
+    table_->onCurrentCellChanged = [this](int, int) { OnCardCellChosen(); };
+    table_->onLeftButtonDown = [this](POINT) { HideCellEditors(); };
+    table_->onWheel = [this](int) { HideCellEditors(); };
+  }
+  rt::Control& combo = form_["组合框1"];
+  combo.onSelect = [this](rt::Control& c) {
+    if (c.Selected() >= 0) WriteCurrentCell(c.ItemText(c.Selected()));
+  };
+  combo.onEdited = [this](rt::Control& c) { WriteCurrentCell(c.Text()); };
+  combo.onEnter = [this](rt::Control& c) {
+    c.SetVisible(false);
+    if (table_) SetFocus(table_->Window());
+  };
+  rt::Control& date = form_["日期框1"];
+  date.onChange = [this](rt::Control& c) {
+    const CivilDate d = c.Date();
+    WriteCurrentCell(DateToText(MakeDate(d.year, d.month, d.day)));
+  };
+  date.onEnter = [this](rt::Control& c) {
+    c.SetVisible(false);
+    if (table_) SetFocus(table_->Window());
+  };
+  rt::Control& memo = form_["超级编辑框1"];
+  memo.onChange = [this](rt::Control& c) {
+    if (c.Visible()) WriteCurrentCell(c.Text());
+  };
+  memo.onDoubleClick = [this](rt::Control& c) {
+    c.SetVisible(false);
+    if (table_) SetFocus(table_->Window());
+  };
+  auto chooseDepartment = [this](int index) {
+    if (index < 0) return;
+    WriteCurrentCell(tree_.ItemCaption(index));
+    departmentPath_ = TreeNodePath(tree_, index);
+    tree_.Show(false);
+  };
+  tree_.onSelectionChanged = [chooseDepartment](int index, int cause) {
+    if (cause != kTreeByProgram) chooseDepartment(index);
+  };
+  tree_.onActivated = chooseDepartment;
+  tree_.onEnter = [this, chooseDepartment](int index) {
+    chooseDepartment(index);
+    if (table_) SetFocus(table_->Window());
+  };
+
+  // 6-8: the empty card, its places, the cell editors on the card.
+  ResetRecordCard();
+  if (table_)
+    SetWindowSubclass(table_->Window(), RosterCellEditorProc, kSubclassId,
+                      reinterpret_cast<DWORD_PTR>(this));
+  // 9: the department tree.
+  std::vector<TreeNodeRecord> items;
+  if (LoadTreeTable(PersonnelDatabase(), files_, files_.DepartmentsPath(), &items).empty() &&
+      !items.empty()) {
+    tree_.LoadStream(EncodeTreeStream(items));
+    for (int i = 0; i < tree_.ItemCount(); ++i) tree_.SetItemValue(i, i + 1);
+  }
+  // 10-11.
+  if (addMode_ == 0) ShowRosterRecord();
+  if (table_) {
+    table_->SetZoom(size.scale);
+    table_->SetCurrentCell(2, 2);
+  }
+  LayoutRosterEditor();
+  o.skinWindow->RepaintWindowControls();
+  RegisterModuleWindow(hwnd);
+}
+
+void RosterEditorWindow::LayoutRosterEditor() {
+  if (!table_) return;
+  SIZE sz = form_.ClientSize();
+  if (ScalingWindow* s = OpenScalingWindowInstance()) {
+    RECT rc{};
+    GetWindowRect(form_.Hwnd(), &rc);
+    if (rt::Control* w = s->Form().Find("宽度框")) w->SetText(std::to_string(rc.right - rc.left));
+    if (rt::Control* h = s->Form().Find("高度框")) h->SetText(std::to_string(rc.bottom - rc.top));
+  }
+  RECT rc{};
+  GetWindowRect(form_.Hwnd(), &rc);
+  CardWindowSize stored = LoadCardWindowSize(files_.LayoutIniPath(), kCaption);
+  if (!IsIconic(form_.Hwnd()) &&
+      (stored.width != rc.right - rc.left || stored.height != rc.bottom - rc.top)) {
+    stored.width = rc.right - rc.left;
+    stored.height = rc.bottom - rc.top;
+    SaveCardWindowSize(files_.LayoutIniPath(), kCaption, stored);
+  }
+  objects_.picture->MoveControl({}, {}, sz.cx);
+  MoveWindow(table_->Window(), 16, kCardTop, std::max<LONG>(0, sz.cx - 32),
+             std::max<LONG>(0, sz.cy - kCardTop - 32), TRUE);
+}
+
+void RosterEditorWindow::OnRosterEditorNotify(HWND, int32_t controlId, SkinControl*, int32_t kind) {
+  if (kind != 7) return;
+  for (int i = 1; i <= 8; ++i)
+    if (objects_.imageButtons[i - 1]->GetControlId() == controlId) return RunRosterEditorCommand(i);
+}
+
+void RosterEditorWindow::RunRosterEditorCommand(int n) {
+  switch (n) {
+    case 1:
+      ResetRecordCard();
+      shownNumber_.clear();
+      break;
+    case 2: ModifyRosterRecord(); break;
+    case 3:
+      if (shownNumber_.empty()) {
+        Say("请选择删除对象");
+        break;
+      }
+      if (ShowMessageBox(form_.Hwnd(), "确定要删除选中的记录吗?", kButtonsCancelOk) !=
+          kResultCancel)
+        DeleteRosterRecord();
+      break;
+    case 4: {
+      HideCellEditors();
+      if (table_) table_->EndEdit(true);
+      const PrintOptions& print = PersonnelPrintOptions();
+      std::string error;
+      const bool ok = print.printerName.empty()
+                          ? PrintCardSheet(form_.Hwnd(), card_, false, &error)
+                          : PrintCardSheetOn(print.printerName, print.outputFile, card_, &error);
+      if (!ok && !error.empty()) Say(error, kIconError);
+      break;
+    }
+    case 5: SaveRosterRecord(); break;
+    case 6: ShowPreviousRecord(); break;
+    case 7: ShowNextRecord(); break;
+    case 8:
+      if (table_) OpenScalingWindow({form_.Hwnd(), table_});
+      break;
+    default: break;
+  }
+}
+
+void RosterEditorWindow::ResetRecordCard() {
+  HideCellEditors();
+  if (table_) table_->EndEdit(false);
+  handledEdit_ = nullptr;
+  std::string bad = LoadCardFiles(files_.hrFolder, &card_, &reference_);
+  cardUsable_ = bad.empty();
+  if (!cardUsable_ && !defaultDeclined_) {
+    const int answer = ShowMessageBox(form_.Hwnd(), bad + "。是否改用默认的人事登记卡？",
+                                      kButtonsNoYes, "提示：", kIconWarning);
+    CardDesign design;
+    BuildDefaultCard(DefaultCardFields(), DefaultCardClauses(), &design.card, &design.reference);
+    if (answer == kResultYes && SaveCardFiles(files_.hrFolder, design).empty() &&
+        LoadCardFiles(files_.hrFolder, &card_, &reference_).empty()) {
+      cardUsable_ = true;
+    } else {
+      defaultDeclined_ = true;
+    }
+  }
+  if (!cardUsable_) {
+    card_ = CardSheet();
+    reference_ = CardSheet();
+  }
+  places_ = FindCardPlaces(reference_);
+  if (table_) {
+    table_->Bind(&card_);
+    table_->Refresh();
+  }
+  photoPath_.clear();
+  departmentPath_.clear();
+}
+
+void RosterEditorWindow::ShowPhoto(const std::string& path) {
+  if (places_.photoRow == 0) return;
+  card_.SetPicture(places_.photoRow, places_.photoCol, PictureBytesOf(path));
+  if (table_) table_->Refresh();
+}
+
+void RosterEditorWindow::ShowRosterRecord() {
+  ResetRecordCard();
+  RosterWindow* roster = Roster();
+  if (!roster || !cardUsable_) return;
+  const int row = roster->Viewer().SelectedRow();
+  if (row < 0) return;
+  PersonTexts person;
+  if (!ReadPersonTexts(PersonnelDatabase(), files_, PersonnelState().sourcePath,
+                       static_cast<uint32_t>(row + 1), &person))
+    return;
+  FillCard(&card_, RosterFieldDefs(PersonnelDatabase(), files_), person);
+  photoPath_ = person[kPhotoField];
+  ShowPhoto(photoPath_);
+  departmentPath_ = person[kDepartmentField];
+  shownNumber_ = person[kNumberField];
+  if (table_) table_->Refresh();
+}
+
+// Reads the card into the values of a record; "" and the values, or the reason it may not be
+// written.
+static std::string CardRecordValues(bool usable, const CardPlaces& places, const CardSheet& card,
+                                    const CardSheet& reference, const std::vector<FieldDef>& fields,
+                                    const std::string& photo, const std::string& department,
+                                    CardFieldValues* values) {
+  if (!usable) return "人事登记卡与参照表不一致，不能保存，请在卡片设计中重新保存卡片";
+  if (fields.empty()) return "花名册无法打开";
+  *values = CardValues(card, CardBindings(card, reference, fields), fields, photo, department);
+  return CheckCardForSave(places, card, fields, *values);
+}
+
+void RosterEditorWindow::SaveRosterRecord() {
+  HideCellEditors();
+  if (table_) table_->EndEdit(true);
+  CardFieldValues values;
+  const std::vector<FieldDef> fields = RosterFieldDefs(PersonnelDatabase(), files_);
+  std::string bad = CardRecordValues(cardUsable_, places_, card_, reference_, fields, photoPath_,
+                                     departmentPath_, &values);
+  if (bad.empty())
+    bad = AddCardPerson(PersonnelDatabase(), files_, PersonnelState().viewMode, values);
+  if (!bad.empty()) return Say(bad, kIconError);
+  shownNumber_ = NumberOf(values);
+  if (RosterWindow* roster = Roster()) {
+    roster->RefreshRoster();
+    roster->Viewer().SetSelectedRow(roster->Viewer().RowCount() - 1);
+  }
+  Say("保存完成！");
+}
+
+void RosterEditorWindow::ModifyRosterRecord() {
+  HideCellEditors();
+  if (table_) table_->EndEdit(true);
+  RosterWindow* roster = Roster();
+  const int row = roster ? roster->Viewer().SelectedRow() : -1;
+  CardFieldValues values;
+  const std::vector<FieldDef> fields = RosterFieldDefs(PersonnelDatabase(), files_);
+  std::string bad = shownNumber_.empty()
+                        ? std::string(kNotSavedText)
+                        : CardRecordValues(cardUsable_, places_, card_, reference_, fields,
+                                           photoPath_, departmentPath_, &values);
+  if (bad.empty())
+    bad = ModifyCardPerson(PersonnelDatabase(), files_, PersonnelState().viewMode, row,
+                           shownNumber_, values);
+  if (!bad.empty()) return Say(bad, kIconError);
+  shownNumber_ = NumberOf(values);
+  if (roster) {
+    roster->RefreshRoster();
+    roster->Viewer().SetSelectedRow(row);
+  }
+  Say("修改完成！");
+}
+
+void RosterEditorWindow::DeleteRosterRecord() {
+  RosterWindow* roster = Roster();
+  const int row = roster ? roster->Viewer().SelectedRow() : -1;
+  std::string bad =
+      DeleteCardPerson(PersonnelDatabase(), files_, PersonnelState().viewMode, shownNumber_);
+  if (!bad.empty()) Say(bad, kIconError);
+  if (roster) {
+    roster->RefreshRoster();
+    roster->Viewer().SetSelectedRow(RowAfterDelete(row, roster->Viewer().RowCount()));
+  }
+}
+
+void RosterEditorWindow::ShowPreviousRecord() {
+  RosterWindow* roster = Roster();
+  if (!roster) return;
+  const int row = PreviousRosterRow(roster->Viewer().SelectedRow(), roster->Viewer().RowCount());
+  if (row < 0) return Say("已经是第一条");
+  roster->Viewer().SetSelectedRow(row);
+  ShowRosterRecord();
+}
+
+void RosterEditorWindow::ShowNextRecord() {
+  RosterWindow* roster = Roster();
+  if (!roster) return;
+  const int row = NextRosterRow(roster->Viewer().SelectedRow(), roster->Viewer().RowCount());
+  if (row < 0) return Say("已经是最后一条");
+  roster->Viewer().SetSelectedRow(row);
+  ShowRosterRecord();
+}
+
+void RosterEditorWindow::HideCellEditors() {
+  form_["日期框1"].SetVisible(false);
+  form_["超级编辑框1"].SetVisible(false);
+  form_["组合框1"].SetVisible(false);
+  tree_.Show(false);
+}
+
+void RosterEditorWindow::WriteCurrentCell(const std::string& text) {
+  if (!card_.Valid(editRow_, editCol_)) return;
+  if (card_.CellText(editRow_, editCol_) == text) return;
+  card_.SetCellText(editRow_, editCol_, text);
+  if (table_) table_->Refresh();
+}
+
+void RosterEditorWindow::OnCardCellChosen() {
+  rt::Control& date = form_["日期框1"];
+  if (date.Visible()) date.SetVisible(false);
+  if (!table_ || table_->CurrentRow() <= 0) return;
+  const int r = table_->CurrentRow(), c = table_->CurrentColumn();
+  // A cell chosen while an editor is open for another cell closes it.
+  if (r != editRow_ || c != editCol_) {
+    form_["超级编辑框1"].SetVisible(false);
+    form_["组合框1"].SetVisible(false);
+    tree_.Show(false);
+  }
+  const CellDescriptor d = DescriptorOf(reference_.CellText(r, c));
+  if (d == CellDescriptor::Photo) {
+    editRow_ = r;
+    editCol_ = c;
+    ChooseRecordPhoto();
+  } else if (reference_.CellText(r, c) == "10") {
+    editRow_ = r;
+    editCol_ = c;
+    FillOptionalValues(card_.CellText(r, c - 1));
+  }
+}
+
+void RosterEditorWindow::ChooseRecordPhoto() {
+  const std::string path =
+      photoChooser ? photoChooser(form_.Hwnd())
+                   : rt::OpenFileDialog(form_.Hwnd(), "照片", {{"图片", "*.JPG;*.BMP;*.GIF"}});
+  if (path.empty()) return;
+  photoPath_ = path;
+  ShowPhoto(path);
+}
+
+void RosterEditorWindow::FillOptionalValues(const std::string& field) {
+  rt::Control& combo = form_["组合框1"];
+  combo.ClearItems();
+  for (const std::string& v : OptionalValuesOf(files_, field)) combo.AddItem(v);
+  if (table_) combo.SetText(card_.CellText(table_->CurrentRow(), table_->CurrentColumn()));
+}
+
+void RosterEditorWindow::PlaceCellEditor() {
+  if (!table_ || !table_->IsEditing()) return;
+  HWND edit = table_->EditorWindow();
+  RECT er{};
+  GetWindowRect(edit, &er);
+  MapWindowPoints(nullptr, form_.Hwnd(), reinterpret_cast<POINT*>(&er), 2);
+  const int r = table_->CurrentRow(), c = table_->CurrentColumn();
+  editRow_ = r;
+  editCol_ = c;
+  // The editors write into the card themselves: the in-place edit goes, its text is taken over.
+  const int len = GetWindowTextLengthW(edit);
+  std::wstring w(static_cast<size_t>(len) + 1, L'\0');
+  GetWindowTextW(edit, w.data(), len + 1);
+  w.resize(static_cast<size_t>(len));
+  const std::string typed = Narrow(w);
+  const int x = er.left, y = er.top, ew = er.right - er.left, eh = er.bottom - er.top;
+  switch (EditorOfCell(reference_, places_, r, c)) {
+    case CellEditor::None:
+    case CellEditor::Photo:
+      table_->EndEdit(false);
+      form_["超级编辑框1"].SetVisible(false);
+      form_["日期框1"].SetVisible(false);
+      form_["组合框1"].SetVisible(false);
+      break;
+    case CellEditor::Department:
+      table_->EndEdit(false);
+      tree_.Move(x, y, std::max(ew, 200), 220);
+      tree_.Show(true);
+      tree_.BringToFront();
+      tree_.Focus();
+      break;
+    case CellEditor::Choice: {
+      table_->EndEdit(false);
+      rt::Control& combo = form_["组合框1"];
+      combo.Move(x, y, CellEditorWidth(card_, r, c, 4) * table_->Zoom() / 100, 200);
+      combo.SetText(typed);
+      WriteCurrentCell(typed);
+      combo.SetVisible(true);
+      combo.BringToFront();
+      combo.Focus();
+      // Typing goes on after what was typed on the cell.
+      if (HWND inner = GetWindow(combo.Hwnd(), GW_CHILD))
+        SendMessageW(inner, EM_SETSEL, 0xFFFF, 0xFFFF);
+      break;
+    }
+    case CellEditor::Date: {
+      table_->EndEdit(false);
+      rt::Control& date = form_["日期框1"];
+      DateValue d = 0;
+      if (TextToDate(card_.CellText(r, c), &d) && !IsEmptyRosterDate(d)) date.SetDate(SplitDate(d));
+      date.Move(x, y, CellEditorWidth(card_, r, c, 4) * table_->Zoom() / 100, eh - 2);
+      date.SetVisible(true);
+      date.BringToFront();
+      date.Focus();
+      break;
+    }
+    case CellEditor::Clause: {
+      table_->EndEdit(false);
+      rt::Control& memo = form_["超级编辑框1"];
+      memo.SetVisible(false);
+      memo.SetText(typed);
+      WriteCurrentCell(typed);
+      memo.Move(x, y, std::max(0, ew - 2), std::max(0, eh - 2));
+      memo.SetVisible(true);
+      memo.BringToFront();
+      memo.Focus();
+      SendMessageW(memo.Hwnd(), EM_SETSEL, 0xFFFF, 0xFFFF);
+      break;
+    }
+  }
+}
+
+LRESULT CALLBACK RosterEditorWindow::RosterCellEditorProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp,
+                                                          UINT_PTR, DWORD_PTR data) {
+  auto* self = reinterpret_cast<RosterEditorWindow*>(data);
+  if (msg == WM_CTLCOLOREDIT && self->table_ &&
+      reinterpret_cast<HWND>(lp) == self->table_->EditorWindow() &&
+      self->handledEdit_ != reinterpret_cast<HWND>(lp)) {
+    // The user began editing a cell: its editor replaces the in-place edit once this paint is
+    // done.
+    self->handledEdit_ = reinterpret_cast<HWND>(lp);
+    PostMessageW(hwnd, kPlaceEditor, 0, 0);
+  } else if (msg == kPlaceEditor) {
+    self->PlaceCellEditor();
+    return 0;
+  }
+  return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+void OpenRosterEditor(HWND roster, int addMode) {
+  if (Slot() && Slot()->Form().IsLoaded()) {
+    RosterEditorWindow& w = *Slot();
+    if (addMode)
+      w.RunRosterEditorCommand(1);
+    else
+      w.ShowRosterRecord();
+    SetForegroundWindow(w.Form().Hwnd());
+    return;
+  }
+  Slot() = std::make_unique<RosterEditorWindow>(PersonnelEditorObjects(), roster, addMode);
+  Slot()->Form().Load(roster);
+}
+
+RosterEditorWindow* OpenRosterEditorInstance() {
+  return Slot() && Slot()->Form().IsLoaded() ? Slot().get() : nullptr;
+}
+
+void CloseRosterEditor() { Slot().reset(); }
+
+void FollowRosterSelection() {
+  if (RosterEditorWindow* w = OpenRosterEditorInstance()) w->ShowRosterRecord();
+}
+
+}  // namespace kelvra

@@ -1,0 +1,171 @@
+#include "personnel/rules/card_records.h"
+
+#include "personnel/rules/table_swap.h"
+
+namespace kelvra::personnel {
+
+namespace {
+
+std::string Reason(const std::string& what, TableDatabase& db) {
+  std::string r = what;
+  if (!db.LastError().empty()) r += "：" + db.LastError();
+  db.CloseAll();
+  return r;
+}
+
+// The values in the open table's field order, for one record write.
+std::vector<std::pair<std::string, TableValue>> TableValues(TableDatabase& db,
+                                                            const CardFieldValues& values) {
+  std::vector<std::pair<std::string, TableValue>> out;
+  for (const auto& [name, text] : values)
+    if (db.FieldPosition(name) > 0) out.push_back({name, TableValue(text)});
+  return out;
+}
+
+std::vector<TableValue> RecordValues(TableDatabase& db, const CardFieldValues& values) {
+  std::vector<TableValue> record(static_cast<size_t>(db.FieldCount()));
+  for (const auto& [name, text] : values) {
+    const int at = db.FieldPosition(name);
+    if (at > 0) record[static_cast<size_t>(at - 1)] = TableValue(text);
+  }
+  return record;
+}
+
+// Whether a record other than `except` (0 for none) holds the number.
+bool NumberHeldElsewhere(TableDatabase& db, const std::string& number, uint32_t except) {
+  db.First();
+  while (db.FindNext(TableCondition::Text(kNumberField, number))) {
+    if (db.RecordNumber() != except) return true;
+    if (!db.Next()) break;
+  }
+  return false;
+}
+
+uint32_t FindNumber(TableDatabase& db, const std::string& number) {
+  db.First();
+  return db.FindNext(TableCondition::Text(kNumberField, number)) ? db.RecordNumber() : 0;
+}
+
+// After a write reported failing: whether the record at `record` (0: the last one) holds the
+// values all the same (the store keeps whole records; a late step of the write may fail after the
+// record itself went down). The tables are closed afterwards.
+bool WriteLanded(TableDatabase& db, const RosterFiles& files, const std::string& path,
+                 uint32_t record, uint32_t expectedCount, const CardFieldValues& values) {
+  db.CloseAll();
+  if (!files.Open(db, path)) return false;
+  bool landed = db.RecordCount() == expectedCount;
+  if (landed) landed = db.GoTo(record == 0 ? db.RecordCount() : record);
+  for (const auto& [name, text] : values) {
+    if (!landed) break;
+    const int at = db.FieldPosition(name);
+    if (at <= 0) continue;
+    const FieldType type = db.FieldTypeOf(at);
+    if (type == FieldType::Text || type == FieldType::Memo) landed = db.GetText(at) == text;
+  }
+  db.CloseAll();
+  return landed;
+}
+
+}  // namespace
+
+std::string NumberOf(const CardFieldValues& values) {
+  for (const auto& [name, text] : values)
+    if (name == kNumberField) return text;
+  return "";
+}
+
+std::vector<FieldDef> RosterFieldDefs(TableDatabase& db, const RosterFiles& files) {
+  std::vector<FieldDef> fields;
+  if (!files.Open(db, files.RosterPath())) return fields;
+  for (int f = 1; f <= db.FieldCount(); ++f)
+    fields.push_back({db.FieldName(f), db.FieldTypeOf(f), db.FieldWidth(f), 0});
+  db.Close();
+  return fields;
+}
+
+bool ReadPersonTexts(TableDatabase& db, const RosterFiles& files, const std::string& path,
+                     uint32_t record, PersonTexts* person) {
+  if (!files.Open(db, path)) return false;
+  const bool there = record >= 1 && record <= db.RecordCount() && db.GoTo(record);
+  if (there) {
+    person->clear();
+    for (int f = 1; f <= db.FieldCount(); ++f) (*person)[db.FieldName(f)] = RosterFieldText(db, f);
+  }
+  db.Close();
+  return there;
+}
+
+std::string AddCardPerson(TableDatabase& db, const RosterFiles& files, int viewMode,
+                          const CardFieldValues& values) {
+  if (!FinishTableSwap(files.hrFolder)) return "上次未完成的保存无法完成";
+  const std::string number = NumberOf(values);
+  if (!files.Open(db, files.RosterPath())) return Reason("花名册无法打开", db);
+  if (FindNumber(db, number) != 0) {
+    db.Close();
+    return kDuplicateNumberText;
+  }
+  const uint32_t count = db.RecordCount();
+  if (!db.Append(RecordValues(db, values)) || !db.Close()) {
+    std::string bad = Reason("保存失败", db);
+    if (!WriteLanded(db, files, files.RosterPath(), 0, count + 1, values)) return bad;
+  }
+  if (viewMode == 2) {
+    if (!files.Open(db, files.QueryResultPath())) return Reason("查询结果无法打开", db);
+    if (!db.Append(RecordValues(db, values)) || !db.Close()) return Reason("查询结果保存失败", db);
+  }
+  return "";
+}
+
+std::string ModifyCardPerson(TableDatabase& db, const RosterFiles& files, int viewMode,
+                             int queryRow, const std::string& number,
+                             const CardFieldValues& values) {
+  if (!FinishTableSwap(files.hrFolder)) return "上次未完成的保存无法完成";
+  if (!files.Open(db, files.RosterPath())) return Reason("花名册无法打开", db);
+  const uint32_t record = number.empty() ? 0 : FindNumber(db, number);
+  if (record == 0) {
+    db.Close();
+    return kNotSavedText;
+  }
+  const std::string newNumber = NumberOf(values);
+  if (newNumber != number && NumberHeldElsewhere(db, newNumber, record)) {
+    db.Close();
+    return kDuplicateNumberText;
+  }
+  const uint32_t count = db.RecordCount();
+  if (!db.GoTo(record) || !db.SetFields(TableValues(db, values)) || !db.Close()) {
+    std::string bad = Reason("修改失败", db);
+    if (!WriteLanded(db, files, files.RosterPath(), record, count, values)) return bad;
+  }
+  if (viewMode == 2) {
+    if (!files.Open(db, files.QueryResultPath())) return Reason("查询结果无法打开", db);
+    const uint32_t row = static_cast<uint32_t>(queryRow + 1);
+    if (queryRow < 0 || row > db.RecordCount() || !db.GoTo(row)) {
+      db.Close();
+      return "";
+    }
+    if (!db.SetFields(TableValues(db, values)) || !db.Close())
+      return Reason("查询结果修改失败", db);
+  }
+  return "";
+}
+
+std::string DeleteCardPerson(TableDatabase& db, const RosterFiles& files, int viewMode,
+                             const std::string& number) {
+  if (number.empty()) return "";
+  if (!FinishTableSwap(files.hrFolder)) return "上次未完成的保存无法完成";
+  auto deleteIn = [&](const std::string& path, const char* what) -> std::string {
+    if (!files.Open(db, path)) return Reason(std::string(what) + "无法打开", db);
+    if (db.RecordCount() == 0) {
+      db.Close();
+      return "";
+    }
+    db.DeleteMatching(TableCondition::Text(kNumberField, number));
+    if (!db.Purge() || !db.Close()) return Reason("删除失败", db);
+    return "";
+  };
+  std::string bad = deleteIn(files.RosterPath(), "花名册");
+  if (bad.empty() && viewMode == 2) bad = deleteIn(files.QueryResultPath(), "查询结果");
+  return bad;
+}
+
+}  // namespace kelvra::personnel

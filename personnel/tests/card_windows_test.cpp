@@ -1,0 +1,547 @@
+// The roster editor and the card designer under Wine, driven with real clicks and keys: a person
+// added through every cell editor, modified, refused on a held number, deleted; paging and
+// following the roster's selection; printing; damaged card files; the designer's steps and save.
+#include <windows.h>
+#include <commctrl.h>
+#include <gdiplus.h>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "core/card/default_card.h"
+#include "core/files/atomic_file.h"
+#include "core/text/ini.h"
+#include "personnel/card_designer_window.h"
+#include "personnel/card_module.h"
+#include "personnel/roster_editor_window.h"
+#include "personnel/rules/card_records.h"
+#include "personnel/rules/roster_view.h"
+#include "personnel/scaling_window.h"
+#include "personnel/tests/personnel_fixture.h"
+#include "report/tests/file_printer.h"
+#include "runtime/win_text.h"
+
+namespace kelvra::personneltest {
+namespace {
+
+using namespace personnel;
+
+class CardWindowsTest : public PersonnelTest {
+ protected:
+  void SetUp() override {
+    PersonnelTest::SetUp();
+    ConstructCardObjects();  // other tests put hooks of their own in the roster's place
+  }
+  void TearDown() override {
+    CloseRosterEditor();
+    PersonnelTest::TearDown();
+  }
+
+  RosterEditorWindow& OpenEditorFrom(RosterWindow& roster, int button) {
+    // Low on the button: the roster's wide title label lies over the top of the first buttons.
+    SkinImageButton& b = *roster.Objects().imageButtons[button - 1];
+    HWND hwnd = roster.Form().Hwnd();
+    const LPARAM at = MAKELPARAM(b.ControlLeft() + b.ControlWidth() / 2, b.ControlTop() + 52);
+    SendMessageW(hwnd, WM_MOUSEMOVE, 0, at);
+    SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(hwnd, WM_LBUTTONUP, 0, at);
+    Pump();
+    RosterEditorWindow* e = OpenRosterEditorInstance();
+    if (!e) throw std::runtime_error("the editor did not open");
+    return *e;
+  }
+
+  static void Press(RosterEditorWindow& e, int button) {
+    ClickControl(e.Form().Hwnd(), *e.Objects().imageButtons[button - 1]);
+    Pump();
+  }
+
+  // The value cell right of a label of the card.
+  static std::pair<int, int> ValueCell(RosterEditorWindow& e, const std::string& label) {
+    const CardSheet& s = e.CardCells();
+    for (int r = 1; r <= s.RowCount(); ++r)
+      for (int c = 1; c < s.ColumnCount(); ++c)
+        if (s.CellText(r, c) == label) return {r, c + 1};
+    ADD_FAILURE() << "no label " << U(label);
+    return {0, 0};
+  }
+
+  // Clicks a cell of a card table as the user does.
+  static void ClickCell(CardTable* t, int r, int c) {
+    RECT rc = t->CellRect(r, c);
+    const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    SendMessageW(t->Window(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(t->Window(), WM_LBUTTONUP, 0, at);
+    Pump();
+  }
+
+  // Types GBK text as characters into the focused window.
+  static void TypeText(HWND to, const std::string& gbk) {
+    for (wchar_t ch : Wide(gbk)) SendMessageW(to, WM_CHAR, ch, 1);
+    Pump();
+  }
+
+  // Clicks the cell, starts typing on it (the table opens its in-place edit, the editor of the
+  // cell takes over) and types the rest into whatever has the focus.
+  static void TypeIntoCell(RosterEditorWindow& e, std::pair<int, int> cell,
+                           const std::string& text) {
+    ClickCell(e.Card(), cell.first, cell.second);
+    const std::wstring w = Wide(text);
+    SendMessageW(e.Card()->Window(), WM_CHAR, w[0], 1);
+    Pump();
+    HWND focus = GetFocus();
+    // An editable combo box types into its edit child.
+    for (wchar_t ch : w.substr(1)) SendMessageW(focus, WM_CHAR, ch, 1);
+    Pump();
+  }
+
+  // A small portrait in PNG for the photo cell.
+  std::string MakePortrait() {
+    const std::string path = folder + "\\portrait.png";
+    Gdiplus::Bitmap bmp(120, 150, PixelFormat32bppARGB);
+    {
+      Gdiplus::Graphics g(&bmp);
+      g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+      g.Clear(Gdiplus::Color(255, 200, 220, 240));
+      Gdiplus::SolidBrush skin(Gdiplus::Color(255, 240, 200, 170));
+      Gdiplus::SolidBrush coat(Gdiplus::Color(255, 40, 60, 110));
+      Gdiplus::SolidBrush hair(Gdiplus::Color(255, 40, 30, 20));
+      g.FillEllipse(&coat, 10, 95, 100, 90);
+      g.FillEllipse(&hair, 33, 18, 54, 50);
+      g.FillEllipse(&skin, 37, 28, 46, 58);
+    }
+    CLSID png;
+    CLSIDFromString(L"{557CF406-1A04-11D3-9A73-0000F81EF32E}", &png);
+    EXPECT_EQ(bmp.Save(Wide(path).c_str(), &png, nullptr), Gdiplus::Ok);
+    return path;
+  }
+
+  std::vector<std::pair<std::string, std::string>> PersonByNumber(const std::string& number) {
+    TableDatabase& db = PersonnelDatabase();
+    std::vector<std::pair<std::string, std::string>> out;
+    if (!Files().Open(db, Files().RosterPath())) return out;
+    db.First();
+    if (db.FindNext(TableCondition::Text("档案编号", number)))
+      for (int f = 1; f <= db.FieldCount(); ++f)
+        out.push_back({db.FieldName(f), RosterFieldText(db, f)});
+    db.CloseAll();
+    return out;
+  }
+  static std::string Field(const std::vector<std::pair<std::string, std::string>>& rec,
+                           const std::string& name) {
+    for (auto& [k, v] : rec)
+      if (k == name) return v;
+    return "?";
+  }
+  int CountNumber(const std::string& number) {
+    TableDatabase& db = PersonnelDatabase();
+    int n = 0;
+    if (!Files().Open(db, Files().RosterPath())) return -1;
+    for (db.First(); db.FindNext(TableCondition::Text("档案编号", number)); db.Next()) ++n;
+    db.CloseAll();
+    return n;
+  }
+};
+
+TEST_F(CardWindowsTest, NewCardAddsAPersonThroughEveryEditor) {
+  RosterWindow& roster = OpenRoster();
+  const int rows = roster.Viewer().RowCount();
+  RosterEditorWindow& e = OpenEditorFrom(roster, 1);
+  EXPECT_EQ(U(e.Form().Caption()), U("花名册编辑"));
+  EXPECT_EQ(e.ShownNumber(), "");
+  const std::string portrait = MakePortrait();
+  e.photoChooser = [&](HWND) { return portrait; };
+
+  // Text cells: the combo box with the field's optional values takes the typing.
+  TypeIntoCell(e, ValueCell(e, "档案编号"), "N900");
+  EXPECT_TRUE(e.Form()["组合框1"].Visible());
+  TypeIntoCell(e, ValueCell(e, "姓名"), "李新");
+  auto sex = ValueCell(e, "性别");
+  TypeIntoCell(e, sex, "男");
+  // Enter closes the combo box.
+  SendMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0);
+  SendMessageW(GetFocus(), WM_CHAR, VK_RETURN, 0);
+  Pump();
+  // A date cell: the date box; a key changes its date and the cell follows.
+  auto born = ValueCell(e, "出生年月");
+  TypeIntoCell(e, born, "1");
+  rt::Control& date = e.Form()["日期框1"];
+  EXPECT_TRUE(date.Visible());
+  SendMessageW(date.Hwnd(), WM_KEYDOWN, VK_UP, 0);
+  SendMessageW(date.Hwnd(), WM_KEYUP, VK_UP, 0);
+  Pump();
+  DateValue bornDate = 0;
+  EXPECT_TRUE(TextToDate(e.CardCells().CellText(born.first, born.second), &bornDate))
+      << U(e.CardCells().CellText(born.first, born.second));
+  // The department cell: the department tree; a key chooses an item.
+  auto dept = ValueCell(e, "部门");
+  TypeIntoCell(e, dept, "x");
+  ASSERT_TRUE(e.DepartmentTree().IsVisible());
+  ASSERT_GT(e.DepartmentTree().ItemCount(), 1);
+  SendMessageW(e.DepartmentTree().TreeHandle(), WM_KEYDOWN, VK_DOWN, 0);
+  SendMessageW(e.DepartmentTree().TreeHandle(), WM_KEYUP, VK_DOWN, 0);
+  Pump();
+  const std::string chosenDept = e.CardCells().CellText(dept.first, dept.second);
+  EXPECT_FALSE(chosenDept.empty());
+  EXPECT_FALSE(e.DepartmentPath().empty());
+  EXPECT_EQ(e.DepartmentPath().substr(e.DepartmentPath().size() - chosenDept.size()), chosenDept);
+  // A clause cell: the multi-line box.
+  auto cv = ValueCell(e, "个人简历");
+  TypeIntoCell(e, cv, "二〇一〇年起在本单位工作");
+  EXPECT_TRUE(e.Form()["超级编辑框1"].Visible());
+  EXPECT_EQ(U(e.CardCells().CellText(cv.first, cv.second)), U("二〇一〇年起在本单位工作"));
+  // The photo cell: the file dialog, then the picture in the cell.
+  const CardPlaces& p = e.Places();
+  ClickCell(e.Card(), p.photoRow, p.photoCol);
+  EXPECT_EQ(e.PhotoPath(), portrait);
+  EXPECT_FALSE(e.CardCells().Cell(p.photoRow, p.photoCol).picture.empty());
+  EXPECT_TRUE(SaveWindowShot(e.Form().Hwnd(), "personnel_editor_new.png"));
+
+  boxes.clear();
+  Press(e, 5);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("保存完成！")}));
+  EXPECT_EQ(e.ShownNumber(), "N900");
+  EXPECT_EQ(roster.Viewer().RowCount(), rows + 1);
+  EXPECT_EQ(roster.Viewer().SelectedRow(), rows);
+  auto rec = PersonByNumber("N900");
+  EXPECT_EQ(U(Field(rec, "姓名")), U("李新"));
+  EXPECT_EQ(U(Field(rec, "性别")), U("男"));
+  EXPECT_EQ(Field(rec, "出生年月"), DateToText(bornDate));
+  EXPECT_EQ(Field(rec, "部门"), e.DepartmentPath());
+  EXPECT_EQ(Field(rec, "照片"), portrait);
+  EXPECT_EQ(U(Field(rec, "个人简历")), U("二〇一〇年起在本单位工作"));
+
+  // Saving the same card again is refused, with the error icon.
+  boxes.clear();
+  Press(e, 5);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(U(boxes[0].text), U("编号重复，请修改"));
+  EXPECT_EQ(boxes[0].icon, 16);
+  EXPECT_EQ(CountNumber("N900"), 1);
+}
+
+TEST_F(CardWindowsTest, SaveRefusesAnEmptyOrOverlongNumberAndOverlongValues) {
+  RosterWindow& roster = OpenRoster();
+  const int rows = roster.Viewer().RowCount();
+  RosterEditorWindow& e = OpenEditorFrom(roster, 1);
+  boxes.clear();
+  Press(e, 5);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("档案编号不能为空，请填写")}));
+  auto number = ValueCell(e, "档案编号");
+  e.CardCells().SetCellText(number.first, number.second, "12345678901");
+  boxes.clear();
+  Press(e, 5);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("档案编号的内容超过10个字节，请修改")}));
+  e.CardCells().SetCellText(number.first, number.second, "N1");
+  auto name = ValueCell(e, "姓名");
+  e.CardCells().SetCellText(name.first, name.second, std::string(30, 'x'));
+  boxes.clear();
+  Press(e, 5);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("姓名的内容超过20个字节，请修改")}));
+  EXPECT_EQ(roster.Viewer().RowCount(), rows);
+  // Modify and delete need a stored person.
+  boxes.clear();
+  Press(e, 2);
+  Press(e, 3);
+  EXPECT_EQ(BoxTexts(),
+            std::vector<std::string>({U("尚未保存本条信息，请先保存"), U("请选择删除对象")}));
+}
+
+TEST_F(CardWindowsTest, ModifyWritesThePersonAndRefusesAnotherPersonsNumberThenDelete) {
+  RosterWindow& roster = OpenRoster();
+  roster.Viewer().SetSelectedRow(1);
+  RosterEditorWindow& e = OpenEditorFrom(roster, 2);
+  const std::string number = e.ShownNumber();
+  ASSERT_FALSE(number.empty());
+  auto before = PersonByNumber(number);
+  auto nameCell = ValueCell(e, "姓名");
+  EXPECT_EQ(e.CardCells().CellText(nameCell.first, nameCell.second), Field(before, "姓名"));
+  // 部门 shows its last part, the whole path is kept.
+  auto dept = ValueCell(e, "部门");
+  EXPECT_EQ(e.DepartmentPath(), Field(before, "部门"));
+
+  TypeIntoCell(e, nameCell, "改名");
+  boxes.clear();
+  Press(e, 2);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("修改完成！")}));
+  auto after = PersonByNumber(number);
+  EXPECT_EQ(U(Field(after, "姓名")), U("改名"));
+  EXPECT_EQ(Field(after, "部门"), Field(before, "部门"));  // untouched department kept
+  EXPECT_EQ(roster.Viewer().SelectedRow(), 1);
+  (void)dept;
+
+  // Another person's number is refused; nothing changes.
+  roster.Viewer().SetSelectedRow(0);
+  roster.OnRosterSelectionChanged(0);
+  Pump();
+  const std::string other = e.ShownNumber();
+  roster.Viewer().SetSelectedRow(1);
+  roster.OnRosterSelectionChanged(1);
+  Pump();
+  ASSERT_EQ(e.ShownNumber(), number);
+  auto numberCell = ValueCell(e, "档案编号");
+  e.CardCells().SetCellText(numberCell.first, numberCell.second, other);
+  boxes.clear();
+  Press(e, 2);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("编号重复，请修改")}));
+  EXPECT_EQ(CountNumber(other), 1);
+  EXPECT_EQ(CountNumber(number), 1);
+
+  // Delete asks; 取消 keeps the person, 确认 removes exactly that one.
+  const int rows = roster.Viewer().RowCount();
+  boxes.clear();
+  answers = {1};
+  Press(e, 3);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("确定要删除选中的记录吗?")}));
+  EXPECT_EQ(CountNumber(number), 1);
+  answers = {0};
+  Press(e, 3);
+  EXPECT_EQ(CountNumber(number), 0);
+  EXPECT_EQ(CountNumber(other), 1);
+  EXPECT_EQ(roster.Viewer().RowCount(), rows - 1);
+  EXPECT_EQ(roster.Viewer().SelectedRow(), 1);
+}
+
+TEST_F(CardWindowsTest, PagingFollowsTheRosterAndStopsAtBothEnds) {
+  RosterWindow& roster = OpenRoster();
+  const int rows = roster.Viewer().RowCount();
+  roster.Viewer().SetSelectedRow(-1);
+  RosterEditorWindow& e = OpenEditorFrom(roster, 1);
+  auto numberAt = [&](int row) {
+    return ReadRosterRows(PersonnelDatabase(), Files(), Files().RosterPath(),
+                          ParseFieldTable("档案编号!10!1"))
+        .at(static_cast<size_t>(row))[0];
+  };
+  // Nothing selected: 上一个 goes to the first row.
+  Press(e, 6);
+  EXPECT_EQ(roster.Viewer().SelectedRow(), 0);
+  EXPECT_EQ(e.ShownNumber(), numberAt(0));
+  boxes.clear();
+  Press(e, 6);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("已经是第一条")}));
+  Press(e, 7);
+  EXPECT_EQ(e.ShownNumber(), numberAt(1));
+  // The menu's 下一个.
+  e.Form().onMenu(e.Form(), 0, 1);
+  Pump();
+  EXPECT_EQ(e.ShownNumber(), numberAt(2));
+  // The roster's selection moves: the card follows.
+  roster.Viewer().SetSelectedRow(rows - 1);
+  roster.OnRosterSelectionChanged(rows - 1);
+  Pump();
+  EXPECT_EQ(e.ShownNumber(), numberAt(rows - 1));
+  boxes.clear();
+  Press(e, 7);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("已经是最后一条")}));
+  // 新建 empties the card.
+  Press(e, 1);
+  EXPECT_EQ(e.ShownNumber(), "");
+  auto number = ValueCell(e, "档案编号");
+  EXPECT_EQ(e.CardCells().CellText(number.first, number.second), "");
+}
+
+TEST_F(CardWindowsTest, WindowScalingResizesTheEditorAndItsCard) {
+  RosterWindow& roster = OpenRoster();
+  RosterEditorWindow& e = OpenEditorFrom(roster, 1);
+  EXPECT_EQ(e.Card()->Zoom(), 136);
+  bool ran = false;
+  SetScalingShownHook([&](ScalingWindow& w) {
+    ran = true;
+    w.Form()["宽度框"].SetText("1000");
+    w.Form()["比例框"].SetText("100");
+    RECT r{};
+    GetWindowRect(e.Form().Hwnd(), &r);
+    EXPECT_EQ(r.right - r.left, 1000);
+    EXPECT_EQ(e.Card()->Zoom(), 100);
+    // The card follows the window's width.
+    RECT t{};
+    GetWindowRect(e.Card()->Window(), &t);
+    EXPECT_EQ(t.right - t.left, e.Form().ClientSize().cx - 32);
+    w.Form().Close();
+  });
+  Press(e, 8);
+  SetScalingShownHook(nullptr);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(ReadIniText(Files().LayoutIniPath(), "花名册编辑", "宽度", ""), "1000");
+}
+
+TEST_F(CardWindowsTest, ShowsADemonstrationPersonWithPhotoAndPrintsTheCard) {
+  RosterWindow& roster = OpenRoster();
+  const std::string portrait = MakePortrait();
+  {
+    TableDatabase& db = PersonnelDatabase();
+    ASSERT_TRUE(Files().Open(db, Files().RosterPath()));
+    ASSERT_TRUE(db.GoTo(3));
+    ASSERT_TRUE(db.SetFields({{"照片", portrait}}));
+    ASSERT_TRUE(db.GoTo(4));
+    ASSERT_TRUE(db.SetFields({{"照片", folder + "\\gone.jpg"}}));
+    ASSERT_TRUE(db.GoTo(5));
+    ASSERT_TRUE(db.SetFields({{"照片", folder + "\\rsk\\hmc.edb"}}));
+    ASSERT_TRUE(db.Close());
+  }
+  roster.Viewer().SetSelectedRow(2);
+  RosterEditorWindow& e = OpenEditorFrom(roster, 2);
+  const CardPlaces& p = e.Places();
+  EXPECT_FALSE(e.CardCells().Cell(p.photoRow, p.photoCol).picture.empty());
+  EXPECT_EQ(e.PhotoPath(), portrait);
+  // Wide enough to show the whole card with its photo; the new size is kept for the next time.
+  SetWindowPos(e.Form().Hwnd(), nullptr, 0, 0, 1180, 900, SWP_NOZORDER);
+  Pump();
+  EXPECT_EQ(ReadIniText(Files().LayoutIniPath(), "花名册编辑", "宽度", ""), "1180");
+  EXPECT_TRUE(SaveWindowShot(e.Form().Hwnd(), "personnel_editor_person.png"));
+  // A photo that is gone or no picture: an empty photo cell, no message; the path is kept.
+  boxes.clear();
+  Press(e, 7);
+  EXPECT_TRUE(e.CardCells().Cell(p.photoRow, p.photoCol).picture.empty());
+  EXPECT_EQ(e.PhotoPath(), folder + "\\gone.jpg");
+  Press(e, 7);
+  EXPECT_TRUE(e.CardCells().Cell(p.photoRow, p.photoCol).picture.empty());
+  EXPECT_TRUE(boxes.empty());
+
+  if (!testing_printer::InstallFilePrinter())
+    GTEST_SKIP() << "this Wine offers no printer driver to print to a file";
+  testing_printer::PrintLock lock;
+  const std::string out = folder + "\\card.ps";
+  PersonnelPrintOptions().printerName = testing_printer::kTestPrinter;
+  PersonnelPrintOptions().outputFile = Wide(out);
+  Press(e, 4);
+  std::string ps;
+  ASSERT_TRUE(ReadWholeFile(out, &ps, nullptr));
+  EXPECT_EQ(ps.rfind("%!PS", 0), 0u);
+  EXPECT_NE(ps.find("%%Page: 1"), std::string::npos);
+}
+
+TEST_F(CardWindowsTest, MismatchedCardFilesAreReportedAndTheDefaultOffered) {
+  RosterWindow& roster = OpenRoster();
+  CardSheet small(2, 2);
+  ASSERT_TRUE(SaveCardSheetFile(folder + "\\rsk\\czy.grd", small, nullptr));
+  const int rows = roster.Viewer().RowCount();
+  // Declined: an empty card that saves nothing.
+  answers = {6};
+  RosterEditorWindow& e = OpenEditorFrom(roster, 1);
+  ASSERT_GE(boxes.size(), 1u);
+  EXPECT_NE(U(boxes[0].text).find(U("不一致")), std::string::npos) << U(boxes[0].text);
+  boxes.clear();
+  Press(e, 5);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(U(boxes[0].text).find(U("不能保存")), std::string::npos);
+  EXPECT_EQ(roster.Viewer().RowCount(), rows);
+  CloseRosterEditor();
+  // Accepted: the default card is written and used.
+  boxes.clear();
+  answers = {5};
+  RosterEditorWindow& again = OpenEditorFrom(roster, 1);
+  EXPECT_EQ(boxes.size(), 1u);
+  CardSheet card, reference;
+  EXPECT_EQ(LoadCardFiles(folder + "\\rsk", &card, &reference), "");
+  EXPECT_GT(again.Places().numberRow, 0);
+}
+
+TEST_F(CardWindowsTest, DesignerKeepsBothFilesInStepAndTheEditorUsesTheSavedCard) {
+  RosterWindow& roster = OpenRoster();
+  CardSheet card0, reference0;
+  ASSERT_EQ(LoadCardFiles(folder + "\\rsk", &card0, &reference0), "");
+  bool ran = false;
+  SetCardDesignerShownHook([&](CardDesignerWindow& d) {
+    ran = true;
+    HWND hwnd = d.Form().Hwnd();
+    EXPECT_EQ(U(d.Form().Caption()), U("人事登记卡设计"));
+    CardTable* t = d.Card();
+    auto& o = d.Objects();
+    auto press = [&](int n) {
+      ClickControl(hwnd, *o.buttons[n - 1]);
+      Pump();
+    };
+    auto inStep = [&] {
+      EXPECT_EQ(d.Design().card.RowCount(), d.Design().reference.RowCount());
+      EXPECT_EQ(d.Design().card.ColumnCount(), d.Design().reference.ColumnCount());
+    };
+    const int rows = d.Design().card.RowCount(), cols = d.Design().card.ColumnCount();
+    const int last = rows;
+    ClickCell(t, last, 1);
+    press(2);  // 下插入行
+    press(1);  // 上插入行
+    inStep();
+    EXPECT_EQ(d.Design().card.RowCount(), rows + 2);
+    press(5);  // 后插入列
+    inStep();
+    EXPECT_EQ(d.Design().card.ColumnCount(), cols + 1);
+    ClickCell(t, 3, 2);
+    EXPECT_EQ(d.Design().card.CellText(3, 2), "");
+    press(6);  // 删除列: the new column 2
+    EXPECT_EQ(d.Design().card.ColumnCount(), cols);
+    inStep();
+    // The new row below the old last one: a label typed into its first cell, a field bound to
+    // the second.
+    const int newRow = rows + 2;
+    ClickCell(t, newRow, 1);
+    SendMessageW(t->Window(), WM_CHAR, L'A', 1);
+    Pump();
+    TypeText(GetFocus(), "BC");
+    ClickCell(t, newRow, 2);
+    EXPECT_EQ(d.Design().card.CellText(newRow, 1), "ABC");
+    SendMessageW(t->Window(), WM_CHAR, L'x', 1);
+    Pump();
+    rt::Control& combo = d.Form()["组合框1"];
+    ASSERT_TRUE(combo.Visible());
+    int born = -1;
+    for (int i = 0; i < combo.ItemCount(); ++i)
+      if (combo.ItemText(i) == "出生年月") born = i;
+    ASSERT_GE(born, 0);
+    SendMessageW(combo.Hwnd(), CB_SETCURSEL, born, 0);
+    SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(combo.Id(), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(combo.Hwnd()));
+    Pump();
+    EXPECT_FALSE(combo.Visible());
+    EXPECT_EQ(d.Design().card.CellText(newRow, 2), "出生年月");
+    EXPECT_EQ(d.Design().reference.CellText(newRow, 2), "出生年月");
+    EXPECT_EQ(d.Design().reference.CellText(newRow, 3), "8");
+    // Merge the two cells after it, split again, merge once more.
+    ClickCell(t, newRow, 3);
+    t->SetSelectionEnd(newRow, 5);
+    press(7);
+    ASSERT_NE(d.Design().card.MergeAt(newRow, 4), nullptr);
+    ASSERT_NE(d.Design().reference.MergeAt(newRow, 4), nullptr);
+    press(8);
+    EXPECT_EQ(d.Design().card.MergeAt(newRow, 4), nullptr);
+    ClickCell(t, newRow, 3);
+    t->SetSelectionEnd(newRow, 5);
+    press(7);
+    // Delete the extra row above the bound one.
+    ClickCell(t, rows, 1);
+    press(3);
+    inStep();
+    EXPECT_TRUE(SaveWindowShot(hwnd, "personnel_designer.png"));
+    boxes.clear();
+    press(9);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("保存完成！")}));
+    d.Form().Close();
+  });
+  ClickControl(roster.Form().Hwnd(), *roster.Objects().buttons[1]);  // 设置卡片
+  SetCardDesignerShownHook(nullptr);
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(OpenCardDesignerInstance(), nullptr);
+
+  CardSheet card, reference;
+  ASSERT_EQ(LoadCardFiles(folder + "\\rsk", &card, &reference), "");
+  EXPECT_EQ(card.RowCount(), card0.RowCount() + 1);
+  EXPECT_EQ(card.ColumnCount(), card0.ColumnCount());
+  const int bound = card0.RowCount() + 1;  // the row added below the old last one
+  EXPECT_EQ(card.CellText(bound, 2), "出生年月");
+  EXPECT_EQ(reference.CellText(bound, 3), "8");
+  EXPECT_NE(card.MergeAt(bound, 4), nullptr);
+  EXPECT_TRUE(card.Cell(bound, 2).readOnly);
+  EXPECT_EQ(card.Cell(bound, 3).mark, 1);
+
+  // The editor shows the designed card: the bound cell shows the person's birth date.
+  roster.Viewer().SetSelectedRow(0);
+  RosterEditorWindow& e = OpenEditorFrom(roster, 2);
+  EXPECT_EQ(e.CardCells().RowCount(), card.RowCount());
+  auto person = ReadRosterRows(PersonnelDatabase(), Files(), Files().RosterPath(),
+                               ParseFieldTable("出生年月!10!1"));
+  EXPECT_EQ(e.CardCells().CellText(bound, 3), person.at(0)[0]);
+}
+
+}  // namespace
+}  // namespace kelvra::personneltest
