@@ -24,19 +24,6 @@ std::string KeyInput(std::string_view key) {
   return in;
 }
 
-bool CryptoReady() {
-  static std::once_flag once;
-  static bool ready = false;
-  std::call_once(once, [] {
-    if (!gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P)) {
-      if (!gcry_check_version(GCRYPT_VERSION)) return;
-      gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
-      gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
-    }
-    ready = true;
-  });
-  return ready;
-}
 
 // One AES-256-GCM pass over `in` into `out` (same size). Encrypting computes `tag`; decrypting
 // checks it. The header is the additional authenticated data.
@@ -65,6 +52,20 @@ bool RunGcm(bool encrypt, const unsigned char* key, std::string_view header, con
 }
 
 }  // namespace
+
+bool CryptoReady() {
+  static std::once_flag once;
+  static bool ready = false;
+  std::call_once(once, [] {
+    if (!gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P)) {
+      if (!gcry_check_version(GCRYPT_VERSION)) return;
+      gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+      gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+    }
+    ready = true;
+  });
+  return ready;
+}
 
 bool RandomBytes(void* buffer, size_t size) {
   if (!CryptoReady()) return false;

@@ -16,6 +16,10 @@
 
 namespace kelvra {
 
+// Starts libgcrypt once for the process (no secure memory); false when the library is unusable.
+// Every user of libgcrypt calls it first.
+bool CryptoReady();
+
 // Iterations of the key derivation used by EncryptBytes; DecryptBytes reads the count stored
 // with the ciphertext and accepts counts from kMinCipherIterations to kMaxCipherIterations.
 constexpr uint32_t kCipherIterations = 20000;

@@ -2,8 +2,7 @@
 
 #include <gcrypt.h>
 
-#include <mutex>
-
+#include "core/crypto/cipher.h"
 #include "core/files/files.h"
 #include "core/files/zip.h"
 #include "core/text/ini.h"
@@ -15,20 +14,6 @@ namespace {
 
 void SetError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
-}
-
-bool GcryptReady() {
-  static std::once_flag once;
-  static bool ready = false;
-  std::call_once(once, [] {
-    if (!gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P)) {
-      if (!gcry_check_version(GCRYPT_VERSION)) return;
-      gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
-      gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
-    }
-    ready = true;
-  });
-  return ready;
 }
 
 bool HexToBytes(std::string_view hex, std::string* out) {
@@ -139,7 +124,7 @@ bool VerifyPackageSignature(std::string_view package, std::string_view signature
     SetError(error, "说明书签名缺失或不正确");
     return false;
   }
-  if (!GcryptReady()) {
+  if (!CryptoReady()) {
     SetError(error, "加密库无法初始化");
     return false;
   }
