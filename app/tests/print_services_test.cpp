@@ -19,18 +19,8 @@
 namespace kelvra {
 namespace {
 
-std::wstring WinPath(const std::string& unixPath) {
-  std::wstring w = L"Z:";
-  for (char c : unixPath)
-    w += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
-  return w;
-}
-
-std::string OutDir() {
-  std::string dir = std::string(KELVRA_BINARY_DIR) + "/reports_test_out";
-  CreateDirectoryW(WinPath(dir).c_str(), nullptr);
-  return dir;
-}
+using testing_printer::WinPath;
+std::string OutDir() { return testing_printer::TestOutDir("reports_test_out"); }
 
 // The ini path in the GBK form the system passes around.
 std::string GbkPath(const std::string& unixPath) {

@@ -12,16 +12,20 @@ namespace testing_printer {
 // A file printer of our own: the Wine PostScript driver with a small PPD written here, on the
 // port FILE:, so that a job's output lands in the file the document names.
 inline const char kTestPpd[] =
-    "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+    "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: "
+    "English\n"
     "*LanguageEncoding: ISOLatin1\n*PCFileName: \"KELVRA.PPD\"\n*Manufacturer: \"Kelvra\"\n"
-    "*Product: \"(Kelvra Test File)\"\n*ModelName: \"Kelvra Test File\"\n*ShortNickName: \"Kelvra Test File\"\n"
-    "*NickName: \"Kelvra Test File\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: True\n"
+    "*Product: \"(Kelvra Test File)\"\n*ModelName: \"Kelvra Test File\"\n*ShortNickName: \"Kelvra "
+    "Test File\"\n"
+    "*NickName: \"Kelvra Test File\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: "
+    "\"3\"\n*ColorDevice: True\n"
     "*DefaultColorSpace: RGB\n*FileSystem: False\n*Throughput: \"1\"\n*TTRasterizer: Type42\n"
     "*DefaultResolution: 300dpi\n*OpenUI *PageSize/Media Size: PickOne\n*DefaultPageSize: A4\n"
     "*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
     "*PageSize A3/A3: \"<</PageSize[842 1191]>>setpagedevice\"\n"
     "*PageSize Letter/Letter: \"<</PageSize[612 792]>>setpagedevice\"\n*CloseUI: *PageSize\n"
-    "*DefaultPaperDimension: A4\n*PaperDimension A4/A4: \"595 842\"\n*PaperDimension A3/A3: \"842 1191\"\n"
+    "*DefaultPaperDimension: A4\n*PaperDimension A4/A4: \"595 842\"\n*PaperDimension A3/A3: \"842 "
+    "1191\"\n"
     "*PaperDimension Letter/Letter: \"612 792\"\n*DefaultImageableArea: A4\n"
     "*ImageableArea A4/A4: \"18 18 577 824\"\n*ImageableArea A3/A3: \"18 18 824 1173\"\n"
     "*ImageableArea Letter/Letter: \"18 18 594 774\"\n";
@@ -37,7 +41,9 @@ inline bool PrinterExists() {
 inline bool AddFilePrinter() {
   wchar_t dir[MAX_PATH] = {};
   DWORD need = 0;
-  if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &need)) return false;
+  if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir,
+                                  &need))
+    return false;
   std::wstring ppd = std::wstring(dir) + L"\\kelvra_test.ppd";
   HANDLE f = CreateFileW(ppd.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (f == INVALID_HANDLE_VALUE) return false;
@@ -90,6 +96,22 @@ inline bool InstallFilePrinter() {
   if (AddFilePrinter()) return true;
   Sleep(500);
   return PrinterExists();
+}
+
+// A build-folder path as Wine sees it.
+inline std::wstring WinPath(const std::string& unixPath) {
+  std::wstring w = L"Z:";
+  for (char c : unixPath)
+    w += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
+  return w;
+}
+
+// <build folder>/<name>, the folder a test writes its pages, prints and screenshots into; made
+// when missing.
+inline std::string TestOutDir(const std::string& name) {
+  std::string dir = std::string(KELVRA_BINARY_DIR) + "/" + name;
+  CreateDirectoryW(WinPath(dir).c_str(), nullptr);
+  return dir;
 }
 
 }  // namespace testing_printer

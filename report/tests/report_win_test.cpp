@@ -33,19 +33,8 @@ using testing_printer::InstallFilePrinter;
 using testing_printer::kTestPrinter;
 using testing_printer::PrintLock;
 
-// A build-folder path as Wine sees it.
-std::wstring WinPath(const std::string& unixPath) {
-  std::wstring w = L"Z:";
-  for (char c : unixPath)
-    w += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
-  return w;
-}
-
-std::string OutDir() {
-  std::string dir = std::string(KELVRA_BINARY_DIR) + "/report_test_out";
-  CreateDirectoryW(WinPath(dir).c_str(), nullptr);
-  return dir;
-}
+using testing_printer::WinPath;
+std::string OutDir() { return testing_printer::TestOutDir("report_test_out"); }
 
 // Records of a roster-like list, fetched in the fetch-records event.
 class ListSink : public ReportEventSink {

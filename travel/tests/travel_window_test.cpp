@@ -38,18 +38,8 @@ namespace {
 
 std::string U(const std::string& gbk) { return GbkToUtf8(gbk); }
 
-std::wstring WinPath(const std::string& unixPath) {
-  std::wstring w = L"Z:";
-  for (char c : unixPath)
-    w += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
-  return w;
-}
-
-std::string OutDir() {
-  std::string dir = std::string(KELVRA_BINARY_DIR) + "/travel_test_out";
-  CreateDirectoryW(WinPath(dir).c_str(), nullptr);
-  return dir;
-}
+using testing_printer::WinPath;
+std::string OutDir() { return testing_printer::TestOutDir("travel_test_out"); }
 
 void Pump() {
   MSG msg;
