@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "runtime/window.h"
 #include "shell/shell.h"
+#include "skin/window/skin_window.h"
 
 namespace kelvra {
 namespace {
@@ -26,6 +27,8 @@ int RunProgram(HINSTANCE, int) {
   ConstructGlobals();
   SetExitRoutine(ExitRoutine);
   InitModuleSkinKits();
+  // A window is drawn once, as it is first shown, not while it is being built.
+  SkinWindow::DeferHiddenRedraws(true);
   {
     MainWindow main(*Globals().main);
     main.Load();

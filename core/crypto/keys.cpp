@@ -118,7 +118,9 @@ bool BuildKeyTable(std::string_view source, std::vector<std::string>* passwords,
   for (int r = 0; r < 2; ++r) {
     std::string plain = RowPassword(piece, pos.m[r]);
     std::string stored;
-    const bool ok = EncryptBytes(plain, key, &stored);
+    // The key text lies right beside the stored passwords, so many rounds would only slow
+    // every table open down and protect nothing more: the fewest rounds the format takes.
+    const bool ok = EncryptBytes(plain, key, kMinCipherIterations, &stored);
     WipeText(&plain);
     if (!ok) return false;
     list.push_back(std::move(stored));

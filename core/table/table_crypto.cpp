@@ -2,8 +2,11 @@
 
 #include <gcrypt.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace kelvra {
 
@@ -18,6 +21,32 @@ void InitGcrypt() {
     }
   });
 }
+// The keys derived in this process, in memory only: a table opened again with the same password
+// and salt takes its key from here instead of running the whole derivation once more. An entry
+// is found by a hash of the salt, the rounds and the password, so the password is not kept.
+struct DerivedKey {
+  std::array<uint8_t, 32> lookup;
+  TableKeyMaterial material;
+};
+constexpr size_t kDerivedKeysKept = 16;
+std::mutex derivedKeysLock;
+std::vector<DerivedKey> derivedKeys;  // most recently used last
+
+std::array<uint8_t, 32> LookupHash(std::string_view password, const uint8_t* salt,
+                                   uint32_t iterations) {
+  std::array<uint8_t, 32> out{};
+  gcry_md_hd_t md = nullptr;
+  if (gcry_md_open(&md, GCRY_MD_SHA256, 0)) return out;
+  const uint8_t rounds[4] = {
+      static_cast<uint8_t>(iterations), static_cast<uint8_t>(iterations >> 8),
+      static_cast<uint8_t>(iterations >> 16), static_cast<uint8_t>(iterations >> 24)};
+  gcry_md_write(md, salt, kTableSaltSize);
+  gcry_md_write(md, rounds, sizeof rounds);
+  gcry_md_write(md, password.data(), password.size());
+  std::memcpy(out.data(), gcry_md_read(md, GCRY_MD_SHA256), out.size());
+  gcry_md_close(md);
+  return out;
+}
 }  // namespace
 
 bool DeriveTableKey(std::string_view password, const uint8_t* salt, uint32_t iterations,
@@ -26,6 +55,18 @@ bool DeriveTableKey(std::string_view password, const uint8_t* salt, uint32_t ite
   uint8_t both[64];
   // An empty passphrase is refused by the library; such tables are never enciphered.
   if (password.empty() || iterations == 0) return false;
+  const std::array<uint8_t, 32> lookup = LookupHash(password, salt, iterations);
+  {
+    std::lock_guard<std::mutex> hold(derivedKeysLock);
+    for (size_t i = 0; i < derivedKeys.size(); ++i) {
+      if (!TableEqualConstantTime(derivedKeys[i].lookup.data(), lookup.data(), lookup.size()))
+        continue;
+      *out = derivedKeys[i].material;
+      std::rotate(derivedKeys.begin() + static_cast<std::ptrdiff_t>(i),
+                  derivedKeys.begin() + static_cast<std::ptrdiff_t>(i) + 1, derivedKeys.end());
+      return true;
+    }
+  }
   gcry_error_t e =
       gcry_kdf_derive(password.data(), password.size(), GCRY_KDF_PBKDF2, GCRY_MD_SHA256, salt,
                       kTableSaltSize, iterations, sizeof both, both);
@@ -34,6 +75,12 @@ bool DeriveTableKey(std::string_view password, const uint8_t* salt, uint32_t ite
   // The verifier is a hash of the second half, so it reveals nothing of the key.
   gcry_md_hash_buffer(GCRY_MD_SHA256, out->verifier, both + 32, 32);
   std::memset(both, 0, sizeof both);
+  std::lock_guard<std::mutex> hold(derivedKeysLock);
+  if (derivedKeys.size() >= kDerivedKeysKept) {
+    std::memset(&derivedKeys.front().material, 0, sizeof(TableKeyMaterial));
+    derivedKeys.erase(derivedKeys.begin());
+  }
+  derivedKeys.push_back(DerivedKey{lookup, *out});
   return true;
 }
 

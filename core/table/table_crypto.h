@@ -21,6 +21,8 @@ struct TableKeyMaterial {
 };
 
 // Derives the page key and the verifier from a password and a salt; false when the library fails.
+// The result is kept in memory for the life of the process, so the same password and salt are
+// derived once.
 bool DeriveTableKey(std::string_view password, const uint8_t* salt, uint32_t iterations,
                     TableKeyMaterial* out);
 // Fills a buffer with random bytes suitable for salts.

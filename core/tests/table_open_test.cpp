@@ -3,13 +3,43 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/crypto/cipher.h"
+#include "core/table/table_crypto.h"
 #include "core/tests/table_test_util.h"
 
 namespace kelvra {
 namespace {
 
 using testing_table::TempFolder;
+
+TEST(DeriveTableKey, KeptPerPasswordSaltAndRounds) {
+  uint8_t saltA[kTableSaltSize] = {1, 2, 3};
+  uint8_t saltB[kTableSaltSize] = {1, 2, 4};
+  TableKeyMaterial first{}, again{}, otherSalt{}, otherPassword{}, otherRounds{};
+  ASSERT_TRUE(DeriveTableKey("表密码", saltA, 1000, &first));
+  ASSERT_TRUE(DeriveTableKey("表密码", saltB, 1000, &otherSalt));
+  ASSERT_TRUE(DeriveTableKey("表密码x", saltA, 1000, &otherPassword));
+  ASSERT_TRUE(DeriveTableKey("表密码", saltA, 1001, &otherRounds));
+  ASSERT_TRUE(DeriveTableKey("表密码", saltA, 1000, &again));  // taken from memory
+  EXPECT_EQ(0, std::memcmp(&first, &again, sizeof first));
+  for (const TableKeyMaterial* k : {&otherSalt, &otherPassword, &otherRounds}) {
+    EXPECT_NE(0, std::memcmp(first.key, k->key, sizeof first.key));
+    EXPECT_NE(0, std::memcmp(first.verifier, k->verifier, sizeof first.verifier));
+  }
+  // More keys than are kept push the oldest out; it is derived again to the same result.
+  for (uint8_t i = 0; i < 40; ++i) {
+    uint8_t salt[kTableSaltSize] = {9, i};
+    TableKeyMaterial k{};
+    ASSERT_TRUE(DeriveTableKey("p", salt, 1000, &k));
+  }
+  TableKeyMaterial derivedAgain{};
+  ASSERT_TRUE(DeriveTableKey("表密码", saltA, 1000, &derivedAgain));
+  EXPECT_EQ(0, std::memcmp(&first, &derivedAgain, sizeof first));
+  TableKeyMaterial none{};
+  EXPECT_FALSE(DeriveTableKey("", saltA, 1000, &none));
+}
 
 TEST(OpenDataTable, UsesTheDecipheredPassword) {
   TempFolder dir;

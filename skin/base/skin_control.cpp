@@ -224,6 +224,8 @@ void SkinControl::RedrawControl() {
   int32_t i = kit.FindControlIndex(windowIndex, controlId);
   ControlRecord* rec = kit.Control(windowIndex, i);
   if (!rec) return;
+  // The window's full redraw waits for its showing and paints every control then.
+  if (WindowRecord* win = kit.Window(windowIndex); win && win->redrawPending) return;
   kit.SendToControl(windowIndex, i, rec->hwnd, WM_PAINT, 0, -1, 1);
 }
 

@@ -121,6 +121,8 @@ struct WindowRecord {
   GpGraphics* backgroundGraphics = nullptr;
   GpGraphics* composeGraphics = nullptr;
   std::vector<ControlRecord> controls;  // z-order: first = bottom, last = top
+  // A full redraw of the hidden window waits for its showing; control repaints wait with it.
+  bool redrawPending = false;
 
   int32_t Width() const { return rect.right - rect.left; }
   int32_t Height() const { return rect.bottom - rect.top; }

@@ -639,6 +639,29 @@ TEST_F(Redraw, CaptionTextContrast) {
   }
 }
 
+TEST_F(Redraw, HiddenWindowIsDrawnOnceAsItIsShown) {
+  // With deferred redraws a hidden window is only marked; its controls wait with it, and the
+  // whole picture is composed when the window is shown.
+  SkinWindow::DeferHiddenRedraws(true);
+  std::string png = MakePng(300, 200, 0xFFFF0000, {{255, 170, 0xFF0000FF}});
+  HWND h = MakeTestWindow(50, 50, 500, 400, WS_POPUP);
+  SkinWindow& w = Skinned(h, png, {.captionButtonBits = 0});
+  SendMessageW(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(500, 400));
+  ASSERT_TRUE(w.Record()->redrawPending);
+  EXPECT_FALSE(NearRgb(DibPixel(w.composeBitmap, 50, 50), 0xFF0000u));
+  ShowWindow(h, SW_SHOWNOACTIVATE);
+  Pump();
+  SkinWindow::DeferHiddenRedraws(false);
+  EXPECT_FALSE(w.Record()->redrawPending);
+  EXPECT_EQ(w.themeColour, 0x00FF0000u);
+  EXPECT_TRUE(NearRgb(DibPixel(w.composeBitmap, 50, 50), 0xFF0000u))
+      << std::hex << DibPixel(w.composeBitmap, 50, 50);
+  // Shown, a redraw is drawn at once again.
+  w.WindowStyleValue(1);
+  EXPECT_FALSE(w.Record()->redrawPending);
+  EXPECT_TRUE(NearRgb(DibPixel(w.backgroundBitmap, 450, 350), 0xFF0000u));
+}
+
 TEST_F(Redraw, OpaqueCompositionWithImageAndBands) {
   // 300 x 200 image: red, the 85 % pixel blue (the theme colour).
   std::string png = MakePng(300, 200, 0xFFFF0000, {{255, 170, 0xFF0000FF}});

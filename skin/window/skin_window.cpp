@@ -609,7 +609,11 @@ LRESULT SkinWindow::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       DrawWindowCaption(text, 1, 1);
       return tail();
     }
+    case WM_SHOWWINDOW:
+      if (wParam) FlushPendingRedraw();
+      return tail();
     case WM_PAINT: {
+      FlushPendingRedraw();
       WindowRecord* rec = Record();
       PaintUpdateArea(hwnd, rec ? rec->composeDc : nullptr);
       return tail(0, true);
@@ -622,6 +626,7 @@ LRESULT SkinWindow::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       MinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
       return tail(0, true);
     case WM_WINDOWPOSCHANGING: {
+      if (reinterpret_cast<WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW) FlushPendingRedraw();
       bool ended = false;
       WindowPosChanging(hwnd, reinterpret_cast<WINDOWPOS*>(lParam), &ended);
       return tail(0, ended);

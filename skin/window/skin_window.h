@@ -96,6 +96,9 @@ class SkinWindow : public SkinWindowObject {
   // Enters the window into the kit's table, builds its drawing surfaces, installs the window
   // procedure, makes the caption buttons and draws the window (alpha -1: opaque window).
   void AttachSkinWindow(HWND hwnd, int32_t styleValue, int32_t drawOption, int32_t alpha);
+  // Process-wide: whether the full redraw of a hidden window waits until it is shown (off by
+  // default; the program turns it on so that nothing is drawn twice before a window appears).
+  static void DeferHiddenRedraws(bool on);
   static LRESULT CALLBACK SkinWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   // Gives the window its previous procedure back, removes its controls and its table entry
   // (the later windows move down one index) and releases the surfaces.
@@ -131,7 +134,8 @@ class SkinWindow : public SkinWindowObject {
   int32_t FocusWindowControl(int32_t controlId);
 
   // ---- drawing ----
-  // Full redraw; a colour of -1 counts as absent. 1 when drawn or the fade-in started.
+  // Full redraw; a colour of -1 counts as absent. 1 when drawn or the fade-in started. With
+  // DeferHiddenRedraws on, a hidden window is only marked and drawn once, as it is shown.
   int32_t RedrawSkinWindow(const std::optional<std::string>& imageBytes = std::nullopt,
                            std::optional<int64_t> colour = std::nullopt, int32_t fadeIn = 0);
   // Replaces the background image handle when one is given; returns the handle held.
@@ -247,10 +251,13 @@ class SkinWindow : public SkinWindowObject {
   void ComposeBackground(WindowRecord& rec, int32_t inset);
   void ReleaseLayeredBuffer(WindowRecord& rec);
   void Present(WindowRecord& rec);
+  // Runs the full redraw that waited for the window's showing, if one waits.
+  void FlushPendingRedraw();
   void RouteControlTimer(HWND hwnd, WPARAM id, LPARAM lParam);
 
   SkinKit* kit_;
   bool releasingCapture_ = false;
+  bool flushingRedraw_ = false;
   int32_t hitId_ = 0;  // control id of the last mouse hit
 };
 

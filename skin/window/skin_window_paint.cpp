@@ -17,6 +17,8 @@ namespace {
 
 constexpr UINT kFadeTimerId = WindowFadeTimerId;
 
+bool deferHiddenRedraws = false;
+
 BLENDFUNCTION Blend(int alpha) {
   BLENDFUNCTION b{};
   b.BlendOp = AC_SRC_OVER;
@@ -455,6 +457,16 @@ void SkinWindow::Present(WindowRecord& rec) {
   }
 }
 
+void SkinWindow::DeferHiddenRedraws(bool on) { deferHiddenRedraws = on; }
+
+void SkinWindow::FlushPendingRedraw() {
+  WindowRecord* rec = Record();
+  if (!rec || !rec->redrawPending) return;
+  flushingRedraw_ = true;
+  RedrawSkinWindow(std::nullopt, static_cast<int64_t>(themeColour), 0);
+  flushingRedraw_ = false;
+}
+
 int32_t SkinWindow::RedrawSkinWindow(const std::optional<std::string>& imageBytes,
                                      std::optional<int64_t> colour, int32_t fadeIn) {
   WindowRecord* rec = Record();
@@ -469,6 +481,12 @@ int32_t SkinWindow::RedrawSkinWindow(const std::optional<std::string>& imageByte
   } else if (colour && *colour != -1) {
     themeColour = static_cast<uint32_t>(*colour);
   }
+  if (deferHiddenRedraws && fadeIn == 0 && !flushingRedraw_ && !IsWindowVisible(hwnd)) {
+    rec->redrawPending = true;
+    redrawLock = 0;
+    return 1;
+  }
+  rec->redrawPending = false;
   int32_t m = Inset(hwnd);
 
   ComposeBackground(*rec, m);
