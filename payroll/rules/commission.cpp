@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/table/schema_catalogue.h"
 #include "core/text/money.h"
-#include "core/text/small_helpers.h"
 
 namespace kelvra {
 namespace {
@@ -30,9 +30,7 @@ int64_t RoundCents(double cents) { return static_cast<int64_t>(std::llround(cent
 
 }  // namespace
 
-std::string SalesLineTableName(std::string_view yearText) {
-  return DigitsToLetters(yearText) + "spltw.edb";
-}
+std::string SalesLineTableName(std::string_view yearText) { return SalesLineFileName(yearText); }
 
 CommissionMonth CommissionMonthFor(int payrollYear, int payrollMonth) {
   if (payrollMonth <= 1) return {payrollYear - 1, 12};
