@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "payroll/fill_dialog.h"
 #include "payroll/payroll_window.h"
 #include "shell/login_state.h"
 #include "shell/module_database.h"
@@ -23,10 +24,12 @@ void ConstructPayrollObjects() {
   Storage& s = TheStorage();
   if (s.objects) return;
   s.objects = std::make_unique<PayrollObjects>(ModuleSkinKit(SkinModule::Payroll));
+  if (!PayrollHooks().openFillDialog) PayrollHooks().openFillDialog = OpenFillDialogFor;
 }
 
 void DestroyPayrollObjects() {
   Storage& s = TheStorage();
+  CloseFillDialog();
   s.window.reset();
   s.objects.reset();
 }

@@ -16,8 +16,10 @@
 #include "core/text/money.h"
 #include "core/text/text_convert.h"
 #include "payroll/account_set_designer.h"
+#include "payroll/fill_dialog.h"
 #include "payroll/payroll_module.h"
 #include "payroll/payroll_window.h"
+#include "payroll/rules/commission.h"
 #include "payroll/rules/month_wages.h"
 #include "payroll/rules/wage_account_set.h"
 #include "payroll/wage_import_window.h"
@@ -566,6 +568,102 @@ TEST_F(PayrollWindowTest, OpensOnTheDemonstrationSets) {
   ASSERT_TRUE(db.Open(folder + "\\hsk\\pz.edb", password));
   EXPECT_EQ(db.RecordCount(), 4u);  // the demonstration voucher and the wage voucher
   db.Close();
+}
+
+// Chooses a fill type as the drop-down list reports a choice.
+void ChooseFillType(FillDialog& d, int index) {
+  rt::Control& c = d.Form()["组合框1"];
+  SendMessageW(c.Hwnd(), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  SendMessageW(d.Form().Hwnd(), WM_COMMAND, MAKEWPARAM(c.Id(), CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(c.Hwnd()));
+  PumpPending();
+}
+void TypeAmount(FillDialog& d, const std::wstring& text) {
+  rt::Control& c = d.Form()["金额编辑框"];
+  SetFocus(c.Hwnd());
+  SendMessageW(c.Hwnd(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+  Type(text);
+}
+void ClickInput(FillDialog& d) {
+  rt::Control& b = d.Form()["按钮1"];
+  Click(b.Hwnd(), 5, 5);
+  PumpPending();
+}
+
+TEST_F(PayrollWindowTest, FillDialogFillsColumnsAndMovesOn) {
+  PayrollWindow& w = Open();
+  Grid& g = w.WageGrid();
+  TypeCell(g, 2, 1, L"1000");
+  ASSERT_TRUE(g.SetCurrentCell(2, 2));
+  ClickCommand(w, 1);
+  FillDialog* d = OpenFillDialogInstance();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(U(d->Form()["编辑框1"].Text()), U("奖金"));
+  EXPECT_EQ(d->Form()["组合框1"].ItemCount(), 3);  // commission not offered
+  // No type chosen: the question of the type.
+  ClickInput(*d);
+  EXPECT_EQ(BoxTexts(), Us({"请选择增减类型，是增加还是减少"}));
+  // Not a number: refused, nothing written.
+  ChooseFillType(*d, 0);
+  TypeAmount(*d, L"12x");
+  ClickInput(*d);
+  EXPECT_EQ(U(boxes.back()), U("金额必须是数字"));
+  EXPECT_EQ(g.CellText(2, 2), "");
+  TypeAmount(*d, L"200");
+  ClickInput(*d);
+  EXPECT_EQ(g.CellText(2, 2), "200.00");
+  EXPECT_EQ(g.CellText(3, 2), "200.00");
+  EXPECT_EQ(g.CellText(2, 4), "1200.00");
+  EXPECT_EQ(g.CellText(4, 2), "400.00");
+  // On to 社保, the last item: a subtraction, then the dialog closes.
+  ASSERT_EQ(OpenFillDialogInstance(), d);
+  EXPECT_EQ(U(d->Form()["编辑框1"].Text()), U("社保"));
+  EXPECT_EQ(g.CurrentColumn(), 3);
+  std::string shot = Shot(d->Form().Hwnd(), "payroll_fill_dialog.png");
+  ChooseFillType(*d, 2);
+  TypeAmount(*d, L"50");
+  ClickInput(*d);
+  EXPECT_EQ(g.CellText(2, 3), "-50.00");
+  EXPECT_EQ(g.CellText(2, 4), "1250.00");
+  EXPECT_EQ(OpenFillDialogInstance(), nullptr);
+  EXPECT_EQ(U(g.CellText(2, 0)), U("张三"));
+}
+
+TEST_F(PayrollWindowTest, FillDialogCommissionFromTheMonthBefore) {
+  ModuleLoginState(SkinModule::Payroll).CommissionOffered = true;
+  ASSERT_TRUE(WriteIniText(folder + "\\tck\\tc.ini", "tcfa", "xzfa", "2"));
+  MakeFolderPath(folder + "\\xsk");
+  const CommissionMonth m = CommissionMonthFor(today.year, today.month);
+  {
+    const TableSchema* s = FindTableSchema("spltw");
+    TableDatabase db;
+    std::string path = folder + "\\xsk\\" + SalesLineFileName(std::to_string(m.year));
+    ASSERT_TRUE(db.CreateTable(path, s->fields));
+    ASSERT_TRUE(db.Open(path));
+    ASSERT_TRUE(db.Append({"1", TableValue::Date(MakeDate(m.year, m.month, 3)), "c", "p", 1.0,
+                           100.0, "张三", "", 12.34}));
+    ASSERT_TRUE(db.Append({"2", TableValue::Date(MakeDate(today.year, today.month, 3)), "c", "p",
+                           1.0, 100.0, "张三", "", 99.0}));
+    db.Close();
+  }
+  PayrollWindow& w = Open();
+  Grid& g = w.WageGrid();
+  ASSERT_TRUE(g.SetCurrentCell(2, 2));
+  ClickCommand(w, 1);
+  FillDialog* d = OpenFillDialogInstance();
+  ASSERT_NE(d, nullptr);
+  ChooseFillType(*d, 3);
+  EXPECT_FALSE(d->Form()["金额编辑框"].Enabled());
+  // The cursor moved meanwhile: the commission still goes into the chosen column.
+  ASSERT_TRUE(g.SetCurrentCell(2, 1));
+  answers = {kResultOk};
+  ClickInput(*d);
+  EXPECT_EQ(U(boxes.back()), U("本栏目将填列计算提成数据，栏中原有数据将全部替换，继续操作吗？"));
+  EXPECT_EQ(g.CellText(2, 2), "12.34");
+  EXPECT_EQ(g.CellText(3, 2), "0.00");
+  EXPECT_EQ(g.CellText(2, 1), "");
+  EXPECT_EQ(g.CellText(4, 4), "12.34");
+  EXPECT_EQ(OpenFillDialogInstance(), nullptr);
 }
 
 }  // namespace
