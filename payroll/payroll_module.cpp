@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "payroll/fill_dialog.h"
+#include "payroll/pay_slips_window.h"
 #include "payroll/payroll_window.h"
 #include "shell/login_state.h"
 #include "shell/module_database.h"
@@ -24,12 +25,15 @@ void ConstructPayrollObjects() {
   Storage& s = TheStorage();
   if (s.objects) return;
   s.objects = std::make_unique<PayrollObjects>(ModuleSkinKit(SkinModule::Payroll));
-  if (!PayrollHooks().openFillDialog) PayrollHooks().openFillDialog = OpenFillDialogFor;
+  PayrollWindowHooks& hooks = PayrollHooks();
+  if (!hooks.openFillDialog) hooks.openFillDialog = OpenFillDialogFor;
+  if (!hooks.openPaySlips) hooks.openPaySlips = OpenPaySlipsFor;
 }
 
 void DestroyPayrollObjects() {
   Storage& s = TheStorage();
   CloseFillDialog();
+  ClosePaySlips();
   s.window.reset();
   s.objects.reset();
 }

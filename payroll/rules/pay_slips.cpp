@@ -40,6 +40,34 @@ void BuildPaySlipColumns(Report& report, const GridSource& grid) {
 
 }  // namespace
 
+GridSnapshot::GridSnapshot(const GridSource& grid)
+    : rows_(grid.RowCount()),
+      cols_(grid.ColumnCount()),
+      fixedRows_(grid.FixedRowCount()),
+      rowHeight_(grid.RowHeight()),
+      controlWidth_(grid.ControlWidth()) {
+  for (int c = 0; c < cols_; ++c) widths_.push_back(grid.ColumnWidth(c));
+  for (int r = 0; r < rows_; ++r)
+    for (int c = 0; c < cols_; ++c) {
+      texts_.push_back(grid.CellText(r, c));
+      aligns_.push_back(grid.CellAlign(r, c));
+      colors_.push_back(grid.CellTextColor(r, c));
+    }
+}
+
+std::string GridSnapshot::CellText(int row, int column) const {
+  return In(row, column) ? texts_[At(row, column)] : std::string();
+}
+int GridSnapshot::ColumnWidth(int column) const {
+  return column >= 0 && column < cols_ ? widths_[static_cast<size_t>(column)] : 0;
+}
+GridCellAlign GridSnapshot::CellAlign(int row, int column) const {
+  return In(row, column) ? aligns_[At(row, column)] : GridCellAlign::kOther;
+}
+uint32_t GridSnapshot::CellTextColor(int row, int column) const {
+  return In(row, column) ? colors_[At(row, column)] : 0;
+}
+
 void BuildPaySlips(Report& report, ReportEventSink* sink, std::string_view title,
                    const GridSource& grid, const std::vector<std::string>& settings) {
   PrepareReport(report, sink);

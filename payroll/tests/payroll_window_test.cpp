@@ -17,12 +17,17 @@
 #include "core/text/text_convert.h"
 #include "payroll/account_set_designer.h"
 #include "payroll/fill_dialog.h"
+#include "payroll/pay_slips_window.h"
 #include "payroll/payroll_module.h"
 #include "payroll/payroll_window.h"
 #include "payroll/rules/commission.h"
 #include "payroll/rules/month_wages.h"
 #include "payroll/rules/wage_account_set.h"
 #include "payroll/wage_import_window.h"
+#include "report/model/report_layout.h"
+#include "report/report_print.h"
+#include "report/report_render.h"
+#include "report/tests/file_printer.h"
 #include "runtime/tests/test_support.h"
 #include "shell/login_state.h"
 #include "shell/module_database.h"
@@ -664,6 +669,51 @@ TEST_F(PayrollWindowTest, FillDialogCommissionFromTheMonthBefore) {
   EXPECT_EQ(g.CellText(2, 1), "");
   EXPECT_EQ(g.CellText(4, 4), "12.34");
   EXPECT_EQ(OpenFillDialogInstance(), nullptr);
+}
+
+std::wstring WidePath(const std::string& gbk) {
+  std::u16string u = GbkToUtf16(gbk);
+  return std::wstring(u.begin(), u.end());
+}
+
+TEST_F(PayrollWindowTest, PaySlipsOnePerRowPrinted) {
+  PayrollWindow& w = Open();
+  Grid& g = w.WageGrid();
+  TypeCell(g, 2, 1, L"1000");
+  TypeCell(g, 3, 1, L"2000");
+  ClickCommand(w, 4);
+  PaySlipsWindow* slips = OpenPaySlipsInstance();
+  ASSERT_NE(slips, nullptr);
+  EXPECT_EQ(U(slips->Form().Caption()), U("工资条打印"));
+  const ReportRecordset& rs = slips->SlipReport().DetailGrid().recordset;
+  ASSERT_EQ(rs.RecordCount(), 3u);  // 张三, 李四 and 累计
+  EXPECT_EQ(U(rs.Value(1, 0)), U("李四"));
+  EXPECT_EQ(rs.Value(1, 1), "2000.00");
+  EXPECT_EQ(rs.Value(2, 4), "3000.00");
+  // The viewer sits 8 pixels inside the client area.
+  RECT vr;
+  GetWindowRect(slips->Viewer().Window(), &vr);
+  SIZE client = slips->Form().ClientSize();
+  EXPECT_EQ(vr.right - vr.left, client.cx - 16);
+  // Later edits do not reach the open slips.
+  TypeCell(g, 2, 1, L"5");
+  slips->Viewer().Refresh();
+  EXPECT_EQ(rs.Value(0, 1), "1000.00");
+  ReportLayout layout = LayOutReport(slips->SlipReport());
+  ASSERT_EQ(layout.pages.size(), 1u);
+  int titles = 0;
+  for (const LaidItem& item : layout.pages[0].items)
+    if (item.role == LaidRole::kColumnTitle && item.text == "姓名") ++titles;
+  EXPECT_EQ(titles, 3);
+  EXPECT_TRUE(SaveReportPageImage(layout, 0, WidePath(OutputFolder() + "\\payroll_pay_slips.png")));
+  if (testing_printer::InstallFilePrinter()) {
+    testing_printer::PrintLock lock;
+    PrintOptions opts;
+    opts.printerName = testing_printer::kTestPrinter;
+    opts.outputFile = WidePath(OutputFolder() + "\\payroll_pay_slips.ps");
+    EXPECT_EQ(PrintReport(slips->SlipReport(), opts), PrintOutcome::kPrinted) << LastPrintError();
+  }
+  ClosePaySlips();
 }
 
 }  // namespace

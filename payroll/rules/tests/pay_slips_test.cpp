@@ -63,6 +63,13 @@ TEST(PaySlips, OneSlipPerGridRowEvenForOneName) {
   EXPECT_EQ(rs.Value(3, 1), "3000.00");
   EXPECT_NE(rs.Value(0, rs.FieldIndex(kPaySlipField)), rs.Value(1, rs.FieldIndex(kPaySlipField)));
   EXPECT_EQ(TitleRows(LayOutReport(report)), 4);
+
+  // A snapshot keeps the table of its moment.
+  GridSnapshot snapshot(grid);
+  wages.SetCellText(2, 0, "王五");
+  EXPECT_EQ(U8(snapshot.CellText(2, 0)), U8("张三"));
+  EXPECT_EQ(snapshot.ColumnWidth(1), grid.ColumnWidth(1));
+  EXPECT_EQ(snapshot.CellText(99, 0), "");
 }
 
 TEST(PaySlips, AGridWithoutMembersGivesTheTotalsSlipOnly) {
