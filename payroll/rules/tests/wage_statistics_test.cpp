@@ -44,6 +44,22 @@ std::vector<MonthWageRecord> Records() {
   };
 }
 
+TEST(WageStatistics, StoredMonthsAreReadBack) {
+  PayrollFolder folder;
+  TableDatabase db;
+  std::vector<MonthWageRecord> records;
+  ASSERT_TRUE(ReadMonthWageRecords(db, folder.Months(), "", &records));
+  EXPECT_TRUE(records.empty());
+  for (const MonthWageRecord& r : Records())
+    ASSERT_TRUE(WriteMonthWageRecord(db, folder.Months(), "", r));
+  ASSERT_TRUE(ReadMonthWageRecords(db, folder.Months(), "", &records));
+  ASSERT_EQ(records.size(), Records().size());
+  EXPECT_EQ(records[3].data, Records()[3].data);
+  EXPECT_EQ(records[3].grossCents, 1200);
+  EXPECT_EQ(SetWageStatistics(records, {2023, 11, 2024, 12}, "一车间", kItems).size(), 5u);
+  EXPECT_FALSE(ReadMonthWageRecords(db, folder.Root() + "\\gzk\\none.edb", "", &records));
+}
+
 TEST(WageStatistics, PeriodComparesYearAndMonthTogether) {
   StatisticsPeriod winter{2023, 11, 2024, 2};
   EXPECT_TRUE(winter.Contains(2023, 11));
