@@ -5,6 +5,7 @@
 #include "payroll/fill_dialog.h"
 #include "payroll/pay_slips_window.h"
 #include "payroll/payroll_window.h"
+#include "payroll/statistics_window.h"
 #include "shell/login_state.h"
 #include "shell/module_database.h"
 
@@ -28,12 +29,14 @@ void ConstructPayrollObjects() {
   PayrollWindowHooks& hooks = PayrollHooks();
   if (!hooks.openFillDialog) hooks.openFillDialog = OpenFillDialogFor;
   if (!hooks.openPaySlips) hooks.openPaySlips = OpenPaySlipsFor;
+  if (!hooks.openStatistics) hooks.openStatistics = OpenStatisticsFor;
 }
 
 void DestroyPayrollObjects() {
   Storage& s = TheStorage();
   CloseFillDialog();
   ClosePaySlips();
+  CloseStatistics();
   s.window.reset();
   s.objects.reset();
 }

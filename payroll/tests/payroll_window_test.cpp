@@ -1,6 +1,8 @@
 // The payroll window and its designer and import windows, driven with real messages under Wine.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -23,6 +25,7 @@
 #include "payroll/rules/commission.h"
 #include "payroll/rules/month_wages.h"
 #include "payroll/rules/wage_account_set.h"
+#include "payroll/statistics_window.h"
 #include "payroll/wage_import_window.h"
 #include "report/model/report_layout.h"
 #include "report/report_print.h"
@@ -714,6 +717,60 @@ TEST_F(PayrollWindowTest, PaySlipsOnePerRowPrinted) {
     EXPECT_EQ(PrintReport(slips->SlipReport(), opts), PrintOutcome::kPrinted) << LastPrintError();
   }
   ClosePaySlips();
+}
+
+TEST_F(PayrollWindowTest, StatisticsOverAYearEnd) {
+  TableDatabase db;
+  auto month = [&](int year, int m, const char* data, int64_t gross, int64_t deductions) {
+    MonthWageRecord r;
+    r.setName = "行政";
+    r.year = std::to_string(year);
+    r.month = std::to_string(m);
+    r.header = "张三!李四&基本工资!奖金!社保";
+    r.data = data;
+    r.splitCount = 2;
+    r.grossCents = gross;
+    r.deductionCents = deductions;
+    ASSERT_TRUE(WriteMonthWageRecord(db, folder + "\\gzk\\gzjl.edb", "", r));
+  };
+  month(2023, 12, "1000!0!10!990&0.01!0!0!0.01&1000.01!0!10!990.01", 100001, 1000);
+  month(2024, 1, "2000!0!20!1980&0!0!0!0&2000!0!20!1980", 200000, 2000);
+  month(2024, 3, "5!0!0!5&0!0!0!0&5!0!0!5", 500, 0);
+  PayrollWindow& w = Open();
+  ClickControl(w, *w.Objects().tiles[1]);
+  StatisticsWindow* s = OpenStatisticsInstance();
+  ASSERT_NE(s, nullptr);
+  rt::Window& f = s->Form();
+  EXPECT_EQ(f["帐套框"].ItemCount(), 2);
+  f["日期框1"].SetDate({2023, 11, 1});
+  f["日期框2"].SetDate({2024, 2, 1});
+  // No set chosen: the question for one.
+  auto tool = [&](int index) {
+    HWND bar = f["工具条1"].Hwnd();
+    RECT r{};
+    ASSERT_TRUE(SendMessageW(bar, TB_GETITEMRECT, static_cast<WPARAM>(index),
+                             reinterpret_cast<LPARAM>(&r)));
+    Click(bar, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    PumpPending();
+  };
+  tool(1);
+  EXPECT_EQ(U(boxes.back()), U("请选择统计帐套"));
+  f["帐套框"].SetSelected(0);
+  Click(f["帐套框"].Hwnd(), 10, 6, true);
+  PumpPending();
+  Grid& g = s->ReportGrid();
+  ASSERT_EQ(g.RowCount(), 5);  // two headings, December and January, 累计
+  EXPECT_EQ(U(g.CellText(2, 0)), U("2023年12月"));
+  EXPECT_EQ(U(g.CellText(3, 0)), U("2024年1月"));
+  EXPECT_EQ(g.CellText(4, 1), "3000.01");
+  EXPECT_EQ(g.CellText(4, 4), "2970.01");
+  tool(0);
+  ASSERT_EQ(g.RowCount(), 3);
+  EXPECT_EQ(g.CellText(1, 1), "3000.01");
+  EXPECT_EQ(g.CellText(2, 3), "2970.01");
+  EXPECT_EQ(U(s->Title()), U("工资总体累计表"));
+  Shot(f.Hwnd(), "payroll_statistics.png");
+  CloseStatistics();
 }
 
 }  // namespace
