@@ -2,7 +2,10 @@
 
 #include <memory>
 
+#include "payroll/fill_dialog.h"
+#include "payroll/pay_slips_window.h"
 #include "payroll/payroll_window.h"
+#include "payroll/statistics_window.h"
 #include "shell/login_state.h"
 #include "shell/module_database.h"
 
@@ -23,10 +26,17 @@ void ConstructPayrollObjects() {
   Storage& s = TheStorage();
   if (s.objects) return;
   s.objects = std::make_unique<PayrollObjects>(ModuleSkinKit(SkinModule::Payroll));
+  PayrollWindowHooks& hooks = PayrollHooks();
+  if (!hooks.openFillDialog) hooks.openFillDialog = OpenFillDialogFor;
+  if (!hooks.openPaySlips) hooks.openPaySlips = OpenPaySlipsFor;
+  if (!hooks.openStatistics) hooks.openStatistics = OpenStatisticsFor;
 }
 
 void DestroyPayrollObjects() {
   Storage& s = TheStorage();
+  CloseFillDialog();
+  ClosePaySlips();
+  CloseStatistics();
   s.window.reset();
   s.objects.reset();
 }

@@ -39,6 +39,35 @@ std::optional<MonthWageRecord> FindMonthWageRecord(TableDatabase& db, const std:
   return found;
 }
 
+bool ReadMonthWageRecords(TableDatabase& db, const std::string& path, std::string_view password,
+                          std::vector<MonthWageRecord>* records) {
+  records->clear();
+  if (!db.Open(path, password)) return false;
+  bool ok = true;
+  for (db.First(); !db.Eof(); db.Next()) {
+    bool deleted = false;
+    if (!db.ReadDeleted(&deleted)) {
+      ok = false;
+      break;
+    }
+    if (deleted) continue;
+    MonthWageRecord r;
+    if (!db.ReadText("帐套", &r.setName) || !db.ReadText("年", &r.year) ||
+        !db.ReadText("月", &r.month) || !db.ReadText("数据", &r.data) ||
+        !db.ReadText("表头", &r.header)) {
+      ok = false;
+      break;
+    }
+    r.splitCount = static_cast<int>(TextToNumber(db.GetText("分割号")));
+    r.grossCents = LeadingCents(db.GetText("应发"));
+    r.deductionCents = LeadingCents(db.GetText("应扣"));
+    records->push_back(std::move(r));
+  }
+  db.Close();
+  if (!ok) records->clear();
+  return ok;
+}
+
 bool WriteMonthWageRecord(TableDatabase& db, const std::string& path, std::string_view password,
                           const MonthWageRecord& r) {
   if (!db.Open(path, password)) return false;

@@ -29,6 +29,9 @@ std::optional<MonthWageRecord> FindMonthWageRecord(TableDatabase& db, const std:
                                                    std::string_view setName, std::string_view year,
                                                    std::string_view month,
                                                    bool* readable = nullptr);
+// Every live record of gzjl.edb in table order; false when the table cannot be opened or read.
+bool ReadMonthWageRecords(TableDatabase& db, const std::string& path, std::string_view password,
+                          std::vector<MonthWageRecord>* records);
 // Rewrites the record of its set, year and month (表头, 数据, 分割号, 应发, 应扣) or appends it.
 bool WriteMonthWageRecord(TableDatabase& db, const std::string& path, std::string_view password,
                           const MonthWageRecord& record);

@@ -1,6 +1,8 @@
 // The payroll window and its designer and import windows, driven with real messages under Wine.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -16,11 +18,19 @@
 #include "core/text/money.h"
 #include "core/text/text_convert.h"
 #include "payroll/account_set_designer.h"
+#include "payroll/fill_dialog.h"
+#include "payroll/pay_slips_window.h"
 #include "payroll/payroll_module.h"
 #include "payroll/payroll_window.h"
+#include "payroll/rules/commission.h"
 #include "payroll/rules/month_wages.h"
 #include "payroll/rules/wage_account_set.h"
+#include "payroll/statistics_window.h"
 #include "payroll/wage_import_window.h"
+#include "report/model/report_layout.h"
+#include "report/report_print.h"
+#include "report/report_render.h"
+#include "report/tests/file_printer.h"
 #include "runtime/tests/test_support.h"
 #include "shell/login_state.h"
 #include "shell/module_database.h"
@@ -566,6 +576,201 @@ TEST_F(PayrollWindowTest, OpensOnTheDemonstrationSets) {
   ASSERT_TRUE(db.Open(folder + "\\hsk\\pz.edb", password));
   EXPECT_EQ(db.RecordCount(), 4u);  // the demonstration voucher and the wage voucher
   db.Close();
+}
+
+// Chooses a fill type as the drop-down list reports a choice.
+void ChooseFillType(FillDialog& d, int index) {
+  rt::Control& c = d.Form()["组合框1"];
+  SendMessageW(c.Hwnd(), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  SendMessageW(d.Form().Hwnd(), WM_COMMAND, MAKEWPARAM(c.Id(), CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(c.Hwnd()));
+  PumpPending();
+}
+void TypeAmount(FillDialog& d, const std::wstring& text) {
+  rt::Control& c = d.Form()["金额编辑框"];
+  SetFocus(c.Hwnd());
+  SendMessageW(c.Hwnd(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+  Type(text);
+}
+void ClickInput(FillDialog& d) {
+  rt::Control& b = d.Form()["按钮1"];
+  Click(b.Hwnd(), 5, 5);
+  PumpPending();
+}
+
+TEST_F(PayrollWindowTest, FillDialogFillsColumnsAndMovesOn) {
+  PayrollWindow& w = Open();
+  Grid& g = w.WageGrid();
+  TypeCell(g, 2, 1, L"1000");
+  ASSERT_TRUE(g.SetCurrentCell(2, 2));
+  ClickCommand(w, 1);
+  FillDialog* d = OpenFillDialogInstance();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(U(d->Form()["编辑框1"].Text()), U("奖金"));
+  EXPECT_EQ(d->Form()["组合框1"].ItemCount(), 3);  // commission not offered
+  // No type chosen: the question of the type.
+  ClickInput(*d);
+  EXPECT_EQ(BoxTexts(), Us({"请选择增减类型，是增加还是减少"}));
+  // Not a number: refused, nothing written.
+  ChooseFillType(*d, 0);
+  TypeAmount(*d, L"12x");
+  ClickInput(*d);
+  EXPECT_EQ(U(boxes.back()), U("金额必须是数字"));
+  EXPECT_EQ(g.CellText(2, 2), "");
+  TypeAmount(*d, L"200");
+  ClickInput(*d);
+  EXPECT_EQ(g.CellText(2, 2), "200.00");
+  EXPECT_EQ(g.CellText(3, 2), "200.00");
+  EXPECT_EQ(g.CellText(2, 4), "1200.00");
+  EXPECT_EQ(g.CellText(4, 2), "400.00");
+  // On to 社保, the last item: a subtraction, then the dialog closes.
+  ASSERT_EQ(OpenFillDialogInstance(), d);
+  EXPECT_EQ(U(d->Form()["编辑框1"].Text()), U("社保"));
+  EXPECT_EQ(g.CurrentColumn(), 3);
+  std::string shot = Shot(d->Form().Hwnd(), "payroll_fill_dialog.png");
+  ChooseFillType(*d, 2);
+  TypeAmount(*d, L"50");
+  ClickInput(*d);
+  EXPECT_EQ(g.CellText(2, 3), "-50.00");
+  EXPECT_EQ(g.CellText(2, 4), "1250.00");
+  EXPECT_EQ(OpenFillDialogInstance(), nullptr);
+  EXPECT_EQ(U(g.CellText(2, 0)), U("张三"));
+}
+
+TEST_F(PayrollWindowTest, FillDialogCommissionFromTheMonthBefore) {
+  ModuleLoginState(SkinModule::Payroll).CommissionOffered = true;
+  ASSERT_TRUE(WriteIniText(folder + "\\tck\\tc.ini", "tcfa", "xzfa", "2"));
+  MakeFolderPath(folder + "\\xsk");
+  const CommissionMonth m = CommissionMonthFor(today.year, today.month);
+  {
+    const TableSchema* s = FindTableSchema("spltw");
+    TableDatabase db;
+    std::string path = folder + "\\xsk\\" + SalesLineFileName(std::to_string(m.year));
+    ASSERT_TRUE(db.CreateTable(path, s->fields));
+    ASSERT_TRUE(db.Open(path));
+    ASSERT_TRUE(db.Append({"1", TableValue::Date(MakeDate(m.year, m.month, 3)), "c", "p", 1.0,
+                           100.0, "张三", "", 12.34}));
+    ASSERT_TRUE(db.Append({"2", TableValue::Date(MakeDate(today.year, today.month, 3)), "c", "p",
+                           1.0, 100.0, "张三", "", 99.0}));
+    db.Close();
+  }
+  PayrollWindow& w = Open();
+  Grid& g = w.WageGrid();
+  ASSERT_TRUE(g.SetCurrentCell(2, 2));
+  ClickCommand(w, 1);
+  FillDialog* d = OpenFillDialogInstance();
+  ASSERT_NE(d, nullptr);
+  ChooseFillType(*d, 3);
+  EXPECT_FALSE(d->Form()["金额编辑框"].Enabled());
+  // The cursor moved meanwhile: the commission still goes into the chosen column.
+  ASSERT_TRUE(g.SetCurrentCell(2, 1));
+  answers = {kResultOk};
+  ClickInput(*d);
+  EXPECT_EQ(U(boxes.back()), U("本栏目将填列计算提成数据，栏中原有数据将全部替换，继续操作吗？"));
+  EXPECT_EQ(g.CellText(2, 2), "12.34");
+  EXPECT_EQ(g.CellText(3, 2), "0.00");
+  EXPECT_EQ(g.CellText(2, 1), "");
+  EXPECT_EQ(g.CellText(4, 4), "12.34");
+  EXPECT_EQ(OpenFillDialogInstance(), nullptr);
+}
+
+std::wstring WidePath(const std::string& gbk) {
+  std::u16string u = GbkToUtf16(gbk);
+  return std::wstring(u.begin(), u.end());
+}
+
+TEST_F(PayrollWindowTest, PaySlipsOnePerRowPrinted) {
+  PayrollWindow& w = Open();
+  Grid& g = w.WageGrid();
+  TypeCell(g, 2, 1, L"1000");
+  TypeCell(g, 3, 1, L"2000");
+  ClickCommand(w, 4);
+  PaySlipsWindow* slips = OpenPaySlipsInstance();
+  ASSERT_NE(slips, nullptr);
+  EXPECT_EQ(U(slips->Form().Caption()), U("工资条打印"));
+  const ReportRecordset& rs = slips->SlipReport().DetailGrid().recordset;
+  ASSERT_EQ(rs.RecordCount(), 3u);  // 张三, 李四 and 累计
+  EXPECT_EQ(U(rs.Value(1, 0)), U("李四"));
+  EXPECT_EQ(rs.Value(1, 1), "2000.00");
+  EXPECT_EQ(rs.Value(2, 4), "3000.00");
+  // The viewer sits 8 pixels inside the client area.
+  RECT vr;
+  GetWindowRect(slips->Viewer().Window(), &vr);
+  SIZE client = slips->Form().ClientSize();
+  EXPECT_EQ(vr.right - vr.left, client.cx - 16);
+  // Later edits do not reach the open slips.
+  TypeCell(g, 2, 1, L"5");
+  slips->Viewer().Refresh();
+  EXPECT_EQ(rs.Value(0, 1), "1000.00");
+  ReportLayout layout = LayOutReport(slips->SlipReport());
+  ASSERT_EQ(layout.pages.size(), 1u);
+  int titles = 0;
+  for (const LaidItem& item : layout.pages[0].items)
+    if (item.role == LaidRole::kColumnTitle && item.text == "姓名") ++titles;
+  EXPECT_EQ(titles, 3);
+  EXPECT_TRUE(SaveReportPageImage(layout, 0, WidePath(OutputFolder() + "\\payroll_pay_slips.png")));
+  if (testing_printer::InstallFilePrinter()) {
+    testing_printer::PrintLock lock;
+    PrintOptions opts;
+    opts.printerName = testing_printer::kTestPrinter;
+    opts.outputFile = WidePath(OutputFolder() + "\\payroll_pay_slips.ps");
+    EXPECT_EQ(PrintReport(slips->SlipReport(), opts), PrintOutcome::kPrinted) << LastPrintError();
+  }
+  ClosePaySlips();
+}
+
+TEST_F(PayrollWindowTest, StatisticsOverAYearEnd) {
+  TableDatabase db;
+  auto month = [&](int year, int m, const char* data, int64_t gross, int64_t deductions) {
+    MonthWageRecord r;
+    r.setName = "行政";
+    r.year = std::to_string(year);
+    r.month = std::to_string(m);
+    r.header = "张三!李四&基本工资!奖金!社保";
+    r.data = data;
+    r.splitCount = 2;
+    r.grossCents = gross;
+    r.deductionCents = deductions;
+    ASSERT_TRUE(WriteMonthWageRecord(db, folder + "\\gzk\\gzjl.edb", "", r));
+  };
+  month(2023, 12, "1000!0!10!990&0.01!0!0!0.01&1000.01!0!10!990.01", 100001, 1000);
+  month(2024, 1, "2000!0!20!1980&0!0!0!0&2000!0!20!1980", 200000, 2000);
+  month(2024, 3, "5!0!0!5&0!0!0!0&5!0!0!5", 500, 0);
+  PayrollWindow& w = Open();
+  ClickControl(w, *w.Objects().tiles[1]);
+  StatisticsWindow* s = OpenStatisticsInstance();
+  ASSERT_NE(s, nullptr);
+  rt::Window& f = s->Form();
+  EXPECT_EQ(f["帐套框"].ItemCount(), 2);
+  f["日期框1"].SetDate({2023, 11, 1});
+  f["日期框2"].SetDate({2024, 2, 1});
+  // No set chosen: the question for one.
+  auto tool = [&](int index) {
+    HWND bar = f["工具条1"].Hwnd();
+    RECT r{};
+    ASSERT_TRUE(SendMessageW(bar, TB_GETITEMRECT, static_cast<WPARAM>(index),
+                             reinterpret_cast<LPARAM>(&r)));
+    Click(bar, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    PumpPending();
+  };
+  tool(1);
+  EXPECT_EQ(U(boxes.back()), U("请选择统计帐套"));
+  f["帐套框"].SetSelected(0);
+  Click(f["帐套框"].Hwnd(), 10, 6, true);
+  PumpPending();
+  Grid& g = s->ReportGrid();
+  ASSERT_EQ(g.RowCount(), 5);  // two headings, December and January, 累计
+  EXPECT_EQ(U(g.CellText(2, 0)), U("2023年12月"));
+  EXPECT_EQ(U(g.CellText(3, 0)), U("2024年1月"));
+  EXPECT_EQ(g.CellText(4, 1), "3000.01");
+  EXPECT_EQ(g.CellText(4, 4), "2970.01");
+  tool(0);
+  ASSERT_EQ(g.RowCount(), 3);
+  EXPECT_EQ(g.CellText(1, 1), "3000.01");
+  EXPECT_EQ(g.CellText(2, 3), "2970.01");
+  EXPECT_EQ(U(s->Title()), U("工资总体累计表"));
+  Shot(f.Hwnd(), "payroll_statistics.png");
+  CloseStatistics();
 }
 
 }  // namespace

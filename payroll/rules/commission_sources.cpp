@@ -1,0 +1,74 @@
+#include "payroll/rules/commission_sources.h"
+
+#include <cmath>
+
+#include "core/files/files.h"
+#include "core/table/schema_catalogue.h"
+#include "core/text/datetime.h"
+#include "core/text/ini.h"
+
+namespace kelvra {
+namespace {
+
+std::string CatalogueTablePath(std::string_view key, const std::string& programFolder) {
+  const TableSchema* schema = FindTableSchema(key);
+  return schema ? SchemaPath(*schema, programFolder) : std::string();
+}
+
+}  // namespace
+
+std::string ReadCommissionSchemeText(const std::string& programFolder) {
+  return ReadIniText(programFolder + "\\tck\\tc.ini", "tcfa", "xzfa");
+}
+
+std::vector<CommissionTier> ReadCommissionTiers(TableDatabase& db, const std::string& programFolder,
+                                                std::string_view password) {
+  std::vector<CommissionTier> tiers;
+  if (!db.Open(CatalogueTablePath("zetc", programFolder), password)) return tiers;
+  for (db.First(); !db.Eof(); db.Next()) {
+    if (db.IsDeleted()) continue;
+    tiers.push_back({db.GetText(1), db.GetText(2), db.GetText(3)});
+  }
+  db.Close();
+  return tiers;
+}
+
+std::string ReadReductionFactor(TableDatabase& db, const std::string& programFolder,
+                                std::string_view password) {
+  if (!db.Open(CatalogueTablePath("fcbl", programFolder), password)) return {};
+  std::string factor;
+  for (db.First(); !db.Eof(); db.Next()) {
+    if (db.IsDeleted()) continue;
+    factor = db.GetText("降低");
+    break;
+  }
+  db.Close();
+  return factor;
+}
+
+SalesRead ReadMonthSales(TableDatabase& db, const std::string& programFolder,
+                         std::string_view password, const CommissionMonth& month,
+                         std::vector<SaleLine>* sales) {
+  sales->clear();
+  const std::string path =
+      programFolder + "\\xsk\\" + SalesLineFileName(std::to_string(month.year));
+  if (!IsRegularFile(path)) return SalesRead::kMissing;
+  if (!db.Open(path, password)) return SalesRead::kUnreadable;
+  for (db.First(); !db.Eof(); db.Next()) {
+    if (db.IsDeleted()) continue;
+    const CivilDate date = SplitDate(db.GetDate("日期"));
+    if (date.year != month.year || date.month != month.month) continue;
+    SaleLine line;
+    line.seller = db.GetText("提成人");
+    line.year = date.year;
+    line.month = date.month;
+    line.linked = !db.GetText("提成关联").empty();
+    line.amount = std::llround(db.GetNumber("金额") * 100);
+    line.statedCommission = std::llround(db.GetNumber("提成金额") * 100);
+    sales->push_back(std::move(line));
+  }
+  db.Close();
+  return SalesRead::kRead;
+}
+
+}  // namespace kelvra

@@ -1,0 +1,204 @@
+#include "payroll/statistics_window.h"
+
+#include <memory>
+
+#include "core/files/files.h"
+#include "payroll/payroll_module.h"
+#include "payroll/payroll_window.h"
+#include "payroll/rules/month_wages.h"
+#include "payroll/rules/staff_pick.h"
+#include "payroll/rules/wage_account_set.h"
+#include "payroll/rules/wage_statistics.h"
+#include "print_services/grid_print.h"
+#include "shell/login_state.h"
+#include "shell/names.h"
+#include "shell/shell.h"
+
+namespace kelvra {
+namespace {
+
+std::unique_ptr<StatisticsWindow>& TheWindow() {
+  static std::unique_ptr<StatisticsWindow> window;
+  return window;
+}
+
+rt::WindowSpec StatisticsSpec() {
+  rt::WindowSpec spec;
+  spec.caption = "工资统计";
+  spec.width = 860;
+  spec.height = 560;
+  spec.options = rt::kWindowCentre | rt::kWindowSizable;
+  spec.controls = {
+      rt::ControlSpec(rt::ControlKind::Toolbar, "工具条1", 0, 0, 860, 28)
+          .Items({"总体累计", "单帐套累计", "单人累计", "-", "打印"}),
+      {rt::ControlKind::GroupBox, "指定时段", 8, 36, 200, 96, "指定时段"},
+      {rt::ControlKind::Label, "开始标签", 16, 60, 60, 22, "开始时间"},
+      {rt::ControlKind::DateBox, "日期框1", 80, 56, 120, 24},
+      {rt::ControlKind::Label, "结束标签", 16, 96, 60, 22, "结束时间"},
+      {rt::ControlKind::DateBox, "日期框2", 80, 92, 120, 24},
+      {rt::ControlKind::GroupBox, "指定帐套", 8, 140, 200, 130, "指定帐套"},
+      {rt::ControlKind::ListBox, "帐套框", 16, 160, 184, 100},
+      {rt::ControlKind::GroupBox, "指定职工", 8, 278, 200, 230, "指定职工"},
+      {rt::ControlKind::ListBox, "职工表", 16, 298, 184, 170},
+      {rt::ControlKind::ListBox, "编号表", 16, 298, 10, 10, "", rt::kHidden},
+      {rt::ControlKind::Button, "按钮2", 16, 474, 88, 26, "清空"},
+  };
+  return spec;
+}
+
+}  // namespace
+
+StatisticsWindow::StatisticsWindow(PayrollWindow& payroll)
+    : payroll_(payroll), form_(StatisticsSpec()) {
+  form_.onCreate = [this](rt::Window& w) {
+    RegisterModuleWindow(w.Hwnd());
+    w["工具条1"].onToolClick = [this](rt::Control&, int index) {
+      switch (index) {
+        case 0: BuildOverallTotals(); break;
+        case 1: BuildSetStatistics(); break;
+        case 2: BuildEmployeeStatistics(); break;
+        case 4: PrintStatistics(); break;
+        default: break;
+      }
+    };
+    w["帐套框"].onDoubleClick = [this](rt::Control&) { BuildSetStatistics(); };
+    w["职工表"].onDoubleClick = [this](rt::Control&) { BuildEmployeeStatistics(); };
+    w["按钮2"].onClick = [this](rt::Control&) {
+      form_["职工表"].ClearItems();
+      form_["编号表"].ClearItems();
+    };
+    OpenStatisticsWindow();
+  };
+  form_.onResize = [this](rt::Window&, int width, int height) {
+    if (grid_.Handle()) MoveWindow(grid_.Handle(), 216, 36, width - 224, height - 44, TRUE);
+  };
+  form_.onDestroy = [](rt::Window& w) { UnregisterModuleWindow(w.Hwnd()); };
+}
+
+StatisticsWindow::~StatisticsWindow() {
+  form_.onDestroy = nullptr;
+  if (form_.IsLoaded()) {
+    UnregisterModuleWindow(form_.Hwnd());
+    form_.Destroy();
+  }
+}
+
+bool StatisticsWindow::Open(HWND owner) { return form_.Load(owner); }
+
+void StatisticsWindow::OpenStatisticsWindow() {
+  SIZE sz = form_.ClientSize();
+  grid_.Create(form_.Hwnd(), form_.NewControlId(), 216, 36, sz.cx - 224, sz.cy - 44);
+  rt::Control& sets = form_["帐套框"];
+  SkinListView& list = *payroll_.Objects().setList;
+  for (int row = 1; row <= list.GetListRowCount(); ++row) sets.AddItem(list.ListCellText(row, 1));
+  LoginState& state = payroll_.State();
+  std::vector<StaffEntry> staff;
+  ReadRosterStaff(PayrollDatabase(), PathParent(state.HrFolder), state.TablePasswordText, "",
+                  &staff);
+  for (const StaffEntry& e : staff) {
+    form_["职工表"].AddItem(e.name);
+    form_["编号表"].AddItem(e.number);
+  }
+}
+
+std::string StatisticsWindow::PeriodText() {
+  auto text = [](const CivilDate& d) {
+    return std::to_string(d.year) + "-" + std::to_string(d.month) + "-" + std::to_string(d.day);
+  };
+  return text(form_["日期框1"].Date()) + "-" + text(form_["日期框2"].Date());
+}
+
+bool StatisticsWindow::ReadPeriodMonths(StatisticsPeriod* period,
+                                        std::vector<MonthWageRecord>* records) {
+  const CivilDate start = form_["日期框1"].Date(), end = form_["日期框2"].Date();
+  *period = {start.year, start.month, end.year, end.month};
+  LoginState& state = payroll_.State();
+  if (!ReadMonthWageRecords(PayrollDatabase(), JoinPath(state.PayrollFolder, "gzjl.edb"),
+                            state.TablePasswordText, records)) {
+    ShowMessageBox(form_.Hwnd(), "工资记录读取失败，无法统计", kButtonsOk, "系统提示", kIconError);
+    return false;
+  }
+  return true;
+}
+
+void StatisticsWindow::BuildOverallTotals() {
+  StatisticsPeriod period;
+  std::vector<MonthWageRecord> records;
+  if (!ReadPeriodMonths(&period, &records)) return;
+  LayOutOverallTotals(grid_, OverallWageTotals(records, period));
+  title_ = "工资总体累计表";
+  subtitle_.clear();
+  leftCaption_.clear();
+  headingRows_ = 1;
+}
+
+void StatisticsWindow::BuildSetStatistics() {
+  const std::string set = form_["帐套框"].Text();
+  if (form_["帐套框"].Selected() < 0) {
+    ShowMessageBox(form_.Hwnd(), "请选择统计帐套", kButtonsOk, "系统提示", kIconInformation);
+    return;
+  }
+  LoginState& state = payroll_.State();
+  auto found = FindWageAccountSet(PayrollDatabase(), JoinPath(state.PayrollFolder, "gzzt.edb"),
+                                  state.TablePasswordText, set);
+  StatisticsPeriod period;
+  std::vector<MonthWageRecord> records;
+  if (!found || !ReadPeriodMonths(&period, &records)) return;
+  const WageTableHeader header{found->Items(), found->EarningCount()};
+  LayOutMonthStatistics(grid_, header, SetWageStatistics(records, period, set, header.items));
+  title_ = "工资统计表";
+  subtitle_ = "指定帐套";
+  leftCaption_ = "帐套：" + set;
+  headingRows_ = 2;
+}
+
+void StatisticsWindow::BuildEmployeeStatistics() {
+  if (form_["职工表"].Selected() < 0) {
+    ShowMessageBox(form_.Hwnd(), "请选择一个职工姓名", kButtonsOk, "系统提示", kIconInformation);
+    return;
+  }
+  if (form_["帐套框"].Selected() < 0) {
+    ShowMessageBox(form_.Hwnd(), "请选择统计帐套", kButtonsOk, "系统提示", kIconInformation);
+    return;
+  }
+  const std::string set = form_["帐套框"].Text(), name = form_["职工表"].Text();
+  LoginState& state = payroll_.State();
+  auto found = FindWageAccountSet(PayrollDatabase(), JoinPath(state.PayrollFolder, "gzzt.edb"),
+                                  state.TablePasswordText, set);
+  StatisticsPeriod period;
+  std::vector<MonthWageRecord> records;
+  if (!found || !ReadPeriodMonths(&period, &records)) return;
+  const WageTableHeader header{found->Items(), found->EarningCount()};
+  LayOutMonthStatistics(grid_, header,
+                        EmployeeWageStatistics(records, period, set, header.items, name));
+  title_ = "工资统计表";
+  subtitle_ = "指定职工";
+  leftCaption_ = "职工：" + name;
+  headingRows_ = 2;
+}
+
+void StatisticsWindow::PrintStatistics() {
+  PrintOptions options;
+  options.owner = form_.Hwnd();
+  PrintGridViaReport(title_, subtitle_, leftCaption_, "", PeriodText(), 2, grid_, headingRows_, "",
+                     "", options);
+}
+
+void OpenStatisticsFor(PayrollWindow& payroll) {
+  std::unique_ptr<StatisticsWindow>& window = TheWindow();
+  if (window && window->Form().IsLoaded()) {
+    SetForegroundWindow(window->Form().Hwnd());
+    return;
+  }
+  window = std::make_unique<StatisticsWindow>(payroll);
+  if (!window->Open(payroll.Form().Hwnd())) window.reset();
+}
+
+StatisticsWindow* OpenStatisticsInstance() {
+  std::unique_ptr<StatisticsWindow>& window = TheWindow();
+  return window && window->Form().IsLoaded() ? window.get() : nullptr;
+}
+
+void CloseStatistics() { TheWindow().reset(); }
+
+}  // namespace kelvra
