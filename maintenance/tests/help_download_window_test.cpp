@@ -10,6 +10,7 @@
 #include "core/text/ini.h"
 #include "maintenance/help_download_window.h"
 #include "maintenance/rules/help_download_rules.h"
+#include "maintenance/rules/tests/test_key.h"
 #include "maintenance/tests/maintenance_fixture.h"
 #include "runtime/process.h"
 
@@ -21,51 +22,7 @@ bool UnderWine() {
   return ntdll && GetProcAddress(ntdll, "wine_get_version");
 }
 
-// A key pair made for the test; signatures with it.
-struct TestKey {
-  TestKey() {
-    if (!gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P)) {
-      gcry_check_version(nullptr);
-      gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
-      gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
-    }
-    gcry_sexp_t params = nullptr;
-    gcry_sexp_build(&params, nullptr, "(genkey (ecc (curve Ed25519) (flags eddsa)))");
-    gcry_pk_genkey(&pair, params);
-    gcry_sexp_release(params);
-    gcry_sexp_t q = gcry_sexp_find_token(pair, "q", 0);
-    size_t n = 0;
-    const char* d = gcry_sexp_nth_data(q, 1, &n);
-    static const char* kHex = "0123456789abcdef";
-    for (size_t i = 0; i < n; ++i) {
-      publicHex += kHex[(static_cast<unsigned char>(d[i]) >> 4) & 15];
-      publicHex += kHex[static_cast<unsigned char>(d[i]) & 15];
-    }
-    gcry_sexp_release(q);
-  }
-  ~TestKey() { gcry_sexp_release(pair); }
-  std::string Sign(const std::string& bytes) const {
-    gcry_sexp_t priv = gcry_sexp_find_token(pair, "private-key", 0);
-    gcry_sexp_t data = nullptr, sig = nullptr;
-    gcry_sexp_build(&data, nullptr, "(data (flags eddsa) (hash-algo sha512) (value %b))",
-                    static_cast<int>(bytes.size()), bytes.data());
-    gcry_pk_sign(&sig, data, priv);
-    std::string out;
-    for (const char* part : {"r", "s"}) {
-      gcry_sexp_t t = gcry_sexp_find_token(sig, part, 0);
-      size_t n = 0;
-      const char* d = gcry_sexp_nth_data(t, 1, &n);
-      out.append(d, n);
-      gcry_sexp_release(t);
-    }
-    gcry_sexp_release(sig);
-    gcry_sexp_release(data);
-    gcry_sexp_release(priv);
-    return out;
-  }
-  gcry_sexp_t pair = nullptr;
-  std::string publicHex;
-};
+using kelvra::testing::TestKey;
 
 class HelpDownloadTest : public MaintenanceTest {
  protected:
