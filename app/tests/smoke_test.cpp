@@ -1,6 +1,8 @@
-// Starts the program's .exe: it shows the login window first; a second start is refused with
-// its message box and ends with exit code 0; closing the login window ends the first instance
-// with exit code 0.
+// Starts the program's .exe: it shows the login window (on a fresh program folder the
+// demonstration-data window comes and goes before it); a second start is refused with its
+// message box and ends with exit code 0; closing the login window ends the first instance with
+// exit code 0. A program the test started never outlives it: a running instance would refuse
+// every later start in this suite.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -16,8 +18,15 @@ std::wstring ProgramPath() {
   return w + L"\\kelvra.exe";
 }
 
+std::wstring Title(HWND hwnd) {
+  wchar_t buf[256] = {};
+  GetWindowTextW(hwnd, buf, 256);
+  return buf;
+}
+
 struct Find {
   DWORD pid;
+  const wchar_t* title;  // null: any visible window
   HWND found;
 };
 
@@ -25,27 +34,36 @@ BOOL CALLBACK FindTop(HWND hwnd, LPARAM lp) {
   auto* f = reinterpret_cast<Find*>(lp);
   DWORD pid = 0;
   GetWindowThreadProcessId(hwnd, &pid);
-  if (pid == f->pid && IsWindowVisible(hwnd)) {
+  if (pid == f->pid && IsWindowVisible(hwnd) && (!f->title || Title(hwnd) == f->title)) {
     f->found = hwnd;
     return FALSE;
   }
   return TRUE;
 }
 
-HWND WaitForWindow(DWORD pid) {
-  Find f{pid, nullptr};
-  for (int i = 0; i < 300 && !f.found; ++i) {
+// Waits up to a minute: a loaded machine can take long over the first start.
+HWND WaitForWindow(DWORD pid, const wchar_t* title = nullptr) {
+  Find f{pid, title, nullptr};
+  for (int i = 0; i < 600 && !f.found; ++i) {
     EnumWindows(FindTop, reinterpret_cast<LPARAM>(&f));
     if (!f.found) Sleep(100);
   }
   return f.found;
 }
 
-std::wstring Title(HWND hwnd) {
-  wchar_t buf[256] = {};
-  GetWindowTextW(hwnd, buf, 256);
-  return buf;
-}
+// Ends a started program that is still running when the test leaves.
+struct Started {
+  PROCESS_INFORMATION pi = {};
+  ~Started() {
+    if (!pi.hProcess) return;
+    if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) {
+      TerminateProcess(pi.hProcess, 98);
+      WaitForSingleObject(pi.hProcess, 10000);
+    }
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+};
 
 bool Start(PROCESS_INFORMATION* pi) {
   std::wstring exe = ProgramPath();
@@ -56,33 +74,30 @@ bool Start(PROCESS_INFORMATION* pi) {
                         pi);
 }
 
-DWORD EndAndCode(PROCESS_INFORMATION& pi) {
+DWORD EndAndCode(const PROCESS_INFORMATION& pi) {
   DWORD code = 99;
   if (WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0)
     GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
   return code;
 }
 
 TEST(Smoke, ProgramShowsTheLoginRefusesASecondStartAndEndsCleanly) {
-  PROCESS_INFORMATION first = {};
-  ASSERT_TRUE(Start(&first)) << "cannot start the program, error " << GetLastError();
-  HWND login = WaitForWindow(first.dwProcessId);
-  ASSERT_NE(login, nullptr) << "no window appeared";
-  EXPECT_EQ(Title(login), L"操作员登录");
+  Started first;
+  ASSERT_TRUE(Start(&first.pi)) << "cannot start the program, error " << GetLastError();
+  HWND login = WaitForWindow(first.pi.dwProcessId, L"操作员登录");
+  ASSERT_NE(login, nullptr) << "the login window did not appear";
 
-  PROCESS_INFORMATION second = {};
-  ASSERT_TRUE(Start(&second));
-  HWND box = WaitForWindow(second.dwProcessId);
+  Started second;
+  ASSERT_TRUE(Start(&second.pi));
+  HWND box = WaitForWindow(second.pi.dwProcessId);
   ASSERT_NE(box, nullptr) << "the second start showed no message";
   PostMessageW(box, WM_KEYDOWN, VK_ESCAPE, 0);
   PostMessageW(box, WM_CLOSE, 0, 0);
-  EXPECT_EQ(EndAndCode(second), 0u);
+  EXPECT_EQ(EndAndCode(second.pi), 0u);
   EXPECT_TRUE(IsWindow(login)) << "the first instance was disturbed";
 
   PostMessageW(login, WM_CLOSE, 0, 0);
-  EXPECT_EQ(EndAndCode(first), 0u);
+  EXPECT_EQ(EndAndCode(first.pi), 0u);
 }
 
 }  // namespace
