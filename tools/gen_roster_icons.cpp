@@ -2,6 +2,7 @@
 //   assets/skin/rs/1.png ... 8.png   new, modify, delete, table, print settings, query, printer,
 //                                    columns (32 x 32, white glyphs with a shadow); the roster
 //                                    gives its print button 7.png and its table button 4.png
+//   assets/skin/rs/9.png             next (the roster editor's "下一个")
 // Usage: gen_roster_icons <source root>
 #include <algorithm>
 #include <cmath>
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
   }
   const std::string root = argv[1];
   const Shape sheet = Union({Sheet(), SheetLines()});
-  const Canvas icons[8] = {
+  const Canvas icons[9] = {
       // 1 new: a sheet with a plus
       Icon(sheet, Union({Line(22, 19, 22, 29, 3), Line(17, 24, 27, 24, 3)}), 120, 230, 120),
       // 2 modify: a sheet with a pencil
@@ -96,9 +97,12 @@ int main(int argc, char** argv) {
       Icon(Union({Box(6, 6, 11, 26), Box(13.5, 6, 18.5, 26), Box(21, 6, 26, 26)}),
            Union({Line(3, 29, 29, 29, 1.6), Line(3, 29, 6, 27, 1.4), Line(29, 29, 26, 27, 1.4)}),
            255, 200, 80),
+      // 9 next: an arrow to the right
+      Icon(Union(
+          {Line(6, 16, 24, 16, 3.5), Line(25, 16, 16.5, 7.5, 3.5), Line(25, 16, 16.5, 24.5, 3.5)})),
   };
   bool ok = true;
-  for (int i = 0; i < 8; ++i)
+  for (int i = 0; i < 9; ++i)
     ok = WriteFile(root + "/assets/skin/rs/" + std::to_string(i + 1) + ".png",
                    EncodePng(icons[i])) &&
          ok;
