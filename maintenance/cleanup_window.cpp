@@ -84,11 +84,8 @@ CleanupWindow::CleanupWindow(CleanupObjects& objects, LoginState& state)
 }
 
 CleanupWindow::~CleanupWindow() {
-  form_.onDestroy = nullptr;
-  if (form_.IsLoaded()) {
-    UnregisterModuleWindow(form_.Hwnd());
-    form_.Destroy();
-  }
+  // Its end runs the same clean-up as a close by the user (onDestroy).
+  if (form_.IsLoaded()) form_.Destroy();
 }
 
 void CleanupWindow::OnCleanupWindowCreated() {

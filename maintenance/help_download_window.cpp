@@ -90,7 +90,7 @@ HelpDownloadWindow::HelpDownloadWindow(HelpDownloadObjects& objects, LoginState&
 
 HelpDownloadWindow::~HelpDownloadWindow() {
   StopManualDownload();
-  form_.onDestroy = nullptr;
+  // Its end runs the same clean-up as a close by the user (onDestroy).
   if (form_.IsLoaded()) form_.Destroy();
   if (Current() == this) Current() = nullptr;
 }

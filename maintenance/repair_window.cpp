@@ -58,11 +58,8 @@ RepairWindow::RepairWindow(RepairObjects& objects, LoginState& state)
 }
 
 RepairWindow::~RepairWindow() {
-  form_.onDestroy = nullptr;
-  if (form_.IsLoaded()) {
-    UnregisterModuleWindow(form_.Hwnd());
-    form_.Destroy();
-  }
+  // Its end runs the same clean-up as a close by the user (onDestroy).
+  if (form_.IsLoaded()) form_.Destroy();
   if (Current() == this) Current() = nullptr;
 }
 

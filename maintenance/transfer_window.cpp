@@ -62,11 +62,8 @@ TransferWindow::TransferWindow(TransferObjects& objects,
 }
 
 TransferWindow::~TransferWindow() {
-  form_.onDestroy = nullptr;
-  if (form_.IsLoaded()) {
-    UnregisterModuleWindow(form_.Hwnd());
-    form_.Destroy();
-  }
+  // Its end runs the same clean-up as a close by the user (onDestroy).
+  if (form_.IsLoaded()) form_.Destroy();
   if (Current() == this) Current() = nullptr;
 }
 

@@ -50,11 +50,8 @@ BirthdayWindow::BirthdayWindow(BirthdayObjects& objects, HWND roster)
 }
 
 BirthdayWindow::~BirthdayWindow() {
-  form_.onDestroy = nullptr;
-  if (form_.IsLoaded()) {
-    UnregisterModuleWindow(form_.Hwnd());
-    form_.Destroy();
-  }
+  // Its end runs the same clean-up as a close by the user (onDestroy).
+  if (form_.IsLoaded()) form_.Destroy();
 }
 
 void BirthdayWindow::ShowBirthdays() {

@@ -80,13 +80,8 @@ CardDesignerWindow::CardDesignerWindow(CardDesignerObjects& objects, HWND roster
 }
 
 CardDesignerWindow::~CardDesignerWindow() {
-  form_.onDestroy = nullptr;
-  if (form_.IsLoaded()) {
-    UnregisterModuleWindow(form_.Hwnd());
-    if (table_) RemoveWindowSubclass(table_->Window(), ShowFieldPicker, kSubclassId);
-    table_ = nullptr;
-    form_.Destroy();
-  }
+  // Its end runs the same clean-up as a close by the user (onDestroy).
+  if (form_.IsLoaded()) form_.Destroy();
 }
 
 void CardDesignerWindow::OpenCardDesigner() {

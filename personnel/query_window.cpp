@@ -59,11 +59,8 @@ QueryWindow::QueryWindow(HWND roster) : form_(QuerySpec()), roster_(roster) {
 }
 
 QueryWindow::~QueryWindow() {
-  form_.onDestroy = nullptr;
-  if (form_.IsLoaded()) {
-    UnregisterModuleWindow(form_.Hwnd());
-    form_.Destroy();
-  }
+  // Its end runs the same clean-up as a close by the user (onDestroy).
+  if (form_.IsLoaded()) form_.Destroy();
 }
 
 void QueryWindow::OpenQueryWindow(HWND roster) {

@@ -107,13 +107,8 @@ RosterEditorWindow::RosterEditorWindow(RosterEditorObjects& objects, HWND roster
 }
 
 RosterEditorWindow::~RosterEditorWindow() {
-  form_.onDestroy = nullptr;
-  if (form_.IsLoaded()) {
-    UnregisterModuleWindow(form_.Hwnd());
-    if (table_) RemoveWindowSubclass(table_->Window(), RosterCellEditorProc, kSubclassId);
-    table_ = nullptr;
-    form_.Destroy();
-  }
+  // Its end runs the same clean-up as a close by the user (onDestroy).
+  if (form_.IsLoaded()) form_.Destroy();
 }
 
 HWND RosterEditorWindow::RosterHwnd() const {

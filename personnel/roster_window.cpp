@@ -91,11 +91,8 @@ RosterWindow::RosterWindow(RosterObjects& objects)
 }
 
 RosterWindow::~RosterWindow() {
-  form_.onDestroy = nullptr;
-  if (form_.IsLoaded()) {
-    UnregisterModuleWindow(form_.Hwnd());
-    form_.Destroy();
-  }
+  // Its end runs the same clean-up as a close by the user (onDestroy).
+  if (form_.IsLoaded()) form_.Destroy();
 }
 
 void RosterWindow::OnRosterWindowCreated() {
