@@ -275,17 +275,28 @@ std::string SqliteTiered(int64_t ordinary, int64_t linked, const SalesData& d) {
                      std::llround(static_cast<double>(linked) * rate * factor));
 }
 
+// How the fill finds each member's commission: summed per seller once, or by walking every
+// line of the month for each member.
+enum class Lookup { kSummed, kWalk };
+
 std::vector<std::string> OursCommission(TableDatabase& db, const SalesData& d,
                                         const std::string& root, std::string_view password,
-                                        bool tiered) {
+                                        bool tiered, Lookup lookup = Lookup::kSummed) {
   const CommissionMonth month = CommissionMonthFor(kSalesYear, kPayrollMonth);
   std::vector<SaleLine> sales;
   Check(ReadMonthSales(db, root, password, month, &sales) == SalesRead::kRead, "read sales");
   std::vector<std::string> out;
   out.reserve(d.members.size());
+  if (lookup == Lookup::kWalk) {
+    for (const std::string& name : d.members)
+      out.push_back(tiered ? TieredCommission(sales, month, name, d.tiers, d.reductionFactor)
+                           : StatedCommission(sales, month, name));
+    return out;
+  }
+  const SalesBySeller summed(sales, month);
   for (const std::string& name : d.members)
-    out.push_back(tiered ? TieredCommission(sales, month, name, d.tiers, d.reductionFactor)
-                         : StatedCommission(sales, month, name));
+    out.push_back(tiered ? TieredCommission(summed, name, d.tiers, d.reductionFactor)
+                         : StatedCommission(summed, name));
   return out;
 }
 
@@ -393,6 +404,10 @@ SalesData& S() {
     Check(SqliteCommission(x, false) == x.statedExpected, "stated: SQLite agrees");
     Check(OursCommission(check, x, x.rootEnc, kTablePassword, true) == x.tieredExpected,
           "tiered: enciphered agrees");
+    Check(OursCommission(check, x, x.root, "", true, Lookup::kWalk) == x.tieredExpected,
+          "tiered: the walk agrees");
+    Check(OursCommission(check, x, x.root, "", false, Lookup::kWalk) == x.statedExpected,
+          "stated: the walk agrees");
     int paid = 0;
     for (const std::string& t : x.tieredExpected) paid += !t.empty();
     Check(paid > kStaff / 2, "most members sold in March");
@@ -401,7 +416,8 @@ SalesData& S() {
   return d;
 }
 
-// The payroll's way: the month's lines read from the year's table, then each member's texts.
+// The fill's way: the month's lines read from the year's table, summed per seller, then each
+// member's text.
 void BM_CommissionTiered_Ours(benchmark::State& state) {
   SalesData& d = S();
   TableDatabase db;
@@ -443,6 +459,35 @@ void BM_CommissionStated_Sqlite(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(SqliteCommission(d, false));
 }
 BENCHMARK(BM_CommissionStated_Sqlite)->Unit(benchmark::kMillisecond);
+
+// The same fills walking the month's lines once per member, beside the same SQLite run.
+void BM_CommissionTieredWalk_Ours(benchmark::State& state) {
+  SalesData& d = S();
+  TableDatabase db;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(OursCommission(db, d, d.root, "", true, Lookup::kWalk));
+}
+BENCHMARK(BM_CommissionTieredWalk_Ours)->Unit(benchmark::kMillisecond);
+
+void BM_CommissionTieredWalk_Sqlite(benchmark::State& state) {
+  SalesData& d = S();
+  for (auto _ : state) benchmark::DoNotOptimize(SqliteCommission(d, true));
+}
+BENCHMARK(BM_CommissionTieredWalk_Sqlite)->Unit(benchmark::kMillisecond);
+
+void BM_CommissionStatedWalk_Ours(benchmark::State& state) {
+  SalesData& d = S();
+  TableDatabase db;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(OursCommission(db, d, d.root, "", false, Lookup::kWalk));
+}
+BENCHMARK(BM_CommissionStatedWalk_Ours)->Unit(benchmark::kMillisecond);
+
+void BM_CommissionStatedWalk_Sqlite(benchmark::State& state) {
+  SalesData& d = S();
+  for (auto _ : state) benchmark::DoNotOptimize(SqliteCommission(d, false));
+}
+BENCHMARK(BM_CommissionStatedWalk_Sqlite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

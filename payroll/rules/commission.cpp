@@ -28,6 +28,21 @@ bool Counts(const SaleLine& line, const CommissionMonth& month, std::string_view
 
 int64_t RoundCents(double cents) { return static_cast<int64_t>(std::llround(cents)); }
 
+void Add(SellerMonthSums& sums, const SaleLine& line) {
+  (line.linked ? sums.linked : sums.ordinary) += line.amount;
+  sums.stated += line.statedCommission;
+}
+
+std::string TieredText(const SellerMonthSums& sums, const std::vector<CommissionTier>& tiers,
+                       std::string_view reductionFactor) {
+  const int64_t total = sums.ordinary + sums.linked;
+  if (total <= 0) return {};
+  const double rate = TierRate(tiers, total);
+  const double factor = TierNumber(reductionFactor);
+  return FormatCents(RoundCents(static_cast<double>(sums.ordinary) * rate) +
+                     RoundCents(static_cast<double>(sums.linked) * rate * factor));
+}
+
 }  // namespace
 
 std::string SalesLineTableName(std::string_view yearText) { return SalesLineFileName(yearText); }
@@ -50,26 +65,38 @@ double TierRate(const std::vector<CommissionTier>& tiers, int64_t totalCents) {
 std::string TieredCommission(const std::vector<SaleLine>& sales, const CommissionMonth& month,
                              std::string_view name, const std::vector<CommissionTier>& tiers,
                              std::string_view reductionFactor) {
-  int64_t ordinary = 0;
-  int64_t linked = 0;
-  for (const SaleLine& line : sales) {
-    if (!Counts(line, month, name)) continue;
-    (line.linked ? linked : ordinary) += line.amount;
-  }
-  const int64_t total = ordinary + linked;
-  if (total <= 0) return {};
-  const double rate = TierRate(tiers, total);
-  const double factor = TierNumber(reductionFactor);
-  return FormatCents(RoundCents(static_cast<double>(ordinary) * rate) +
-                     RoundCents(static_cast<double>(linked) * rate * factor));
+  SellerMonthSums sums;
+  for (const SaleLine& line : sales)
+    if (Counts(line, month, name)) Add(sums, line);
+  return TieredText(sums, tiers, reductionFactor);
 }
 
 std::string StatedCommission(const std::vector<SaleLine>& sales, const CommissionMonth& month,
                              std::string_view name) {
-  int64_t sum = 0;
+  SellerMonthSums sums;
   for (const SaleLine& line : sales)
-    if (Counts(line, month, name)) sum += line.statedCommission;
-  return FormatCents(sum);
+    if (Counts(line, month, name)) Add(sums, line);
+  return FormatCents(sums.stated);
+}
+
+SalesBySeller::SalesBySeller(const std::vector<SaleLine>& sales, const CommissionMonth& month) {
+  for (const SaleLine& line : sales)
+    if (line.year == month.year && line.month == month.month) Add(sums_[line.seller], line);
+}
+
+SellerMonthSums SalesBySeller::Of(std::string_view name) const {
+  const auto it = sums_.find(std::string(name));
+  return it == sums_.end() ? SellerMonthSums{} : it->second;
+}
+
+std::string TieredCommission(const SalesBySeller& sales, std::string_view name,
+                             const std::vector<CommissionTier>& tiers,
+                             std::string_view reductionFactor) {
+  return TieredText(sales.Of(name), tiers, reductionFactor);
+}
+
+std::string StatedCommission(const SalesBySeller& sales, std::string_view name) {
+  return FormatCents(sales.Of(name).stated);
 }
 
 CommissionScheme ParseCommissionScheme(std::string_view xzfa) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kelvra {
@@ -52,6 +53,29 @@ std::string TieredCommission(const std::vector<SaleLine>& sales, const Commissio
 // The sum of the commissions stated on the member's sales of the month ("0.00" for none).
 std::string StatedCommission(const std::vector<SaleLine>& sales, const CommissionMonth& month,
                              std::string_view name);
+
+// A month's sales summed per seller, built once for the whole wage table so each member's
+// commission is a look-up instead of a walk over every line of the month.
+struct SellerMonthSums {
+  int64_t ordinary = 0;  // 金额 of the ordinary sales
+  int64_t linked = 0;    // 金额 of the linked sales
+  int64_t stated = 0;    // 提成金额 of all of them
+};
+class SalesBySeller {
+ public:
+  SalesBySeller(const std::vector<SaleLine>& sales, const CommissionMonth& month);
+  // The member's sums; all zero when the member sold nothing that month.
+  SellerMonthSums Of(std::string_view name) const;
+
+ private:
+  std::unordered_map<std::string, SellerMonthSums> sums_;
+};
+
+// The same two rules on the summed sales; they give the texts of the functions above.
+std::string TieredCommission(const SalesBySeller& sales, std::string_view name,
+                             const std::vector<CommissionTier>& tiers,
+                             std::string_view reductionFactor);
+std::string StatedCommission(const SalesBySeller& sales, std::string_view name);
 
 // The commission schemes of tc.ini's tcfa/xzfa.
 enum class CommissionScheme { kTiered, kStated, kOff, kUnknown };
