@@ -22,8 +22,15 @@ double TierNumber(std::string_view text) {
   return *end == '\0' && std::isfinite(value) ? value : 0;
 }
 
+// Names of one length mostly differ in their last character: that byte is tested before the
+// whole name, which keeps the walk over a month's lines for every member cheap.
+bool SameName(const std::string& seller, std::string_view name) {
+  return seller.size() == name.size() && (name.empty() || seller.back() == name.back()) &&
+         std::string_view(seller) == name;
+}
+
 bool Counts(const SaleLine& line, const CommissionMonth& month, std::string_view name) {
-  return line.seller == name && line.year == month.year && line.month == month.month;
+  return SameName(line.seller, name) && line.year == month.year && line.month == month.month;
 }
 
 int64_t RoundCents(double cents) { return static_cast<int64_t>(std::llround(cents)); }
