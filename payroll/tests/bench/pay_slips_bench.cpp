@@ -253,7 +253,8 @@ int wmain(int argc, wchar_t** argv) {
     return 1;
   }
 
-  std::vector<double> screen, page, plainSheet, plainSlips, snapshotMs, buildMs, fetchMs, viewerMs;
+  std::vector<double> screen, page, plainSheet, plainSlips, snapshotMs, buildMs, fetchMs, viewerMs,
+      viewerCreateMs, viewerStartMs, viewerPaintMs;
   size_t pages = 0;
   int width = 0, height = 0;
   const std::string title = payroll->StatusText(2);
@@ -308,11 +309,17 @@ int wmain(int argc, wchar_t** argv) {
     {
       ReportViewer viewer;
       viewer.Create(plainWindow, 1, 8, 8, width, height);
+      auto t7 = Clock::now();
       viewer.Attach(&report);
       viewer.Start();
+      auto t8 = Clock::now();
       UpdateWindow(viewer.Window());
       GdiFlush();
-      viewerMs.push_back(Ms(t6, Clock::now()));
+      auto t9 = Clock::now();
+      viewerMs.push_back(Ms(t6, t9));
+      viewerCreateMs.push_back(Ms(t6, t7));
+      viewerStartMs.push_back(Ms(t7, t8));
+      viewerPaintMs.push_back(Ms(t8, t9));
       viewer.Attach(nullptr);
     }
     DestroyWindow(plainWindow);
@@ -334,7 +341,10 @@ int wmain(int argc, wchar_t** argv) {
   line("  of it: the wage grid taken", snapshotMs);
   line("  of it: the report built", buildMs);
   line("  of it: the records fetched", fetchMs);
-  line("the viewer alone: started (records fetched) and painted", viewerMs);
+  line("the viewer alone in a plain window", viewerMs);
+  line("  of it: created", viewerCreateMs);
+  line("  of it: started (the records fetched)", viewerStartMs);
+  line("  of it: the first paint", viewerPaintMs);
   char printed[96];
   std::snprintf(printed, sizeof printed, "every page laid out and page 1 drawn (%zu pages)", pages);
   line(printed, page);
