@@ -22,6 +22,7 @@
 #include "payroll/rules/commission.h"
 #include "payroll/rules/commission_sources.h"
 #include "payroll/rules/month_wages.h"
+#include "payroll/rules/sales_by_seller.h"
 #include "payroll/rules/wage_account_set.h"
 #include "payroll/rules/wage_table.h"
 

@@ -5,6 +5,7 @@
 
 #include "core/table/schema_catalogue.h"
 #include "core/text/money.h"
+#include "payroll/rules/sales_by_seller.h"
 
 namespace kelvra {
 namespace {
@@ -34,11 +35,6 @@ bool Counts(const SaleLine& line, const CommissionMonth& month, std::string_view
 }
 
 int64_t RoundCents(double cents) { return static_cast<int64_t>(std::llround(cents)); }
-
-void Add(SellerMonthSums& sums, const SaleLine& line) {
-  (line.linked ? sums.linked : sums.ordinary) += line.amount;
-  sums.stated += line.statedCommission;
-}
 
 std::string TieredText(const SellerMonthSums& sums, const std::vector<CommissionTier>& tiers,
                        std::string_view reductionFactor) {
@@ -74,7 +70,7 @@ std::string TieredCommission(const std::vector<SaleLine>& sales, const Commissio
                              std::string_view reductionFactor) {
   SellerMonthSums sums;
   for (const SaleLine& line : sales)
-    if (Counts(line, month, name)) Add(sums, line);
+    if (Counts(line, month, name)) sums.Add(line);
   return TieredText(sums, tiers, reductionFactor);
 }
 
@@ -82,18 +78,8 @@ std::string StatedCommission(const std::vector<SaleLine>& sales, const Commissio
                              std::string_view name) {
   SellerMonthSums sums;
   for (const SaleLine& line : sales)
-    if (Counts(line, month, name)) Add(sums, line);
+    if (Counts(line, month, name)) sums.Add(line);
   return FormatCents(sums.stated);
-}
-
-SalesBySeller::SalesBySeller(const std::vector<SaleLine>& sales, const CommissionMonth& month) {
-  for (const SaleLine& line : sales)
-    if (line.year == month.year && line.month == month.month) Add(sums_[line.seller], line);
-}
-
-SellerMonthSums SalesBySeller::Of(std::string_view name) const {
-  const auto it = sums_.find(std::string(name));
-  return it == sums_.end() ? SellerMonthSums{} : it->second;
 }
 
 std::string TieredCommission(const SalesBySeller& sales, std::string_view name,

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace kelvra {
@@ -54,24 +53,9 @@ std::string TieredCommission(const std::vector<SaleLine>& sales, const Commissio
 std::string StatedCommission(const std::vector<SaleLine>& sales, const CommissionMonth& month,
                              std::string_view name);
 
-// A month's sales summed per seller, built once for the whole wage table so each member's
-// commission is a look-up instead of a walk over every line of the month.
-struct SellerMonthSums {
-  int64_t ordinary = 0;  // 金额 of the ordinary sales
-  int64_t linked = 0;    // 金额 of the linked sales
-  int64_t stated = 0;    // 提成金额 of all of them
-};
-class SalesBySeller {
- public:
-  SalesBySeller(const std::vector<SaleLine>& sales, const CommissionMonth& month);
-  // The member's sums; all zero when the member sold nothing that month.
-  SellerMonthSums Of(std::string_view name) const;
-
- private:
-  std::unordered_map<std::string, SellerMonthSums> sums_;
-};
-
-// The same two rules on the summed sales; they give the texts of the functions above.
+// The same two rules on the month's sales summed per seller (sales_by_seller.h): a look-up per
+// member instead of a walk over the month; they give the texts of the functions above.
+class SalesBySeller;
 std::string TieredCommission(const SalesBySeller& sales, std::string_view name,
                              const std::vector<CommissionTier>& tiers,
                              std::string_view reductionFactor);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "payroll/rules/sales_by_seller.h"
+
 namespace kelvra {
 namespace {
 
