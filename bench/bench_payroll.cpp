@@ -2,9 +2,13 @@
 // earnings, 10 deductions). Loading the stored month into the wage grid, one cell edit to the
 // totals brought up to date, and the save with its voucher; the save side by side with SQLite
 // doing the same write (one transaction replacing the month's row and the voucher's lines).
+// The commission fill for the same 5,000 staff over a year's sales-line table of 200,000 lines,
+// both schemes, side by side with SQLite summing the same month per member through an index on
+// seller and date.
 #include <sqlite3.h>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -12,8 +16,13 @@
 
 #include "core/table/schema_catalogue.h"
 #include "core/table/table_db.h"
+#include "core/text/datetime.h"
+#include "core/text/money.h"
 #include "core/text/text_convert.h"
+#include "payroll/rules/commission.h"
+#include "payroll/rules/commission_sources.h"
 #include "payroll/rules/month_wages.h"
+#include "payroll/rules/sales_by_seller.h"
 #include "payroll/rules/wage_account_set.h"
 #include "payroll/rules/wage_table.h"
 
@@ -198,6 +207,288 @@ void BM_SaveMonthWithVoucher_Sqlite(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SaveMonthWithVoucher_Sqlite)->Unit(benchmark::kMillisecond);
+
+// --- the commission fill ------------------------------------------------------------------
+
+constexpr int kSaleLines = 200000;
+constexpr int kSalesYear = 2024;
+constexpr int kPayrollMonth = 4;  // pays March's sales
+constexpr const char* kTablePassword = "bench-pw";
+
+struct SalesData {
+  fs::path dir;
+  std::string root;                      // the program folder (xsk, tck)
+  std::string rootEnc;                   // the same tables under the table password
+  std::vector<std::string> members;      // GBK, as the wage grid holds them
+  std::vector<std::string> membersUtf8;  // the same names as SQLite holds them
+  std::vector<CommissionTier> tiers;
+  std::string reductionFactor = "0.8";
+  std::string sqlite;
+  std::vector<std::string> tieredExpected, statedExpected;
+};
+
+// 5,000 distinct two- and three-character names.
+std::string MemberName(int i) {
+  static const char* sur[] = {"张", "王", "李", "赵", "陈", "刘", "杨", "黄", "周", "吴",
+                              "徐", "孙", "胡", "朱", "高", "林", "何", "郭", "马", "罗"};
+  static const char* given[] = {"伟", "芳", "娜", "敏", "静", "磊", "洋", "勇", "艳", "杰",
+                                "军", "丽", "强", "霞", "平", "刚", "桂", "英", "华", "明",
+                                "红", "玉", "兰", "萍", "建", "国", "文", "辉", "力", "俊",
+                                "鹏", "超", "波", "斌", "宇", "浩", "凯", "健", "飞", "涛",
+                                "峰", "晨", "欣", "琳", "婷", "雪", "梅", "慧", "颖", "倩"};
+  std::string n = std::string(sur[i % 20]) + given[(i / 20) % 50];
+  if (i >= 1000) n += given[(i / 1000) * 7 % 50];
+  return n;
+}
+
+void WriteSalesTable(const std::string& root, std::string_view password,
+                     const std::vector<std::string>& members) {
+  TableDatabase db;
+  const std::string path = root + "\\xsk\\" + SalesLineFileName(std::to_string(kSalesYear));
+  Check(db.CreateTable(path, FindTableSchema("spltw")->fields), "create sales");
+  Check(db.Open(path), "open sales");
+  if (!password.empty()) Check(db.SetPassword(password), "sales password");
+  for (int k = 0; k < kSaleLines; ++k) {
+    // About one line in 25 is credited to someone outside the set; one in five is linked.
+    const int who = ((k / 12) * 7931 + k % 12) % (kStaff + kStaff / 25);
+    const std::string seller = who < kStaff ? members[size_t(who)] : "外聘" + std::to_string(who);
+    const int month = 1 + k % 12, day = 1 + (k / 12) % 28;
+    const int64_t cents = 1000 + (int64_t(k) * 104729) % 500000;
+    Check(
+        db.Append({"D" + std::to_string(100000 + k),
+                   TableValue::Date(MakeDate(kSalesYear, month, day, 9)),
+                   "客户" + std::to_string(k % 300), "P" + std::to_string(k % 900), 1.0 + k % 5,
+                   CentsToNumber(cents), seller, k % 5 == 0 ? "客户" + std::to_string(k % 97) : "",
+                   CentsToNumber((cents * 3 + 50) / 100)}),
+        "append sale");
+  }
+  Check(db.Close(), "close sales");
+}
+
+// The member's commission the SQLite way: the month's three sums by index, then the same rate
+// and rounding as the payroll's.
+std::string SqliteTiered(int64_t ordinary, int64_t linked, const SalesData& d) {
+  const int64_t total = ordinary + linked;
+  if (total <= 0) return {};
+  const double rate = TierRate(d.tiers, total);
+  const double factor = std::strtod(d.reductionFactor.c_str(), nullptr);
+  return FormatCents(std::llround(static_cast<double>(ordinary) * rate) +
+                     std::llround(static_cast<double>(linked) * rate * factor));
+}
+
+// How the fill finds each member's commission: summed per seller once, or by walking every
+// line of the month for each member.
+enum class Lookup { kSummed, kWalk };
+
+std::vector<std::string> OursCommission(TableDatabase& db, const SalesData& d,
+                                        const std::string& root, std::string_view password,
+                                        bool tiered, Lookup lookup = Lookup::kSummed) {
+  const CommissionMonth month = CommissionMonthFor(kSalesYear, kPayrollMonth);
+  std::vector<SaleLine> sales;
+  Check(ReadMonthSales(db, root, password, month, &sales) == SalesRead::kRead, "read sales");
+  std::vector<std::string> out;
+  out.reserve(d.members.size());
+  if (lookup == Lookup::kWalk) {
+    for (const std::string& name : d.members)
+      out.push_back(tiered ? TieredCommission(sales, month, name, d.tiers, d.reductionFactor)
+                           : StatedCommission(sales, month, name));
+    return out;
+  }
+  const SalesBySeller summed(sales, month);
+  for (const std::string& name : d.members)
+    out.push_back(tiered ? TieredCommission(summed, name, d.tiers, d.reductionFactor)
+                         : StatedCommission(summed, name));
+  return out;
+}
+
+std::vector<std::string> SqliteCommission(const SalesData& d, bool tiered) {
+  sqlite3* s = nullptr;
+  Check(sqlite3_open_v2(d.sqlite.c_str(), &s, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK,
+        "sqlite open");
+  sqlite3_stmt* st = nullptr;
+  Check(sqlite3_prepare_v2(s,
+                           "SELECT TOTAL(CASE WHEN link='' THEN cents END),"
+                           " TOTAL(CASE WHEN link<>'' THEN cents END), TOTAL(stated_cents)"
+                           " FROM sale_line WHERE seller=?1 AND sold>=?2 AND sold<?3",
+                           -1, &st, nullptr) == SQLITE_OK,
+        "sqlite prepare");
+  const CommissionMonth m = CommissionMonthFor(kSalesYear, kPayrollMonth);
+  char from[32], to[32];
+  std::snprintf(from, sizeof from, "%04d-%02d-01", m.year, m.month);
+  std::snprintf(to, sizeof to, "%04d-%02d-01", m.month == 12 ? m.year + 1 : m.year,
+                m.month == 12 ? 1 : m.month + 1);
+  std::vector<std::string> out;
+  out.reserve(d.membersUtf8.size());
+  for (const std::string& name : d.membersUtf8) {
+    sqlite3_bind_text(st, 1, name.c_str(), int(name.size()), SQLITE_STATIC);
+    sqlite3_bind_text(st, 2, from, -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 3, to, -1, SQLITE_STATIC);
+    Check(sqlite3_step(st) == SQLITE_ROW, "sqlite step");
+    const auto ordinary = static_cast<int64_t>(sqlite3_column_double(st, 0));
+    const auto linked = static_cast<int64_t>(sqlite3_column_double(st, 1));
+    const auto stated = static_cast<int64_t>(sqlite3_column_double(st, 2));
+    out.push_back(tiered ? SqliteTiered(ordinary, linked, d) : FormatCents(stated));
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(s);
+  return out;
+}
+
+SalesData& S() {
+  static SalesData d = [] {
+    SalesData x;
+    x.dir = fs::temp_directory_path() / "kelvra_bench_commission";
+    fs::remove_all(x.dir);
+    x.root = (x.dir / "plain").string();
+    x.rootEnc = (x.dir / "enc").string();
+    for (const std::string& r : {x.root, x.rootEnc})
+      for (const char* sub : {"xsk", "tck"}) fs::create_directories(fs::path(r) / sub);
+    for (int i = 0; i < kStaff; ++i) {
+      x.members.push_back(MemberName(i));
+      x.membersUtf8.push_back(GbkToUtf8(x.members.back()));
+    }
+    x.tiers = {{"0", "1000", "0.02"}, {"1000", "3000", "0.03"}, {"3000", "10000000", "0.05"}};
+    WriteSalesTable(x.root, "", x.members);
+    WriteSalesTable(x.rootEnc, kTablePassword, x.members);
+
+    // SQLite with the same lines: texts in UTF-8, dates as ISO texts, amounts as the cents the
+    // payroll takes from them; the index on seller and date.
+    x.sqlite = (x.dir / "sales.db").string();
+    sqlite3* s = nullptr;
+    Check(sqlite3_open(x.sqlite.c_str(), &s) == SQLITE_OK, "sqlite open");
+    Check(
+        sqlite3_exec(s,
+                     "CREATE TABLE sale_line(doc TEXT, sold TEXT, customer TEXT, product TEXT,"
+                     " quantity REAL, cents INTEGER, seller TEXT, link TEXT, stated_cents INTEGER);"
+                     "BEGIN",
+                     nullptr, nullptr, nullptr) == SQLITE_OK,
+        "sqlite create");
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(s, "INSERT INTO sale_line VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9)", -1, &st,
+                       nullptr);
+    TableDatabase db;
+    Check(db.Open(x.root + "\\xsk\\" + SalesLineFileName(std::to_string(kSalesYear))), "open");
+    for (db.First(); !db.Eof(); db.Next()) {
+      const CivilDate c = SplitDate(db.GetDate("日期"));
+      char date[32];
+      std::snprintf(date, sizeof date, "%04d-%02d-%02d %02d:%02d:%02d", c.year, c.month, c.day,
+                    c.hour, c.minute, c.second);
+      const std::string texts[] = {GbkToUtf8(db.GetText("单号")), GbkToUtf8(db.GetText("客户名称")),
+                                   GbkToUtf8(db.GetText("商品编号")),
+                                   GbkToUtf8(db.GetText("提成人")),
+                                   GbkToUtf8(db.GetText("提成关联"))};
+      sqlite3_bind_text(st, 1, texts[0].c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 2, date, -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 3, texts[1].c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 4, texts[2].c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_double(st, 5, db.GetNumber("数量"));
+      sqlite3_bind_int64(st, 6, std::llround(db.GetNumber("金额") * 100));
+      sqlite3_bind_text(st, 7, texts[3].c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 8, texts[4].c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int64(st, 9, std::llround(db.GetNumber("提成金额") * 100));
+      Check(sqlite3_step(st) == SQLITE_DONE, "sqlite insert");
+      sqlite3_reset(st);
+    }
+    db.Close();
+    sqlite3_finalize(st);
+    Check(sqlite3_exec(s, "COMMIT; CREATE INDEX sale_line_seller_sold ON sale_line(seller, sold);",
+                       nullptr, nullptr, nullptr) == SQLITE_OK,
+          "sqlite index");
+    sqlite3_close(s);
+
+    // Both sides give every member the same texts.
+    TableDatabase check;
+    x.tieredExpected = OursCommission(check, x, x.root, "", true);
+    x.statedExpected = OursCommission(check, x, x.root, "", false);
+    Check(SqliteCommission(x, true) == x.tieredExpected, "tiered: SQLite agrees");
+    Check(SqliteCommission(x, false) == x.statedExpected, "stated: SQLite agrees");
+    Check(OursCommission(check, x, x.rootEnc, kTablePassword, true) == x.tieredExpected,
+          "tiered: enciphered agrees");
+    Check(OursCommission(check, x, x.root, "", true, Lookup::kWalk) == x.tieredExpected,
+          "tiered: the walk agrees");
+    Check(OursCommission(check, x, x.root, "", false, Lookup::kWalk) == x.statedExpected,
+          "stated: the walk agrees");
+    int paid = 0;
+    for (const std::string& t : x.tieredExpected) paid += !t.empty();
+    Check(paid > kStaff / 2, "most members sold in March");
+    return x;
+  }();
+  return d;
+}
+
+// The fill's way: the month's lines read from the year's table, summed per seller, then each
+// member's text.
+void BM_CommissionTiered_Ours(benchmark::State& state) {
+  SalesData& d = S();
+  TableDatabase db;
+  for (auto _ : state) benchmark::DoNotOptimize(OursCommission(db, d, d.root, "", true));
+}
+BENCHMARK(BM_CommissionTiered_Ours)->Unit(benchmark::kMillisecond);
+
+void BM_CommissionTiered_OursEnc(benchmark::State& state) {
+  SalesData& d = S();
+  TableDatabase db;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(OursCommission(db, d, d.rootEnc, kTablePassword, true));
+}
+BENCHMARK(BM_CommissionTiered_OursEnc)->Unit(benchmark::kMillisecond);
+
+void BM_CommissionTiered_Sqlite(benchmark::State& state) {
+  SalesData& d = S();
+  for (auto _ : state) benchmark::DoNotOptimize(SqliteCommission(d, true));
+}
+BENCHMARK(BM_CommissionTiered_Sqlite)->Unit(benchmark::kMillisecond);
+
+void BM_CommissionStated_Ours(benchmark::State& state) {
+  SalesData& d = S();
+  TableDatabase db;
+  for (auto _ : state) benchmark::DoNotOptimize(OursCommission(db, d, d.root, "", false));
+}
+BENCHMARK(BM_CommissionStated_Ours)->Unit(benchmark::kMillisecond);
+
+void BM_CommissionStated_OursEnc(benchmark::State& state) {
+  SalesData& d = S();
+  TableDatabase db;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(OursCommission(db, d, d.rootEnc, kTablePassword, false));
+}
+BENCHMARK(BM_CommissionStated_OursEnc)->Unit(benchmark::kMillisecond);
+
+void BM_CommissionStated_Sqlite(benchmark::State& state) {
+  SalesData& d = S();
+  for (auto _ : state) benchmark::DoNotOptimize(SqliteCommission(d, false));
+}
+BENCHMARK(BM_CommissionStated_Sqlite)->Unit(benchmark::kMillisecond);
+
+// The same fills walking the month's lines once per member, beside the same SQLite run.
+void BM_CommissionTieredWalk_Ours(benchmark::State& state) {
+  SalesData& d = S();
+  TableDatabase db;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(OursCommission(db, d, d.root, "", true, Lookup::kWalk));
+}
+BENCHMARK(BM_CommissionTieredWalk_Ours)->Unit(benchmark::kMillisecond);
+
+void BM_CommissionTieredWalk_Sqlite(benchmark::State& state) {
+  SalesData& d = S();
+  for (auto _ : state) benchmark::DoNotOptimize(SqliteCommission(d, true));
+}
+BENCHMARK(BM_CommissionTieredWalk_Sqlite)->Unit(benchmark::kMillisecond);
+
+void BM_CommissionStatedWalk_Ours(benchmark::State& state) {
+  SalesData& d = S();
+  TableDatabase db;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(OursCommission(db, d, d.root, "", false, Lookup::kWalk));
+}
+BENCHMARK(BM_CommissionStatedWalk_Ours)->Unit(benchmark::kMillisecond);
+
+void BM_CommissionStatedWalk_Sqlite(benchmark::State& state) {
+  SalesData& d = S();
+  for (auto _ : state) benchmark::DoNotOptimize(SqliteCommission(d, false));
+}
+BENCHMARK(BM_CommissionStatedWalk_Sqlite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

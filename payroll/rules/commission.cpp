@@ -5,6 +5,7 @@
 
 #include "core/table/schema_catalogue.h"
 #include "core/text/money.h"
+#include "payroll/rules/sales_by_seller.h"
 
 namespace kelvra {
 namespace {
@@ -22,11 +23,28 @@ double TierNumber(std::string_view text) {
   return *end == '\0' && std::isfinite(value) ? value : 0;
 }
 
+// Names of one length mostly differ in their last character: that byte is tested before the
+// whole name, which keeps the walk over a month's lines for every member cheap.
+bool SameName(const std::string& seller, std::string_view name) {
+  return seller.size() == name.size() && (name.empty() || seller.back() == name.back()) &&
+         std::string_view(seller) == name;
+}
+
 bool Counts(const SaleLine& line, const CommissionMonth& month, std::string_view name) {
-  return line.seller == name && line.year == month.year && line.month == month.month;
+  return SameName(line.seller, name) && line.year == month.year && line.month == month.month;
 }
 
 int64_t RoundCents(double cents) { return static_cast<int64_t>(std::llround(cents)); }
+
+std::string TieredText(const SellerMonthSums& sums, const std::vector<CommissionTier>& tiers,
+                       std::string_view reductionFactor) {
+  const int64_t total = sums.ordinary + sums.linked;
+  if (total <= 0) return {};
+  const double rate = TierRate(tiers, total);
+  const double factor = TierNumber(reductionFactor);
+  return FormatCents(RoundCents(static_cast<double>(sums.ordinary) * rate) +
+                     RoundCents(static_cast<double>(sums.linked) * rate * factor));
+}
 
 }  // namespace
 
@@ -50,26 +68,28 @@ double TierRate(const std::vector<CommissionTier>& tiers, int64_t totalCents) {
 std::string TieredCommission(const std::vector<SaleLine>& sales, const CommissionMonth& month,
                              std::string_view name, const std::vector<CommissionTier>& tiers,
                              std::string_view reductionFactor) {
-  int64_t ordinary = 0;
-  int64_t linked = 0;
-  for (const SaleLine& line : sales) {
-    if (!Counts(line, month, name)) continue;
-    (line.linked ? linked : ordinary) += line.amount;
-  }
-  const int64_t total = ordinary + linked;
-  if (total <= 0) return {};
-  const double rate = TierRate(tiers, total);
-  const double factor = TierNumber(reductionFactor);
-  return FormatCents(RoundCents(static_cast<double>(ordinary) * rate) +
-                     RoundCents(static_cast<double>(linked) * rate * factor));
+  SellerMonthSums sums;
+  for (const SaleLine& line : sales)
+    if (Counts(line, month, name)) sums.Add(line);
+  return TieredText(sums, tiers, reductionFactor);
 }
 
 std::string StatedCommission(const std::vector<SaleLine>& sales, const CommissionMonth& month,
                              std::string_view name) {
-  int64_t sum = 0;
+  SellerMonthSums sums;
   for (const SaleLine& line : sales)
-    if (Counts(line, month, name)) sum += line.statedCommission;
-  return FormatCents(sum);
+    if (Counts(line, month, name)) sums.Add(line);
+  return FormatCents(sums.stated);
+}
+
+std::string TieredCommission(const SalesBySeller& sales, std::string_view name,
+                             const std::vector<CommissionTier>& tiers,
+                             std::string_view reductionFactor) {
+  return TieredText(sales.Of(name), tiers, reductionFactor);
+}
+
+std::string StatedCommission(const SalesBySeller& sales, std::string_view name) {
+  return FormatCents(sales.Of(name).stated);
 }
 
 CommissionScheme ParseCommissionScheme(std::string_view xzfa) {

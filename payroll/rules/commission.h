@@ -53,6 +53,14 @@ std::string TieredCommission(const std::vector<SaleLine>& sales, const Commissio
 std::string StatedCommission(const std::vector<SaleLine>& sales, const CommissionMonth& month,
                              std::string_view name);
 
+// The same two rules on the month's sales summed per seller (sales_by_seller.h): a look-up per
+// member instead of a walk over the month; they give the texts of the functions above.
+class SalesBySeller;
+std::string TieredCommission(const SalesBySeller& sales, std::string_view name,
+                             const std::vector<CommissionTier>& tiers,
+                             std::string_view reductionFactor);
+std::string StatedCommission(const SalesBySeller& sales, std::string_view name);
+
 // The commission schemes of tc.ini's tcfa/xzfa.
 enum class CommissionScheme { kTiered, kStated, kOff, kUnknown };
 CommissionScheme ParseCommissionScheme(std::string_view xzfa);

@@ -54,17 +54,31 @@ SalesRead ReadMonthSales(TableDatabase& db, const std::string& programFolder,
       programFolder + "\\xsk\\" + SalesLineFileName(std::to_string(month.year));
   if (!IsRegularFile(path)) return SalesRead::kMissing;
   if (!db.Open(path, password)) return SalesRead::kUnreadable;
+  // Fields named once, not on every line.
+  auto field = [&db](const char* name) {
+    const int position = db.FieldPosition(name);
+    return position > 0 ? FieldRef(position) : FieldRef(name);
+  };
+  const FieldRef dateField = field("日期"), sellerField = field("提成人"),
+                 linkField = field("提成关联"), amountField = field("金额"),
+                 statedField = field("提成金额");
+  // Only dates within a day of the month are split into their calendar parts.
+  const DateValue monthStart = MakeDate(month.year, month.month, 1);
+  const DateValue monthEnd =
+      month.month == 12 ? MakeDate(month.year + 1, 1, 1) : MakeDate(month.year, month.month + 1, 1);
   for (db.First(); !db.Eof(); db.Next()) {
     if (db.IsDeleted()) continue;
-    const CivilDate date = SplitDate(db.GetDate("日期"));
+    const DateValue value = db.GetDate(dateField);
+    if (!(value > monthStart - 1 && value < monthEnd + 1)) continue;
+    const CivilDate date = SplitDate(value);
     if (date.year != month.year || date.month != month.month) continue;
     SaleLine line;
-    line.seller = db.GetText("提成人");
+    line.seller = db.GetText(sellerField);
     line.year = date.year;
     line.month = date.month;
-    line.linked = !db.GetText("提成关联").empty();
-    line.amount = std::llround(db.GetNumber("金额") * 100);
-    line.statedCommission = std::llround(db.GetNumber("提成金额") * 100);
+    line.linked = !db.GetText(linkField).empty();
+    line.amount = std::llround(db.GetNumber(amountField) * 100);
+    line.statedCommission = std::llround(db.GetNumber(statedField) * 100);
     sales->push_back(std::move(line));
   }
   db.Close();

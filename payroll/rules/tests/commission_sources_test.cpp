@@ -90,5 +90,32 @@ TEST_F(CommissionFolder, MonthSalesFromTheirYearsTable) {
   EXPECT_EQ(StatedCommission(sales, december, "张三"), "3.00");
 }
 
+TEST_F(CommissionFolder, MonthSalesByTheCalendarAtTheMonthsEdges) {
+  std::string path = SalesTable(2024);
+  ASSERT_TRUE(db_.Open(path));
+  struct Line {
+    DateValue date;
+    double stated;
+  } lines[] = {
+      {MakeDate(2024, 2, 29, 23, 59, 59), 1},  // the day before
+      {MakeDate(2024, 3, 1), 10},              // the first moment of March
+      {MakeDate(2024, 3, 31, 23, 59, 59), 100},
+      {MakeDate(2024, 4, 1), 1000},  // the first moment after
+      {MakeDate(2023, 3, 15), 10000},
+      {kEmptyDate, 100000},
+  };
+  for (const Line& l : lines)
+    ASSERT_TRUE(
+        db_.Append({"1", TableValue::Date(l.date), "c", "p", 1.0, 0.0, "张三", "", l.stated}));
+  ASSERT_TRUE(db_.Append({"1", TableValue::Date(MakeDate(2024, 12, 31, 23, 59, 59)), "c", "p", 1.0,
+                          0.0, "张三", "", 7.0}));
+  db_.Close();
+  std::vector<SaleLine> sales;
+  ASSERT_EQ(ReadMonthSales(db_, folder_.Root(), "", {2024, 3}, &sales), SalesRead::kRead);
+  EXPECT_EQ(StatedCommission(sales, {2024, 3}, "张三"), "110.00");
+  ASSERT_EQ(ReadMonthSales(db_, folder_.Root(), "", {2024, 12}, &sales), SalesRead::kRead);
+  EXPECT_EQ(StatedCommission(sales, {2024, 12}, "张三"), "7.00");
+}
+
 }  // namespace
 }  // namespace kelvra

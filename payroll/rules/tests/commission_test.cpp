@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "payroll/rules/sales_by_seller.h"
+
 namespace kelvra {
 namespace {
 
@@ -81,6 +83,31 @@ TEST(Commission, SumOfStatedCommissions) {
       Sale("张三", 2024, 3, 0, false, 99900), Sale("李四", 2024, 4, 0, false, 500)};
   EXPECT_EQ(StatedCommission(sales, {2024, 4}, "张三"), "10.70");
   EXPECT_EQ(StatedCommission(sales, {2024, 4}, "王五"), "0.00");
+}
+
+TEST(Commission, SummedPerSellerGivesTheTextsOfTheWalk) {
+  std::vector<SaleLine> sales = {
+      Sale("张三", 2024, 4, 100000, false, 1050), Sale("李四", 2024, 4, 999999, false, 500),
+      Sale("张三", 2024, 4, 50000, true, 20),     Sale("张三", 2024, 5, 777777, false, 7),
+      Sale("张三", 2023, 4, 777777, false, 9),    Sale("王五", 2024, 4, 2000000000),
+      Sale("李四", 2024, 4, -999999, true),       Sale("赵六", 2024, 4, 33333, true, 1),
+  };
+  const CommissionMonth april{2024, 4};
+  const SalesBySeller summed(sales, april);
+  for (const char* name : {"张三", "李四", "王五", "赵六", "钱七", "张三 ", ""}) {
+    for (const char* factor : {"0.8", "", "abc"})
+      EXPECT_EQ(TieredCommission(summed, name, kTiers, factor),
+                TieredCommission(sales, april, name, kTiers, factor))
+          << name << " " << factor;
+    EXPECT_EQ(StatedCommission(summed, name), StatedCommission(sales, april, name)) << name;
+  }
+  // 1000 × 0.03 + 500 × 0.03 × 0.8; only April's lines of 2024 count.
+  EXPECT_EQ(TieredCommission(summed, "张三", kTiers, "0.8"), "42.00");
+  EXPECT_EQ(StatedCommission(summed, "张三"), "10.70");
+  // A seller whose lines cancel out sold nothing; one nobody credited gets the empty texts.
+  EXPECT_EQ(TieredCommission(summed, "李四", kTiers, "0.8"), "");
+  EXPECT_EQ(StatedCommission(summed, "钱七"), "0.00");
+  EXPECT_EQ(TieredCommission(SalesBySeller({}, april), "张三", kTiers, "0.8"), "");
 }
 
 TEST(Commission, Schemes) {
