@@ -6,6 +6,7 @@
 #include "payroll/payroll_window.h"
 #include "payroll/rules/commission_sources.h"
 #include "payroll/rules/month_wages.h"
+#include "payroll/rules/sales_by_seller.h"
 #include "payroll/rules/wage_fill.h"
 #include "shell/login_state.h"
 #include "shell/names.h"
@@ -143,10 +144,11 @@ void FillDialog::FillCommission() {
     Finish(true);
     return;
   }
+  const SalesBySeller summed(sales, month);
   auto value = [&](const std::string& name) {
     return scheme == CommissionScheme::kTiered
-               ? TieredCommission(sales, month, name, tiers_, reductionFactor_)
-               : StatedCommission(sales, month, name);
+               ? TieredCommission(summed, name, tiers_, reductionFactor_)
+               : StatedCommission(summed, name);
   };
   if (FillWageTexts(payroll_.WageGrid(), column_, caption_, payroll_.TableHeader().splitCount,
                     value) == WageFillOutcome::kBadColumn)

@@ -639,7 +639,6 @@ TEST_F(PayrollWindowTest, FillDialogFillsColumnsAndMovesOn) {
 
 TEST_F(PayrollWindowTest, FillDialogCommissionFromTheMonthBefore) {
   ModuleLoginState(SkinModule::Payroll).CommissionOffered = true;
-  ASSERT_TRUE(WriteIniText(folder + "\\tck\\tc.ini", "tcfa", "xzfa", "2"));
   MakeFolderPath(folder + "\\xsk");
   const CommissionMonth m = CommissionMonthFor(today.year, today.month);
   {
@@ -653,25 +652,42 @@ TEST_F(PayrollWindowTest, FillDialogCommissionFromTheMonthBefore) {
     ASSERT_TRUE(db.Append({"2", TableValue::Date(MakeDate(today.year, today.month, 3)), "c", "p",
                            1.0, 100.0, "张三", "", 99.0}));
     db.Close();
+    // Tiers: a month's total of exactly 100.00 lies in the second tier.
+    const TableSchema* z = FindTableSchema("zetc");
+    path = folder + "\\tck\\zetc.edb";
+    ASSERT_TRUE(db.CreateTable(path, z->fields));
+    ASSERT_TRUE(db.Open(path));
+    ASSERT_TRUE(db.Append({0.0, 100.0, 0.05}));
+    ASSERT_TRUE(db.Append({100.0, 1000.0, 0.1}));
+    db.Close();
   }
-  PayrollWindow& w = Open();
-  Grid& g = w.WageGrid();
-  ASSERT_TRUE(g.SetCurrentCell(2, 2));
-  ClickCommand(w, 1);
-  FillDialog* d = OpenFillDialogInstance();
-  ASSERT_NE(d, nullptr);
-  ChooseFillType(*d, 3);
-  EXPECT_FALSE(d->Form()["金额编辑框"].Enabled());
-  // The cursor moved meanwhile: the commission still goes into the chosen column.
-  ASSERT_TRUE(g.SetCurrentCell(2, 1));
-  answers = {kResultOk};
-  ClickInput(*d);
-  EXPECT_EQ(U(boxes.back()), U("本栏目将填列计算提成数据，栏中原有数据将全部替换，继续操作吗？"));
-  EXPECT_EQ(g.CellText(2, 2), "12.34");
-  EXPECT_EQ(g.CellText(3, 2), "0.00");
-  EXPECT_EQ(g.CellText(2, 1), "");
-  EXPECT_EQ(g.CellText(4, 4), "12.34");
-  EXPECT_EQ(OpenFillDialogInstance(), nullptr);
+  struct Case {
+    const char* scheme;  // tcfa/xzfa of tc.ini
+    const char* paid;    // 张三's commission
+  };
+  for (const Case& c : {Case{"2", "12.34"}, Case{"1", "10.00"}}) {
+    SCOPED_TRACE(c.scheme);
+    ASSERT_TRUE(WriteIniText(folder + "\\tck\\tc.ini", "tcfa", "xzfa", c.scheme));
+    PayrollWindow& w = Open();
+    Grid& g = w.WageGrid();
+    ASSERT_TRUE(g.SetCurrentCell(2, 2));
+    ClickCommand(w, 1);
+    FillDialog* d = OpenFillDialogInstance();
+    ASSERT_NE(d, nullptr);
+    ChooseFillType(*d, 3);
+    EXPECT_FALSE(d->Form()["金额编辑框"].Enabled());
+    // The cursor moved meanwhile: the commission still goes into the chosen column.
+    ASSERT_TRUE(g.SetCurrentCell(2, 1));
+    answers = {kResultOk};
+    ClickInput(*d);
+    EXPECT_EQ(U(boxes.back()), U("本栏目将填列计算提成数据，栏中原有数据将全部替换，继续操作吗？"));
+    EXPECT_EQ(g.CellText(2, 2), c.paid);
+    EXPECT_EQ(g.CellText(3, 2), std::string(c.scheme) == "2" ? "0.00" : "");
+    EXPECT_EQ(g.CellText(2, 1), "");
+    EXPECT_EQ(g.CellText(4, 4), c.paid);
+    EXPECT_EQ(OpenFillDialogInstance(), nullptr);
+    w.Form().Destroy();
+  }
 }
 
 std::wstring WidePath(const std::string& gbk) {
