@@ -182,11 +182,10 @@ void StatisticsWindow::BuildEmployeeStatistics() {
   headingRows_ = 2;
 }
 
-void StatisticsWindow::PrintStatistics() {
-  PrintOptions options;
+PrintOutcome StatisticsWindow::PrintStatistics(PrintOptions options) {
   options.owner = form_.Hwnd();
-  PrintGridViaReport(title_, subtitle_, leftCaption_, "", PeriodText(), 2, grid_, headingRows_, "",
-                     "", options);
+  return PrintGridViaReport(title_, subtitle_, leftCaption_, "", PeriodText(), 2, grid_,
+                            headingRows_, "", "", options);
 }
 
 void OpenStatisticsFor(PayrollWindow& payroll) {

@@ -47,6 +47,11 @@ inline Texts Us(Texts gbk) {
   for (std::string& s : gbk) s = GbkToUtf8(s);
   return gbk;
 }
+// A GBK path as the W functions take it.
+inline std::wstring WidePath(const std::string& gbk) {
+  std::u16string u = GbkToUtf16(gbk);
+  return std::wstring(u.begin(), u.end());
+}
 
 inline WageAccountSet Set(const char* name, Texts members, Texts earnings, Texts deductions) {
   WageAccountSet s;

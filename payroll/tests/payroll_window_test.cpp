@@ -494,11 +494,6 @@ TEST_F(PayrollWindowTest, FillDialogCommissionFromTheMonthBefore) {
   EXPECT_EQ(OpenFillDialogInstance(), nullptr);
 }
 
-std::wstring WidePath(const std::string& gbk) {
-  std::u16string u = GbkToUtf16(gbk);
-  return std::wstring(u.begin(), u.end());
-}
-
 TEST_F(PayrollWindowTest, PaySlipsOnePerRowPrinted) {
   PayrollWindow& w = Open();
   Grid& g = w.WageGrid();
