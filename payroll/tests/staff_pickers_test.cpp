@@ -263,6 +263,17 @@ TEST_F(StaffPickerTest, StatisticsStaffPickedOrLeftAlone) {
   Press(f["按钮4"]);
   EXPECT_EQ(Items(f["职工表"]), Us({"赵六"}));
   EXPECT_EQ(Items(f["编号表"]), Us({"004"}));
+  // A lock while the picker is open closes it with the module's other windows.
+  bool locked = false;
+  SetStaffPickerShownHook([&](StaffPicker& p) {
+    locked = true;
+    EXPECT_GE(CloseModuleWindows(), 1);  // the payroll window takes the windows it owns
+    EXPECT_FALSE(p.Form().IsLoaded());
+  });
+  Press(f["按钮4"]);
+  EXPECT_TRUE(locked);
+  EXPECT_EQ(OpenStatisticsInstance(), nullptr);
+  EXPECT_EQ(OpenPayrollWindowInstance(), nullptr);
   CloseStatistics();
 }
 
