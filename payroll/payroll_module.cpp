@@ -2,9 +2,12 @@
 
 #include <memory>
 
+#include "payroll/account_set_designer.h"
 #include "payroll/fill_dialog.h"
 #include "payroll/pay_slips_window.h"
+#include "payroll/payroll_staff_picker.h"
 #include "payroll/payroll_window.h"
+#include "payroll/staff_picker.h"
 #include "payroll/statistics_window.h"
 #include "shell/login_state.h"
 #include "shell/module_database.h"
@@ -30,6 +33,14 @@ void ConstructPayrollObjects() {
   if (!hooks.openFillDialog) hooks.openFillDialog = OpenFillDialogFor;
   if (!hooks.openPaySlips) hooks.openPaySlips = OpenPaySlipsFor;
   if (!hooks.openStatistics) hooks.openStatistics = OpenStatisticsFor;
+  if (!hooks.openStaffPicker) hooks.openStaffPicker = OpenPayrollStaffPickerFor;
+  if (!hooks.pickMembers) {
+    hooks.pickMembers = [](AccountSetDesigner& designer) {
+      rt::Window& form = designer.Form();
+      PickStaffInto(form.Hwnd(), ModuleLoginState(SkinModule::Payroll),
+                    {&form["员工列表"], &form["编号列表"]});
+    };
+  }
 }
 
 void DestroyPayrollObjects() {
@@ -37,6 +48,7 @@ void DestroyPayrollObjects() {
   CloseFillDialog();
   ClosePaySlips();
   CloseStatistics();
+  ClosePayrollStaffPicker();
   s.window.reset();
   s.objects.reset();
 }

@@ -13,7 +13,6 @@
 #include "payroll/rules/wage_account_set.h"
 #include "payroll/wage_import_window.h"
 #include "print_services/grid_print.h"
-#include "runtime/dialogs.h"
 #include "shell/login_state.h"
 #include "shell/names.h"
 #include "shell/shell.h"
@@ -495,8 +494,7 @@ void PayrollWindow::RecomputeWageTotals() {
 void PayrollWindow::AddWageRow(const std::string& name) {
   if (grid_.RowCount() < 3) return;
   if (WageTableHasMember(grid_, name) &&
-      rt::RuntimeMessageBox(form_.Hwnd(), "姓名重复，还要继续添加吗？", "", rt::kMsgOkCancel) !=
-          rt::kAnswerOk)
+      ShowMessageBox(form_.Hwnd(), "姓名重复，还要继续添加吗？", kButtonsCancelOk) != kResultOk)
     return;
   kelvra::AddWageRow(grid_, name);
   unsaved_ = true;

@@ -9,6 +9,7 @@
 #include "payroll/rules/staff_pick.h"
 #include "payroll/rules/wage_account_set.h"
 #include "payroll/rules/wage_statistics.h"
+#include "payroll/staff_picker.h"
 #include "print_services/grid_print.h"
 #include "shell/login_state.h"
 #include "shell/names.h"
@@ -41,7 +42,8 @@ rt::WindowSpec StatisticsSpec() {
       {rt::ControlKind::GroupBox, "指定职工", 8, 278, 200, 230, "指定职工"},
       {rt::ControlKind::ListBox, "职工表", 16, 298, 184, 170},
       {rt::ControlKind::ListBox, "编号表", 16, 298, 10, 10, "", rt::kHidden},
-      {rt::ControlKind::Button, "按钮2", 16, 474, 88, 26, "清空"},
+      {rt::ControlKind::Button, "按钮4", 16, 474, 88, 26, "编辑"},
+      {rt::ControlKind::Button, "按钮2", 112, 474, 88, 26, "清空"},
   };
   return spec;
 }
@@ -63,6 +65,9 @@ StatisticsWindow::StatisticsWindow(PayrollWindow& payroll)
     };
     w["帐套框"].onDoubleClick = [this](rt::Control&) { BuildSetStatistics(); };
     w["职工表"].onDoubleClick = [this](rt::Control&) { BuildEmployeeStatistics(); };
+    w["按钮4"].onClick = [this](rt::Control&) {
+      PickStaffInto(form_.Hwnd(), payroll_.State(), {&form_["职工表"], &form_["编号表"]});
+    };
     w["按钮2"].onClick = [this](rt::Control&) {
       form_["职工表"].ClearItems();
       form_["编号表"].ClearItems();
@@ -177,11 +182,10 @@ void StatisticsWindow::BuildEmployeeStatistics() {
   headingRows_ = 2;
 }
 
-void StatisticsWindow::PrintStatistics() {
-  PrintOptions options;
+PrintOutcome StatisticsWindow::PrintStatistics(PrintOptions options) {
   options.owner = form_.Hwnd();
-  PrintGridViaReport(title_, subtitle_, leftCaption_, "", PeriodText(), 2, grid_, headingRows_, "",
-                     "", options);
+  return PrintGridViaReport(title_, subtitle_, leftCaption_, "", PeriodText(), 2, grid_,
+                            headingRows_, "", "", options);
 }
 
 void OpenStatisticsFor(PayrollWindow& payroll) {

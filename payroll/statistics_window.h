@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
+#include "report/report_print.h"
 #include "runtime/grid.h"
 #include "runtime/window.h"
 
@@ -22,7 +23,9 @@ class StatisticsWindow {
   void BuildOverallTotals();
   void BuildSetStatistics();
   void BuildEmployeeStatistics();
-  void PrintStatistics();
+  // "打印": the report shown, through the grid print, on the default printer or the one the
+  // options name; the window is the owner.
+  PrintOutcome PrintStatistics(PrintOptions options = {});
   const std::string& Title() const { return title_; }
 
  private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/files/atomic_file.h"
 #include "core/table/schema_catalogue.h"
 
 namespace kelvra {
@@ -24,6 +25,19 @@ bool ReadRosterStaff(TableDatabase& db, const std::string& programFolder, std::s
   }
   db.Close();
   return true;
+}
+
+bool ReadDepartmentTree(TableDatabase& db, const std::string& programFolder,
+                        std::string_view password, std::vector<TreeNodeRecord>* items) {
+  items->clear();
+  const TableSchema* tree = FindTableSchema("rsbm");
+  if (!tree) return false;
+  const std::string path = SchemaPath(*tree, programFolder);
+  if (!FileExists(path)) return true;
+  if (!db.Open(path, password)) return false;
+  const bool read = ReadTreeTable(db, path, items);
+  db.Close();
+  return read;
 }
 
 int AddCheckedStaff(std::vector<StaffEntry>& chosen, const std::vector<StaffEntry>& checked) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/table/table_db.h"
+#include "core/table/tree_stream.h"
 
 namespace kelvra {
 
@@ -22,6 +23,11 @@ bool InDepartment(std::string_view department, std::string_view path);
 // empty; false when the roster cannot be opened.
 bool ReadRosterStaff(TableDatabase& db, const std::string& programFolder, std::string_view password,
                      std::string_view departmentPath, std::vector<StaffEntry>* staff);
+
+// The department tree <programFolder>\rsk\rsbm.edb in table order (empty when the table does not
+// exist yet); false when it exists but cannot be opened or read.
+bool ReadDepartmentTree(TableDatabase& db, const std::string& programFolder,
+                        std::string_view password, std::vector<TreeNodeRecord>* items);
 
 // Appends the checked staff not chosen yet (by 档案编号), in order; returns how many it added.
 int AddCheckedStaff(std::vector<StaffEntry>& chosen, const std::vector<StaffEntry>& checked);

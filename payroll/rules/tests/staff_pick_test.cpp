@@ -52,6 +52,32 @@ TEST(StaffPick, RosterStaffOfADepartment) {
   EXPECT_TRUE(staff.empty());
 }
 
+TEST(StaffPick, DepartmentTreeInTableOrder) {
+  PayrollFolder folder;
+  std::vector<TreeNodeRecord> items;
+  TableDatabase db;
+  // No tree yet: an empty tree, no failure.
+  ASSERT_TRUE(ReadDepartmentTree(db, folder.Root(), "", &items));
+  EXPECT_TRUE(items.empty());
+  const TableSchema* tree = FindTableSchema("rsbm");
+  ASSERT_TRUE(MakeFolderPath(folder.Root() + "\\rsk"));
+  const std::string path = SchemaPath(*tree, folder.Root());
+  ASSERT_TRUE(db.CreateTable(path, tree->fields)) << db.LastError();
+  ASSERT_TRUE(db.Open(path));
+  ASSERT_TRUE(db.SetPassword("pw"));
+  ASSERT_TRUE(db.Append({"A", 0, 0, 0, 3, 1}));
+  ASSERT_TRUE(db.Append({"B", 0, 0, 0, 2, 2}));
+  ASSERT_TRUE(db.Append({"D", 0, 0, 0, 0, 1}));
+  ASSERT_TRUE(db.Close());
+  ASSERT_TRUE(ReadDepartmentTree(db, folder.Root(), "pw", &items));
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[1].caption, "B");
+  EXPECT_EQ(items[1].depth, 2);
+  EXPECT_EQ(items[2].caption, "D");
+  // A wrong password is a failure, not an empty tree.
+  EXPECT_FALSE(ReadDepartmentTree(db, folder.Root(), "other", &items));
+}
+
 TEST(StaffPick, ChosenStaffHoldEachNumberOnce) {
   std::vector<StaffEntry> chosen = {{"001", "张三"}, {"002", "李四"}};
   // Three checked, two of them chosen already; a namesake with another number is added.

@@ -1,0 +1,110 @@
+#include "payroll/payroll_staff_picker.h"
+
+#include <memory>
+
+#include "core/table/tree_stream.h"
+#include "payroll/payroll_window.h"
+#include "payroll/staff_lists.h"
+#include "runtime/custom_controls.h"
+#include "shell/shell.h"
+
+namespace kelvra {
+namespace {
+
+std::unique_ptr<PayrollStaffPicker>& ThePicker() {
+  static std::unique_ptr<PayrollStaffPicker> picker;
+  return picker;
+}
+
+rt::WindowSpec PickerSpec() {
+  using rt::ControlKind;
+  rt::WindowSpec spec;
+  spec.caption = "职工筛选器";
+  spec.width = 396;
+  spec.height = 497;
+  spec.options = rt::kWindowCentre;
+  spec.controls = {
+      {ControlKind::Label, "部门标签", 8, 8, 160, 18, "部门列表"},
+      rt::ControlSpec(ControlKind::Custom, "部门树型框", 8, 28, 160, 366)
+          .Custom(rt::kTreeBoxControl),
+      {ControlKind::Label, "职工标签", 176, 8, 190, 18, "职工列表"},
+      {ControlKind::CheckedListBox, "所有名框", 176, 28, 128, 366},
+      {ControlKind::ListBox, "所有号框", 306, 28, 66, 366},
+      {ControlKind::Button, "按钮1", 8, 406, 160, 32, "添加到工资表"},
+      {ControlKind::Button, "全部显示按钮1", 176, 406, 96, 32, "清空列表"},
+      {ControlKind::Button, "全部显示按钮", 280, 406, 92, 32, "全部"},
+  };
+  return spec;
+}
+
+}  // namespace
+
+PayrollStaffPicker::PayrollStaffPicker(PayrollWindow& payroll)
+    : payroll_(payroll), form_(PickerSpec()) {
+  form_.onCreate = [this](rt::Window& w) {
+    RegisterModuleWindow(w.Hwnd());
+    Tree().onSelectionChanged = [this](int item, int) { ListDepartmentStaff(item); };
+    w["所有名框"].onSelect = [](rt::Control& c) {
+      c.Owner()["所有号框"].SetSelected(c.Selected());
+    };
+    w["按钮1"].onClick = [this](rt::Control&) { AddPickedWageRow(); };
+    w["全部显示按钮1"].onClick = [this](rt::Control&) { ClearStaffList(); };
+    w["全部显示按钮"].onClick = [this](rt::Control&) { ShowAllStaff(); };
+    OnPayrollStaffPickerCreated();
+  };
+  form_.onDestroy = [](rt::Window& w) { UnregisterModuleWindow(w.Hwnd()); };
+}
+
+PayrollStaffPicker::~PayrollStaffPicker() {
+  if (form_.IsLoaded()) form_.Destroy();
+}
+
+TreeBox& PayrollStaffPicker::Tree() { return *rt::TreeBoxOf(form_["部门树型框"]); }
+
+bool PayrollStaffPicker::Open(HWND owner) { return form_.Load(owner); }
+
+void PayrollStaffPicker::OnPayrollStaffPickerCreated() {
+  FillDepartmentTree(Tree(), payroll_.State());
+  ShowAllStaff();
+}
+
+void PayrollStaffPicker::ListStaff(const std::vector<StaffEntry>& staff) {
+  ShowStaff(form_["所有名框"], form_["所有号框"], staff);
+}
+
+void PayrollStaffPicker::ListDepartmentStaff(int item) {
+  if (item < 0) return;
+  ListStaff(ReadStaff(payroll_.State(), TreeNodePath(Tree(), item)));
+}
+
+void PayrollStaffPicker::AddPickedWageRow() {
+  rt::Control& names = form_["所有名框"];
+  if (names.Selected() < 0) return;
+  payroll_.AddWageRow(names.ItemText(names.Selected()));
+}
+
+void PayrollStaffPicker::ClearStaffList() {
+  form_["所有名框"].ClearItems();
+  form_["所有号框"].ClearItems();
+}
+
+void PayrollStaffPicker::ShowAllStaff() { ListStaff(ReadStaff(payroll_.State(), "")); }
+
+void OpenPayrollStaffPickerFor(PayrollWindow& payroll) {
+  std::unique_ptr<PayrollStaffPicker>& picker = ThePicker();
+  if (picker && picker->Form().IsLoaded()) {
+    SetForegroundWindow(picker->Form().Hwnd());
+    return;
+  }
+  picker = std::make_unique<PayrollStaffPicker>(payroll);
+  if (!picker->Open(payroll.Form().Hwnd())) picker.reset();
+}
+
+PayrollStaffPicker* OpenPayrollStaffPickerInstance() {
+  std::unique_ptr<PayrollStaffPicker>& picker = ThePicker();
+  return picker && picker->Form().IsLoaded() ? picker.get() : nullptr;
+}
+
+void ClosePayrollStaffPicker() { ThePicker().reset(); }
+
+}  // namespace kelvra

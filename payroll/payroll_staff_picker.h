@@ -1,0 +1,47 @@
+// The payroll window's staff picker "职工筛选器": staff listed by department; "添加" adds the
+// highlighted name to the month's wage table as a new member row (asking first when the name is
+// already there). Non-modal with the payroll window and stays open for several additions.
+#pragma once
+#include <windows.h>
+
+#include <vector>
+
+#include "payroll/rules/staff_pick.h"
+#include "runtime/tree_box.h"
+#include "runtime/window.h"
+
+namespace kelvra {
+
+class PayrollWindow;
+
+class PayrollStaffPicker {
+ public:
+  explicit PayrollStaffPicker(PayrollWindow& payroll);
+  ~PayrollStaffPicker();
+  rt::Window& Form() { return form_; }
+  TreeBox& Tree();
+  bool Open(HWND owner);
+
+  void OnPayrollStaffPickerCreated();
+  void ListStaff(const std::vector<StaffEntry>& staff);
+  void ListDepartmentStaff(int item);
+  // "添加": the highlighted name (not the checked ones) into the wage table; nothing without one.
+  void AddPickedWageRow();
+  // "清空": empties both staff lists.
+  void ClearStaffList();
+  // "全部": lists all staff again.
+  void ShowAllStaff();
+
+ private:
+  PayrollWindow& payroll_;
+  rt::Window form_;
+};
+
+// Opens the payroll window's picker (one at a time; a second call brings it forward), and the
+// picker open now (nullptr when none is).
+void OpenPayrollStaffPickerFor(PayrollWindow& payroll);
+PayrollStaffPicker* OpenPayrollStaffPickerInstance();
+// Destroys the picker (the module's objects go).
+void ClosePayrollStaffPicker();
+
+}  // namespace kelvra

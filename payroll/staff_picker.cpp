@@ -1,0 +1,154 @@
+#include "payroll/staff_picker.h"
+
+#include "core/table/tree_stream.h"
+#include "payroll/staff_lists.h"
+#include "runtime/custom_controls.h"
+#include "shell/login_state.h"
+#include "shell/shell.h"
+
+namespace kelvra {
+namespace {
+
+constexpr UINT kShownMessage = WM_APP + 0x173;
+
+std::function<void(StaffPicker&)>& ShownHook() {
+  static std::function<void(StaffPicker&)> hook;
+  return hook;
+}
+
+rt::WindowSpec PickerSpec() {
+  using rt::ControlKind;
+  rt::WindowSpec spec;
+  spec.caption = "职工筛选器";
+  spec.width = 527;
+  spec.height = 499;
+  spec.options = rt::kWindowCentre;
+  spec.controls = {
+      {ControlKind::Label, "部门标签", 8, 8, 136, 18, "部门列表"},
+      rt::ControlSpec(ControlKind::Custom, "部门树型框", 8, 28, 136, 362)
+          .Custom(rt::kTreeBoxControl),
+      {ControlKind::Label, "职工标签", 152, 8, 150, 18, "职工列表"},
+      {ControlKind::CheckedListBox, "所有名框", 152, 28, 96, 362},
+      {ControlKind::ListBox, "所有号框", 250, 28, 52, 362},
+      {ControlKind::CheckBox, "选择框1", 152, 398, 80, 22, "全选"},
+      {ControlKind::Button, "按钮2", 310, 120, 56, 28, "添加>"},
+      {ControlKind::Button, "按钮3", 310, 160, 56, 28, "<移除"},
+      {ControlKind::Button, "按钮4", 310, 200, 56, 28, "<<清空"},
+      {ControlKind::Label, "已选标签", 374, 8, 130, 18, "已选职工"},
+      {ControlKind::ListBox, "已选名框", 374, 28, 78, 362},
+      {ControlKind::ListBox, "已选号框", 454, 28, 52, 362},
+      {ControlKind::GroupBox, "筛选", 310, 394, 196, 60, "筛选"},
+      {ControlKind::Button, "全部显示按钮", 320, 416, 80, 28, "全部"},
+      {ControlKind::Button, "按钮1", 408, 416, 88, 28, "确定"},
+  };
+  return spec;
+}
+
+}  // namespace
+
+void SetStaffPickerShownHook(std::function<void(StaffPicker&)> hook) {
+  ShownHook() = std::move(hook);
+}
+
+StaffPicker::StaffPicker(const LoginState& state, StaffPickerTarget target)
+    : state_(state), target_(target), form_(PickerSpec()) {
+  form_.onCreate = [this](rt::Window& w) {
+    RegisterModuleWindow(w.Hwnd());
+    Tree().onSelectionChanged = [this](int item, int) { ListDepartmentStaff(item); };
+    w["所有名框"].onSelect = [](rt::Control& c) {
+      c.Owner()["所有号框"].SetSelected(c.Selected());
+    };
+    w["已选名框"].onSelect = [](rt::Control& c) {
+      c.Owner()["已选号框"].SetSelected(c.Selected());
+    };
+    w["选择框1"].onChange = [this](rt::Control&) { CheckAllStaff(); };
+    w["按钮2"].onClick = [this](rt::Control&) { AddCheckedStaff(); };
+    w["按钮3"].onClick = [this](rt::Control&) { RemoveChosenStaff(); };
+    w["按钮4"].onClick = [this](rt::Control&) { ClearChosenStaff(); };
+    w["全部显示按钮"].onClick = [this](rt::Control&) { ShowAllStaff(); };
+    w["按钮1"].onClick = [this](rt::Control&) { DeliverPickedStaff(); };
+    OnStaffPickerCreated();
+    PostMessageW(w.Hwnd(), kShownMessage, 0, 0);
+  };
+  form_.onMessage = [this](rt::Window&, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (msg != kShownMessage) return std::nullopt;
+    if (ShownHook()) ShownHook()(*this);
+    return 0;
+  };
+  form_.onDestroy = [](rt::Window& w) { UnregisterModuleWindow(w.Hwnd()); };
+}
+
+StaffPicker::~StaffPicker() {
+  if (form_.IsLoaded()) form_.Destroy();
+}
+
+TreeBox& StaffPicker::Tree() { return *rt::TreeBoxOf(form_["部门树型框"]); }
+
+int StaffPicker::RunModal(HWND owner) { return form_.LoadModal(owner); }
+
+void StaffPicker::OnStaffPickerCreated() {
+  FillDepartmentTree(Tree(), state_);
+  ShowAllStaff();
+  PreloadChosenStaff();
+}
+
+void StaffPicker::ListStaff(const std::vector<StaffEntry>& staff) {
+  listed_ = staff;
+  ShowStaff(form_["所有名框"], form_["所有号框"], listed_);
+}
+
+void StaffPicker::ListDepartmentStaff(int item) {
+  if (item < 0) return;
+  ListStaff(ReadStaff(state_, TreeNodePath(Tree(), item)));
+}
+
+void StaffPicker::PreloadChosenStaff() {
+  chosen_.clear();
+  if (target_.names && target_.numbers) chosen_ = StaffInLists(*target_.names, *target_.numbers);
+  ShowChosen(-1);
+}
+
+void StaffPicker::CheckAllStaff() {
+  rt::Control& names = form_["所有名框"];
+  const bool on = form_["选择框1"].Checked();
+  for (int i = 0; i < names.ItemCount(); ++i) names.SetItemChecked(i, on);
+}
+
+void StaffPicker::AddCheckedStaff() {
+  rt::Control& names = form_["所有名框"];
+  std::vector<StaffEntry> checked;
+  for (int i = 0; i < names.ItemCount() && i < static_cast<int>(listed_.size()); ++i)
+    if (names.Checked(i)) checked.push_back(listed_[i]);
+  if (kelvra::AddCheckedStaff(chosen_, checked) > 0) ShowChosen(-1);
+}
+
+void StaffPicker::RemoveChosenStaff() {
+  const int selected = form_["已选名框"].Selected();
+  if (selected < 0) return;
+  ShowChosen(kelvra::RemoveChosenStaff(chosen_, selected));
+}
+
+void StaffPicker::ClearChosenStaff() {
+  chosen_.clear();
+  ShowChosen(-1);
+}
+
+void StaffPicker::ShowAllStaff() { ListStaff(ReadStaff(state_, "")); }
+
+void StaffPicker::DeliverPickedStaff() {
+  if (target_.names && target_.numbers) ShowStaff(*target_.names, *target_.numbers, chosen_);
+  form_.Close(1);
+}
+
+void StaffPicker::ShowChosen(int select) {
+  ShowStaff(form_["已选名框"], form_["已选号框"], chosen_);
+  form_["已选名框"].SetSelected(select);
+  form_["已选号框"].SetSelected(select);
+}
+
+void PickStaffInto(HWND owner, const LoginState& state, StaffPickerTarget target) {
+  StaffPicker picker(state, target);
+  picker.RunModal(owner);
+}
+
+}  // namespace kelvra
