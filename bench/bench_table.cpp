@@ -1,6 +1,7 @@
 // The table store against SQLite on a roster-shaped table (34 fields: texts, dates, memos):
 // append, scan, find with and without an index, sort into a new table, delete 10 % and purge,
-// open and read the first record. Both run the same work in the same run.
+// open and read the first record (also of an enciphered table as a module opens it: the stored
+// password deciphered, then the table). Both run the same work in the same run.
 #include <sqlite3.h>
 #include <benchmark/benchmark.h>
 
@@ -11,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "core/crypto/cipher.h"
 #include "core/table/schema_catalogue.h"
 #include "core/table/table_db.h"
+#include "core/table/table_open.h"
 #include "core/text/datetime.h"
 #include "core/text/text_convert.h"
 
@@ -382,6 +385,24 @@ void BM_OpenFirst_OursEnc(benchmark::State& s) {
     benchmark::DoNotOptimize(db.GetText("姓名"));
   }
 }
+// As a module opens a table: the table password deciphered from the module's stored password
+// with its key text, then the enciphered table opened with it; not the first open of the
+// process (the table's key is derived once per process).
+void BM_OpenFirst_OursModule(benchmark::State& s) {
+  EnsureBase();
+  const std::string keyText = "bench-module-key-text";
+  std::string stored;
+  Check(EncryptBytes(kPassword, keyText, kMinCipherIterations, &stored), "wrap");
+  {
+    TableDatabase first;
+    Check(OpenDataTable(first, EncPath(), stored, keyText), "first open");
+  }
+  for (auto _ : s) {
+    TableDatabase db;
+    Check(OpenDataTable(db, EncPath(), stored, keyText), "open");
+    benchmark::DoNotOptimize(db.GetText("姓名"));
+  }
+}
 void BM_OpenFirst_Sqlite(benchmark::State& s) {
   EnsureBase();
   for (auto _ : s) {
@@ -413,6 +434,7 @@ PAIR(OpenFirst, 200);
 BENCHMARK(BM_Append_OursEnc)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_Scan3_OursEnc)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_OpenFirst_OursEnc)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_OpenFirst_OursModule)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
 
 }  // namespace
 

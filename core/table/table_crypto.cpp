@@ -32,11 +32,13 @@ constexpr size_t kDerivedKeysKept = 16;
 std::mutex derivedKeysLock;
 std::vector<DerivedKey> derivedKeys;  // most recently used last
 
+// `kind` keeps the hashes of passwords and of aliases apart.
 std::array<uint8_t, 32> LookupHash(std::string_view password, const uint8_t* salt,
-                                   uint32_t iterations) {
+                                   uint32_t iterations, uint8_t kind = 0) {
   std::array<uint8_t, 32> out{};
   gcry_md_hd_t md = nullptr;
   if (gcry_md_open(&md, GCRY_MD_SHA256, 0)) return out;
+  gcry_md_write(md, &kind, 1);
   const uint8_t rounds[4] = {
       static_cast<uint8_t>(iterations), static_cast<uint8_t>(iterations >> 8),
       static_cast<uint8_t>(iterations >> 16), static_cast<uint8_t>(iterations >> 24)};
@@ -47,7 +49,50 @@ std::array<uint8_t, 32> LookupHash(std::string_view password, const uint8_t* sal
   gcry_md_close(md);
   return out;
 }
+constexpr uint8_t kAliasHash = 1;
+
+bool FindKept(const std::array<uint8_t, 32>& lookup, TableKeyMaterial* out) {
+  std::lock_guard<std::mutex> hold(derivedKeysLock);
+  for (size_t i = 0; i < derivedKeys.size(); ++i) {
+    if (!TableEqualConstantTime(derivedKeys[i].lookup.data(), lookup.data(), lookup.size()))
+      continue;
+    *out = derivedKeys[i].material;
+    std::rotate(derivedKeys.begin() + static_cast<std::ptrdiff_t>(i),
+                derivedKeys.begin() + static_cast<std::ptrdiff_t>(i) + 1, derivedKeys.end());
+    return true;
+  }
+  return false;
+}
+
+void Keep(const std::array<uint8_t, 32>& lookup, const TableKeyMaterial& key) {
+  std::lock_guard<std::mutex> hold(derivedKeysLock);
+  for (DerivedKey& d : derivedKeys) {
+    if (TableEqualConstantTime(d.lookup.data(), lookup.data(), lookup.size())) {
+      d.material = key;
+      return;
+    }
+  }
+  if (derivedKeys.size() >= kDerivedKeysKept) {
+    std::memset(&derivedKeys.front().material, 0, sizeof(TableKeyMaterial));
+    derivedKeys.erase(derivedKeys.begin());
+  }
+  derivedKeys.push_back(DerivedKey{lookup, key});
+}
 }  // namespace
+
+bool FindTableKeyByAlias(std::string_view alias, const uint8_t* salt, uint32_t iterations,
+                         TableKeyMaterial* out) {
+  InitGcrypt();
+  if (alias.empty()) return false;
+  return FindKept(LookupHash(alias, salt, iterations, kAliasHash), out);
+}
+
+void KeepTableKeyByAlias(std::string_view alias, const uint8_t* salt, uint32_t iterations,
+                         const TableKeyMaterial& key) {
+  InitGcrypt();
+  if (alias.empty()) return;
+  Keep(LookupHash(alias, salt, iterations, kAliasHash), key);
+}
 
 bool DeriveTableKey(std::string_view password, const uint8_t* salt, uint32_t iterations,
                     TableKeyMaterial* out) {
@@ -56,17 +101,7 @@ bool DeriveTableKey(std::string_view password, const uint8_t* salt, uint32_t ite
   // An empty passphrase is refused by the library; such tables are never enciphered.
   if (password.empty() || iterations == 0) return false;
   const std::array<uint8_t, 32> lookup = LookupHash(password, salt, iterations);
-  {
-    std::lock_guard<std::mutex> hold(derivedKeysLock);
-    for (size_t i = 0; i < derivedKeys.size(); ++i) {
-      if (!TableEqualConstantTime(derivedKeys[i].lookup.data(), lookup.data(), lookup.size()))
-        continue;
-      *out = derivedKeys[i].material;
-      std::rotate(derivedKeys.begin() + static_cast<std::ptrdiff_t>(i),
-                  derivedKeys.begin() + static_cast<std::ptrdiff_t>(i) + 1, derivedKeys.end());
-      return true;
-    }
-  }
+  if (FindKept(lookup, out)) return true;
   gcry_error_t e =
       gcry_kdf_derive(password.data(), password.size(), GCRY_KDF_PBKDF2, GCRY_MD_SHA256, salt,
                       kTableSaltSize, iterations, sizeof both, both);
@@ -75,12 +110,7 @@ bool DeriveTableKey(std::string_view password, const uint8_t* salt, uint32_t ite
   // The verifier is a hash of the second half, so it reveals nothing of the key.
   gcry_md_hash_buffer(GCRY_MD_SHA256, out->verifier, both + 32, 32);
   std::memset(both, 0, sizeof both);
-  std::lock_guard<std::mutex> hold(derivedKeysLock);
-  if (derivedKeys.size() >= kDerivedKeysKept) {
-    std::memset(&derivedKeys.front().material, 0, sizeof(TableKeyMaterial));
-    derivedKeys.erase(derivedKeys.begin());
-  }
-  derivedKeys.push_back(DerivedKey{lookup, *out});
+  Keep(lookup, *out);
   return true;
 }
 
