@@ -72,6 +72,26 @@ TEST(OpenDataTable, UsesTheDecipheredPassword) {
   EXPECT_EQ(db.RecordCount(), 0u);
 }
 
+// A cipher context given back by one table and taken by the next has lost its key.
+TEST(TablePageCipher, ReusedContextsForgetTheirKey) {
+  uint8_t key[32] = {5, 6, 7};
+  const uint8_t plain[64] = {1, 2, 3, 4};
+  uint8_t sealed[64 + kTableNonceSize + kTableTagSize] = {};
+  {
+    TablePageCipher first;
+    ASSERT_TRUE(first.SetKey(key));
+    ASSERT_TRUE(first.Seal(plain, sizeof plain, nullptr, 0, sealed));
+  }
+  uint8_t back[64] = {};
+  for (int i = 0; i < 3; ++i) {
+    TablePageCipher next;  // the same context again, or a new one
+    EXPECT_FALSE(next.Open(sealed, sizeof plain, nullptr, 0, back));
+    ASSERT_TRUE(next.SetKey(key));
+    ASSERT_TRUE(next.Open(sealed, sizeof plain, nullptr, 0, back));
+    EXPECT_EQ(0, std::memcmp(back, plain, sizeof plain));
+  }
+}
+
 // Keys kept under an alias are found by that alias, salt and rounds only, never by a password
 // of the same text.
 TEST(TableKeyAlias, FoundByAliasSaltAndRoundsOnly) {
