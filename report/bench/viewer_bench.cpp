@@ -4,6 +4,8 @@
 //   same ranges) whose paint draws the same cells of that screen with plain GDI from rows
 //   already in memory: what any program showing this screen pays;
 // - the same cells alone drawn into a memory bitmap (no window, no scroll bars).
+// Twice: a viewer already shown empty that is then started (its scroll bars drawn again), and a
+// viewer made, started and painted at once beside a plain window made and painted at once.
 // The fetch of the records (the report's fetch event copying 200,000 texts) is counted in the
 // viewer's figure and given apart. Prints the best of several runs and their median.
 #include <windows.h>
@@ -126,7 +128,10 @@ struct Figures {
 
 }  // namespace
 
-int wmain() {
+// With the argument "hold" the viewer stays on the screen for three seconds after the runs, for a
+// screenshot.
+int wmain(int argc, wchar_t** argv) {
+  const bool hold = argc > 1 && std::wstring(argv[1]) == L"hold";
   g_rows.assign(kRows, std::vector<std::string>(kCols));
   for (int i = 0; i < kRows; ++i)
     for (int c = 0; c < kCols; ++c)
@@ -157,7 +162,7 @@ int wmain() {
   kelvra::BuildReportColumns(report, table, 1);
 
   Figures viewerFirst, viewerStart, viewerRepaint, fetch, plainWindow, plainCells, layoutAll,
-      plainAll;
+      plainAll, viewerMade, plainMade;
   int shownRows = 0;
   for (int run = 0; run < kRuns; ++run) {
     {
@@ -190,6 +195,18 @@ int wmain() {
       shownRows = g_plain.rows;
     }
     UpdateWindow(host);
+    {
+      // Made, started and painted at once, as a window built before it is shown.
+      auto m0 = Clock::now();
+      kelvra::ReportViewer viewer;
+      viewer.Create(host, 1, 0, 0, kWidth, kHeight);
+      viewer.Attach(&report);
+      viewer.Start();
+      UpdateWindow(viewer.Window());
+      GdiFlush();
+      viewerMade.Add(Ms(m0, Clock::now()));
+    }
+    UpdateWindow(host);
 
     auto f0 = Clock::now();
     report.Generate();
@@ -215,6 +232,17 @@ int wmain() {
       UpdateWindow(plain);
       GdiFlush();
       plainWindow.Add(Ms(p0, Clock::now()));
+      DestroyWindow(plain);
+      UpdateWindow(host);
+      auto m0 = Clock::now();
+      plain = CreateWindowExW(WS_EX_CLIENTEDGE, L"KelvraBenchPlain", L"",
+                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 0, 0, kWidth,
+                              kHeight, host, nullptr, inst, nullptr);
+      SetBar(plain, SB_VERT, kRows - 1, g_plain.rows - 1);
+      SetBar(plain, SB_HORZ, g_plain.left * 2 + g_plain.colWidth * kCols, rc.right);
+      UpdateWindow(plain);
+      GdiFlush();
+      plainMade.Add(Ms(m0, Clock::now()));
       DestroyWindow(plain);
       UpdateWindow(host);
     }
@@ -264,9 +292,25 @@ int wmain() {
               viewerFirst.Best() / plainWindow.Best(), viewerFirst.Best() / plainCells.Best());
   std::printf("viewer without the fetch / plain window = %.1f\n",
               (viewerFirst.Best() - fetch.Best()) / plainWindow.Best());
+  line("viewer made, started and first painted at once", viewerMade);
+  line("floor: plain window made, its scroll bars set, painted", plainMade);
+  std::printf("viewer / plain window = %.1f\n", viewerMade.Best() / plainMade.Best());
   line("engine: fetch + lay out all pages", layoutAll);
   line("plain GDI: all rows drawn", plainAll);
   std::printf("layout / plain = %.2f\n", layoutAll.Best() / plainAll.Best());
+  if (hold) {
+    kelvra::ReportViewer viewer;
+    viewer.Create(host, 1, 0, 0, kWidth, kHeight);
+    viewer.Attach(&report);
+    viewer.Start();
+    viewer.SetSelectedRow(2);
+    const ULONGLONG end = GetTickCount64() + 3000;
+    while (GetTickCount64() < end) {
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+      Sleep(10);
+    }
+  }
   DeleteObject(g_plain.font);
   DeleteObject(g_plain.bold);
   DestroyWindow(host);
