@@ -116,6 +116,23 @@ Gdiplus::StringFormat& ReportPainter::Format(int h, int v, bool wrap) {
   return *slot;
 }
 
+Gdiplus::SolidBrush& ReportPainter::BrushFor(uint32_t rgb) {
+  for (auto& [color, brush] : brushes_) {
+    if (color == rgb) return *brush;
+  }
+  brushes_.emplace_back(rgb, std::make_unique<Gdiplus::SolidBrush>(ToColor(rgb)));
+  return *brushes_.back().second;
+}
+
+Gdiplus::Pen& ReportPainter::PenFor(uint32_t rgb, float width) {
+  for (auto& [key, pen] : pens_) {
+    if (key.first == rgb && key.second == width) return *pen;
+  }
+  pens_.emplace_back(std::make_pair(rgb, width),
+                     std::make_unique<Gdiplus::Pen>(ToColor(rgb), width));
+  return *pens_.back().second;
+}
+
 Gdiplus::RectF ReportPainter::Rect(const LaidItem& it) const {
   return Gdiplus::RectF(static_cast<float>(it.x * ppc_ - ox_),
                         static_cast<float>(it.y * ppc_ - oy_), static_cast<float>(it.w * ppc_),
@@ -123,9 +140,9 @@ Gdiplus::RectF ReportPainter::Rect(const LaidItem& it) const {
 }
 
 void ReportPainter::FillRow(double yCm, double hCm, double xCm, double wCm, uint32_t rgb) {
-  Gdiplus::SolidBrush b(ToColor(rgb));
-  g_.FillRectangle(&b, static_cast<float>(xCm * ppc_ - ox_), static_cast<float>(yCm * ppc_ - oy_),
-                   static_cast<float>(wCm * ppc_), static_cast<float>(hCm * ppc_));
+  g_.FillRectangle(&BrushFor(rgb), static_cast<float>(xCm * ppc_ - ox_),
+                   static_cast<float>(yCm * ppc_ - oy_), static_cast<float>(wCm * ppc_),
+                   static_cast<float>(hCm * ppc_));
 }
 
 void ReportPainter::Draw(const std::vector<LaidItem>& items) {
@@ -136,17 +153,14 @@ void ReportPainter::Draw(const LaidItem& it) {
   // Line widths in points; a hair line stays one device pixel.
   float penWidth = static_cast<float>(std::max(1.0, it.lineWidth * 2.54 / 72.0 * ppc_ * 0.75));
   if (it.kind == LaidKind::kLine) {
-    Gdiplus::Pen pen(ToColor(it.foreColor), penWidth);
-    g_.DrawLine(&pen, static_cast<float>(it.x * ppc_ - ox_), static_cast<float>(it.y * ppc_ - oy_),
+    g_.DrawLine(&PenFor(it.foreColor, penWidth), static_cast<float>(it.x * ppc_ - ox_),
+                static_cast<float>(it.y * ppc_ - oy_),
                 static_cast<float>((it.x + it.w) * ppc_ - ox_),
                 static_cast<float>((it.y + it.h) * ppc_ - oy_));
     return;
   }
   Gdiplus::RectF r = Rect(it);
-  if (it.backColor != kReportNoColor) {
-    Gdiplus::SolidBrush b(ToColor(it.backColor));
-    g_.FillRectangle(&b, r);
-  }
+  if (it.backColor != kReportNoColor) g_.FillRectangle(&BrushFor(it.backColor), r);
   if (it.kind == LaidKind::kText && !it.text.empty() && r.Width > 0 && r.Height > 0) {
     std::wstring text = Wide(it.text);
     if (it.vertical) {
@@ -190,17 +204,17 @@ void ReportPainter::Draw(const LaidItem& it) {
           font = FontFor(it.font, scale);
         }
       }
-      Gdiplus::SolidBrush brush(ToColor(it.foreColor));
       // The cell clips the text, not the text's own room: ink past the em box stays whole.
       Gdiplus::GraphicsState saved = g_.Save();
       g_.SetClip(r, Gdiplus::CombineModeIntersect);
-      g_.DrawString(text.c_str(), static_cast<INT>(text.size()), font, tr, &fmt, &brush);
+      g_.DrawString(text.c_str(), static_cast<INT>(text.size()), font, tr, &fmt,
+                    &BrushFor(it.foreColor));
       g_.Restore(saved);
     }
   }
   if (it.border) {
-    Gdiplus::Pen pen(ToColor(it.kind == LaidKind::kRect ? it.foreColor : it.borderColor), penWidth);
-    g_.DrawRectangle(&pen, r.X, r.Y, r.Width, r.Height);
+    g_.DrawRectangle(&PenFor(it.kind == LaidKind::kRect ? it.foreColor : it.borderColor, penWidth),
+                     r.X, r.Y, r.Width, r.Height);
   }
 }
 

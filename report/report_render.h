@@ -37,6 +37,8 @@ class ReportPainter {
   Gdiplus::Font* FontFor(int index, double scale = 1.0);
   Gdiplus::RectF Rect(const LaidItem& it) const;
   Gdiplus::StringFormat& Format(int horizontal, int vertical, bool wrap);
+  Gdiplus::SolidBrush& BrushFor(uint32_t rgb);
+  Gdiplus::Pen& PenFor(uint32_t rgb, float width);
 
   Gdiplus::Graphics& g_;
   const ReportLayout& layout_;
@@ -47,6 +49,9 @@ class ReportPainter {
   std::unique_ptr<Gdiplus::Font> scaled_;
   std::unique_ptr<Gdiplus::StringFormat> formats_[3][3]
                                                  [2];  // a shrunk font, valid until the next shrink
+  // Brushes by colour, pens by colour and width, made once per painter.
+  std::vector<std::pair<uint32_t, std::unique_ptr<Gdiplus::SolidBrush>>> brushes_;
+  std::vector<std::pair<std::pair<uint32_t, float>, std::unique_ptr<Gdiplus::Pen>>> pens_;
 };
 
 // GDI objects kept by a caller that paints the same layout many times (the viewer): the fonts

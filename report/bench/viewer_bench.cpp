@@ -162,7 +162,7 @@ int wmain(int argc, wchar_t** argv) {
   kelvra::BuildReportColumns(report, table, 1);
 
   Figures viewerFirst, viewerStart, viewerRepaint, fetch, plainWindow, plainCells, layoutAll,
-      plainAll, viewerMade, plainMade;
+      plainAll, viewerMade, plainMade, pageImage;
   int shownRows = 0;
   for (int run = 0; run < kRuns; ++run) {
     {
@@ -251,6 +251,9 @@ int wmain(int argc, wchar_t** argv) {
     report.Generate();
     kelvra::ReportLayout layout = kelvra::LayOutReport(report);
     layoutAll.Add(Ms(l0, Clock::now()));
+    auto g0 = Clock::now();
+    auto page = kelvra::RenderReportPage(layout, 0, 96);
+    pageImage.Add(Ms(g0, Clock::now()));
     if (run == 0)
       std::printf("pages laid out: %zu, rows on the first screen: %d\n", layout.pages.size(),
                   shownRows);
@@ -298,6 +301,7 @@ int wmain(int argc, wchar_t** argv) {
   line("engine: fetch + lay out all pages", layoutAll);
   line("plain GDI: all rows drawn", plainAll);
   std::printf("layout / plain = %.2f\n", layoutAll.Best() / plainAll.Best());
+  line("GDI+: the first page drawn as an image (print path)", pageImage);
   if (hold) {
     kelvra::ReportViewer viewer;
     viewer.Create(host, 1, 0, 0, kWidth, kHeight);
