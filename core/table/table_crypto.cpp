@@ -28,7 +28,9 @@ struct DerivedKey {
   std::array<uint8_t, 32> lookup;
   TableKeyMaterial material;
 };
-constexpr size_t kDerivedKeysKept = 16;
+// A table opened under a module is kept twice (by its password and by its stored password):
+// room for the tables of every module.
+constexpr size_t kDerivedKeysKept = 128;
 std::mutex derivedKeysLock;
 std::vector<DerivedKey> derivedKeys;  // most recently used last
 

@@ -29,7 +29,7 @@ TEST(DeriveTableKey, KeptPerPasswordSaltAndRounds) {
     EXPECT_NE(0, std::memcmp(first.verifier, k->verifier, sizeof first.verifier));
   }
   // More keys than are kept push the oldest out; it is derived again to the same result.
-  for (uint8_t i = 0; i < 40; ++i) {
+  for (uint8_t i = 0; i < 200; ++i) {
     uint8_t salt[kTableSaltSize] = {9, i};
     TableKeyMaterial k{};
     ASSERT_TRUE(DeriveTableKey("p", salt, 1000, &k));
