@@ -1,6 +1,9 @@
-// Laying out a 10,000-row, 20-column list: the engine's pagination (every page, and the first
-// screen as the viewer shows it) against a plain loop that places the same cell texts on pages,
-// the floor any layout has to pay.
+// Laying out a 10,000-row, 20-column list: the engine's pagination of every page against a plain
+// loop that places the same cell texts on pages, the floor any layout has to pay
+// (BM_LayoutAllPages_Ours / _Plain). The work the viewer does before its first screen is timed
+// here too, without a floor: what the first screen costs beside plain GDI drawing of the same
+// cells (fetch, layout, paint and scroll bars together) is measured under Wine by
+// report_bench.exe (scripts/bench_viewer.sh), side by side in one run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -50,7 +53,7 @@ void BuildList(kelvra::Report& r, Rows* sink) {
 }
 
 // Fetching the records and laying out every page, page fields included.
-void BM_ReportLayoutAllPages(benchmark::State& state) {
+void BM_LayoutAllPages_Ours(benchmark::State& state) {
   Rows sink;
   kelvra::Report r;
   BuildList(r, &sink);
@@ -63,7 +66,7 @@ void BM_ReportLayoutAllPages(benchmark::State& state) {
   }
   state.counters["pages"] = static_cast<double>(pages);
 }
-BENCHMARK(BM_ReportLayoutAllPages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutAllPages_Ours)->Unit(benchmark::kMillisecond);
 
 // Fetching the records alone (the fetch-records event copying 200,000 texts).
 void BM_ReportFetchRecords(benchmark::State& state) {
@@ -77,8 +80,8 @@ void BM_ReportFetchRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_ReportFetchRecords)->Unit(benchmark::kMillisecond);
 
-// What the viewer does before its first screen: fetch the records, lay out the headers and the
-// rows of one screen (40 rows).
+// What the viewer does before its first screen, drawing left out: fetch the records, lay out the
+// headers and the rows of one screen (40 rows).
 void BM_ReportViewerFirstScreen(benchmark::State& state) {
   Rows sink;
   kelvra::Report r;
@@ -98,12 +101,13 @@ void BM_ReportViewerFirstScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_ReportViewerFirstScreen)->Unit(benchmark::kMillisecond);
 
-// The floor: the same cells copied out of the rows and placed on pages by plain arithmetic.
+// The floor of laying out all pages: the same cells copied out of the rows and placed on pages by
+// plain arithmetic.
 struct PlainCell {
   double x, y, w, h;
   std::string text;
 };
-void BM_PlainTableBaseline(benchmark::State& state) {
+void BM_LayoutAllPages_Plain(benchmark::State& state) {
   const double rowH = 0.6, top = 1 + 3 + 0.6, bottom = 29.7 - 1 - 0.5, colW = 12 * 5.5 * 2.54 / 96;
   for (auto _ : state) {
     std::vector<std::vector<PlainCell>> pages(1);
@@ -120,7 +124,7 @@ void BM_PlainTableBaseline(benchmark::State& state) {
     benchmark::DoNotOptimize(pages);
   }
 }
-BENCHMARK(BM_PlainTableBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutAllPages_Plain)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

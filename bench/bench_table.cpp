@@ -1,6 +1,10 @@
 // The table store against SQLite on a roster-shaped table (34 fields: texts, dates, memos):
 // append, scan, find with and without an index, sort into a new table, delete 10 % and purge,
-// open and read the first record. Both run the same work in the same run.
+// open and read the first record. Both run the same work in the same run, from the same records
+// made before the timing in the form each takes them (ours GBK texts, SQLite UTF-8 texts). Our
+// purge rewrites the table without its deleted records, so the delete is compared with SQLite's
+// delete alone and with its delete and VACUUM. Opening an enciphered table as a module does it
+// (the stored password deciphered, then the table) is compared with SQLite's open and first row.
 #include <sqlite3.h>
 #include <benchmark/benchmark.h>
 
@@ -11,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "core/crypto/cipher.h"
 #include "core/table/schema_catalogue.h"
 #include "core/table/table_db.h"
+#include "core/table/table_open.h"
 #include "core/text/datetime.h"
 #include "core/text/text_convert.h"
 
@@ -27,8 +33,8 @@ const char* kDepartments[] = {"办公室\\一组", "企管部\\二组", "财务�
 
 struct Row {
   std::vector<TableValue> ours;    // in field order
-  std::vector<std::string> texts;  // UTF-8 texts for SQLite (memos and texts)
-  std::vector<double> numbers;     // dates and amounts for SQLite
+  std::vector<std::string> texts;  // in field order: the UTF-8 texts for SQLite, "" for numbers
+  std::vector<double> numbers;     // in field order: dates and amounts for SQLite, 0 for texts
 };
 
 std::vector<FieldDef> Fields() { return FindTableSchema("hmc")->fields; }
@@ -63,6 +69,11 @@ Row MakeRow(int i, std::mt19937& rng) {
       std::string t = "值" + std::to_string(rng() % 10000);
       r.ours.emplace_back(t.substr(0, size_t(d.width)));
     }
+  }
+  for (const TableValue& v : r.ours) {
+    const bool text = v.kind() == TableValue::Kind::Text;
+    r.texts.push_back(text ? GbkToUtf8(v.text()) : std::string());
+    r.numbers.push_back(text ? 0.0 : v.number());
   }
   return r;
 }
@@ -142,13 +153,10 @@ void SqliteAppendAll(const std::string& path) {
   Check(sqlite3_prepare_v2(db, (insert + ")").c_str(), -1, &st, nullptr) == SQLITE_OK, "prepare");
   for (const Row& r : D().rows) {
     for (size_t k = 0; k < r.ours.size(); ++k) {
-      const TableValue& v = r.ours[k];
-      if (v.kind() == TableValue::Kind::Text) {
-        std::string u = GbkToUtf8(v.text());
-        sqlite3_bind_text(st, int(k + 1), u.data(), int(u.size()), SQLITE_TRANSIENT);
-      } else {
-        sqlite3_bind_double(st, int(k + 1), v.number());
-      }
+      if (r.ours[k].kind() == TableValue::Kind::Text)
+        sqlite3_bind_text(st, int(k + 1), r.texts[k].data(), int(r.texts[k].size()), SQLITE_STATIC);
+      else
+        sqlite3_bind_double(st, int(k + 1), r.numbers[k]);
     }
     Check(sqlite3_step(st) == SQLITE_DONE, "insert");
     sqlite3_reset(st);
@@ -364,7 +372,7 @@ void SqliteDelete(benchmark::State& s, bool vacuum) {
   }
 }
 void BM_Delete10Purge_Sqlite(benchmark::State& s) { SqliteDelete(s, false); }
-void BM_Delete10Vacuum_Sqlite(benchmark::State& s) { SqliteDelete(s, true); }
+void BM_Delete10Purge_SqliteVacuum(benchmark::State& s) { SqliteDelete(s, true); }
 
 void BM_OpenFirst_Ours(benchmark::State& s) {
   EnsureBase();
@@ -379,6 +387,24 @@ void BM_OpenFirst_OursEnc(benchmark::State& s) {
   for (auto _ : s) {
     TableDatabase db;
     Check(db.Open(EncPath(), kPassword), "open");
+    benchmark::DoNotOptimize(db.GetText("姓名"));
+  }
+}
+// As a module opens a table: the table password deciphered from the module's stored password
+// with its key text, then the enciphered table opened with it; not the first open of the
+// process (the table's key is derived once per process).
+void BM_OpenFirst_OursModule(benchmark::State& s) {
+  EnsureBase();
+  const std::string keyText = "bench-module-key-text";
+  std::string stored;
+  Check(EncryptBytes(kPassword, keyText, kMinCipherIterations, &stored), "wrap");
+  {
+    TableDatabase first;
+    Check(OpenDataTable(first, EncPath(), stored, keyText), "first open");
+  }
+  for (auto _ : s) {
+    TableDatabase db;
+    Check(OpenDataTable(db, EncPath(), stored, keyText), "open");
     benchmark::DoNotOptimize(db.GetText("姓名"));
   }
 }
@@ -407,12 +433,16 @@ PAIR(FindNoIndex, 3);
 PAIR(FindIndex, 5);
 PAIR(Sort, 3);
 PAIR(Delete10Purge, 3);
-BENCHMARK(BM_Delete10Vacuum_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Delete10Purge_SqliteVacuum)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 PAIR(OpenFirst, 200);
 // Every table of the system carries the table password: the same work on an enciphered table.
 BENCHMARK(BM_Append_OursEnc)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_Scan3_OursEnc)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_OpenFirst_OursEnc)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_OpenFirst_OursModule)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
 
 }  // namespace
 

@@ -1,13 +1,18 @@
 // Packing and unpacking a 200 MB folder of mixed table files: our zip layer against Info-ZIP's
-// zip -r / unzip at the same compression level, in the same run. The data lives in
+// zip -r / unzip at the same compression level, in the same run. Every figure carries the
+// number of threads that compressed or inflated ("threads"; Info-ZIP's tools use one): ours run
+// with one thread, as Info-ZIP does, and with one per processor. Our unpacker runs on our own
+// archive and on the one Info-ZIP made (the same bytes unzip inflates). The data lives in
 // build/bench/zipdata, or $KELVRA_BENCH_DATA (made on the first run).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "core/files/files.h"
 #include "core/files/zip.h"
@@ -96,6 +101,13 @@ void MakeData() {
   kelvra::WriteWholeFile(kRoot + "/ready", "", nullptr);
 }
 
+// The threads our packer and unpacker use for a thread setting (0: one per processor, at most 16).
+double OurThreads(int setting) {
+  int n =
+      setting > 0 ? setting : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return static_cast<double>(std::min(n, 16));
+}
+
 void Shell(const std::string& command, benchmark::State& state) {
   if (std::system(command.c_str()) != 0) state.SkipWithError(("failed: " + command).c_str());
 }
@@ -112,8 +124,15 @@ void BM_PackOurs(benchmark::State& state) {
   }
   state.counters["archive_MB"] =
       static_cast<double>(kelvra::FileSize(kRoot + "/our.kv")) / (1 << 20);
+  state.counters["threads"] = OurThreads(options.threads);
 }
-BENCHMARK(BM_PackOurs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PackOurs)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 void BM_PackInfoZip(benchmark::State& state) {
   MakeData();
@@ -125,6 +144,7 @@ void BM_PackInfoZip(benchmark::State& state) {
   }
   state.counters["archive_MB"] =
       static_cast<double>(kelvra::FileSize(kRoot + "/infozip.zip")) / (1 << 20);
+  state.counters["threads"] = 1;
 }
 BENCHMARK(BM_PackInfoZip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -142,10 +162,12 @@ void BM_UnpackOurs(benchmark::State& state) {
     if (!kelvra::UnpackArchive(kRoot + "/our.kv", kRoot + "/out-ours", options, &error))
       state.SkipWithError(error.c_str());
   }
+  state.counters["threads"] = OurThreads(options.threads);
 }
 BENCHMARK(BM_UnpackOurs)
-    ->Arg(0)
+    ->ArgName("threads")
     ->Arg(1)
+    ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
@@ -160,6 +182,7 @@ void BM_UnpackInfoZip(benchmark::State& state) {
     state.ResumeTiming();
     Shell("unzip -oq '" + kRoot + "/infozip.zip' -d '" + kRoot + "/out-infozip'", state);
   }
+  state.counters["threads"] = 1;
 }
 BENCHMARK(BM_UnpackInfoZip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -169,15 +192,24 @@ void BM_UnpackOursFromInfoZip(benchmark::State& state) {
   if (!kelvra::IsRegularFile(kRoot + "/infozip.zip"))
     Shell("cd '" + kSrc + "' && zip -qr -6 ../infozip.zip .", state);
   std::string error;
+  kelvra::UnpackOptions options;
+  options.threads = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
     kelvra::DeleteFolderTree(kRoot + "/out-ours2");
     state.ResumeTiming();
-    if (!kelvra::UnpackArchive(kRoot + "/infozip.zip", kRoot + "/out-ours2", {}, &error))
+    if (!kelvra::UnpackArchive(kRoot + "/infozip.zip", kRoot + "/out-ours2", options, &error))
       state.SkipWithError(error.c_str());
   }
+  state.counters["threads"] = OurThreads(options.threads);
 }
-BENCHMARK(BM_UnpackOursFromInfoZip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_UnpackOursFromInfoZip)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace
 

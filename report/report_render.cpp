@@ -116,6 +116,23 @@ Gdiplus::StringFormat& ReportPainter::Format(int h, int v, bool wrap) {
   return *slot;
 }
 
+Gdiplus::SolidBrush& ReportPainter::BrushFor(uint32_t rgb) {
+  for (auto& [color, brush] : brushes_) {
+    if (color == rgb) return *brush;
+  }
+  brushes_.emplace_back(rgb, std::make_unique<Gdiplus::SolidBrush>(ToColor(rgb)));
+  return *brushes_.back().second;
+}
+
+Gdiplus::Pen& ReportPainter::PenFor(uint32_t rgb, float width) {
+  for (auto& [key, pen] : pens_) {
+    if (key.first == rgb && key.second == width) return *pen;
+  }
+  pens_.emplace_back(std::make_pair(rgb, width),
+                     std::make_unique<Gdiplus::Pen>(ToColor(rgb), width));
+  return *pens_.back().second;
+}
+
 Gdiplus::RectF ReportPainter::Rect(const LaidItem& it) const {
   return Gdiplus::RectF(static_cast<float>(it.x * ppc_ - ox_),
                         static_cast<float>(it.y * ppc_ - oy_), static_cast<float>(it.w * ppc_),
@@ -123,9 +140,9 @@ Gdiplus::RectF ReportPainter::Rect(const LaidItem& it) const {
 }
 
 void ReportPainter::FillRow(double yCm, double hCm, double xCm, double wCm, uint32_t rgb) {
-  Gdiplus::SolidBrush b(ToColor(rgb));
-  g_.FillRectangle(&b, static_cast<float>(xCm * ppc_ - ox_), static_cast<float>(yCm * ppc_ - oy_),
-                   static_cast<float>(wCm * ppc_), static_cast<float>(hCm * ppc_));
+  g_.FillRectangle(&BrushFor(rgb), static_cast<float>(xCm * ppc_ - ox_),
+                   static_cast<float>(yCm * ppc_ - oy_), static_cast<float>(wCm * ppc_),
+                   static_cast<float>(hCm * ppc_));
 }
 
 void ReportPainter::Draw(const std::vector<LaidItem>& items) {
@@ -136,17 +153,14 @@ void ReportPainter::Draw(const LaidItem& it) {
   // Line widths in points; a hair line stays one device pixel.
   float penWidth = static_cast<float>(std::max(1.0, it.lineWidth * 2.54 / 72.0 * ppc_ * 0.75));
   if (it.kind == LaidKind::kLine) {
-    Gdiplus::Pen pen(ToColor(it.foreColor), penWidth);
-    g_.DrawLine(&pen, static_cast<float>(it.x * ppc_ - ox_), static_cast<float>(it.y * ppc_ - oy_),
+    g_.DrawLine(&PenFor(it.foreColor, penWidth), static_cast<float>(it.x * ppc_ - ox_),
+                static_cast<float>(it.y * ppc_ - oy_),
                 static_cast<float>((it.x + it.w) * ppc_ - ox_),
                 static_cast<float>((it.y + it.h) * ppc_ - oy_));
     return;
   }
   Gdiplus::RectF r = Rect(it);
-  if (it.backColor != kReportNoColor) {
-    Gdiplus::SolidBrush b(ToColor(it.backColor));
-    g_.FillRectangle(&b, r);
-  }
+  if (it.backColor != kReportNoColor) g_.FillRectangle(&BrushFor(it.backColor), r);
   if (it.kind == LaidKind::kText && !it.text.empty() && r.Width > 0 && r.Height > 0) {
     std::wstring text = Wide(it.text);
     if (it.vertical) {
@@ -190,17 +204,17 @@ void ReportPainter::Draw(const LaidItem& it) {
           font = FontFor(it.font, scale);
         }
       }
-      Gdiplus::SolidBrush brush(ToColor(it.foreColor));
       // The cell clips the text, not the text's own room: ink past the em box stays whole.
       Gdiplus::GraphicsState saved = g_.Save();
       g_.SetClip(r, Gdiplus::CombineModeIntersect);
-      g_.DrawString(text.c_str(), static_cast<INT>(text.size()), font, tr, &fmt, &brush);
+      g_.DrawString(text.c_str(), static_cast<INT>(text.size()), font, tr, &fmt,
+                    &BrushFor(it.foreColor));
       g_.Restore(saved);
     }
   }
   if (it.border) {
-    Gdiplus::Pen pen(ToColor(it.kind == LaidKind::kRect ? it.foreColor : it.borderColor), penWidth);
-    g_.DrawRectangle(&pen, r.X, r.Y, r.Width, r.Height);
+    g_.DrawRectangle(&PenFor(it.kind == LaidKind::kRect ? it.foreColor : it.borderColor, penWidth),
+                     r.X, r.Y, r.Width, r.Height);
   }
 }
 
@@ -208,26 +222,51 @@ namespace {
 COLORREF Ref(uint32_t rgb) { return RGB((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255); }
 }  // namespace
 
+ReportGdiCache::~ReportGdiCache() {
+  ClearFonts();
+  for (auto& [key, pen] : pens_) DeleteObject(pen);
+  for (auto& [key, brush] : brushes_) DeleteObject(brush);
+}
+
+void ReportGdiCache::ClearFonts() {
+  for (FontEntry& f : fonts_) {
+    if (f.font) DeleteObject(f.font);
+  }
+  fonts_.clear();
+}
+
 ReportGdiPainter::ReportGdiPainter(HDC dc, const ReportLayout& layout, double pixelsPerCm,
-                                   double offsetX, double offsetY)
-    : dc_(dc), layout_(layout), ppc_(pixelsPerCm), ox_(offsetX), oy_(offsetY) {
+                                   double offsetX, double offsetY, ReportGdiCache* cache)
+    : dc_(dc),
+      layout_(layout),
+      ppc_(pixelsPerCm),
+      ox_(offsetX),
+      oy_(offsetY),
+      cache_(cache ? *cache : ownCache_) {
   oldMode_ = SetBkMode(dc_, TRANSPARENT);
+  oldAlign_ = SetTextAlign(dc_, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+  oldTextColor_ = GetTextColor(dc_);
+  // Borders are outlines only.
+  oldBrush_ = SelectObject(dc_, GetStockObject(NULL_BRUSH));
 }
 
 ReportGdiPainter::~ReportGdiPainter() {
+  // The device context lets go of the cached objects before they can be freed.
   if (oldFont_) SelectObject(dc_, oldFont_);
+  if (oldPen_) SelectObject(dc_, oldPen_);
+  if (oldBrush_) SelectObject(dc_, oldBrush_);
+  SetTextColor(dc_, oldTextColor_);
+  SetTextAlign(dc_, oldAlign_);
   SetBkMode(dc_, oldMode_);
-  for (HFONT f : fonts_) {
-    if (f) DeleteObject(f);
-  }
 }
 
-HFONT ReportGdiPainter::FontFor(int index) {
+const ReportGdiCache::FontEntry* ReportGdiPainter::FontFor(int index) {
   if (layout_.fonts.empty()) return nullptr;
   if (index < 0 || static_cast<size_t>(index) >= layout_.fonts.size()) index = 0;
-  if (fonts_.size() < layout_.fonts.size()) fonts_.resize(layout_.fonts.size(), nullptr);
-  HFONT& slot = fonts_[static_cast<size_t>(index)];
-  if (!slot) {
+  auto& fonts = cache_.fonts_;
+  if (fonts.size() < layout_.fonts.size()) fonts.resize(layout_.fonts.size());
+  ReportGdiCache::FontEntry& slot = fonts[static_cast<size_t>(index)];
+  if (!slot.font) {
     const ReportFont& f = layout_.fonts[static_cast<size_t>(index)];
     LOGFONTW lf{};
     lf.lfHeight = -static_cast<LONG>(std::lround(std::max(1.0, f.size * 2.54 / 72.0 * ppc_)));
@@ -238,9 +277,52 @@ HFONT ReportGdiPainter::FontFor(int index) {
     lf.lfQuality = CLEARTYPE_QUALITY;
     std::wstring face = Wide(f.name);
     wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-    slot = CreateFontIndirectW(&lf);
+    slot.font = CreateFontIndirectW(&lf);
+    if (!slot.font) return nullptr;
+    UseFont(slot.font);
+    TEXTMETRICW tm{};
+    slot.height = GetTextMetricsW(dc_, &tm) ? tm.tmHeight : -lf.lfHeight;
   }
-  return slot;
+  return &slot;
+}
+
+HPEN ReportGdiPainter::PenFor(int width, uint32_t rgb) {
+  const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(width)) << 32) | rgb;
+  for (auto& [k, pen] : cache_.pens_) {
+    if (k == key) return pen;
+  }
+  HPEN pen = CreatePen(PS_SOLID, width, Ref(rgb));
+  if (pen) cache_.pens_.emplace_back(key, pen);
+  return pen;
+}
+
+HBRUSH ReportGdiPainter::BrushFor(uint32_t rgb) {
+  for (auto& [k, brush] : cache_.brushes_) {
+    if (k == rgb) return brush;
+  }
+  HBRUSH brush = CreateSolidBrush(Ref(rgb));
+  if (brush) cache_.brushes_.emplace_back(rgb, brush);
+  return brush;
+}
+
+void ReportGdiPainter::UseFont(HFONT font) {
+  if (!font || font == font_) return;
+  HGDIOBJ old = SelectObject(dc_, font);
+  if (!oldFont_) oldFont_ = old;
+  font_ = font;
+}
+
+void ReportGdiPainter::UsePen(HPEN pen) {
+  if (!pen || pen == pen_) return;
+  HGDIOBJ old = SelectObject(dc_, pen);
+  if (!oldPen_) oldPen_ = old;
+  pen_ = pen;
+}
+
+void ReportGdiPainter::UseTextColor(uint32_t rgb) {
+  if (rgb == textColor_) return;
+  SetTextColor(dc_, Ref(rgb));
+  textColor_ = rgb;
 }
 
 RECT ReportGdiPainter::Rect(const LaidItem& it) const {
@@ -259,9 +341,7 @@ void ReportGdiPainter::FillRow(double yCm, double hCm, double xCm, double wCm, u
   it.w = wCm;
   it.h = hCm;
   RECT r = Rect(it);
-  HBRUSH b = CreateSolidBrush(Ref(rgb));
-  FillRect(dc_, &r, b);
-  DeleteObject(b);
+  if (HBRUSH b = BrushFor(rgb)) FillRect(dc_, &r, b);
 }
 
 void ReportGdiPainter::Draw(const std::vector<LaidItem>& items) {
@@ -272,21 +352,16 @@ void ReportGdiPainter::Draw(const LaidItem& it) {
   int penWidth =
       static_cast<int>(std::max(1.0, std::floor(it.lineWidth * 2.54 / 72.0 * ppc_ * 0.75)));
   if (it.kind == LaidKind::kLine) {
-    HPEN pen = CreatePen(PS_SOLID, penWidth, Ref(it.foreColor));
-    HGDIOBJ old = SelectObject(dc_, pen);
+    UsePen(PenFor(penWidth, it.foreColor));
     MoveToEx(dc_, static_cast<int>(std::lround(it.x * ppc_ - ox_)),
              static_cast<int>(std::lround(it.y * ppc_ - oy_)), nullptr);
     LineTo(dc_, static_cast<int>(std::lround((it.x + it.w) * ppc_ - ox_)),
            static_cast<int>(std::lround((it.y + it.h) * ppc_ - oy_)));
-    SelectObject(dc_, old);
-    DeleteObject(pen);
     return;
   }
   RECT r = Rect(it);
   if (it.backColor != kReportNoColor) {
-    HBRUSH b = CreateSolidBrush(Ref(it.backColor));
-    FillRect(dc_, &r, b);
-    DeleteObject(b);
+    if (HBRUSH b = BrushFor(it.backColor)) FillRect(dc_, &r, b);
   }
   if (it.kind == LaidKind::kText && !it.text.empty() && r.right > r.left && r.bottom > r.top) {
     std::wstring text = Wide(it.text);
@@ -298,12 +373,9 @@ void ReportGdiPainter::Draw(const LaidItem& it) {
       }
       text = down;
     }
-    HFONT font = FontFor(it.font);
-    if (font) {
-      HGDIOBJ old = SelectObject(dc_, font);
-      if (!oldFont_) oldFont_ = old;
-    }
-    SetTextColor(dc_, Ref(it.foreColor));
+    const ReportGdiCache::FontEntry* font = FontFor(it.font);
+    if (font) UseFont(font->font);
+    UseTextColor(it.foreColor);
     int h = HorizontalAlign(it.align), v = VerticalAlign(it.align);
     RECT tr = r;
     int pad = static_cast<int>(std::lround(0.06 * ppc_));
@@ -317,77 +389,82 @@ void ReportGdiPainter::Draw(const LaidItem& it) {
       else
         tr.bottom -= pad;
     }
-    UINT flags = DT_NOPREFIX | (h == kAlignRight    ? DT_RIGHT
-                                : h == kAlignCenter ? DT_CENTER
-                                                    : DT_LEFT);
+    const int length = static_cast<int>(text.size());
     bool multi = it.wordWrap || text.find(L'\n') != std::wstring::npos;
-    if (!multi) {
-      flags |= DT_SINGLELINE | (v == kAlignBottom   ? DT_BOTTOM
-                                : v == kAlignMiddle ? DT_VCENTER
-                                                    : DT_TOP);
-    } else {
-      // Several lines: measure them and place the block by the vertical alignment.
-      RECT calc = tr;
-      flags |= DT_WORDBREAK;
-      DrawTextW(dc_, text.c_str(), static_cast<int>(text.size()), &calc, flags | DT_CALCRECT);
-      int need = calc.bottom - calc.top, room = tr.bottom - tr.top;
-      if (need < room) {
-        if (v == kAlignBottom)
-          tr.top = tr.bottom - need;
-        else if (v == kAlignMiddle)
-          tr.top += (room - need) / 2;
-      }
-    }
-    // A text wider than its cell is drawn smaller when its cell says so, else cut at the cell's
-    // edges.
     SIZE size{};
-    bool wide =
-        multi || (GetTextExtentPoint32W(dc_, text.c_str(), static_cast<int>(text.size()), &size) &&
-                  size.cx > tr.right - tr.left);
-    HFONT smaller = nullptr;
-    HGDIOBJ before = nullptr;
-    if (wide && !multi && it.shrinkToFit && font && size.cx > 0) {
-      LOGFONTW lf{};
-      GetObjectW(font, sizeof(lf), &lf);
-      for (double scale = static_cast<double>(tr.right - tr.left) / size.cx; scale > 0.25;
-           scale *= 0.95) {
-        LOGFONTW scaled = lf;
-        scaled.lfHeight = static_cast<LONG>(std::lround(lf.lfHeight * std::max(0.3, scale)));
-        if (scaled.lfHeight == 0) scaled.lfHeight = -1;
-        if (smaller) {
-          SelectObject(dc_, before);
-          DeleteObject(smaller);
-        }
-        smaller = CreateFontIndirectW(&scaled);
-        before = SelectObject(dc_, smaller);
-        if (GetTextExtentPoint32W(dc_, text.c_str(), static_cast<int>(text.size()), &size) &&
-            size.cx <= tr.right - tr.left) {
-          wide = false;
-          break;
+    bool wide = multi || (GetTextExtentPoint32W(dc_, text.c_str(), length, &size) &&
+                          size.cx > tr.right - tr.left);
+    if (!multi && font && !(wide && it.shrinkToFit)) {
+      // One line in the font as it is: placed by its measured width and the font's height, cut
+      // at the cell's edges when it is wider.
+      int x = h == kAlignRight    ? tr.right - size.cx
+              : h == kAlignCenter ? (tr.left + tr.right - size.cx) / 2
+                                  : tr.left;
+      int y = v == kAlignBottom   ? tr.bottom - font->height
+              : v == kAlignMiddle ? tr.top + (tr.bottom - tr.top) / 2 - font->height / 2
+                                  : tr.top;
+      ExtTextOutW(dc_, x, y, wide ? ETO_CLIPPED : 0, &r, text.c_str(), static_cast<UINT>(length),
+                  nullptr);
+    } else {
+      UINT flags = DT_NOPREFIX | (h == kAlignRight    ? DT_RIGHT
+                                  : h == kAlignCenter ? DT_CENTER
+                                                      : DT_LEFT);
+      if (!multi) {
+        flags |= DT_SINGLELINE | (v == kAlignBottom   ? DT_BOTTOM
+                                  : v == kAlignMiddle ? DT_VCENTER
+                                                      : DT_TOP);
+      } else {
+        // Several lines: measure them and place the block by the vertical alignment.
+        RECT calc = tr;
+        flags |= DT_WORDBREAK;
+        DrawTextW(dc_, text.c_str(), length, &calc, flags | DT_CALCRECT);
+        int need = calc.bottom - calc.top, room = tr.bottom - tr.top;
+        if (need < room) {
+          if (v == kAlignBottom)
+            tr.top = tr.bottom - need;
+          else if (v == kAlignMiddle)
+            tr.top += (room - need) / 2;
         }
       }
-    }
-    int saved = 0;
-    if (wide) {
-      saved = SaveDC(dc_);
-      IntersectClipRect(dc_, r.left, r.top, r.right, r.bottom);
-    }
-    DrawTextW(dc_, text.c_str(), static_cast<int>(text.size()), &tr, flags);
-    if (wide) RestoreDC(dc_, saved);
-    if (smaller) {
-      SelectObject(dc_, before);
-      DeleteObject(smaller);
+      // A text wider than its cell is drawn smaller when its cell says so, else cut at the
+      // cell's edges.
+      HFONT smaller = nullptr;
+      if (wide && !multi && it.shrinkToFit && font && size.cx > 0) {
+        LOGFONTW lf{};
+        GetObjectW(font->font, sizeof(lf), &lf);
+        for (double scale = static_cast<double>(tr.right - tr.left) / size.cx; scale > 0.25;
+             scale *= 0.95) {
+          LOGFONTW scaled = lf;
+          scaled.lfHeight = static_cast<LONG>(std::lround(lf.lfHeight * std::max(0.3, scale)));
+          if (scaled.lfHeight == 0) scaled.lfHeight = -1;
+          HFONT next = CreateFontIndirectW(&scaled);
+          if (!next) break;
+          SelectObject(dc_, next);
+          if (smaller) DeleteObject(smaller);
+          smaller = next;
+          if (GetTextExtentPoint32W(dc_, text.c_str(), length, &size) &&
+              size.cx <= tr.right - tr.left) {
+            wide = false;
+            break;
+          }
+        }
+      }
+      int saved = 0;
+      if (wide) {
+        saved = SaveDC(dc_);
+        IntersectClipRect(dc_, r.left, r.top, r.right, r.bottom);
+      }
+      DrawTextW(dc_, text.c_str(), length, &tr, flags);
+      if (wide) RestoreDC(dc_, saved);
+      if (smaller) {
+        SelectObject(dc_, font_ ? static_cast<HGDIOBJ>(font_) : oldFont_);
+        DeleteObject(smaller);
+      }
     }
   }
   if (it.border) {
-    HPEN pen = CreatePen(PS_SOLID, penWidth,
-                         Ref(it.kind == LaidKind::kRect ? it.foreColor : it.borderColor));
-    HGDIOBJ oldPen = SelectObject(dc_, pen);
-    HGDIOBJ oldBrush = SelectObject(dc_, GetStockObject(NULL_BRUSH));
+    UsePen(PenFor(penWidth, it.kind == LaidKind::kRect ? it.foreColor : it.borderColor));
     Rectangle(dc_, r.left, r.top, r.right + 1, r.bottom + 1);
-    SelectObject(dc_, oldBrush);
-    SelectObject(dc_, oldPen);
-    DeleteObject(pen);
   }
 }
 

@@ -45,6 +45,19 @@ ReportViewer::~ReportViewer() {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);
   }
+  FreeBackBuffer();
+}
+
+void ReportViewer::FreeBackBuffer() {
+  if (backDc_) {
+    SelectObject(backDc_, backOld_);
+    DeleteDC(backDc_);
+  }
+  if (backBitmap_) DeleteObject(backBitmap_);
+  backDc_ = nullptr;
+  backBitmap_ = nullptr;
+  backOld_ = nullptr;
+  backSize_ = {0, 0};
 }
 
 bool ReportViewer::Create(HWND parent, int id, int x, int y, int width, int height) {
@@ -60,7 +73,7 @@ bool ReportViewer::Create(HWND parent, int id, int x, int y, int width, int heig
     if (dpi > 0) ppc_ = dpi / 2.54;
     ReleaseDC(hwnd_, dc);
   }
-  UpdateScrollBars();
+  // The scroll bars keep the state they were made with until the first paint sets them.
   return true;
 }
 
@@ -72,6 +85,7 @@ void ReportViewer::Attach(Report* report) {
   report_ = report;
   header_.clear();
   layout_ = ReportLayout{};
+  gdi_.ClearFonts();
   selected_ = -1;
   top_ = 0;
   scrollX_ = 0;
@@ -207,6 +221,7 @@ int ReportViewer::RowCount() const {
 
 void ReportViewer::Rebuild() {
   layout_ = ReportLayout{};
+  gdi_.ClearFonts();
   header_.clear();
   // Header bands span the page's width, or the columns when they are wider.
   double width = std::max(
@@ -245,20 +260,36 @@ void ReportViewer::UpdateScrollBars() {
   if (!hwnd_) return;
   RECT rc;
   GetClientRect(hwnd_, &rc);
+  SetScrollBar(SB_VERT, std::max(0, RowCount() - 1), VisibleRowCount(), top_);
+  int sheetPx = static_cast<int>(std::lround(sheetWidthCm_ * ppc_));
+  scrollX_ = std::clamp(scrollX_, 0, std::max(0, sheetPx - static_cast<int>(rc.right)));
+  SetScrollBar(SB_HORZ, std::max(0, sheetPx - 1), static_cast<int>(std::max(1L, rc.right)),
+               scrollX_);
+}
+
+void ReportViewer::SetScrollBar(int bar, int max, int page, int pos) {
+  int* wanted = scrollWanted_[bar == SB_VERT ? 0 : 1];
+  wanted[0] = max;
+  wanted[1] = page;
+  wanted[2] = pos;
+  // Until the window is first painted the bars are only noted: the first paint sets them, and
+  // each bar is drawn once.
+  if (painted_) ApplyScrollBar(bar);
+}
+
+void ReportViewer::ApplyScrollBar(int bar) {
+  const int* wanted = scrollWanted_[bar == SB_VERT ? 0 : 1];
+  int* shown = scrollShown_[bar == SB_VERT ? 0 : 1];
+  if (wanted[0] < 0 || std::equal(wanted, wanted + 3, shown)) return;
+  std::copy(wanted, wanted + 3, shown);
   SCROLLINFO si{};
   si.cbSize = sizeof si;
   si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
   si.nMin = 0;
-  si.nMax = std::max(0, RowCount() - 1);
-  si.nPage = static_cast<UINT>(VisibleRowCount());
-  si.nPos = top_;
-  SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
-  int sheetPx = static_cast<int>(std::lround(sheetWidthCm_ * ppc_));
-  si.nMax = std::max(0, sheetPx - 1);
-  si.nPage = static_cast<UINT>(std::max(1L, rc.right));
-  scrollX_ = std::clamp(scrollX_, 0, std::max(0, sheetPx - static_cast<int>(rc.right)));
-  si.nPos = scrollX_;
-  SetScrollInfo(hwnd_, SB_HORZ, &si, TRUE);
+  si.nMax = wanted[0];
+  si.nPage = static_cast<UINT>(wanted[1]);
+  si.nPos = wanted[2];
+  SetScrollInfo(hwnd_, bar, &si, TRUE);
 }
 
 void ReportViewer::ScrollToRow(int row) {
@@ -403,7 +434,7 @@ void ReportViewer::DrawView(HDC dc, int width, int height) {
   FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   if (!report_) return;
   // Plain GDI on the screen: the viewer draws a screen of cells at every scroll.
-  ReportGdiPainter painter(dc, layout_, ppc_, scrollX_, 0);
+  ReportGdiPainter painter(dc, layout_, ppc_, scrollX_, 0, &gdi_);
   // Rows first, then the fixed header over them.
   double rowCm = RowHeightPx() / ppc_;
   int n = RowCount();
@@ -474,19 +505,32 @@ LRESULT ReportViewer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
+      if (!painted_) {
+        painted_ = true;
+        ApplyScrollBar(SB_VERT);
+        ApplyScrollBar(SB_HORZ);
+      }
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd_, &ps);
       RECT rc;
       GetClientRect(hwnd_, &rc);
       if (rc.right > 0 && rc.bottom > 0) {
-        HDC mem = CreateCompatibleDC(dc);
-        HBITMAP bmp = CreateCompatibleBitmap(dc, rc.right, rc.bottom);
-        HGDIOBJ old = SelectObject(mem, bmp);
-        DrawView(mem, rc.right, rc.bottom);
-        BitBlt(dc, 0, 0, rc.right, rc.bottom, mem, 0, 0, SRCCOPY);
-        SelectObject(mem, old);
-        DeleteObject(bmp);
-        DeleteDC(mem);
+        if (!backDc_ || backSize_.cx != rc.right || backSize_.cy != rc.bottom) {
+          FreeBackBuffer();
+          backDc_ = CreateCompatibleDC(dc);
+          backBitmap_ = backDc_ ? CreateCompatibleBitmap(dc, rc.right, rc.bottom) : nullptr;
+          if (backBitmap_) {
+            backOld_ = SelectObject(backDc_, backBitmap_);
+            backSize_ = {rc.right, rc.bottom};
+          }
+        }
+        if (backBitmap_) {
+          DrawView(backDc_, rc.right, rc.bottom);
+          BitBlt(dc, 0, 0, rc.right, rc.bottom, backDc_, 0, 0, SRCCOPY);
+        } else {
+          FreeBackBuffer();
+          DrawView(dc, rc.right, rc.bottom);
+        }
       }
       EndPaint(hwnd_, &ps);
       return 0;

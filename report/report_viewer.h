@@ -99,6 +99,8 @@ class ReportViewer {
   LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
   void Rebuild();
   void UpdateScrollBars();
+  void SetScrollBar(int bar, int max, int page, int pos);
+  void ApplyScrollBar(int bar);
   void DrawView(HDC dc, int width, int height);
   void UserSelect(int row);
   double RowHeightPx() const;
@@ -124,6 +126,18 @@ class ReportViewer {
   int top_ = 0;      // first visible row
   int scrollX_ = 0;  // pixels
   double ppc_ = 96.0 / 2.54;
+  ReportGdiCache gdi_;  // fonts of layout_, pens and brushes, kept across paints
+  // The back buffer of the paints, kept while the size stays.
+  HDC backDc_ = nullptr;
+  HBITMAP backBitmap_ = nullptr;
+  HGDIOBJ backOld_ = nullptr;
+  SIZE backSize_{0, 0};
+  void FreeBackBuffer();
+  // The scroll bars (vertical, horizontal): max, page and position wanted and last set; a bar
+  // is set only when they differ, and not before the first paint.
+  int scrollWanted_[2][3] = {{-1, -1, -1}, {-1, -1, -1}};
+  int scrollShown_[2][3] = {{-1, -1, -1}, {-1, -1, -1}};
+  bool painted_ = false;
 };
 
 }  // namespace kelvra

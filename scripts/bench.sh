@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks natively without sanitizers (Release, build/bench) and runs each once
-# (arguments go to every benchmark). For pairs named BM_<op>_Ours / BM_<op>_Sqlite it prints our
-# time over SQLite's.
+# (arguments go to every benchmark). For pairs named BM_<op>_Ours<variant> / BM_<op>_Sqlite<variant>
+# (or BM_<op>_Plain<variant>, a plain floor) it prints our time over the peer's for every variant.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cmake -S "$root" -B "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DKELVRA_SANITIZE=OFF \
@@ -19,18 +19,23 @@ for exe in "$root"/build/bench/bench/bench_*; do
   "$exe" --benchmark_out="$json" --benchmark_out_format=json "$@" || continue
   [ -s "$json" ] || continue
   python3 - "$json" <<'PY'
-import json, sys
+import json, re, sys
 runs = {b["name"].split("/")[0]: b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"]}
-ops = sorted({n[3:].rsplit("_", 1)[0] for n in runs if n.startswith("BM_") and n.endswith("_Sqlite")})
+# BM_<op>_Ours<variant> against its peer BM_<op>_Sqlite<variant> (or a plain floor,
+# BM_<op>_Plain<variant>): every pair of one operation.
 rows = []
-for op in ops:
-    s = runs[f"BM_{op}_Sqlite"]
-    o, e = runs.get(f"BM_{op}_Ours"), runs.get(f"BM_{op}_OursEnc")
-    if o or e:
-        rows.append((op, f"{o / s:6.3f}" if o else "     -", f"{e / s:6.3f}" if e else "     -"))
+for name in sorted(runs):
+    m = re.fullmatch(r"BM_(\w+?)_(Sqlite|Plain)(\w*)", name)
+    if not m:
+        continue
+    op = m.group(1)
+    peer = ("SQLite" if m.group(2) == "Sqlite" else "plain") + (" " + m.group(3) if m.group(3) else "")
+    for ours in sorted(n for n in runs if re.fullmatch(rf"BM_{op}_Ours\w*", n)):
+        mine = "ours" + (" " + ours.split("_Ours", 1)[1] if ours.split("_Ours", 1)[1] else "")
+        rows.append((op, mine, peer, runs[ours] / runs[name]))
 if rows:
-    print("\nours / SQLite (below 1 = faster than SQLite)   plain  enciphered")
-    for op, o, e in rows:
-        print(f"  {op:20s}                       {o}  {e}")
+    print("\nours / peer (below 1 = faster than the peer)")
+    for op, mine, peer, ratio in rows:
+        print(f"  {op:16s} {mine:12s} / {peer:14s} {ratio:7.3f}")
 PY
 done

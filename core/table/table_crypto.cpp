@@ -28,26 +28,81 @@ struct DerivedKey {
   std::array<uint8_t, 32> lookup;
   TableKeyMaterial material;
 };
-constexpr size_t kDerivedKeysKept = 16;
+// A table opened under a module is kept twice (by its password and by its stored password):
+// room for the tables of every module.
+constexpr size_t kDerivedKeysKept = 128;
 std::mutex derivedKeysLock;
 std::vector<DerivedKey> derivedKeys;  // most recently used last
 
+// `kind` keeps the hashes of passwords and of aliases apart. Hashed in one call: opening a hash
+// context makes the library poll its random sources, which costs more than the hash.
 std::array<uint8_t, 32> LookupHash(std::string_view password, const uint8_t* salt,
-                                   uint32_t iterations) {
+                                   uint32_t iterations, uint8_t kind = 0) {
   std::array<uint8_t, 32> out{};
-  gcry_md_hd_t md = nullptr;
-  if (gcry_md_open(&md, GCRY_MD_SHA256, 0)) return out;
-  const uint8_t rounds[4] = {
-      static_cast<uint8_t>(iterations), static_cast<uint8_t>(iterations >> 8),
-      static_cast<uint8_t>(iterations >> 16), static_cast<uint8_t>(iterations >> 24)};
-  gcry_md_write(md, salt, kTableSaltSize);
-  gcry_md_write(md, rounds, sizeof rounds);
-  gcry_md_write(md, password.data(), password.size());
-  std::memcpy(out.data(), gcry_md_read(md, GCRY_MD_SHA256), out.size());
-  gcry_md_close(md);
+  uint8_t head[1 + kTableSaltSize + 4];
+  head[0] = kind;
+  std::memcpy(head + 1, salt, kTableSaltSize);
+  for (int i = 0; i < 4; ++i)
+    head[1 + kTableSaltSize + i] = static_cast<uint8_t>(iterations >> (8 * i));
+  gcry_buffer_t parts[2] = {};
+  parts[0].size = parts[0].len = sizeof head;
+  parts[0].data = head;
+  parts[1].size = parts[1].len = password.size();
+  parts[1].data = const_cast<char*>(password.data());
+  if (gcry_md_hash_buffers(GCRY_MD_SHA256, 0, out.data(), parts, 2)) out.fill(0);
   return out;
 }
+
+// Opened cipher contexts given back by closed tables, their keys overwritten: opening a context
+// makes the library poll its random sources, which on some systems costs more than the rest of
+// a table open. Never freed (the process ends with them).
+constexpr size_t kSpareCiphersKept = 8;
+std::mutex spareCiphersLock;
+std::vector<gcry_cipher_hd_t>* spareCiphers = new std::vector<gcry_cipher_hd_t>();
+constexpr uint8_t kAliasHash = 1;
+
+bool FindKept(const std::array<uint8_t, 32>& lookup, TableKeyMaterial* out) {
+  std::lock_guard<std::mutex> hold(derivedKeysLock);
+  for (size_t i = 0; i < derivedKeys.size(); ++i) {
+    if (!TableEqualConstantTime(derivedKeys[i].lookup.data(), lookup.data(), lookup.size()))
+      continue;
+    *out = derivedKeys[i].material;
+    std::rotate(derivedKeys.begin() + static_cast<std::ptrdiff_t>(i),
+                derivedKeys.begin() + static_cast<std::ptrdiff_t>(i) + 1, derivedKeys.end());
+    return true;
+  }
+  return false;
+}
+
+void Keep(const std::array<uint8_t, 32>& lookup, const TableKeyMaterial& key) {
+  std::lock_guard<std::mutex> hold(derivedKeysLock);
+  for (DerivedKey& d : derivedKeys) {
+    if (TableEqualConstantTime(d.lookup.data(), lookup.data(), lookup.size())) {
+      d.material = key;
+      return;
+    }
+  }
+  if (derivedKeys.size() >= kDerivedKeysKept) {
+    std::memset(&derivedKeys.front().material, 0, sizeof(TableKeyMaterial));
+    derivedKeys.erase(derivedKeys.begin());
+  }
+  derivedKeys.push_back(DerivedKey{lookup, key});
+}
 }  // namespace
+
+bool FindTableKeyByAlias(std::string_view alias, const uint8_t* salt, uint32_t iterations,
+                         TableKeyMaterial* out) {
+  InitGcrypt();
+  if (alias.empty()) return false;
+  return FindKept(LookupHash(alias, salt, iterations, kAliasHash), out);
+}
+
+void KeepTableKeyByAlias(std::string_view alias, const uint8_t* salt, uint32_t iterations,
+                         const TableKeyMaterial& key) {
+  InitGcrypt();
+  if (alias.empty()) return;
+  Keep(LookupHash(alias, salt, iterations, kAliasHash), key);
+}
 
 bool DeriveTableKey(std::string_view password, const uint8_t* salt, uint32_t iterations,
                     TableKeyMaterial* out) {
@@ -56,17 +111,7 @@ bool DeriveTableKey(std::string_view password, const uint8_t* salt, uint32_t ite
   // An empty passphrase is refused by the library; such tables are never enciphered.
   if (password.empty() || iterations == 0) return false;
   const std::array<uint8_t, 32> lookup = LookupHash(password, salt, iterations);
-  {
-    std::lock_guard<std::mutex> hold(derivedKeysLock);
-    for (size_t i = 0; i < derivedKeys.size(); ++i) {
-      if (!TableEqualConstantTime(derivedKeys[i].lookup.data(), lookup.data(), lookup.size()))
-        continue;
-      *out = derivedKeys[i].material;
-      std::rotate(derivedKeys.begin() + static_cast<std::ptrdiff_t>(i),
-                  derivedKeys.begin() + static_cast<std::ptrdiff_t>(i) + 1, derivedKeys.end());
-      return true;
-    }
-  }
+  if (FindKept(lookup, out)) return true;
   gcry_error_t e =
       gcry_kdf_derive(password.data(), password.size(), GCRY_KDF_PBKDF2, GCRY_MD_SHA256, salt,
                       kTableSaltSize, iterations, sizeof both, both);
@@ -75,12 +120,7 @@ bool DeriveTableKey(std::string_view password, const uint8_t* salt, uint32_t ite
   // The verifier is a hash of the second half, so it reveals nothing of the key.
   gcry_md_hash_buffer(GCRY_MD_SHA256, out->verifier, both + 32, 32);
   std::memset(both, 0, sizeof both);
-  std::lock_guard<std::mutex> hold(derivedKeysLock);
-  if (derivedKeys.size() >= kDerivedKeysKept) {
-    std::memset(&derivedKeys.front().material, 0, sizeof(TableKeyMaterial));
-    derivedKeys.erase(derivedKeys.begin());
-  }
-  derivedKeys.push_back(DerivedKey{lookup, *out});
+  Keep(lookup, *out);
   return true;
 }
 
@@ -97,12 +137,31 @@ bool TableEqualConstantTime(const uint8_t* a, const uint8_t* b, size_t n) {
 
 TablePageCipher::TablePageCipher() {
   InitGcrypt();
+  {
+    std::lock_guard<std::mutex> hold(spareCiphersLock);
+    if (!spareCiphers->empty()) {
+      handle_ = spareCiphers->back();
+      spareCiphers->pop_back();
+      return;
+    }
+  }
   gcry_cipher_hd_t h = nullptr;
   if (gcry_cipher_open(&h, GCRY_CIPHER_AES256, GCRY_CIPHER_MODE_GCM, 0) == 0) handle_ = h;
 }
 
 TablePageCipher::~TablePageCipher() {
-  if (handle_) gcry_cipher_close(static_cast<gcry_cipher_hd_t>(handle_));
+  if (!handle_) return;
+  auto h = static_cast<gcry_cipher_hd_t>(handle_);
+  static const uint8_t kNoKey[32] = {};
+  const bool wiped = gcry_cipher_setkey(h, kNoKey, sizeof kNoKey) == 0 && gcry_cipher_reset(h) == 0;
+  {
+    std::lock_guard<std::mutex> hold(spareCiphersLock);
+    if (wiped && spareCiphers->size() < kSpareCiphersKept) {
+      spareCiphers->push_back(h);
+      return;
+    }
+  }
+  gcry_cipher_close(h);
 }
 
 bool TablePageCipher::SetKey(const uint8_t key[32]) {

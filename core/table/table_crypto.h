@@ -25,6 +25,13 @@ struct TableKeyMaterial {
 // derived once.
 bool DeriveTableKey(std::string_view password, const uint8_t* salt, uint32_t iterations,
                     TableKeyMaterial* out);
+// The same keys found by another name for their password: `alias` is a text that stands for one
+// password (a stored password with the key text that deciphers it), hashed apart from the
+// passwords themselves. Find gives false when the key is not kept; Keep keeps it for the process.
+bool FindTableKeyByAlias(std::string_view alias, const uint8_t* salt, uint32_t iterations,
+                         TableKeyMaterial* out);
+void KeepTableKeyByAlias(std::string_view alias, const uint8_t* salt, uint32_t iterations,
+                         const TableKeyMaterial& key);
 // Fills a buffer with random bytes suitable for salts.
 void TableRandomBytes(uint8_t* out, size_t n);
 // Constant-time comparison.

@@ -143,8 +143,18 @@ bool TableDatabase::WriteTableImage(const std::string& path, std::string_view by
   return true;
 }
 
+bool TableDatabase::OpenWithKey(const std::string& path, const TableKeyFinder& findKey) {
+  return OpenWith(path, {}, &findKey, {});
+}
+
 bool TableDatabase::Open(const std::string& path, std::string_view password,
                          const std::vector<std::string>& indexPaths) {
+  return OpenWith(path, password, nullptr, indexPaths);
+}
+
+bool TableDatabase::OpenWith(const std::string& path, std::string_view password,
+                             const TableKeyFinder* findKey,
+                             const std::vector<std::string>& indexPaths) {
   current_ = nullptr;  // a failed open leaves no current table
   if (OpenTableState* open = FindOpen(path)) {
     for (const std::string& ip : indexPaths) {
@@ -167,7 +177,7 @@ bool TableDatabase::Open(const std::string& path, std::string_view password,
   t->memoPath = MemoPathOf(path);
   t->walPath = path + ".wal";
   t->dirtyLimit = dirtyLimit_;
-  if (!t->OpenFiles(password)) return Fail(t->err);
+  if (!t->OpenFiles(password, findKey)) return Fail(t->err);
   for (const std::string& ip : indexPaths) {
     IndexState ix;
     ix.path = ip;
@@ -184,6 +194,8 @@ bool TableDatabase::OpenInPlace(const std::string& path, std::string_view passwo
   if (current_) Close();
   return Open(path, password);
 }
+
+bool TableDatabase::IsOpen(const std::string& path) { return FindOpen(path) != nullptr; }
 
 bool TableDatabase::Select(const std::string& path) {
   current_ = FindOpen(path);

@@ -26,6 +26,8 @@
 
 namespace kelvra {
 
+struct TableKeyMaterial;  // core/table/table_crypto.h
+
 // A value handed to a field write. The store converts it to the field's type: texts to numbers
 // (leading number, else 0), dates (any date form TextToDate reads, else the empty date) and
 // logicals ("真", "是", "1", "T", "Y", "true"); numbers to texts without trailing zeros; dates to
@@ -141,9 +143,16 @@ class TableDatabase {
   // Opening a path that is already open makes it current again, at its first record.
   bool Open(const std::string& path, std::string_view password = {},
             const std::vector<std::string>& indexPaths = {});
+  // Opens an enciphered (or plain) table whose key `findKey` gives from the table's salt and
+  // rounds, for callers that keep the password wrapped and unwrap it only when the key is not
+  // known yet; false from it fails the open. The key is checked as a password's would be.
+  using TableKeyFinder =
+      std::function<bool(const uint8_t* salt, uint32_t iterations, TableKeyMaterial* key)>;
+  bool OpenWithKey(const std::string& path, const TableKeyFinder& findKey);
   // Closes the current table, then opens `path` in its place.
   bool OpenInPlace(const std::string& path, std::string_view password = {});
   bool Select(const std::string& path);  // an open table by the path it was opened under
+  bool IsOpen(const std::string& path);  // open under this path (the current table stays)
   bool HasCurrent() const;
   std::string CurrentPath() const;
   bool Close();  // the current table; afterwards no table is current
@@ -229,6 +238,8 @@ class TableDatabase {
  private:
   OpenTableState* Current(const char* what);
   OpenTableState* FindOpen(const std::string& path);
+  bool OpenWith(const std::string& path, std::string_view password, const TableKeyFinder* findKey,
+                const std::vector<std::string>& indexPaths);
   bool Fail(std::string message);
 
   std::vector<std::unique_ptr<OpenTableState>> tables_;

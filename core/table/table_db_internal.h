@@ -159,7 +159,7 @@ struct OpenTableState {
   }
 
   // --- opening (table_open_state.cpp) ---
-  bool OpenFiles(std::string_view password);
+  bool OpenFiles(std::string_view password, const TableDatabase::TableKeyFinder* findKey = nullptr);
   void SetUpPaged(table_store::PagedFile* f, uint64_t headerSize, uint8_t id);
   bool OpenMemo();
 

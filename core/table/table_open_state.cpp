@@ -13,7 +13,8 @@ using table_store::PagedFile;
 using table_store::RecoverSwap;
 using table_store::RecoverWal;
 
-bool OpenTableState::OpenFiles(std::string_view password) {
+bool OpenTableState::OpenFiles(std::string_view password,
+                               const TableDatabase::TableKeyFinder* findKey) {
   RecoverSwap(path);
   if (!RecoverWal(path, &err)) return false;
   if (!TableFileExists(path)) {
@@ -45,13 +46,14 @@ bool OpenTableState::OpenFiles(std::string_view password) {
     return false;
   }
   if (header.Enciphered()) {
-    if (password.empty()) {
+    if (password.empty() && !findKey) {
       err = "表文件需要密码：" + path;
       return false;
     }
     TableKeyMaterial km;
-    if (!DeriveTableKey(password, header.salt, header.kdfIterations, &km) ||
-        !TableEqualConstantTime(km.verifier, header.verifier, kTableVerifierSize)) {
+    const bool found = findKey ? (*findKey)(header.salt, header.kdfIterations, &km)
+                               : DeriveTableKey(password, header.salt, header.kdfIterations, &km);
+    if (!found || !TableEqualConstantTime(km.verifier, header.verifier, kTableVerifierSize)) {
       err = "密码错误，不能打开表：" + path;
       return false;
     }

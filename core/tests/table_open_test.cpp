@@ -29,7 +29,7 @@ TEST(DeriveTableKey, KeptPerPasswordSaltAndRounds) {
     EXPECT_NE(0, std::memcmp(first.verifier, k->verifier, sizeof first.verifier));
   }
   // More keys than are kept push the oldest out; it is derived again to the same result.
-  for (uint8_t i = 0; i < 40; ++i) {
+  for (uint8_t i = 0; i < 200; ++i) {
     uint8_t salt[kTableSaltSize] = {9, i};
     TableKeyMaterial k{};
     ASSERT_TRUE(DeriveTableKey("p", salt, 1000, &k));
@@ -70,6 +70,80 @@ TEST(OpenDataTable, UsesTheDecipheredPassword) {
   EXPECT_FALSE(db.HasCurrent());
   ASSERT_TRUE(db.Select(other));
   EXPECT_EQ(db.RecordCount(), 0u);
+}
+
+// A cipher context given back by one table and taken by the next has lost its key.
+TEST(TablePageCipher, ReusedContextsForgetTheirKey) {
+  uint8_t key[32] = {5, 6, 7};
+  const uint8_t plain[64] = {1, 2, 3, 4};
+  uint8_t sealed[64 + kTableNonceSize + kTableTagSize] = {};
+  {
+    TablePageCipher first;
+    ASSERT_TRUE(first.SetKey(key));
+    ASSERT_TRUE(first.Seal(plain, sizeof plain, nullptr, 0, sealed));
+  }
+  uint8_t back[64] = {};
+  for (int i = 0; i < 3; ++i) {
+    TablePageCipher next;  // the same context again, or a new one
+    EXPECT_FALSE(next.Open(sealed, sizeof plain, nullptr, 0, back));
+    ASSERT_TRUE(next.SetKey(key));
+    ASSERT_TRUE(next.Open(sealed, sizeof plain, nullptr, 0, back));
+    EXPECT_EQ(0, std::memcmp(back, plain, sizeof plain));
+  }
+}
+
+// Keys kept under an alias are found by that alias, salt and rounds only, never by a password
+// of the same text.
+TEST(TableKeyAlias, FoundByAliasSaltAndRoundsOnly) {
+  uint8_t salt[kTableSaltSize] = {7, 7, 7};
+  uint8_t otherSalt[kTableSaltSize] = {7, 7, 8};
+  TableKeyMaterial derived{}, found{};
+  ASSERT_TRUE(DeriveTableKey("别名密码", salt, 1000, &derived));
+  EXPECT_FALSE(FindTableKeyByAlias("别名密码", salt, 1000, &found));
+  KeepTableKeyByAlias("5:abcde3:key", salt, 1000, derived);
+  ASSERT_TRUE(FindTableKeyByAlias("5:abcde3:key", salt, 1000, &found));
+  EXPECT_EQ(0, std::memcmp(&derived, &found, sizeof found));
+  EXPECT_FALSE(FindTableKeyByAlias("5:abcde3:kez", salt, 1000, &found));
+  EXPECT_FALSE(FindTableKeyByAlias("5:abcde3:key", otherSalt, 1000, &found));
+  EXPECT_FALSE(FindTableKeyByAlias("5:abcde3:key", salt, 1001, &found));
+  EXPECT_FALSE(FindTableKeyByAlias("", salt, 1000, &found));
+}
+
+// Opened again with the same stored password the table takes its kept key; a stored password
+// that deciphers to a wrong password fails every time, and a table without a password still
+// needs a stored password that deciphers.
+TEST(OpenDataTable, KeptKeysAndFailures) {
+  TempFolder dir;
+  TableDatabase db;
+  std::string path = dir.Path("gzzt.edb");
+  ASSERT_TRUE(db.CreateTable(path, {{"帐套", FieldType::Text, 20, 0}}));
+  ASSERT_TRUE(db.Open(path));
+  ASSERT_TRUE(db.Append({"一套"}));
+  ASSERT_TRUE(db.SetPassword("正确密码"));
+  ASSERT_TRUE(db.Close());
+  std::string right, wrong;
+  ASSERT_TRUE(EncryptBytes("正确密码", "key-text", kMinCipherIterations, &right));
+  ASSERT_TRUE(EncryptBytes("错误密码", "key-text", kMinCipherIterations, &wrong));
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(OpenDataTable(db, path, right, "key-text")) << db.LastError();
+    EXPECT_EQ(db.GetText("帐套"), "一套");
+    ASSERT_TRUE(db.Close());
+    EXPECT_FALSE(OpenDataTable(db, path, wrong, "key-text"));
+    EXPECT_NE(db.LastError().find("密码错误"), std::string::npos) << db.LastError();
+    EXPECT_FALSE(db.HasCurrent());
+    EXPECT_FALSE(db.IsOpen(path));
+  }
+
+  std::string plain = dir.Path("plain.edb");
+  ASSERT_TRUE(db.CreateTable(plain, {{"名", FieldType::Text, 10, 0}}));
+  EXPECT_FALSE(OpenDataTable(db, plain, right, "other-key"));
+  EXPECT_NE(db.LastError().find("表密码无法解出"), std::string::npos);
+  EXPECT_FALSE(db.IsOpen(plain));
+  ASSERT_TRUE(OpenDataTable(db, plain, right, "key-text")) << db.LastError();
+  // Open already: it stays open, but a bad stored password makes it no longer current.
+  EXPECT_FALSE(OpenDataTable(db, plain, right, "other-key"));
+  EXPECT_FALSE(db.HasCurrent());
+  EXPECT_TRUE(db.IsOpen(plain));
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ void ReportRecordset::Append() { pending_.emplace(fields_.size()); }
 
 bool ReportRecordset::SetValue(int field, std::string_view value) {
   if (!pending_ || field < 0 || static_cast<size_t>(field) >= pending_->size()) return false;
-  (*pending_)[static_cast<size_t>(field)] = std::string(value);
+  (*pending_)[static_cast<size_t>(field)].assign(value.data(), value.size());
   return true;
 }
 

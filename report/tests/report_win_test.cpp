@@ -360,6 +360,63 @@ TEST(ReportViewerWindow, SelectionEventsAndRefresh) {
   DestroyWindow(host);
 }
 
+// The scroll bars are set by the first paint, not before it, and follow the view after it;
+// cell texts sit in the middle of their cells, and one that is too wide and may not shrink is
+// cut at its cell's edges.
+TEST(ReportViewerWindow, FirstPaintSetsScrollBarsAndCellsHoldTheirTexts) {
+  HWND host = MakeHost();
+  ListSink sink;
+  sink.rows = People(100);
+  sink.rows[0][1] = "职工职工职工职工职工1";
+  Report r;
+  BuildRoster(r, &sink);
+  r.DetailGrid().columns[1].content.shrinkToFit = false;
+  ReportViewer viewer;
+  ASSERT_TRUE(viewer.Create(host, 100, 0, 0, 700, 480));
+  viewer.Attach(&r);
+  viewer.Start();
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL;
+  GetScrollInfo(viewer.Window(), SB_VERT, &si);
+  EXPECT_NE(si.nMax, 99);  // not yet painted
+  UpdateWindow(viewer.Window());
+  GetScrollInfo(viewer.Window(), SB_VERT, &si);
+  EXPECT_EQ(si.nMax, 99);
+  EXPECT_EQ(static_cast<int>(si.nPage), viewer.VisibleRowCount());
+  viewer.ScrollToRow(10);
+  GetScrollInfo(viewer.Window(), SB_VERT, &si);
+  EXPECT_EQ(si.nPos, 10);
+  viewer.ScrollToRow(0);
+  viewer.SetSelectedRow(-1);
+
+  auto shot = viewer.Snapshot();
+  ASSERT_TRUE(shot);
+  RECT row = viewer.RowRect(0);
+  const int col0 = row.left + 55, col1 = col0 + 38;  // 10 and 7 characters wide
+  // The ink of "1000" inside the cell's borders: as much room left as right, about as much
+  // above as below.
+  int left = INT_MAX, right = -1, top = INT_MAX, bottom = -1;
+  for (int y = row.top + 2; y < row.bottom - 1; ++y)
+    for (int x = row.left + 2; x < col0 - 1; ++x)
+      if (Dark(*shot, x, y)) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  ASSERT_GE(right, left);
+  EXPECT_LE(std::abs((left - row.left) - (col0 - right)), 3) << left << " " << right;
+  // Digits have no descenders: a little more room below.
+  EXPECT_GE(top - row.top, 3);
+  EXPECT_GE(row.bottom - bottom, 3);
+  EXPECT_LE(std::abs((top - row.top) - (row.bottom - bottom)), 6) << top << " " << bottom;
+  // The long name fills its cell and stops at its right border: the next cell's text starts
+  // well inside that cell.
+  EXPECT_GT(DarkCount(*shot, col1 - 10, row.top + 2, col1 - 1, row.bottom - 2), 0);
+  EXPECT_EQ(DarkCount(*shot, col1 + 1, row.top + 2, col1 + 12, row.bottom - 2), 0);
+  EXPECT_TRUE(SaveBitmapPng(*shot, WinPath(OutDir() + "/viewer_cells.png")));
+  DestroyWindow(host);
+}
+
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
