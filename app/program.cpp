@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "app/main_window.h"
+#include "core/crypto/cipher.h"
 #include "runtime/window.h"
 #include "shell/shell.h"
 #include "skin/window/skin_window.h"
@@ -24,6 +25,9 @@ void ExitRoutine() {
 }  // namespace
 
 int RunProgram(HINSTANCE, int) {
+  // The wrapping of the run-time passwords wants strong random bytes before the login: the pool
+  // fills meanwhile.
+  StartRandomPool();
   ConstructGlobals();
   SetExitRoutine(ExitRoutine);
   InitModuleSkinKits();
