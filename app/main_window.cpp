@@ -207,6 +207,8 @@ void MainWindow::BuildLooks() {
   sw.CreateSkinWindow(form_.Hwnd(), FileBytesOrEmpty(skinPath_), options);
   sw.SetCaptionButtonState(64, 2, std::string("点我可以换肤哟"));
   BuildControls();
+  // The stretched background is ready before the window is first shown.
+  sw.PrepareBackground();
 }
 
 void MainWindow::BuildControls() {
