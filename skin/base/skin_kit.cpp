@@ -62,8 +62,12 @@ void SkinKit::StartSkinKit(int gdiplusVersion) {
   ReadOsMajorVersion();
   DefaultFont = CreateDefaultFont();
   DefaultTimerInterval = 80;
-  const std::vector<uint8_t>& png = CaptionSpritePng();
-  CaptionSprite.LoadImageFromBytes(png);
+  // Every kit draws its caption buttons from the same picture: it is decoded once for the
+  // process and shared (GDI+ stays started until the process ends, so the shared image is
+  // never used after it).
+  static SkinImage* const shared = new SkinImage();
+  if (!shared->GetImageHandle()) shared->LoadImageFromBytes(CaptionSpritePng());
+  CaptionSprite.ShareImageOf(*shared);
   RegisterSkinWindowClass(SkinClassWindowProc, kSkinWindowClassName);
 }
 
@@ -251,6 +255,5 @@ HICON GetWindowIcon(HWND hwnd) {
   if (icon) return icon;
   return reinterpret_cast<HICON>(GetClassLongPtrW(hwnd, GCLP_HICON));
 }
-
 
 }  // namespace kelvra
