@@ -2,6 +2,7 @@
 #include "skin/base/skin_kit.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "skin/base/skin_control.h"
 
@@ -47,6 +48,37 @@ std::string GetFontFamilyName(GpFont* font) {
 
 // ---- start-up ----
 
+namespace {
+
+// Every kit draws its caption buttons from the same picture: it is decoded once for the process
+// and shared. GDI+ is started for it with a token of its own that is never given back, so the
+// shared image is never used after GDI+ ends.
+SkinImage* SharedSprite() {
+  static SkinImage* const sprite = new SkinImage();
+  return sprite;
+}
+
+std::once_flag& SpriteOnce() {
+  static std::once_flag once;
+  return once;
+}
+
+}  // namespace
+
+void PrepareSharedCaptionSprite() {
+  std::call_once(SpriteOnce(), [] {
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartup(&token, &input, nullptr);
+    SharedSprite()->LoadImageFromBytes(CaptionSpritePng());
+  });
+}
+
+const SkinImage& SharedCaptionSprite() {
+  PrepareSharedCaptionSprite();
+  return *SharedSprite();
+}
+
 int SkinKit::InitSkinKit() {
   StartSkinKit();
   return 0;
@@ -62,12 +94,7 @@ void SkinKit::StartSkinKit(int gdiplusVersion) {
   ReadOsMajorVersion();
   DefaultFont = CreateDefaultFont();
   DefaultTimerInterval = 80;
-  // Every kit draws its caption buttons from the same picture: it is decoded once for the
-  // process and shared (GDI+ stays started until the process ends, so the shared image is
-  // never used after it).
-  static SkinImage* const shared = new SkinImage();
-  if (!shared->GetImageHandle()) shared->LoadImageFromBytes(CaptionSpritePng());
-  CaptionSprite.ShareImageOf(*shared);
+  CaptionSprite.ShareImageOf(SharedCaptionSprite());
   RegisterSkinWindowClass(SkinClassWindowProc, kSkinWindowClassName);
 }
 
