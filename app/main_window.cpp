@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "app/backup_pump.h"
 #include "app/globals.h"
 #include "core/crypto/cipher.h"
 #include "core/crypto/keys.h"
 #include "core/files/atomic_file.h"
-#include "app/backup_pump.h"
 #include "core/files/auto_backup.h"
 #include "core/files/files.h"
 #include "core/operators/login_rules.h"
@@ -126,16 +126,11 @@ void MainWindow::OnMainWindowCreated() {
   sw.SetClickHandler([this](HWND h, int32_t id, SkinControl* c, int32_t kind) {
     OnMainWindowNotify(h, id, c, kind);
   });
-  const std::string skin =
+  // The skin is chosen by the caption the window is designed with; the window is drawn once the
+  // login is up (it stays hidden until then).
+  skinPath_ =
       ReadIniText(ProgramPath("dycc.ini"), "皮肤", SkinKey(), ProgramPath("skin\\bk\\2.jpg"));
-  SkinWindowOptions options;
-  options.themeColour = kBlack;
-  options.captionButtonBits = 255;
-  options.styleValue = 1;
-  options.cornerValue = 5;
-  sw.CreateSkinWindow(hwnd, FileBytesOrEmpty(skin), options);
-  sw.SetCaptionButtonState(64, 2, std::string("点我可以换肤哟"));
-  BuildControls();
+  looksBuilt_ = false;
 
   // Key texts and the enciphered passwords.
   KeyMaterial material;
@@ -173,6 +168,8 @@ void MainWindow::OnMainWindowCreated() {
     SecureIniFile ini(BackupIniPath(ProgramFolder(), s.BaseName), s.RunTimeKey,
                       s.StoredIniPassword);
     StartupBackupResult backup;
+    // A backup that is due runs as today, with the status label showing it.
+    if (IsStartupBackupDue(ini, Now())) BuildLooks();
     {
       const std::string label = StatusLabelText();
       objects_.statusLabel->LabelText(kBackupRunningText);
@@ -193,8 +190,25 @@ void MainWindow::OnMainWindowCreated() {
     WriteFixLevel(ProgramFolder(), "13");
   }
   RunStartupLogin();
+  BuildLooks();
   SetStatus();
   sw.RepaintWindowControls();
+}
+
+void MainWindow::BuildLooks() {
+  if (looksBuilt_ || !form_.Hwnd()) return;
+  looksBuilt_ = true;
+  SkinWindow& sw = *objects_.skinWindow;
+  SkinWindowOptions options;
+  options.themeColour = kBlack;
+  options.captionButtonBits = 255;
+  options.styleValue = 1;
+  options.cornerValue = 5;
+  sw.CreateSkinWindow(form_.Hwnd(), FileBytesOrEmpty(skinPath_), options);
+  sw.SetCaptionButtonState(64, 2, std::string("点我可以换肤哟"));
+  BuildControls();
+  // The stretched background is ready before the window is first shown.
+  sw.PrepareBackground();
 }
 
 void MainWindow::BuildControls() {
@@ -242,7 +256,8 @@ void MainWindow::RunStartupLogin() {
   s.MainWindowShown = true;
   LoginState& sys = ModuleLoginState(SkinModule::SystemWindows);
   sys = s;
-  RunLoginWindow();
+  // The main window's own looks are built while the operator logs in.
+  RunLoginWindow([this] { BuildLooks(); });
   s.CurrentGroup = sys.CurrentGroup;
   s.CurrentOperator = sys.CurrentOperator;
   s.GroupRightNames = sys.GroupRightNames;

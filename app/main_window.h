@@ -96,6 +96,9 @@ class MainWindow {
   bool Refused() const { return refused_; }
 
  private:
+  // The skinned container and the controls, once: while the login is up, or before a start-up
+  // backup that shows on the status label.
+  void BuildLooks();
   void BuildControls();
   void SetStatus();
   // Hides the window, closes the tables and the module windows, empties the rights and logs in
@@ -108,6 +111,8 @@ class MainWindow {
   rt::Window form_;
   rt::TrayIcon tray_;
   bool refused_ = false;
+  std::string skinPath_;
+  bool looksBuilt_ = false;
   int trayPlacements_ = 0;
 };
 

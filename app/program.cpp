@@ -1,9 +1,13 @@
 #include "app/program.h"
 
+#include <thread>
+
 #include "app/globals.h"
 #include "app/main_window.h"
+#include "core/crypto/cipher.h"
 #include "runtime/window.h"
 #include "shell/shell.h"
+#include "skin/base/skin_kit.h"
 #include "skin/window/skin_window.h"
 
 namespace kelvra {
@@ -24,13 +28,20 @@ void ExitRoutine() {
 }  // namespace
 
 int RunProgram(HINSTANCE, int) {
+  // The wrapping of the run-time passwords wants strong random bytes before the login: the pool
+  // fills meanwhile.
+  StartRandomPool();
+  // The picture decoders start on a thread of their own while the first window (the tray's) is
+  // made; the toolkits start once they are ready.
+  std::thread decoders(PrepareSharedCaptionSprite);
   ConstructGlobals();
   SetExitRoutine(ExitRoutine);
-  InitModuleSkinKits();
-  // A window is drawn once, as it is first shown, not while it is being built.
-  SkinWindow::DeferHiddenRedraws(true);
   {
     MainWindow main(*Globals().main);
+    decoders.join();
+    InitModuleSkinKits();
+    // A window is drawn once, as it is first shown, not while it is being built.
+    SkinWindow::DeferHiddenRedraws(true);
     main.Load();
     rt::RunMessageLoop();
   }

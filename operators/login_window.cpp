@@ -67,6 +67,7 @@ LoginWindow::LoginWindow(LoginObjects& objects, LoginState& state)
   };
   form_.onMessage = [this](rt::Window&, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
     if (msg == kShownMessage) {
+      RunOnceShown();
       if (!tableError_.empty())
         ShowMessageBox(form_.Hwnd(), OperatorTableDamagedText(tableError_), 0, "提示：", 16);
       if (ShownHook()) ShownHook()(*this);
@@ -82,6 +83,12 @@ LoginWindow::~LoginWindow() {
 }
 
 void LoginWindow::RunModal() { form_.LoadModal(nullptr); }
+
+void LoginWindow::RunOnceShown() {
+  std::function<void()> work = std::move(onceShown_);
+  onceShown_ = nullptr;
+  if (work) work();
+}
 
 void LoginWindow::OnLoginWindowCreated() {
   HWND hwnd = form_.Hwnd();
@@ -279,9 +286,11 @@ int32_t LoginWindow::OnLoginKeyDown(int32_t focusedControlId, int virtualKey) {
   return 0;
 }
 
-void RunLoginWindow() {
+void RunLoginWindow(std::function<void()> onceShown) {
   LoginWindow window(OperatorsLoginObjects(), ModuleLoginState(SkinModule::SystemWindows));
+  window.SetOnceShown(std::move(onceShown));
   window.RunModal();
+  window.RunOnceShown();
 }
 
 }  // namespace kelvra

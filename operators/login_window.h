@@ -40,6 +40,10 @@ class LoginWindow {
 
   // Opens the window modally with no owner; returns when it has closed.
   void RunModal();
+  // Work for once the window is first shown (before the shown hook), or when the modal loop
+  // ends without it having run: what the program wants done while the operator logs in.
+  void SetOnceShown(std::function<void()> work) { onceShown_ = std::move(work); }
+  void RunOnceShown();
   rt::Window& Form() { return form_; }
   LoginObjects& Objects() { return objects_; }
 
@@ -68,6 +72,7 @@ class LoginWindow {
   std::vector<OperatorGroupRow> rows_;       // LoginGroupRows
   std::vector<std::string> passwordCopies_;  // the chosen group's stored hashes
   std::string tableError_;                   // why the operator table could not be read
+  std::function<void()> onceShown_;
   bool loggedIn_ = false;
   bool ending_ = false;
 };

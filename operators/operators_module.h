@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
+
 #include "core/table/table_db.h"
 
 namespace kelvra {
@@ -20,8 +22,9 @@ UsersObjects& OperatorsUsersObjects();
 // The module's table database.
 TableDatabase& OperatorsDatabase();
 
-// The login window, modal; the system windows' login record holds what it found.
-void RunLoginWindow();
+// The login window, modal; the system windows' login record holds what it found. `onceShown`
+// runs as soon as the window is shown, or at the latest as it closes.
+void RunLoginWindow(std::function<void()> onceShown = {});
 // The operators and rights window, modal with the owner.
 void RunUsersWindow(HWND owner);
 

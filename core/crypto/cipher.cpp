@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "core/files/byte_order.h"
 
@@ -23,7 +24,6 @@ std::string KeyInput(std::string_view key) {
   in.append(key);
   return in;
 }
-
 
 // One AES-256-GCM pass over `in` into `out` (same size). Encrypting computes `tag`; decrypting
 // checks it. The header is the additional authenticated data.
@@ -65,6 +65,46 @@ bool CryptoReady() {
     ready = true;
   });
   return ready;
+}
+
+namespace {
+
+// The first strong random bytes of a process fill libgcrypt's pool from the system, which takes
+// a while; a thread of its own can do that while the program builds its first window. The
+// library locks its pool, so a caller that comes before the thread is done simply waits.
+class RandomPoolStart {
+ public:
+  ~RandomPoolStart() { Join(); }
+  void Start() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (started_) return;
+    started_ = true;
+    thread_ = std::thread([] {
+      unsigned char byte[1];
+      gcry_randomize(byte, sizeof byte, GCRY_STRONG_RANDOM);
+      gcry_create_nonce(byte, sizeof byte);
+    });
+  }
+  void Join() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::thread thread_;
+  bool started_ = false;
+};
+
+RandomPoolStart& PoolStart() {
+  static RandomPoolStart start;
+  return start;
+}
+
+}  // namespace
+
+void StartRandomPool() {
+  if (CryptoReady()) PoolStart().Start();
 }
 
 bool RandomBytes(void* buffer, size_t size) {

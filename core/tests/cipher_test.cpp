@@ -7,6 +7,22 @@
 namespace kelvra {
 namespace {
 
+// The pool started on its own thread while this thread asks for random bytes at once, and a
+// second start that changes nothing: every byte set still comes out different and deciphers.
+TEST(Cipher, RandomPoolStartedAlongsideTheFirstCallers) {
+  StartRandomPool();
+  unsigned char a[16] = {}, b[16] = {};
+  ASSERT_TRUE(RandomBytes(a, sizeof a));
+  StartRandomPool();
+  ASSERT_TRUE(RandomBytes(b, sizeof b));
+  EXPECT_NE(std::string(reinterpret_cast<char*>(a), sizeof a),
+            std::string(reinterpret_cast<char*>(b), sizeof b));
+  std::string c, back;
+  ASSERT_TRUE(EncryptBytes("data", "k", kMinCipherIterations, &c));
+  ASSERT_TRUE(DecryptBytes(c, "k", &back, nullptr));
+  EXPECT_EQ(back, "data");
+}
+
 TEST(Cipher, RoundTripsAnyBytes) {
   const std::string samples[] = {"", "a", "工资管理", std::string("\0\x01\xFF", 3),
                                  std::string(5000, 'x')};

@@ -9,8 +9,8 @@ namespace kelvra {
 
 namespace {
 // The GDI+ time dimension of animated images.
-const GUID kFrameDimensionTime = {0x6aedbd6d, 0x3fb5, 0x418a,
-                                  {0x83, 0xa6, 0x7f, 0x45, 0x22, 0x9d, 0xc8, 0x72}};
+const GUID kFrameDimensionTime = {
+    0x6aedbd6d, 0x3fb5, 0x418a, {0x83, 0xa6, 0x7f, 0x45, 0x22, 0x9d, 0xc8, 0x72}};
 constexpr PROPID kFrameDelayTag = 0x5100;
 }  // namespace
 
@@ -49,9 +49,13 @@ std::unique_ptr<SkinImage> SkinImage::CopyImageObject() const {
 void SkinImage::ShareImageOf(const SkinImage& other) {
   if (&other == this) return;
   res_ = other.res_;
+  ++generation_;
 }
 
-void SkinImage::ReleaseImage() { res_.reset(); }
+void SkinImage::ReleaseImage() {
+  res_.reset();
+  ++generation_;
+}
 
 GpImage* SkinImage::LoadImageFromBytes(const std::string& bytes) {
   return LoadImageFromBytes(bytes.data(), bytes.size());
@@ -131,7 +135,10 @@ GpImage* SkinImage::LoadImageFromIcon(HICON icon) {
 
 GpImage* SkinImage::GetImageHandle() const { return res_ ? res_->image : nullptr; }
 
-void SkinImage::SetImageHandle(GpImage* image) { Own().image = image; }
+void SkinImage::SetImageHandle(GpImage* image) {
+  Own().image = image;
+  ++generation_;
+}
 
 HGLOBAL SkinImage::StreamMemory() const { return res_ ? res_->memory : nullptr; }
 

@@ -72,10 +72,15 @@ class SkinImage {
   HGLOBAL StreamMemory() const;
   GpBitmap* IconBitmap() const;
 
+  // Changes whenever the object lets go of its image or takes another: what was made from the
+  // image it held may be kept while the number stays the same.
+  uint64_t Generation() const { return generation_; }
+
  private:
   struct Resources;  // image, stream, memory, icon bitmap; shared by copies
   Resources& Own();
   std::shared_ptr<Resources> res_;
+  uint64_t generation_ = 0;
 };
 
 // Icon conversion that keeps partial alpha: a bitmap that owns a copy of the icon's pixels when

@@ -2,6 +2,7 @@
 #include "skin/base/skin_kit.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "skin/base/skin_control.h"
 
@@ -47,6 +48,37 @@ std::string GetFontFamilyName(GpFont* font) {
 
 // ---- start-up ----
 
+namespace {
+
+// Every kit draws its caption buttons from the same picture: it is decoded once for the process
+// and shared. GDI+ is started for it with a token of its own that is never given back, so the
+// shared image is never used after GDI+ ends.
+SkinImage* SharedSprite() {
+  static SkinImage* const sprite = new SkinImage();
+  return sprite;
+}
+
+std::once_flag& SpriteOnce() {
+  static std::once_flag once;
+  return once;
+}
+
+}  // namespace
+
+void PrepareSharedCaptionSprite() {
+  std::call_once(SpriteOnce(), [] {
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartup(&token, &input, nullptr);
+    SharedSprite()->LoadImageFromBytes(CaptionSpritePng());
+  });
+}
+
+const SkinImage& SharedCaptionSprite() {
+  PrepareSharedCaptionSprite();
+  return *SharedSprite();
+}
+
 int SkinKit::InitSkinKit() {
   StartSkinKit();
   return 0;
@@ -62,8 +94,7 @@ void SkinKit::StartSkinKit(int gdiplusVersion) {
   ReadOsMajorVersion();
   DefaultFont = CreateDefaultFont();
   DefaultTimerInterval = 80;
-  const std::vector<uint8_t>& png = CaptionSpritePng();
-  CaptionSprite.LoadImageFromBytes(png);
+  CaptionSprite.ShareImageOf(SharedCaptionSprite());
   RegisterSkinWindowClass(SkinClassWindowProc, kSkinWindowClassName);
 }
 
@@ -251,6 +282,5 @@ HICON GetWindowIcon(HWND hwnd) {
   if (icon) return icon;
   return reinterpret_cast<HICON>(GetClassLongPtrW(hwnd, GCLP_HICON));
 }
-
 
 }  // namespace kelvra

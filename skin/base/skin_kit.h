@@ -175,5 +175,11 @@ inline size_t GetByteArrayLength(std::string_view bytes) { return bytes.size(); 
 GUID GuidFromText(std::string_view text);
 // The caption-button strip (729 x 20 PNG) stored in the program.
 const std::vector<uint8_t>& CaptionSpritePng();
+// The caption sprite every kit shares, decoded at the first call. The first picture a process
+// decodes starts GDI+'s decoders, which takes a while: PrepareSharedCaptionSprite may run on
+// another thread while the program does other work, as long as no kit starts meanwhile (a kit
+// that starts waits for it).
+void PrepareSharedCaptionSprite();
+const SkinImage& SharedCaptionSprite();
 
 }  // namespace kelvra

@@ -687,6 +687,35 @@ TEST_F(Redraw, OpaqueCompositionWithImageAndBands) {
       << std::hex << DibPixel(w.backgroundBitmap, 450, 350);
 }
 
+TEST_F(Redraw, StretchedBackgroundFollowsTheSizeAndThePicture) {
+  // Left half red, right half green: the stretched picture puts the halves at the window's own
+  // proportions, at every size and after the picture changed.
+  std::vector<PixelSet> green;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 150; x < 300; ++x) green.push_back({x, y, 0xFF00FF00});
+  std::string png = MakePng(300, 200, 0xFFFF0000, green);
+  HWND h = MakeTestWindow(50, 50, 500, 400, WS_POPUP);
+  SkinWindow& w = Skinned(h, png, {.themeColour = 0x00000000, .captionButtonBits = 0});
+  w.WindowStyleValue(1);
+  auto at = [&](int x, int y) { return DibPixel(w.backgroundBitmap, x, y); };
+  EXPECT_TRUE(NearRgb(at(100, 200), 0xFF0000u)) << std::hex << at(100, 200);
+  EXPECT_TRUE(NearRgb(at(400, 200), 0x00FF00u)) << std::hex << at(400, 200);
+  // The same size again: the kept copy, the same picture.
+  w.PrepareBackground();
+  w.RedrawSkinWindow();
+  EXPECT_TRUE(NearRgb(at(100, 200), 0xFF0000u)) << std::hex << at(100, 200);
+  EXPECT_TRUE(NearRgb(at(400, 200), 0x00FF00u)) << std::hex << at(400, 200);
+  // Narrower: x 220 lies in the left half of a 300-wide window no more.
+  SetWindowPos(h, nullptr, 0, 0, 300, 400, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SendMessageW(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(300, 400));
+  EXPECT_TRUE(NearRgb(at(100, 150), 0xFF0000u)) << std::hex << at(100, 150);
+  EXPECT_TRUE(NearRgb(at(220, 150), 0x00FF00u)) << std::hex << at(220, 150);
+  // Another picture of the same size: nothing of the old one stays.
+  w.RedrawSkinWindow(MakePng(300, 200, 0xFF0000FF), 0);
+  EXPECT_TRUE(NearRgb(at(100, 150), 0x0000FFu)) << std::hex << at(100, 150);
+  EXPECT_TRUE(NearRgb(at(220, 150), 0x0000FFu)) << std::hex << at(220, 150);
+}
+
 TEST_F(Redraw, LayeredCompositionCarriesTheAlpha) {
   HWND h = MakeTestWindow(50, 50, 300, 200, WS_POPUP);
   SkinWindow& w = Skinned(h, {}, {.themeColour = 0x00204080, .captionButtonBits = 0, .alpha = 200});

@@ -17,6 +17,7 @@
 #include "skin/base/skin_control.h"
 #include "skin/base/skin_kit.h"
 #include "skin/base/window_record.h"
+#include "skin/window/stretched_background.h"
 #include "skin/window/window_rules.h"
 
 namespace kelvra {
@@ -96,6 +97,9 @@ class SkinWindow : public SkinWindowObject {
   // Enters the window into the kit's table, builds its drawing surfaces, installs the window
   // procedure, makes the caption buttons and draws the window (alpha -1: opaque window).
   void AttachSkinWindow(HWND hwnd, int32_t styleValue, int32_t drawOption, int32_t alpha);
+  // Stretches the background picture to the window's present inner size now, for the first
+  // full redraw to copy: for a hidden window whose showing should not wait for it.
+  void PrepareBackground();
   // Process-wide: whether the full redraw of a hidden window waits until it is shown (off by
   // default; the program turns it on so that nothing is drawn twice before a window appears).
   static void DeferHiddenRedraws(bool on);
@@ -249,6 +253,9 @@ class SkinWindow : public SkinWindowObject {
   void DrawWipeFrame(HDC animation, int32_t width, int32_t height, int32_t alpha, int32_t cut,
                      int32_t style);
   void ComposeBackground(WindowRecord& rec, int32_t inset);
+  // Whether the full redraw stretches the background picture to the inner size (an opaque
+  // window with a style other than 0).
+  bool StretchesBackground(const WindowRecord& rec) const;
   void ReleaseLayeredBuffer(WindowRecord& rec);
   void Present(WindowRecord& rec);
   // Runs the full redraw that waited for the window's showing, if one waits.
@@ -259,6 +266,7 @@ class SkinWindow : public SkinWindowObject {
   bool releasingCapture_ = false;
   bool flushingRedraw_ = false;
   int32_t hitId_ = 0;  // control id of the last mouse hit
+  StretchedBackground stretchedBackground_;
 };
 
 // ---- routines of the container that need no object ----

@@ -410,7 +410,10 @@ void SkinWindow::ComposeBackground(WindowRecord& rec, int32_t m) {
                          ColorToArgb(themeColour, 255), 0);
       }
     } else if (image) {
-      gp::GdipDrawImageRect(g, image, inner.x, inner.y, inner.width, inner.height);
+      // The stretch costs far more than a copy: it is made once per size and picture.
+      if (!stretchedBackground_.Draw(g, rec.backgroundDc, image, backgroundImage.Generation(), m, m,
+                                     width - 2 * m, height - 2 * m, ColorToArgb(themeColour, 255)))
+        gp::GdipDrawImageRect(g, image, inner.x, inner.y, inner.width, inner.height);
     }
     return;
   }
@@ -446,6 +449,19 @@ void SkinWindow::ComposeBackground(WindowRecord& rec, int32_t m) {
     }
     if (attributes) gp::GdipDisposeImageAttributes(attributes);
   }
+}
+
+bool SkinWindow::StretchesBackground(const WindowRecord& rec) const {
+  return cornerRadius != 1 && rec.alpha == -1 && rec.styleValue != 0;
+}
+
+void SkinWindow::PrepareBackground() {
+  WindowRecord* rec = Record();
+  GpImage* image = backgroundImage.GetImageHandle();
+  if (!rec || !image || !StretchesBackground(*rec)) return;
+  const int32_t m = Inset(rec->hwnd);
+  stretchedBackground_.Prepare(image, backgroundImage.Generation(), width - 2 * m, height - 2 * m,
+                               ColorToArgb(themeColour, 255));
 }
 
 void SkinWindow::Present(WindowRecord& rec) {
@@ -488,7 +504,6 @@ int32_t SkinWindow::RedrawSkinWindow(const std::optional<std::string>& imageByte
   }
   rec->redrawPending = false;
   int32_t m = Inset(hwnd);
-
   ComposeBackground(*rec, m);
 
   if (paintBackgroundHandler) {
