@@ -8,6 +8,18 @@
 
 namespace kelvra {
 
+HBITMAP CreateRgbSection(HDC dc, int32_t width, int32_t height, bool topDown) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = topDown ? -height : height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  return CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+}
+
 namespace {
 const Gdiplus::RectF* AsGp(const RectF& r) { return reinterpret_cast<const Gdiplus::RectF*>(&r); }
 Gdiplus::RectF* AsGp(RectF& r) { return reinterpret_cast<Gdiplus::RectF*>(&r); }
@@ -81,7 +93,8 @@ void SetGraphicsClipPath(GpGraphics* g, GpPath* path, int combineMode) {
 }
 
 void SetGraphicsClipRect(GpGraphics* g, const RectF& r, int combineMode) {
-  gp::GdipSetClipRect(g, r.x, r.y, r.width, r.height, static_cast<Gdiplus::CombineMode>(combineMode));
+  gp::GdipSetClipRect(g, r.x, r.y, r.width, r.height,
+                      static_cast<Gdiplus::CombineMode>(combineMode));
 }
 
 void ResetGraphicsClip(GpGraphics* g) { gp::GdipResetClip(g); }
@@ -95,7 +108,8 @@ void FillRectSolid(GpGraphics* g, const RectF& r, uint32_t argb) {
 
 void FillGradientRect(GpGraphics* g, const RectF& r, uint32_t start, uint32_t end, int mode) {
   Gdiplus::GpLineGradient* brush = nullptr;
-  gp::GdipCreateLineBrushFromRect(AsGp(r), start, end, static_cast<Gdiplus::LinearGradientMode>(mode),
+  gp::GdipCreateLineBrushFromRect(AsGp(r), start, end,
+                                  static_cast<Gdiplus::LinearGradientMode>(mode),
                                   Gdiplus::WrapModeTileFlipXY, &brush);
   gp::GdipFillRectangle(g, brush, r.x, r.y, F(static_cast<double>(r.width) - 1),
                         F(static_cast<double>(r.height) - 1));
@@ -314,8 +328,8 @@ void DrawTextGlow(const RectF& rect, GpGraphics* g, const std::wstring& text,
     gp::GdipSetCompositingQuality(gs, Gdiplus::CompositingQualityGammaCorrected);
     gp::GdipSetInterpolationMode(gs, Gdiplus::InterpolationModeHighQualityBilinear);
     gp::GdipDrawImageRectRect(gs, big, 0, 0, static_cast<float>(geo.smallWidth),
-                              static_cast<float>(geo.smallHeight), 0, 0, w2, h2,
-                              Gdiplus::UnitPixel, nullptr, nullptr, nullptr);
+                              static_cast<float>(geo.smallHeight), 0, 0, w2, h2, Gdiplus::UnitPixel,
+                              nullptr, nullptr, nullptr);
     gp::GdipDrawImageRectRect(g, small, geo.dest.x, geo.dest.y, geo.dest.width, geo.dest.height, 0,
                               0, static_cast<float>(geo.smallWidth),
                               static_cast<float>(geo.smallHeight), Gdiplus::UnitPixel, nullptr,

@@ -13,6 +13,9 @@
 namespace kelvra {
 
 // ---- primitives ----
+// A 32-bit RGB DIB section of the size for `dc`, its rows bottom-up unless `topDown`; nullptr
+// when it cannot be made.
+HBITMAP CreateRgbSection(HDC dc, int32_t width, int32_t height, bool topDown = false);
 GpPen* MakePen(uint32_t argb, float width = 1.0f, int unit = 0);
 GpSolidFill* MakeSolidBrush(uint32_t argb);
 // Four 90° arcs in squares of side `corner` (the corner's diameter), spanning x .. x + w - 1.
@@ -60,7 +63,8 @@ int DrawImageInRect(GpGraphics* g, GpImage* image, float x, float y,
 // automatic when left out or -1 (white alpha 90 under dark text, black alpha 70 under light).
 void DrawSkinText(const RectF& rect, GpGraphics* g, std::string_view text, GpFont* font,
                   uint32_t argb, int alignment = 0, int trimming = 0, int hotkeyPrefix = 0,
-                  int flags = 0, int effect = 0, std::optional<int64_t> effectColour = std::nullopt);
+                  int flags = 0, int effect = 0,
+                  std::optional<int64_t> effectColour = std::nullopt);
 // The soft glow under a text: four offset copies into a bitmap (w + 2) x (h + 2), shrunk to a
 // third and drawn enlarged into (x - 2, y - 2, w + 2, h + 3).
 void DrawTextGlow(const RectF& rect, GpGraphics* g, const std::wstring& text,

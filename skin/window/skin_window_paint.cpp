@@ -57,16 +57,7 @@ void BuildSurface(int32_t width, int32_t height, HDC dc, HBITMAP& dib, HGDIOBJ& 
   if (dib) DeleteObject(dib);
   dib = nullptr;
 
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  bi.bmiHeader.biSizeImage = static_cast<DWORD>(width) * static_cast<DWORD>(height) * 4;
-  void* bits = nullptr;
-  dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  dib = CreateRgbSection(dc, width, height);
   if (dib) previous = SelectObject(dc, dib);
   if (dc && gp::GdipCreateFromHDC(dc, &graphics) == GpOk) {
     gp::GdipSetSmoothingMode(graphics, Gdiplus::SmoothingModeAntiAlias);
@@ -331,14 +322,7 @@ void SkinWindow::DrawWindowCaption(const std::string& text, int32_t erase, int32
       int glow = 4;
       RECT tr{glow, 0, static_cast<LONG>(box.x + box.width), static_cast<LONG>(box.y + box.height)};
       HDC mem = CreateCompatibleDC(rec->composeDc);
-      BITMAPINFO bi{};
-      bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-      bi.bmiHeader.biWidth = px.width;
-      bi.bmiHeader.biHeight = -px.height;
-      bi.bmiHeader.biPlanes = 1;
-      bi.bmiHeader.biBitCount = 32;
-      void* bits = nullptr;
-      HBITMAP dib = CreateDIBSection(rec->composeDc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+      HBITMAP dib = CreateRgbSection(rec->composeDc, px.width, px.height, true);
       HGDIOBJ old = dib ? SelectObject(mem, dib) : nullptr;
       BitBlt(mem, 0, 0, px.width, px.height, rec->composeDc, px.x, px.y, SRCCOPY);
       DTTOPTS opts{};

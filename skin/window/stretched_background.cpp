@@ -1,5 +1,7 @@
 #include "skin/window/stretched_background.h"
 
+#include "skin/base/drawing.h"
+
 namespace kelvra {
 
 StretchedBackground::~StretchedBackground() { Reset(); }
@@ -30,15 +32,7 @@ bool StretchedBackground::Prepare(Gdiplus::GpImage* image, uint64_t generation, 
   if (!image || width <= 0 || height <= 0) return false;
   dc_ = CreateCompatibleDC(nullptr);
   if (!dc_) return false;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  bitmap_ = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  bitmap_ = CreateRgbSection(dc_, width, height);
   if (!bitmap_) {
     Reset();
     return false;
