@@ -11,6 +11,7 @@
 #include "core/files/files.h"
 #include "core/operators/login_rules.h"
 #include "core/setup/first_run.h"
+#include "core/table/table_open.h"
 #include "core/text/ini.h"
 #include "core/text/text.h"
 #include "maintenance/maintenance_module.h"
@@ -153,6 +154,8 @@ void MainWindow::OnMainWindowCreated() {
   // Data paths.
   s.BaseName = kBaseName;
   s.UserTablePath = ProgramPath(s.BaseName + "\\pswd.edb");
+  // The login reads the operator table first: its key is derived on a worker meanwhile.
+  PrepareDataTableKey(s.UserTablePath, s.StoredTablePassword, s.RunTimeKey);
   s.HrFolder = ProgramPath("rsk");
   s.PayrollFolder = ProgramPath("gzk");
   s.AccountingFolder = ProgramPath("hsk");

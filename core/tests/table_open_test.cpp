@@ -7,6 +7,7 @@
 
 #include "core/crypto/cipher.h"
 #include "core/table/table_crypto.h"
+#include "core/table/table_io.h"
 #include "core/tests/table_test_util.h"
 
 namespace kelvra {
@@ -144,6 +145,57 @@ TEST(OpenDataTable, KeptKeysAndFailures) {
   EXPECT_FALSE(OpenDataTable(db, plain, right, "other-key"));
   EXPECT_FALSE(db.HasCurrent());
   EXPECT_TRUE(db.IsOpen(plain));
+}
+
+TEST(PrepareDataTableKey, SaltReadAndKeyDerivedAhead) {
+  TempFolder dir;
+  TableDatabase db;
+  std::string path = dir.Path("pswd.edb");
+  ASSERT_TRUE(db.CreateTable(path, {{"组", FieldType::Text, 20, 0}}));
+  ASSERT_TRUE(db.Open(path));
+  ASSERT_TRUE(db.Append({"管理员"}));
+  ASSERT_TRUE(db.SetPassword("表密码甲"));
+  ASSERT_TRUE(db.Close());
+  std::string plain = dir.Path("plain.edb");
+  ASSERT_TRUE(db.CreateTable(plain, {{"名", FieldType::Text, 10, 0}}));
+  std::string junk = dir.Path("junk.edb");
+  {
+    TableFileHandle f;
+    ASSERT_TRUE(f.Open(junk, TableFileHandle::Mode::CreateTruncate));
+    ASSERT_TRUE(f.WriteAt(0, "not a table", 11));
+  }
+
+  uint8_t salt[kTableSaltSize] = {};
+  uint32_t rounds = 0;
+  ASSERT_TRUE(ReadTableKeySalt(path, salt, &rounds));
+  EXPECT_EQ(rounds, kTableKdfIterations);
+  EXPECT_NE(std::string(reinterpret_cast<char*>(salt), kTableSaltSize),
+            std::string(kTableSaltSize, '\0'));
+  for (const std::string& p : {plain, junk, dir.Path("missing.edb")})
+    EXPECT_FALSE(ReadTableKeySalt(p, salt, &rounds)) << p;
+
+  std::string right, wrong;
+  ASSERT_TRUE(EncryptBytes("表密码甲", "key-text", kMinCipherIterations, &right));
+  ASSERT_TRUE(EncryptBytes("表密码乙", "key-text", kMinCipherIterations, &wrong));
+  EXPECT_FALSE(PrepareDataTableKey(plain, right, "key-text"));
+  EXPECT_FALSE(PrepareDataTableKey(path, "", "key-text"));
+
+  // The open right after the start waits for the worker's key; a wrong or undecipherable stored
+  // password prepared ahead fails the open as it would without.
+  ASSERT_TRUE(PrepareDataTableKey(path, right, "key-text"));
+  ASSERT_TRUE(OpenDataTable(db, path, right, "key-text")) << db.LastError();
+  EXPECT_EQ(db.GetText("组"), "管理员");
+  ASSERT_TRUE(db.Close());
+  ASSERT_TRUE(PrepareDataTableKey(path, wrong, "key-text"));
+  EXPECT_FALSE(OpenDataTable(db, path, wrong, "key-text"));
+  EXPECT_NE(db.LastError().find("密码错误"), std::string::npos) << db.LastError();
+  ASSERT_TRUE(PrepareDataTableKey(path, right, "other-key"));
+  EXPECT_FALSE(OpenDataTable(db, path, right, "other-key"));
+  EXPECT_NE(db.LastError().find("表密码无法解出"), std::string::npos) << db.LastError();
+  WaitForPreparedTableKeys();
+  ASSERT_TRUE(OpenDataTable(db, path, right, "key-text")) << db.LastError();
+  EXPECT_EQ(db.GetText("组"), "管理员");
+  db.CloseAll();
 }
 
 }  // namespace
