@@ -2,9 +2,12 @@
 
 #include <gcrypt.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "core/files/byte_order.h"
 
@@ -23,6 +26,68 @@ std::string KeyInput(std::string_view key) {
   std::string in = "kelvra-cipher:";
   in.append(key);
   return in;
+}
+
+// The keys DecryptBytes derived in this process, in memory only: a file read again and again
+// (a setting read once per value) derives its key once. An entry is found by a hash of the
+// salt, the rounds and the key text, so the key text is not kept.
+struct ReadKey {
+  std::array<unsigned char, 32> lookup;
+  std::array<unsigned char, kKeySize> key;
+};
+constexpr size_t kReadKeysKept = 32;
+std::mutex readKeysLock;
+std::vector<ReadKey>* readKeys = new std::vector<ReadKey>();  // most recent last; never freed
+
+std::array<unsigned char, 32> ReadKeyLookup(const std::string& input, std::string_view salt,
+                                            uint32_t iterations) {
+  std::array<unsigned char, 32> out{};
+  unsigned char rounds[4];
+  for (int i = 0; i < 4; ++i) rounds[i] = static_cast<unsigned char>(iterations >> (8 * i));
+  gcry_buffer_t parts[3] = {};
+  parts[0].size = parts[0].len = salt.size();
+  parts[0].data = const_cast<char*>(salt.data());
+  parts[1].size = parts[1].len = sizeof rounds;
+  parts[1].data = rounds;
+  parts[2].size = parts[2].len = input.size();
+  parts[2].data = const_cast<char*>(input.data());
+  if (gcry_md_hash_buffers(GCRY_MD_SHA256, 0, out.data(), parts, 3)) out.fill(0);
+  return out;
+}
+
+// The key of an enciphered byte set, from memory when derived before in this process.
+bool ReadKeyFor(std::string_view key, std::string_view salt, uint32_t iterations,
+                unsigned char* out) {
+  if (!CryptoReady()) return false;
+  std::string input = KeyInput(key);
+  const std::array<unsigned char, 32> lookup = ReadKeyLookup(input, salt, iterations);
+  {
+    std::lock_guard<std::mutex> hold(readKeysLock);
+    for (size_t i = 0; i < readKeys->size(); ++i) {
+      if (!ConstantTimeEqual(
+              std::string_view(reinterpret_cast<const char*>((*readKeys)[i].lookup.data()), 32),
+              std::string_view(reinterpret_cast<const char*>(lookup.data()), 32)))
+        continue;
+      std::memcpy(out, (*readKeys)[i].key.data(), kKeySize);
+      std::rotate(readKeys->begin() + static_cast<std::ptrdiff_t>(i),
+                  readKeys->begin() + static_cast<std::ptrdiff_t>(i) + 1, readKeys->end());
+      WipeText(&input);
+      return true;
+    }
+  }
+  const bool ok = DerivePbkdf2Sha256(input, salt, iterations, out, kKeySize);
+  WipeText(&input);
+  if (!ok) return false;
+  ReadKey kept{lookup, {}};
+  std::memcpy(kept.key.data(), out, kKeySize);
+  std::lock_guard<std::mutex> hold(readKeysLock);
+  if (readKeys->size() >= kReadKeysKept) {
+    readKeys->front().key.fill(0);
+    readKeys->erase(readKeys->begin());
+  }
+  readKeys->push_back(kept);
+  kept.key.fill(0);
+  return true;
 }
 
 // One AES-256-GCM pass over `in` into `out` (same size). Encrypting computes `tag`; decrypting
@@ -179,8 +244,7 @@ bool DecryptBytes(std::string_view cipher, std::string_view key, std::string* ou
     return fail("密文头已损坏");
   const size_t size = cipher.size() - kCipherOverhead;
   unsigned char k[kKeySize];
-  if (!DerivePbkdf2Sha256(KeyInput(key), cipher.substr(8, kSaltSize), iterations, k, kKeySize))
-    return fail("加密库不可用");
+  if (!ReadKeyFor(key, cipher.substr(8, kSaltSize), iterations, k)) return fail("加密库不可用");
   std::string plain(size, '\0');
   std::string tag(cipher.substr(kHeaderSize + size, kTagSize));
   const bool ok = RunGcm(false, k, cipher.substr(0, kHeaderSize), cipher.data() + 8 + kSaltSize,

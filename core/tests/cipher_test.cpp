@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/crypto/password_hash.h"
 
 namespace kelvra {
@@ -72,6 +75,31 @@ TEST(Cipher, WrongKeyOrAnyDamagedByteIsRefused) {
     EXPECT_FALSE(DecryptBytes(s, "right", &out, &error));
     EXPECT_FALSE(error.empty());
   }
+}
+
+TEST(Cipher, KeysKeptForReadingAgainStayPerKeySaltAndRounds) {
+  std::string c, out, error;
+  ASSERT_TRUE(EncryptBytes("第一", "right", kMinCipherIterations, &c));
+  ASSERT_TRUE(DecryptBytes(c, "right", &out, &error)) << error;
+  // The kept key of "right" is not taken for another key text on the same bytes.
+  EXPECT_FALSE(DecryptBytes(c, "wrong", &out, &error));
+  EXPECT_FALSE(DecryptBytes(c, "", &out, &error));
+  ASSERT_TRUE(DecryptBytes(c, "right", &out, &error)) << error;
+  EXPECT_EQ(out, "第一");
+  // More byte sets than keys are kept: the oldest is derived again.
+  std::vector<std::string> many(40);
+  for (size_t i = 0; i < many.size(); ++i) {
+    ASSERT_TRUE(EncryptBytes(std::to_string(i), "k" + std::to_string(i % 3), kMinCipherIterations,
+                             &many[i]));
+    ASSERT_TRUE(DecryptBytes(many[i], "k" + std::to_string(i % 3), &out, &error));
+  }
+  for (size_t i = 0; i < many.size(); ++i) {
+    ASSERT_TRUE(DecryptBytes(many[i], "k" + std::to_string(i % 3), &out, &error)) << i;
+    EXPECT_EQ(out, std::to_string(i));
+    EXPECT_FALSE(DecryptBytes(many[i], "k" + std::to_string((i + 1) % 3), &out, &error)) << i;
+  }
+  ASSERT_TRUE(DecryptBytes(c, "right", &out, &error)) << error;
+  EXPECT_EQ(out, "第一");
 }
 
 TEST(Cipher, IterationCountIsBounded) {
