@@ -5,6 +5,7 @@
 #include "app/globals.h"
 #include "app/main_window.h"
 #include "core/crypto/cipher.h"
+#include "core/table/table_open.h"
 #include "runtime/window.h"
 #include "shell/shell.h"
 #include "skin/base/skin_kit.h"
@@ -19,9 +20,11 @@ BOOL CALLBACK DestroyThreadWindow(HWND hwnd, LPARAM) {
 }
 
 // The end-of-program routine: the windows still open go first (their skinned containers let
-// go of the objects), then every global object.
+// go of the objects), then every global object. A table key still being derived ahead is
+// waited for, so no worker outlives the objects it uses.
 void ExitRoutine() {
   EnumThreadWindows(GetCurrentThreadId(), DestroyThreadWindow, 0);
+  WaitForPreparedTableKeys();
   DestroyGlobals();
 }
 
