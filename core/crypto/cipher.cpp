@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/crypto/kept_keys.h"
 #include "core/files/byte_order.h"
 
 namespace kelvra {
@@ -31,17 +32,14 @@ std::string KeyInput(std::string_view key) {
 // The keys DecryptBytes derived in this process, in memory only: a file read again and again
 // (a setting read once per value) derives its key once. An entry is found by a hash of the
 // salt, the rounds and the key text, so the key text is not kept.
-struct ReadKey {
-  std::array<unsigned char, 32> lookup;
-  std::array<unsigned char, kKeySize> key;
-};
-constexpr size_t kReadKeysKept = 32;
-std::mutex readKeysLock;
-std::vector<ReadKey>* readKeys = new std::vector<ReadKey>();  // most recent last; never freed
+using ReadKey = std::array<unsigned char, kKeySize>;
+KeptKeys<ReadKey>& ReadKeys() {
+  static auto* kept = new KeptKeys<ReadKey>(32);  // never freed: workers may read at the end
+  return *kept;
+}
 
-std::array<unsigned char, 32> ReadKeyLookup(const std::string& input, std::string_view salt,
-                                            uint32_t iterations) {
-  std::array<unsigned char, 32> out{};
+KeyLookup ReadKeyLookup(const std::string& input, std::string_view salt, uint32_t iterations) {
+  KeyLookup out{};
   unsigned char rounds[4];
   for (int i = 0; i < 4; ++i) rounds[i] = static_cast<unsigned char>(iterations >> (8 * i));
   gcry_buffer_t parts[3] = {};
@@ -60,33 +58,20 @@ bool ReadKeyFor(std::string_view key, std::string_view salt, uint32_t iterations
                 unsigned char* out) {
   if (!CryptoReady()) return false;
   std::string input = KeyInput(key);
-  const std::array<unsigned char, 32> lookup = ReadKeyLookup(input, salt, iterations);
-  {
-    std::lock_guard<std::mutex> hold(readKeysLock);
-    for (size_t i = 0; i < readKeys->size(); ++i) {
-      if (!ConstantTimeEqual(
-              std::string_view(reinterpret_cast<const char*>((*readKeys)[i].lookup.data()), 32),
-              std::string_view(reinterpret_cast<const char*>(lookup.data()), 32)))
-        continue;
-      std::memcpy(out, (*readKeys)[i].key.data(), kKeySize);
-      std::rotate(readKeys->begin() + static_cast<std::ptrdiff_t>(i),
-                  readKeys->begin() + static_cast<std::ptrdiff_t>(i) + 1, readKeys->end());
-      WipeText(&input);
-      return true;
-    }
+  const KeyLookup lookup = ReadKeyLookup(input, salt, iterations);
+  ReadKey kept{};
+  if (ReadKeys().Find(lookup, &kept)) {
+    std::memcpy(out, kept.data(), kKeySize);
+    kept.fill(0);
+    WipeText(&input);
+    return true;
   }
   const bool ok = DerivePbkdf2Sha256(input, salt, iterations, out, kKeySize);
   WipeText(&input);
   if (!ok) return false;
-  ReadKey kept{lookup, {}};
-  std::memcpy(kept.key.data(), out, kKeySize);
-  std::lock_guard<std::mutex> hold(readKeysLock);
-  if (readKeys->size() >= kReadKeysKept) {
-    readKeys->front().key.fill(0);
-    readKeys->erase(readKeys->begin());
-  }
-  readKeys->push_back(kept);
-  kept.key.fill(0);
+  std::memcpy(kept.data(), out, kKeySize);
+  ReadKeys().Keep(lookup, kept);
+  kept.fill(0);
   return true;
 }
 

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <vector>
 
+#include "core/crypto/kept_keys.h"
+
 namespace kelvra {
 
 namespace {
@@ -24,21 +26,18 @@ void InitGcrypt() {
 // The keys derived in this process, in memory only: a table opened again with the same password
 // and salt takes its key from here instead of running the whole derivation once more. An entry
 // is found by a hash of the salt, the rounds and the password, so the password is not kept.
-struct DerivedKey {
-  std::array<uint8_t, 32> lookup;
-  TableKeyMaterial material;
-};
 // A table opened under a module is kept twice (by its password and by its stored password):
 // room for the tables of every module.
-constexpr size_t kDerivedKeysKept = 128;
-std::mutex derivedKeysLock;
-std::vector<DerivedKey> derivedKeys;  // most recently used last
+KeptKeys<TableKeyMaterial>& DerivedKeys() {
+  static auto* kept = new KeptKeys<TableKeyMaterial>(128);  // never freed: workers may use it
+  return *kept;
+}
 
 // `kind` keeps the hashes of passwords and of aliases apart. Hashed in one call: opening a hash
 // context makes the library poll its random sources, which costs more than the hash.
-std::array<uint8_t, 32> LookupHash(std::string_view password, const uint8_t* salt,
-                                   uint32_t iterations, uint8_t kind = 0) {
-  std::array<uint8_t, 32> out{};
+KeyLookup LookupHash(std::string_view password, const uint8_t* salt, uint32_t iterations,
+                     uint8_t kind = 0) {
+  KeyLookup out{};
   uint8_t head[1 + kTableSaltSize + 4];
   head[0] = kind;
   std::memcpy(head + 1, salt, kTableSaltSize);
@@ -61,33 +60,11 @@ std::mutex spareCiphersLock;
 std::vector<gcry_cipher_hd_t>* spareCiphers = new std::vector<gcry_cipher_hd_t>();
 constexpr uint8_t kAliasHash = 1;
 
-bool FindKept(const std::array<uint8_t, 32>& lookup, TableKeyMaterial* out) {
-  std::lock_guard<std::mutex> hold(derivedKeysLock);
-  for (size_t i = 0; i < derivedKeys.size(); ++i) {
-    if (!TableEqualConstantTime(derivedKeys[i].lookup.data(), lookup.data(), lookup.size()))
-      continue;
-    *out = derivedKeys[i].material;
-    std::rotate(derivedKeys.begin() + static_cast<std::ptrdiff_t>(i),
-                derivedKeys.begin() + static_cast<std::ptrdiff_t>(i) + 1, derivedKeys.end());
-    return true;
-  }
-  return false;
+bool FindKept(const KeyLookup& lookup, TableKeyMaterial* out) {
+  return DerivedKeys().Find(lookup, out);
 }
 
-void Keep(const std::array<uint8_t, 32>& lookup, const TableKeyMaterial& key) {
-  std::lock_guard<std::mutex> hold(derivedKeysLock);
-  for (DerivedKey& d : derivedKeys) {
-    if (TableEqualConstantTime(d.lookup.data(), lookup.data(), lookup.size())) {
-      d.material = key;
-      return;
-    }
-  }
-  if (derivedKeys.size() >= kDerivedKeysKept) {
-    std::memset(&derivedKeys.front().material, 0, sizeof(TableKeyMaterial));
-    derivedKeys.erase(derivedKeys.begin());
-  }
-  derivedKeys.push_back(DerivedKey{lookup, key});
-}
+void Keep(const KeyLookup& lookup, const TableKeyMaterial& key) { DerivedKeys().Keep(lookup, key); }
 }  // namespace
 
 bool FindTableKeyByAlias(std::string_view alias, const uint8_t* salt, uint32_t iterations,
@@ -110,7 +87,7 @@ bool DeriveTableKey(std::string_view password, const uint8_t* salt, uint32_t ite
   uint8_t both[64];
   // An empty passphrase is refused by the library; such tables are never enciphered.
   if (password.empty() || iterations == 0) return false;
-  const std::array<uint8_t, 32> lookup = LookupHash(password, salt, iterations);
+  const KeyLookup lookup = LookupHash(password, salt, iterations);
   if (FindKept(lookup, out)) return true;
   gcry_error_t e =
       gcry_kdf_derive(password.data(), password.size(), GCRY_KDF_PBKDF2, GCRY_MD_SHA256, salt,
