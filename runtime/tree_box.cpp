@@ -1,6 +1,7 @@
 #include "runtime/tree_box.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/text/text_convert.h"
 #include "runtime/win_text.h"
@@ -239,6 +240,15 @@ void TreeBox::EnsureVisible(int index) {
   if (tree_ && Valid(index))
     SendMessageW(tree_, TVM_ENSUREVISIBLE, 0,
                  reinterpret_cast<LPARAM>(items_[static_cast<size_t>(index)].handle));
+}
+
+RECT TreeBox::ItemRect(int index) const {
+  RECT rc{};
+  if (!tree_ || !Valid(index)) return rc;
+  HTREEITEM handle = items_[static_cast<size_t>(index)].handle;
+  std::memcpy(&rc, &handle, sizeof handle);  // the view wants the handle in the first field
+  if (!SendMessageW(tree_, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rc))) rc = RECT{};
+  return rc;
 }
 
 void TreeBox::ExpandItem(int index) {

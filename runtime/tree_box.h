@@ -71,6 +71,8 @@ class TreeBox : public TreeBoxAccess {
   // Makes an item current (-1: none); raises the selection event with cause 0.
   bool SetCurrentItem(int index);
   void EnsureVisible(int index);
+  // The client rectangle of an item's caption in the view; empty for no such or a hidden item.
+  RECT ItemRect(int index) const;
   void ExpandItem(int index);
   bool IsExpanded(int index) const;
   // Opens the item's caption for typing (the tree box takes the focus); Enter keeps the text,

@@ -97,24 +97,9 @@ class StaffPickerTest : public PayrollWindowTest {
   }
   // A click on the tree box's item (index in tree order), as the mouse gives it.
   static void ClickTreeItem(TreeBox& tree, int index) {
+    const RECT rc = tree.ItemRect(index);
+    ASSERT_FALSE(IsRectEmpty(&rc));
     HWND tv = tree.TreeHandle();
-    std::vector<HTREEITEM> flat, stack;
-    for (HTREEITEM h = TreeView_GetRoot(tv); h; h = TreeView_GetNextSibling(tv, h))
-      stack.insert(stack.begin(), h);
-    while (!stack.empty()) {
-      HTREEITEM h = stack.back();
-      stack.pop_back();
-      flat.push_back(h);
-      std::vector<HTREEITEM> kids;
-      for (HTREEITEM k = TreeView_GetChild(tv, h); k; k = TreeView_GetNextSibling(tv, k))
-        kids.push_back(k);
-      for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
-    }
-    ASSERT_LT(static_cast<size_t>(index), flat.size());
-    RECT rc{};  // the tree view wants the item's handle in the rectangle's first field
-    HTREEITEM handle = flat[static_cast<size_t>(index)];
-    std::memcpy(&rc, &handle, sizeof handle);
-    ASSERT_TRUE(SendMessageW(tv, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rc)));
     PostClick(tv, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
     ASSERT_EQ(tree.CurrentItem(), index);
   }
