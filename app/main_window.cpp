@@ -11,6 +11,7 @@
 #include "core/files/files.h"
 #include "core/operators/login_rules.h"
 #include "core/setup/first_run.h"
+#include "core/setup/startup_keys.h"
 #include "core/table/table_open.h"
 #include "core/text/ini.h"
 #include "core/text/text.h"
@@ -133,28 +134,26 @@ void MainWindow::OnMainWindowCreated() {
       ReadIniText(ProgramPath("dycc.ini"), "皮肤", SkinKey(), ProgramPath("skin\\bk\\2.jpg"));
   looksBuilt_ = false;
 
-  // Key texts and the enciphered passwords.
-  KeyMaterial material;
-  std::string error;
-  if (!LoadKeyMaterial(ProgramFolder(), &material, &error)) {
+  // Key texts and the enciphered passwords (worked out while the first windows were made).
+  StartupKeys keys = TakeStartupKeys(ProgramFolder());
+  if (!keys.settingRead) {
     // With other keys than the installation's every enciphered table would fail to open.
     refused_ = true;
-    ShowMessageBox(hwnd, KeySettingRefusedText(error), 0, "提示：", 16);
+    ShowMessageBox(hwnd, KeySettingRefusedText(keys.settingError), 0, "提示：", 16);
     if (s.InstanceEvent) CloseHandle(s.InstanceEvent);
     s.InstanceEvent = nullptr;
     form_.Destroy();
     return;
   }
-  std::vector<std::string> passwords;
-  if (BuildKeyTable(material.source, &passwords, material.selector, &s.RunTimeKey) &&
-      passwords.size() >= 2) {
-    s.StoredIniPassword = passwords[0];
-    s.StoredTablePassword = passwords[1];
+  if (keys.tableBuilt) {
+    s.RunTimeKey = std::move(keys.runTimeKey);
+    s.StoredIniPassword = std::move(keys.passwords[0]);
+    s.StoredTablePassword = std::move(keys.passwords[1]);
   }
   // Data paths.
   s.BaseName = kBaseName;
   s.UserTablePath = ProgramPath(s.BaseName + "\\pswd.edb");
-  // The login reads the operator table first: its key is derived on a worker meanwhile.
+  // The login reads the operator table first: its key is derived ahead on a worker.
   PrepareDataTableKey(s.UserTablePath, s.StoredTablePassword, s.RunTimeKey);
   s.HrFolder = ProgramPath("rsk");
   s.PayrollFolder = ProgramPath("gzk");
@@ -259,8 +258,11 @@ void MainWindow::RunStartupLogin() {
   s.MainWindowShown = true;
   LoginState& sys = ModuleLoginState(SkinModule::SystemWindows);
   sys = s;
-  // The main window's own looks are built while the operator logs in.
-  RunLoginWindow([this] { BuildLooks(); });
+  // The main window's own looks and the modules' toolkits are made while the operator logs in.
+  RunLoginWindow([this] {
+    BuildLooks();
+    InitModuleSkinKits();
+  });
   s.CurrentGroup = sys.CurrentGroup;
   s.CurrentOperator = sys.CurrentOperator;
   s.GroupRightNames = sys.GroupRightNames;

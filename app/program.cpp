@@ -4,9 +4,11 @@
 
 #include "app/globals.h"
 #include "app/main_window.h"
-#include "core/crypto/cipher.h"
+#include "core/setup/startup_keys.h"
 #include "core/table/table_open.h"
+#include "runtime/control.h"
 #include "runtime/window.h"
+#include "shell/names.h"
 #include "shell/shell.h"
 #include "skin/base/skin_kit.h"
 #include "skin/window/skin_window.h"
@@ -21,9 +23,10 @@ BOOL CALLBACK DestroyThreadWindow(HWND hwnd, LPARAM) {
 
 // The end-of-program routine: the windows still open go first (their skinned containers let
 // go of the objects), then every global object. A table key still being derived ahead is
-// waited for, so no worker outlives the objects it uses.
+// waited for, and so is the start-up key work, so no worker outlives the objects it uses.
 void ExitRoutine() {
   EnumThreadWindows(GetCurrentThreadId(), DestroyThreadWindow, 0);
+  EndStartupKeys();
   WaitForPreparedTableKeys();
   DestroyGlobals();
 }
@@ -31,18 +34,23 @@ void ExitRoutine() {
 }  // namespace
 
 int RunProgram(HINSTANCE, int) {
-  // The wrapping of the run-time passwords wants strong random bytes before the login: the pool
-  // fills meanwhile.
-  StartRandomPool();
-  // The picture decoders start on a thread of their own while the first window (the tray's) is
-  // made; the toolkits start once they are ready.
-  std::thread decoders(PrepareSharedCaptionSprite);
+  // The key table and the keys the first reads want are worked out while the first windows are
+  // made.
+  StartStartupKeys(ProgramFolder(), kBaseName);
   ConstructGlobals();
   SetExitRoutine(ExitRoutine);
+  // On a thread of its own while the first window (the tray's) is made: the pictures are
+  // decoded, the toolkits of the windows before the login start and the controls' font is
+  // loaded. Nothing else uses GDI+ or those toolkits until it is joined; the other modules'
+  // toolkits start once the login is shown.
+  std::thread pictures([] {
+    PrepareSharedCaptionSprite();
+    InitLoginSkinKits();
+    rt::PrepareControlFont();
+  });
   {
     MainWindow main(*Globals().main);
-    decoders.join();
-    InitModuleSkinKits();
+    pictures.join();
     // A window is drawn once, as it is first shown, not while it is being built.
     SkinWindow::DeferHiddenRedraws(true);
     main.Load();

@@ -67,6 +67,9 @@ LoginWindow::LoginWindow(LoginObjects& objects, LoginState& state)
   };
   form_.onMessage = [this](rt::Window&, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
     if (msg == kShownMessage) {
+      // The focus goes to the group box once the window is up: given to a hidden window it
+      // would have it activated while still hidden.
+      form_["用户组框"].Focus();
       RunOnceShown();
       if (!tableError_.empty())
         ShowMessageBox(form_.Hwnd(), OperatorTableDamagedText(tableError_), 0, "提示：", 16);
@@ -138,7 +141,6 @@ void LoginWindow::OnLoginWindowCreated() {
     if (tableError_.empty()) tableError_ = "不能打开操作员表：" + state_.UserTablePath;
   }
   for (const OperatorGroupRow& r : rows_) groups.AddItem(GroupListCaption(r.group));
-  groups.Focus();
   PostMessageW(hwnd, kShownMessage, 0, 0);
 }
 

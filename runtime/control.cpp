@@ -34,6 +34,18 @@ HFONT DefaultFont() {
 
 }  // namespace
 
+void PrepareControlFont() {
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (!dc) return;
+  HGDIOBJ old = SelectObject(dc, DefaultFont());
+  TEXTMETRICW metrics;
+  GetTextMetricsW(dc, &metrics);
+  SIZE size;
+  GetTextExtentPoint32W(dc, L"\u59d3\u540d", 2, &size);  // 姓名
+  SelectObject(dc, old);
+  DeleteDC(dc);
+}
+
 Control::Control(Window* window, ControlSpec spec) : window_(window), spec_(std::move(spec)) {
   pendingItems_ = spec_.items;
   checked_ = (spec_.options & kChecked) != 0;

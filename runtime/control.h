@@ -140,6 +140,10 @@ using CustomControlFactory = std::function<std::unique_ptr<CustomControl>(const 
 // Registers a factory for ControlKind::Custom rows whose `custom` field is `name`.
 void RegisterControlFactory(const std::string& name, CustomControlFactory factory);
 
+// Makes the controls' default font and has the system lay out a text in it once, so that the
+// first control to take it does not wait for the font to be found and loaded. Any thread.
+void PrepareControlFont();
+
 class Control {
  public:
   Control(Window* window, ControlSpec spec);

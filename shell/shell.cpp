@@ -1,6 +1,7 @@
 #include "shell/shell.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "core/files/files.h"
 #include "runtime/process.h"
@@ -64,15 +65,23 @@ void SetProgramFolder(const std::string& folder) { FolderOverride() = folder; }
 
 std::string ProgramPath(const std::string& relative) { return JoinPath(ProgramFolder(), relative); }
 
-void InitModuleSkinKits() {
-  static bool started = false;
-  if (started) return;
-  started = true;
-  for (SkinModule m : {SkinModule::Main, SkinModule::Personnel, SkinModule::SystemWindows,
-                       SkinModule::Travel, SkinModule::Payroll}) {
-    ModuleSkinKit(m).InitSkinKit();
+namespace {
+
+void InitSkinKitsOf(std::initializer_list<SkinModule> modules) {
+  for (SkinModule m : modules) {
+    SkinKit& kit = ModuleSkinKit(m);
+    if (!kit.GdiplusToken) kit.InitSkinKit();  // a started toolkit holds its GDI+ token
   }
 }
+
+}  // namespace
+
+void InitModuleSkinKits() {
+  InitSkinKitsOf({SkinModule::Main, SkinModule::Personnel, SkinModule::SystemWindows,
+                  SkinModule::Travel, SkinModule::Payroll});
+}
+
+void InitLoginSkinKits() { InitSkinKitsOf({SkinModule::Main, SkinModule::SystemWindows}); }
 
 ShellSeams& Seams() {
   static ShellSeams seams;

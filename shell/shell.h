@@ -43,8 +43,11 @@ struct ShellSeams {
 ShellSeams& Seams();
 
 // Starts the five modules' toolkit instances in order: main window, personnel, system windows,
-// travel expenses, payroll (idempotent).
+// travel expenses, payroll (each once).
 void InitModuleSkinKits();
+// Starts only the two toolkits the windows before the login use (main window, system windows);
+// InitModuleSkinKits starts the others later.
+void InitLoginSkinKits();
 
 // ShowMessageBox of the program (owner, text, button set, title, icon).
 int ShowMessageBox(HWND owner, const std::string& text, int buttons = 0,

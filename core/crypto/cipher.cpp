@@ -6,11 +6,11 @@
 #include <array>
 #include <cstring>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "core/crypto/kept_keys.h"
 #include "core/files/byte_order.h"
+#include "core/platform/random_native.h"
 
 namespace kelvra {
 namespace {
@@ -117,51 +117,10 @@ bool CryptoReady() {
   return ready;
 }
 
-namespace {
-
-// The first strong random bytes of a process fill libgcrypt's pool from the system, which takes
-// a while; a thread of its own can do that while the program builds its first window. The
-// library locks its pool, so a caller that comes before the thread is done simply waits.
-class RandomPoolStart {
- public:
-  ~RandomPoolStart() { Join(); }
-  void Start() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (started_) return;
-    started_ = true;
-    thread_ = std::thread([] {
-      unsigned char byte[1];
-      gcry_randomize(byte, sizeof byte, GCRY_STRONG_RANDOM);
-      gcry_create_nonce(byte, sizeof byte);
-    });
-  }
-  void Join() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (thread_.joinable()) thread_.join();
-  }
-
- private:
-  std::mutex mutex_;
-  std::thread thread_;
-  bool started_ = false;
-};
-
-RandomPoolStart& PoolStart() {
-  static RandomPoolStart start;
-  return start;
-}
-
-}  // namespace
-
-void StartRandomPool() {
-  if (CryptoReady()) PoolStart().Start();
-}
-
-bool RandomBytes(void* buffer, size_t size) {
-  if (!CryptoReady()) return false;
-  gcry_randomize(buffer, size, GCRY_STRONG_RANDOM);
-  return true;
-}
+// Strong random bytes come from the system's generator: libgcrypt's own pool would first gather
+// its entropy for a long while (and lock its pool meanwhile, stalling every cipher and hash it
+// opens on any thread).
+bool RandomBytes(void* buffer, size_t size) { return native::SystemRandomBytes(buffer, size); }
 
 bool DerivePbkdf2Sha256(std::string_view password, std::string_view salt, uint32_t iterations,
                         void* out, size_t size) {
@@ -197,8 +156,7 @@ bool EncryptBytes(std::string_view plain, std::string_view key, uint32_t iterati
   char* p = result.data();
   std::memcpy(p, kMagic, 4);
   StoreU32(p + 4, iterations);
-  if (!RandomBytes(p + 8, kSaltSize)) return false;
-  gcry_create_nonce(p + 8 + kSaltSize, kNonceSize);
+  if (!RandomBytes(p + 8, kSaltSize + kNonceSize)) return false;
   unsigned char k[kKeySize];
   if (!DerivePbkdf2Sha256(KeyInput(key), std::string_view(p + 8, kSaltSize), iterations, k,
                           kKeySize))

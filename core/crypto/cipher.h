@@ -42,10 +42,8 @@ bool DecryptBytes(std::string_view cipher, std::string_view key, std::string* ou
 // True when `data` begins like an enciphered byte set (magic and a plausible size).
 bool LooksEnciphered(std::string_view data);
 
-// Cryptographically strong random bytes. False when the library is unavailable.
-// StartRandomPool fills the library's random pool on a thread of its own, once per process, so
-// that the first RandomBytes does not wait for it; RandomBytes works with or without it.
-void StartRandomPool();
+// Cryptographically strong random bytes, from the operating system's generator. False when the
+// system gives none.
 bool RandomBytes(void* buffer, size_t size);
 
 // PBKDF2-HMAC-SHA256 of `password` and `salt` into `size` bytes. The library takes no empty

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
 #include "core/crypto/kept_keys.h"
+#include "core/platform/random_native.h"
 
 namespace kelvra {
 
@@ -102,8 +104,7 @@ bool DeriveTableKey(std::string_view password, const uint8_t* salt, uint32_t ite
 }
 
 void TableRandomBytes(uint8_t* out, size_t n) {
-  InitGcrypt();
-  gcry_randomize(out, n, GCRY_STRONG_RANDOM);
+  if (!native::SystemRandomBytes(out, n)) std::abort();  // a salt must never be predictable
 }
 
 bool TableEqualConstantTime(const uint8_t* a, const uint8_t* b, size_t n) {
@@ -149,7 +150,7 @@ bool TablePageCipher::Seal(const uint8_t* plain, size_t plain_size, const uint8_
                            size_t aad_size, uint8_t* out) {
   if (!handle_) return false;
   auto h = static_cast<gcry_cipher_hd_t>(handle_);
-  gcry_create_nonce(out, kTableNonceSize);
+  if (!native::SystemRandomBytes(out, kTableNonceSize)) return false;
   if (gcry_cipher_reset(h) || gcry_cipher_setiv(h, out, kTableNonceSize) ||
       gcry_cipher_authenticate(h, aad, aad_size) ||
       gcry_cipher_encrypt(h, out + kTableNonceSize, plain_size, plain, plain_size) ||

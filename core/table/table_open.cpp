@@ -95,6 +95,11 @@ bool PrepareDataTableKey(const std::string& path, std::string_view stored_passwo
   }
   {
     std::lock_guard<std::mutex> hold(preparingLock);
+    // Being derived already: once is enough.
+    if (std::find(preparing->begin(), preparing->end(), alias) != preparing->end()) {
+      Wipe(alias);
+      return true;
+    }
     preparing->push_back(alias);
   }
   std::vector<uint8_t> saltCopy(salt, salt + kTableSaltSize);

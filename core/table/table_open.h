@@ -21,8 +21,9 @@ bool OpenDataTable(TableDatabase& db, const std::string& path, std::string_view 
 bool ReadTableKeySalt(const std::string& path, uint8_t salt[kTableSaltSize], uint32_t* iterations);
 // Starts deriving, on a thread of its own, the key OpenDataTable will want for the table at
 // `path` with this stored password, and keeps it for the process; an OpenDataTable of the same
-// table meanwhile waits for it instead of deriving it again. False when there is nothing to
-// derive (no such enciphered table); the table's open then works as ever.
+// table meanwhile waits for it instead of deriving it again, and so does a second call for the
+// same key. False when there is nothing to derive (no such enciphered table); the table's open
+// then works as ever.
 bool PrepareDataTableKey(const std::string& path, std::string_view stored_password,
                          std::string_view key_text);
 // Waits until every key started by PrepareDataTableKey is kept (or has failed).

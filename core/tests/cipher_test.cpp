@@ -10,19 +10,29 @@
 namespace kelvra {
 namespace {
 
-// The pool started on its own thread while this thread asks for random bytes at once, and a
-// second start that changes nothing: every byte set still comes out different and deciphers.
-TEST(Cipher, RandomPoolStartedAlongsideTheFirstCallers) {
-  StartRandomPool();
+// Random bytes from the system: draws differ, a large draw is filled throughout, and two
+// enciphered copies of one text get their own salt and nonce.
+TEST(Cipher, RandomBytesAndFreshSaltAndNonce) {
   unsigned char a[16] = {}, b[16] = {};
   ASSERT_TRUE(RandomBytes(a, sizeof a));
-  StartRandomPool();
   ASSERT_TRUE(RandomBytes(b, sizeof b));
   EXPECT_NE(std::string(reinterpret_cast<char*>(a), sizeof a),
             std::string(reinterpret_cast<char*>(b), sizeof b));
-  std::string c, back;
-  ASSERT_TRUE(EncryptBytes("data", "k", kMinCipherIterations, &c));
-  ASSERT_TRUE(DecryptBytes(c, "k", &back, nullptr));
+  std::vector<unsigned char> big(1 << 20, 0);
+  ASSERT_TRUE(RandomBytes(big.data(), big.size()));
+  // A zero-filled 4 KB stretch of a random megabyte would mean part of it was never written.
+  for (size_t at = 0; at < big.size(); at += 4096) {
+    bool allZero = true;
+    for (size_t i = at; i < at + 4096; ++i) allZero = allZero && big[i] == 0;
+    ASSERT_FALSE(allZero) << at;
+  }
+  std::string c1, c2, back;
+  ASSERT_TRUE(EncryptBytes("data", "k", kMinCipherIterations, &c1));
+  ASSERT_TRUE(EncryptBytes("data", "k", kMinCipherIterations, &c2));
+  // magic, rounds, then 16 bytes of salt and 12 of nonce
+  EXPECT_NE(c1.substr(8, 16), c2.substr(8, 16));
+  EXPECT_NE(c1.substr(24, 12), c2.substr(24, 12));
+  ASSERT_TRUE(DecryptBytes(c1, "k", &back, nullptr));
   EXPECT_EQ(back, "data");
 }
 

@@ -190,6 +190,7 @@ TEST(PrepareDataTableKey, SaltReadAndKeyDerivedAhead) {
   EXPECT_FALSE(OpenDataTable(db, path, wrong, "key-text"));
   EXPECT_NE(db.LastError().find("密码错误"), std::string::npos) << db.LastError();
   ASSERT_TRUE(PrepareDataTableKey(path, right, "other-key"));
+  ASSERT_TRUE(PrepareDataTableKey(path, right, "other-key"));  // being derived: once is enough
   EXPECT_FALSE(OpenDataTable(db, path, right, "other-key"));
   EXPECT_NE(db.LastError().find("表密码无法解出"), std::string::npos) << db.LastError();
   WaitForPreparedTableKeys();

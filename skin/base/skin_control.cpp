@@ -284,8 +284,11 @@ void SkinControl::ApplyControlTooltip(const std::optional<std::string>& text) {
   SkinKit& kit = *kit_;
   SkinWindowObject* obj = kit.WindowObject(windowIndex);
   WindowRecord* win = kit.Window(windowIndex);
-  if (!obj || !win || !obj->tooltipWindow) return;
-  HWND tip = obj->tooltipWindow;
+  if (!obj || !win) return;
+  // No tooltip shown yet and none to show: nothing to make.
+  if (!obj->tooltipWindow && (!text || text->empty())) return;
+  HWND tip = obj->TooltipWindow();
+  if (!tip) return;
   SendMessageW(tip, TTM_POP, 0, 0);
   if (!text || text->empty()) return;
   std::wstring wide = AnsiToWide(*text);

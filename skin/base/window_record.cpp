@@ -1,10 +1,19 @@
 #include "skin/base/window_record.h"
 
+#include <commctrl.h>
+
 #include "skin/base/caption_button.h"
 
 namespace kelvra {
 
 SkinWindowObject::~SkinWindowObject() = default;
+
+HWND SkinWindowObject::TooltipWindow() {
+  if (!tooltipWindow && tooltipsOn)
+    tooltipWindow = CreateWindowExW(0, TOOLTIPS_CLASSW, L"", TTS_ALWAYSTIP, 0, 0, 0, 0, nullptr,
+                                    nullptr, nullptr, nullptr);
+  return tooltipWindow;
+}
 
 int32_t SkinWindowObject::GetWord(int n) const {
   switch (n) {

@@ -89,6 +89,11 @@ class SkinWindowObject {
   HGDIOBJ backgroundPreviousBitmap = nullptr;
   HGDIOBJ layeredPreviousBitmap = nullptr;
   HWND tooltipWindow = nullptr;  // "tooltips_class32", TTS_ALWAYSTIP; null when none
+  // Set by the container: the tooltip window is made as the first tooltip is set (making it
+  // costs a top-level window, which most windows never show).
+  bool tooltipsOn = false;
+  // The tooltip window; made now when tooltips are on and there is none yet.
+  HWND TooltipWindow();
   int32_t fadeAlpha = 0;
   int32_t captionButtonBits = 0;
   SkinImage backgroundImage;

@@ -35,6 +35,11 @@ TEST_F(Creation, DefaultBitsFollowTheWindowStyle) {
   EXPECT_EQ(w.IconPicture().rect.y, 11);
   EXPECT_EQ(w.GetCaptionButtonIdByControl(w.IconPicture().GetControlId()), 0);
   EXPECT_NE(w.systemMenu, nullptr);
+  // The tooltip window is made with the first tooltip shown, not with the container.
+  EXPECT_EQ(w.tooltipWindow, nullptr);
+  w.captionButtons[0]->ControlTooltip(std::string(), 1);
+  EXPECT_EQ(w.tooltipWindow, nullptr);
+  w.captionButtons[0]->ControlTooltip(std::string("关闭"), 1);
   EXPECT_NE(w.tooltipWindow, nullptr);
   EXPECT_EQ(w.Kit().FindWindowIndex(h), w.windowIndex);
   EXPECT_EQ(GetPropW(h, L"addr_wnd"), static_cast<HANDLE>(&w));

@@ -159,6 +159,7 @@ std::unique_ptr<SkinWindow> SkinWindow::CopySkinWindow() const {
   copy->backgroundPreviousBitmap = backgroundPreviousBitmap;
   copy->layeredPreviousBitmap = layeredPreviousBitmap;
   copy->tooltipWindow = tooltipWindow;
+  copy->tooltipsOn = tooltipsOn;
   copy->fadeAlpha = fadeAlpha;
   copy->captionButtonBits = captionButtonBits;
   // Both objects share the one GDI+ image; it goes with the last of them.
@@ -298,8 +299,7 @@ void SkinWindow::CreateSkinWindow(HWND hwnd, const std::string& imageBytes,
 
   AttachSkinWindow(hwnd, style, drawOption, alpha);
 
-  tooltipWindow = CreateWindowExW(0, TOOLTIPS_CLASSW, L"", TTS_ALWAYSTIP, 0, 0, 0, 0, nullptr,
-                                  nullptr, nullptr, nullptr);
+  tooltipsOn = true;
 }
 
 WNDPROC SkinWindow::RegisterWindowObject(HWND hwnd) {
@@ -496,6 +496,7 @@ void SkinWindow::DetachSkinWindow(HWND hwnd) {
   if (live && live->hwnd == hwnd) kit_->StopTimersOf(hwnd);
   if (tooltipWindow) DestroyWindow(tooltipWindow);
   tooltipWindow = nullptr;
+  tooltipsOn = false;
   backgroundImage.ReleaseImage();
 
   if (copy.alpha != -1 && copy.layeredDc) {

@@ -1,0 +1,94 @@
+#include "core/setup/startup_keys.h"
+
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "core/crypto/cipher.h"
+#include "core/crypto/keys.h"
+#include "core/files/auto_backup.h"
+#include "core/files/files.h"
+#include "core/table/table_open.h"
+
+namespace kelvra {
+namespace {
+
+StartupKeys WorkOut(const std::string& programFolder) {
+  StartupKeys r;
+  KeyMaterial material;
+  r.settingRead = LoadKeyMaterial(programFolder, &material, &r.settingError);
+  if (!r.settingRead) return r;
+  r.tableBuilt = BuildKeyTable(material.source, &r.passwords, material.selector, &r.runTimeKey) &&
+                 r.passwords.size() >= 2;
+  WipeText(&material.source);
+  return r;
+}
+
+struct Work {
+  std::mutex lock;  // guards the fields below
+  std::thread thread;
+  std::string folder;
+  StartupKeys result;
+};
+
+Work& TheWork() {
+  static Work work;
+  return work;
+}
+
+// Joins the running work, if any, and hands its folder and result over.
+bool JoinWork(std::string* folder, StartupKeys* result) {
+  Work& w = TheWork();
+  std::lock_guard<std::mutex> hold(w.lock);
+  if (!w.thread.joinable()) return false;
+  w.thread.join();
+  *folder = std::move(w.folder);
+  *result = std::move(w.result);
+  w.folder.clear();
+  w.result = StartupKeys{};
+  return true;
+}
+
+void Wipe(StartupKeys* keys) {
+  for (std::string& p : keys->passwords) WipeText(&p);
+  WipeText(&keys->runTimeKey);
+}
+
+}  // namespace
+
+void StartStartupKeys(const std::string& programFolder, const std::string& baseName) {
+  Work& w = TheWork();
+  std::lock_guard<std::mutex> hold(w.lock);
+  if (w.thread.joinable()) return;
+  w.folder = programFolder;
+  w.thread = std::thread([&w, programFolder, baseName] {
+    StartupKeys r = WorkOut(programFolder);
+    if (r.tableBuilt) {
+      // The login reads the operator table first, the start-up backup check the options file.
+      PrepareDataTableKey(JoinPath(programFolder, baseName + "\\pswd.edb"), r.passwords[1],
+                          r.runTimeKey);
+      const std::string ini = BackupIniPath(programFolder, baseName);
+      if (IsRegularFile(ini)) SecureIniFile(ini, r.runTimeKey, r.passwords[0]).Read("", "", "");
+    }
+    // Only this thread writes the result until it is joined.
+    w.result = std::move(r);
+  });
+}
+
+StartupKeys TakeStartupKeys(const std::string& programFolder) {
+  std::string folder;
+  StartupKeys result;
+  if (JoinWork(&folder, &result)) {
+    if (folder == programFolder) return result;
+    Wipe(&result);
+  }
+  return WorkOut(programFolder);
+}
+
+void EndStartupKeys() {
+  std::string folder;
+  StartupKeys result;
+  if (JoinWork(&folder, &result)) Wipe(&result);
+}
+
+}  // namespace kelvra
