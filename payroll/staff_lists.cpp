@@ -13,11 +13,7 @@ void FillDepartmentTree(TreeBox& tree, const LoginState& state) {
                           &items) ||
       items.empty())
     return;
-  if (!tree.LoadStream(EncodeTreeStream(items))) return;
-  for (int i = 0; i < tree.ItemCount(); ++i) {
-    tree.SetItemValue(i, i + 1);
-    tree.CollapseItem(i);
-  }
+  LoadTreeStream(tree, EncodeTreeStream(items));
 }
 
 std::vector<StaffEntry> ReadStaff(const LoginState& state, const std::string& departmentPath) {

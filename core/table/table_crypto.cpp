@@ -9,22 +9,13 @@
 #include <mutex>
 #include <vector>
 
+#include "core/crypto/cipher.h"
 #include "core/crypto/kept_keys.h"
 #include "core/platform/random_native.h"
 
 namespace kelvra {
 
 namespace {
-void InitGcrypt() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    if (!gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P)) {
-      gcry_check_version(nullptr);
-      gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
-      gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
-    }
-  });
-}
 // The keys derived in this process, in memory only: a table opened again with the same password
 // and salt takes its key from here instead of running the whole derivation once more. An entry
 // is found by a hash of the salt, the rounds and the password, so the password is not kept.
@@ -71,24 +62,21 @@ void Keep(const KeyLookup& lookup, const TableKeyMaterial& key) { DerivedKeys().
 
 bool FindTableKeyByAlias(std::string_view alias, const uint8_t* salt, uint32_t iterations,
                          TableKeyMaterial* out) {
-  InitGcrypt();
-  if (alias.empty()) return false;
+  if (alias.empty() || !CryptoReady()) return false;
   return FindKept(LookupHash(alias, salt, iterations, kAliasHash), out);
 }
 
 void KeepTableKeyByAlias(std::string_view alias, const uint8_t* salt, uint32_t iterations,
                          const TableKeyMaterial& key) {
-  InitGcrypt();
-  if (alias.empty()) return;
+  if (alias.empty() || !CryptoReady()) return;
   Keep(LookupHash(alias, salt, iterations, kAliasHash), key);
 }
 
 bool DeriveTableKey(std::string_view password, const uint8_t* salt, uint32_t iterations,
                     TableKeyMaterial* out) {
-  InitGcrypt();
   uint8_t both[64];
   // An empty passphrase is refused by the library; such tables are never enciphered.
-  if (password.empty() || iterations == 0) return false;
+  if (password.empty() || iterations == 0 || !CryptoReady()) return false;
   const KeyLookup lookup = LookupHash(password, salt, iterations);
   if (FindKept(lookup, out)) return true;
   gcry_error_t e =
@@ -114,7 +102,7 @@ bool TableEqualConstantTime(const uint8_t* a, const uint8_t* b, size_t n) {
 }
 
 TablePageCipher::TablePageCipher() {
-  InitGcrypt();
+  if (!CryptoReady()) return;  // no handle: every seal and open fails
   {
     std::lock_guard<std::mutex> hold(spareCiphersLock);
     if (!spareCiphers->empty()) {

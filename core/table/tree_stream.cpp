@@ -105,6 +105,16 @@ bool ReadTreeTable(TableDatabase& db, const std::string& table_path,
   return true;
 }
 
+bool LoadTreeStream(TreeBoxAccess& tree, std::string_view stream) {
+  if (!tree.LoadStream(stream)) return false;
+  const int count = tree.ItemCount();
+  for (int i = 0; i < count; ++i) {
+    tree.SetItemValue(i, i + 1);
+    tree.CollapseItem(i);
+  }
+  return true;
+}
+
 bool FillTreeFromTable(TableDatabase& db, TreeBoxAccess& tree, const std::string& table_path,
                        const std::string& scratchFile) {
   std::vector<TreeNodeRecord> items;
@@ -112,13 +122,7 @@ bool FillTreeFromTable(TableDatabase& db, TreeBoxAccess& tree, const std::string
   if (items.empty()) return true;
   std::string stream = EncodeTreeStream(items);
   if (!scratchFile.empty()) TableWriteFileAtomic(scratchFile, stream);
-  if (!tree.LoadStream(stream)) return false;
-  int count = tree.ItemCount();
-  for (int i = 0; i < count; ++i) {
-    tree.SetItemValue(i, i + 1);
-    tree.CollapseItem(i);
-  }
-  return true;
+  return LoadTreeStream(tree, stream);
 }
 
 }  // namespace kelvra

@@ -55,6 +55,10 @@ class TableDatabase;
 bool ReadTreeTable(TableDatabase& db, const std::string& table_path,
                    std::vector<TreeNodeRecord>* items);
 
+// Loads a stream into a tree box, then sets item i's value to i (from 1) and collapses every
+// item. False when the tree box refuses the stream.
+bool LoadTreeStream(TreeBoxAccess& tree, std::string_view stream);
+
 // Fills a tree box from the tree table open under `table_path`: builds the stream, writes it to
 // `scratchFile` when one is given (a missing folder is no failure: the stream is handed over in
 // memory), loads it into the tree box, then sets item i's value to i (from 1) and collapses
