@@ -25,6 +25,10 @@ StartupKeys WorkOut(const std::string& programFolder) {
 }
 
 struct Work {
+  // Work never taken or ended (a process that returns early) is still waited for.
+  ~Work() {
+    if (thread.joinable()) thread.join();
+  }
   std::mutex lock;  // guards the fields below
   std::thread thread;
   std::string folder;
