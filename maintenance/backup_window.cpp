@@ -9,6 +9,7 @@
 #include "runtime/ui_thread.h"
 #include "shell/login_state.h"
 #include "shell/module_database.h"
+#include "shell/module_window.h"
 #include "shell/names.h"
 #include "shell/shell.h"
 #include "skin/base/skin_types.h"
@@ -19,9 +20,9 @@ namespace {
 constexpr const char* kCaption = "数据备份与恢复";
 constexpr const char* kBoxTitle = "提示：";
 
-BackupWindow*& Current() {
-  static BackupWindow* w = nullptr;
-  return w;
+ModuleWindowSlot<BackupWindow>& Current() {
+  static ModuleWindowSlot<BackupWindow> slot;
+  return slot;
 }
 
 rt::WindowSpec BackupSpec() {
@@ -59,7 +60,7 @@ constexpr RestoreRow kRows[3] = {{"上次手动备份", kBackupFolderSection, kB
 
 }  // namespace
 
-BackupWindow* OpenBackupWindowInstance() { return Current(); }
+BackupWindow* OpenBackupWindowInstance() { return Current().Get(); }
 
 BackupObjects::BackupObjects(SkinKit& kit)
     : skinWindow(std::make_unique<SkinWindow>(kit)), picture(std::make_unique<SkinPicture>(kit)) {
@@ -76,18 +77,11 @@ BackupWindow::BackupWindow(BackupObjects& objects, LoginState& state,
   form_.onPaintBackground = [this](rt::Window&, HDC dc, const RECT& rc) {
     PaintGuardBackground(*objects_.skinWindow, dc, rc);
   };
-  form_.onDestroy = [this](rt::Window&) {
-    UnregisterModuleWindow(form_.Hwnd());
-    if (Current() == this) Current() = nullptr;
-  };
-  Current() = this;
+  form_.onDestroy = [this](rt::Window&) { Current().FormEnded(this, form_); };
+  Current().Take(this);
 }
 
-BackupWindow::~BackupWindow() {
-  // Its end runs the same clean-up as a close by the user (onDestroy).
-  if (form_.IsLoaded()) form_.Destroy();
-  if (Current() == this) Current() = nullptr;
-}
+BackupWindow::~BackupWindow() { Current().Close(this, form_); }
 
 void BackupWindow::Open(HWND owner) { form_.Load(owner); }
 

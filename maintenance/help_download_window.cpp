@@ -8,6 +8,7 @@
 #include "runtime/process.h"
 #include "runtime/win_text.h"
 #include "shell/login_state.h"
+#include "shell/module_window.h"
 #include "shell/shell.h"
 
 namespace kelvra {
@@ -20,9 +21,9 @@ constexpr const char* kWriting = "正在写入文件到指定位置......";
 constexpr const char* kUnpacking = "正在解压文件。。。。。。";
 constexpr const char* kFinished = "下载完成！";
 
-HelpDownloadWindow*& Current() {
-  static HelpDownloadWindow* w = nullptr;
-  return w;
+ModuleWindowSlot<HelpDownloadWindow>& Current() {
+  static ModuleWindowSlot<HelpDownloadWindow> slot;
+  return slot;
 }
 
 std::function<void(HelpDownloadWindow&)>& ShownHook() {
@@ -59,7 +60,7 @@ std::string MainWindowCaption() {
 
 }  // namespace
 
-HelpDownloadWindow* OpenHelpDownloadWindowInstance() { return Current(); }
+HelpDownloadWindow* OpenHelpDownloadWindowInstance() { return Current().Get(); }
 void SetHelpDownloadShownHook(std::function<void(HelpDownloadWindow&)> hook) {
   ShownHook() = std::move(hook);
 }
@@ -74,6 +75,8 @@ HelpDownloadWindow::HelpDownloadWindow(HelpDownloadObjects& objects, LoginState&
     PaintGuardBackground(*objects_.skinWindow, dc, rc);
   };
   form_.onClose = [this](rt::Window&) { StopManualDownload(); };
+  // The download stops before the form leaves the registry; the slot stays held until the
+  // window itself goes, after its modal run.
   form_.onDestroy = [this](rt::Window&) {
     StopManualDownload();
     UnregisterModuleWindow(form_.Hwnd());
@@ -85,14 +88,12 @@ HelpDownloadWindow::HelpDownloadWindow(HelpDownloadObjects& objects, LoginState&
     }
     return std::nullopt;
   };
-  Current() = this;
+  Current().Take(this);
 }
 
 HelpDownloadWindow::~HelpDownloadWindow() {
   StopManualDownload();
-  // Its end runs the same clean-up as a close by the user (onDestroy).
-  if (form_.IsLoaded()) form_.Destroy();
-  if (Current() == this) Current() = nullptr;
+  Current().Close(this, form_);
 }
 
 void HelpDownloadWindow::RunModal() { form_.LoadModal(nullptr); }

@@ -7,6 +7,7 @@
 #include "maintenance/rules/repair_rules.h"
 #include "shell/login_state.h"
 #include "shell/module_database.h"
+#include "shell/module_window.h"
 #include "shell/shell.h"
 
 namespace kelvra {
@@ -14,9 +15,9 @@ namespace {
 
 constexpr const char* kCaption = "数据修复";
 
-RepairWindow*& Current() {
-  static RepairWindow* w = nullptr;
-  return w;
+ModuleWindowSlot<RepairWindow>& Current() {
+  static ModuleWindowSlot<RepairWindow> slot;
+  return slot;
 }
 
 rt::WindowSpec RepairSpec() {
@@ -40,7 +41,7 @@ rt::WindowSpec RepairSpec() {
 
 }  // namespace
 
-RepairWindow* OpenRepairWindowInstance() { return Current(); }
+RepairWindow* OpenRepairWindowInstance() { return Current().Get(); }
 
 RepairObjects::RepairObjects(SkinKit& kit) : skinWindow(std::make_unique<SkinWindow>(kit)) {}
 
@@ -50,18 +51,11 @@ RepairWindow::RepairWindow(RepairObjects& objects, LoginState& state)
   form_.onPaintBackground = [this](rt::Window&, HDC dc, const RECT& rc) {
     PaintGuardBackground(*objects_.skinWindow, dc, rc);
   };
-  form_.onDestroy = [this](rt::Window&) {
-    UnregisterModuleWindow(form_.Hwnd());
-    if (Current() == this) Current() = nullptr;
-  };
-  Current() = this;
+  form_.onDestroy = [this](rt::Window&) { Current().FormEnded(this, form_); };
+  Current().Take(this);
 }
 
-RepairWindow::~RepairWindow() {
-  // Its end runs the same clean-up as a close by the user (onDestroy).
-  if (form_.IsLoaded()) form_.Destroy();
-  if (Current() == this) Current() = nullptr;
-}
+RepairWindow::~RepairWindow() { Current().Close(this, form_); }
 
 void RepairWindow::Open(HWND owner) { form_.Load(owner); }
 

@@ -7,6 +7,7 @@
 #include "runtime/dialogs.h"
 #include "runtime/ui_thread.h"
 #include "shell/module_database.h"
+#include "shell/module_window.h"
 #include "shell/names.h"
 #include "shell/shell.h"
 #include "skin/base/skin_types.h"
@@ -16,9 +17,9 @@ namespace {
 
 constexpr const char* kCaption = "数据转移";
 
-TransferWindow*& Current() {
-  static TransferWindow* w = nullptr;
-  return w;
+ModuleWindowSlot<TransferWindow>& Current() {
+  static ModuleWindowSlot<TransferWindow> slot;
+  return slot;
 }
 
 rt::WindowSpec TransferSpec() {
@@ -41,7 +42,7 @@ rt::WindowSpec TransferSpec() {
 
 }  // namespace
 
-TransferWindow* OpenTransferWindowInstance() { return Current(); }
+TransferWindow* OpenTransferWindowInstance() { return Current().Get(); }
 
 TransferObjects::TransferObjects(SkinKit& kit)
     : skinWindow(std::make_unique<SkinWindow>(kit)), tabs(std::make_unique<SkinTabControl>(kit)) {
@@ -54,18 +55,11 @@ TransferWindow::TransferWindow(TransferObjects& objects,
       afterOperatorsReplaced_(std::move(afterOperatorsReplaced)),
       form_(TransferSpec()) {
   form_.onCreate = [this](rt::Window&) { OnTransferWindowCreated(); };
-  form_.onDestroy = [this](rt::Window&) {
-    UnregisterModuleWindow(form_.Hwnd());
-    if (Current() == this) Current() = nullptr;
-  };
-  Current() = this;
+  form_.onDestroy = [this](rt::Window&) { Current().FormEnded(this, form_); };
+  Current().Take(this);
 }
 
-TransferWindow::~TransferWindow() {
-  // Its end runs the same clean-up as a close by the user (onDestroy).
-  if (form_.IsLoaded()) form_.Destroy();
-  if (Current() == this) Current() = nullptr;
-}
+TransferWindow::~TransferWindow() { Current().Close(this, form_); }
 
 void TransferWindow::Open(HWND owner) { form_.Load(owner); }
 

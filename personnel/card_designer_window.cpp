@@ -24,9 +24,7 @@ namespace {
 
 constexpr char kCaption[] = "人事登记卡设计";
 constexpr int kCardTop = 64;
-constexpr UINT kPlacePicker = WM_APP + 41;
 constexpr UINT kShown = WM_APP + 42;
-constexpr UINT_PTR kSubclassId = 0x4B46;
 
 const char* const kCaptions[11] = {"上插入行", "下插入行", "删除行",   "前插入列",
                                    "后插入列", "删除列",   "合并行列", "分开合并",
@@ -64,7 +62,8 @@ CardDesignerWindow::CardDesignerWindow(CardDesignerObjects& objects, HWND roster
     : objects_(objects),
       roster_(roster),
       form_(DesignerSpec(LoadCardWindowSize(PersonnelFiles().LayoutIniPath(), kCaption))),
-      files_(PersonnelFiles()) {
+      files_(PersonnelFiles()),
+      editWatch_([this] { PlaceFieldPicker(); }) {
   form_.onCreate = [this](rt::Window&) { OpenCardDesigner(); };
   form_.onResize = [this](rt::Window&, int, int) { LayoutCardDesigner(); };
   form_.onMessage = [this](rt::Window&, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
@@ -74,7 +73,7 @@ CardDesignerWindow::CardDesignerWindow(CardDesignerObjects& objects, HWND roster
   };
   form_.onDestroy = [this](rt::Window&) {
     UnregisterModuleWindow(form_.Hwnd());
-    if (table_) RemoveWindowSubclass(table_->Window(), ShowFieldPicker, kSubclassId);
+    editWatch_.Stop();
     table_ = nullptr;
   };
 }
@@ -144,8 +143,7 @@ void CardDesignerWindow::OpenCardDesigner() {
 
   // 7: the field picker on the card.
   if (table_) {
-    SetWindowSubclass(table_->Window(), ShowFieldPicker, kSubclassId,
-                      reinterpret_cast<DWORD_PTR>(this));
+    editWatch_.Watch(table_);
     table_->SetCurrentCell(2, 2);
   }
   LayoutCardDesigner();
@@ -156,19 +154,7 @@ void CardDesignerWindow::OpenCardDesigner() {
 
 void CardDesignerWindow::LayoutCardDesigner() {
   if (!table_) return;
-  RECT rc{};
-  GetWindowRect(form_.Hwnd(), &rc);
-  if (ScalingWindow* s = OpenScalingWindowInstance()) {
-    if (rt::Control* w = s->Form().Find("宽度框")) w->SetText(std::to_string(rc.right - rc.left));
-    if (rt::Control* h = s->Form().Find("高度框")) h->SetText(std::to_string(rc.bottom - rc.top));
-  }
-  CardWindowSize stored = LoadCardWindowSize(files_.LayoutIniPath(), kCaption);
-  if (!IsIconic(form_.Hwnd()) &&
-      (stored.width != rc.right - rc.left || stored.height != rc.bottom - rc.top)) {
-    stored.width = rc.right - rc.left;
-    stored.height = rc.bottom - rc.top;
-    SaveCardWindowSize(files_.LayoutIniPath(), kCaption, stored);
-  }
+  FollowCardWindowSize(form_.Hwnd(), files_.LayoutIniPath(), kCaption);
   SIZE sz = form_.ClientSize();
   MoveWindow(table_->Window(), 16, kCardTop, std::max<LONG>(0, sz.cx - 32),
              std::max<LONG>(0, sz.cy - kCardTop - 32), TRUE);
@@ -268,21 +254,6 @@ void CardDesignerWindow::PlaceFieldPicker() {
              std::max(80, CellEditorWidth(design_.card, r, c, 0) * table_->Zoom() / 100), 300);
   combo.SetVisible(true);
   combo.BringToFront();
-}
-
-LRESULT CALLBACK CardDesignerWindow::ShowFieldPicker(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp,
-                                                     UINT_PTR, DWORD_PTR data) {
-  auto* self = reinterpret_cast<CardDesignerWindow*>(data);
-  if (msg == WM_CTLCOLOREDIT && self->table_ &&
-      reinterpret_cast<HWND>(lp) == self->table_->EditorWindow() &&
-      self->handledEdit_ != reinterpret_cast<HWND>(lp)) {
-    self->handledEdit_ = reinterpret_cast<HWND>(lp);
-    PostMessageW(hwnd, kPlacePicker, 0, 0);
-  } else if (msg == kPlacePicker) {
-    self->PlaceFieldPicker();
-    return 0;
-  }
-  return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
 void OpenCardDesignerWindow(HWND roster) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "personnel/card_edit_watch.h"
 #include "personnel/rules/card_rules.h"
 #include "personnel/rules/roster_files.h"
 #include "runtime/card_table.h"
@@ -43,8 +44,7 @@ class CardDesignerWindow {
   void SaveCardLayout();
 
  private:
-  static LRESULT CALLBACK ShowFieldPicker(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
-                                          DWORD_PTR data);
+  // After the user began editing a cell: the field list below it.
   void PlaceFieldPicker();
 
   CardDesignerObjects& objects_;
@@ -54,7 +54,7 @@ class CardDesignerWindow {
   CardTable* table_ = nullptr;
   personnel::CardDesign design_;
   std::vector<std::string> fieldCodes_;  // 组合框2: the type code of each entry of 组合框1
-  HWND handledEdit_ = nullptr;
+  CardEditWatch editWatch_;
 };
 
 // Opens the designer modally over the roster window; returns when it is closed.

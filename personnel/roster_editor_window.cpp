@@ -34,8 +34,6 @@ namespace {
 
 constexpr char kCaption[] = "花名册编辑";
 constexpr int kCardTop = 138;
-constexpr UINT kPlaceEditor = WM_APP + 40;
-constexpr UINT_PTR kSubclassId = 0x4B45;
 
 const char* const kCaptions[8] = {"新建", "修改",   "删除",   "打印",
                                   "保存", "上一个", "下一个", "窗口调整"};
@@ -91,7 +89,8 @@ RosterEditorWindow::RosterEditorWindow(RosterEditorObjects& objects, HWND roster
       roster_(roster),
       addMode_(addMode),
       form_(EditorSpec(LoadCardWindowSize(PersonnelFiles().LayoutIniPath(), kCaption))),
-      files_(PersonnelFiles()) {
+      files_(PersonnelFiles()),
+      editWatch_([this] { PlaceCellEditor(); }) {
   form_.onCreate = [this](rt::Window&) { OnRosterEditorCreated(); };
   form_.onResize = [this](rt::Window&, int, int) { LayoutRosterEditor(); };
   form_.onMenu = [this](rt::Window&, int menu, int item) {
@@ -101,7 +100,7 @@ RosterEditorWindow::RosterEditorWindow(RosterEditorObjects& objects, HWND roster
   };
   form_.onDestroy = [this](rt::Window&) {
     UnregisterModuleWindow(form_.Hwnd());
-    if (table_) RemoveWindowSubclass(table_->Window(), RosterCellEditorProc, kSubclassId);
+    editWatch_.Stop();
     table_ = nullptr;
   };
 }
@@ -208,9 +207,7 @@ void RosterEditorWindow::OnRosterEditorCreated() {
 
   // 6-8: the empty card, its places, the cell editors on the card.
   ResetRecordCard();
-  if (table_)
-    SetWindowSubclass(table_->Window(), RosterCellEditorProc, kSubclassId,
-                      reinterpret_cast<DWORD_PTR>(this));
+  editWatch_.Watch(table_);
   // 9: the department tree.
   std::vector<TreeNodeRecord> items;
   if (LoadTreeTable(PersonnelDatabase(), files_, files_.DepartmentsPath(), &items).empty() &&
@@ -232,21 +229,7 @@ void RosterEditorWindow::OnRosterEditorCreated() {
 void RosterEditorWindow::LayoutRosterEditor() {
   if (!table_) return;
   SIZE sz = form_.ClientSize();
-  if (ScalingWindow* s = OpenScalingWindowInstance()) {
-    RECT rc{};
-    GetWindowRect(form_.Hwnd(), &rc);
-    if (rt::Control* w = s->Form().Find("宽度框")) w->SetText(std::to_string(rc.right - rc.left));
-    if (rt::Control* h = s->Form().Find("高度框")) h->SetText(std::to_string(rc.bottom - rc.top));
-  }
-  RECT rc{};
-  GetWindowRect(form_.Hwnd(), &rc);
-  CardWindowSize stored = LoadCardWindowSize(files_.LayoutIniPath(), kCaption);
-  if (!IsIconic(form_.Hwnd()) &&
-      (stored.width != rc.right - rc.left || stored.height != rc.bottom - rc.top)) {
-    stored.width = rc.right - rc.left;
-    stored.height = rc.bottom - rc.top;
-    SaveCardWindowSize(files_.LayoutIniPath(), kCaption, stored);
-  }
+  FollowCardWindowSize(form_.Hwnd(), files_.LayoutIniPath(), kCaption);
   objects_.picture->MoveControl({}, {}, sz.cx);
   MoveWindow(table_->Window(), 16, kCardTop, std::max<LONG>(0, sz.cx - 32),
              std::max<LONG>(0, sz.cy - kCardTop - 32), TRUE);
@@ -298,7 +281,7 @@ void RosterEditorWindow::RunRosterEditorCommand(int n) {
 void RosterEditorWindow::ResetRecordCard() {
   HideCellEditors();
   if (table_) table_->EndEdit(false);
-  handledEdit_ = nullptr;
+  editWatch_.Forget();
   std::string bad = LoadCardFiles(files_.hrFolder, &card_, &reference_);
   cardUsable_ = bad.empty();
   if (!cardUsable_ && !defaultDeclined_) {
@@ -556,23 +539,6 @@ void RosterEditorWindow::PlaceCellEditor() {
       break;
     }
   }
-}
-
-LRESULT CALLBACK RosterEditorWindow::RosterCellEditorProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp,
-                                                          UINT_PTR, DWORD_PTR data) {
-  auto* self = reinterpret_cast<RosterEditorWindow*>(data);
-  if (msg == WM_CTLCOLOREDIT && self->table_ &&
-      reinterpret_cast<HWND>(lp) == self->table_->EditorWindow() &&
-      self->handledEdit_ != reinterpret_cast<HWND>(lp)) {
-    // The user began editing a cell: its editor replaces the in-place edit once this paint is
-    // done.
-    self->handledEdit_ = reinterpret_cast<HWND>(lp);
-    PostMessageW(hwnd, kPlaceEditor, 0, 0);
-  } else if (msg == kPlaceEditor) {
-    self->PlaceCellEditor();
-    return 0;
-  }
-  return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
 void OpenRosterEditor(HWND roster, int addMode) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/card/card_sheet.h"
+#include "personnel/card_edit_watch.h"
 #include "personnel/rules/card_rules.h"
 #include "personnel/rules/roster_files.h"
 #include "runtime/card_table.h"
@@ -64,8 +65,7 @@ class RosterEditorWindow {
   std::function<std::string(HWND owner)> photoChooser;
 
  private:
-  static LRESULT CALLBACK RosterCellEditorProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp,
-                                               UINT_PTR id, DWORD_PTR data);
+  // After the user began editing a cell: the cell's own editor replaces the in-place edit.
   void PlaceCellEditor();
   void WriteCurrentCell(const std::string& text);
   void ShowPhoto(const std::string& path);
@@ -84,8 +84,8 @@ class RosterEditorWindow {
   bool defaultDeclined_ = false;  // the default card was offered and refused
   personnel::CardPlaces places_;
   int editRow_ = 0, editCol_ = 0;  // the cell the editors write into
-  HWND handledEdit_ = nullptr;     // the in-place edit whose editor is placed
   std::string photoPath_, departmentPath_, shownNumber_;
+  CardEditWatch editWatch_;
 };
 
 // Opens the editor non-modally over the roster window (or brings the open one to the front and,

@@ -138,4 +138,20 @@ void OpenScalingWindow(const ScalingTarget& target) {
   Current() = nullptr;
 }
 
+void FollowCardWindowSize(HWND window, const std::string& layoutIni, const std::string& caption) {
+  RECT rc{};
+  GetWindowRect(window, &rc);
+  if (ScalingWindow* s = OpenScalingWindowInstance()) {
+    if (rt::Control* w = s->Form().Find("宽度框")) w->SetText(std::to_string(rc.right - rc.left));
+    if (rt::Control* h = s->Form().Find("高度框")) h->SetText(std::to_string(rc.bottom - rc.top));
+  }
+  CardWindowSize stored = LoadCardWindowSize(layoutIni, caption);
+  if (!IsIconic(window) &&
+      (stored.width != rc.right - rc.left || stored.height != rc.bottom - rc.top)) {
+    stored.width = rc.right - rc.left;
+    stored.height = rc.bottom - rc.top;
+    SaveCardWindowSize(layoutIni, caption, stored);
+  }
+}
+
 }  // namespace kelvra

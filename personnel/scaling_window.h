@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <string>
 
 #include "runtime/card_table.h"
 #include "runtime/window.h"
@@ -39,5 +40,9 @@ class ScalingWindow {
 void OpenScalingWindow(const ScalingTarget& target);
 ScalingWindow* OpenScalingWindowInstance();
 void SetScalingShownHook(std::function<void(ScalingWindow&)> hook);
+
+// A card window's size changed: the open scaling window shows its new outer size, and the size is
+// kept in the layout ini under the window's caption unless the window is minimised.
+void FollowCardWindowSize(HWND window, const std::string& layoutIni, const std::string& caption);
 
 }  // namespace kelvra
