@@ -135,7 +135,7 @@ void MainWindow::OnMainWindowCreated() {
   looksBuilt_ = false;
 
   // Key texts and the enciphered passwords (worked out while the first windows were made).
-  StartupKeys keys = TakeStartupKeys(ProgramFolder());
+  StartupKeys keys = TakeStartupKeys(ProgramFolder(), kBaseName);
   if (!keys.settingRead) {
     // With other keys than the installation's every enciphered table would fail to open.
     refused_ = true;
@@ -153,8 +153,6 @@ void MainWindow::OnMainWindowCreated() {
   // Data paths.
   s.BaseName = kBaseName;
   s.UserTablePath = ProgramPath(s.BaseName + "\\pswd.edb");
-  // The login reads the operator table first: its key is derived ahead on a worker.
-  PrepareDataTableKey(s.UserTablePath, s.StoredTablePassword, s.RunTimeKey);
   s.HrFolder = ProgramPath("rsk");
   s.PayrollFolder = ProgramPath("gzk");
   s.AccountingFolder = ProgramPath("hsk");

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "core/table/tree_stream.h"
 #include "payroll/payroll_window.h"
 #include "payroll/staff_lists.h"
 #include "runtime/custom_controls.h"
@@ -40,13 +39,9 @@ rt::WindowSpec PickerSpec() {
 }  // namespace
 
 PayrollStaffPicker::PayrollStaffPicker(PayrollWindow& payroll)
-    : payroll_(payroll), form_(PickerSpec()) {
+    : payroll_(payroll), form_(PickerSpec()), browser_(form_, payroll.State()) {
   form_.onCreate = [this](rt::Window& w) {
     RegisterModuleWindow(w.Hwnd());
-    Tree().onSelectionChanged = [this](int item, int) { ListDepartmentStaff(item); };
-    w["所有名框"].onSelect = [](rt::Control& c) {
-      c.Owner()["所有号框"].SetSelected(c.Selected());
-    };
     w["按钮1"].onClick = [this](rt::Control&) { AddPickedWageRow(); };
     w["全部显示按钮1"].onClick = [this](rt::Control&) { ClearStaffList(); };
     w["全部显示按钮"].onClick = [this](rt::Control&) { ShowAllStaff(); };
@@ -59,23 +54,11 @@ PayrollStaffPicker::~PayrollStaffPicker() {
   if (form_.IsLoaded()) form_.Destroy();
 }
 
-TreeBox& PayrollStaffPicker::Tree() { return *rt::TreeBoxOf(form_["部门树型框"]); }
+TreeBox& PayrollStaffPicker::Tree() { return browser_.Tree(); }
 
 bool PayrollStaffPicker::Open(HWND owner) { return form_.Load(owner); }
 
-void PayrollStaffPicker::OnPayrollStaffPickerCreated() {
-  FillDepartmentTree(Tree(), payroll_.State());
-  ShowAllStaff();
-}
-
-void PayrollStaffPicker::ListStaff(const std::vector<StaffEntry>& staff) {
-  ShowStaff(form_["所有名框"], form_["所有号框"], staff);
-}
-
-void PayrollStaffPicker::ListDepartmentStaff(int item) {
-  if (item < 0) return;
-  ListStaff(ReadStaff(payroll_.State(), TreeNodePath(Tree(), item)));
-}
+void PayrollStaffPicker::OnPayrollStaffPickerCreated() { browser_.Start(); }
 
 void PayrollStaffPicker::AddPickedWageRow() {
   rt::Control& names = form_["所有名框"];
@@ -88,7 +71,7 @@ void PayrollStaffPicker::ClearStaffList() {
   form_["所有号框"].ClearItems();
 }
 
-void PayrollStaffPicker::ShowAllStaff() { ListStaff(ReadStaff(payroll_.State(), "")); }
+void PayrollStaffPicker::ShowAllStaff() { browser_.ShowAllStaff(); }
 
 void OpenPayrollStaffPickerFor(PayrollWindow& payroll) {
   std::unique_ptr<PayrollStaffPicker>& picker = ThePicker();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "payroll/rules/staff_pick.h"
+#include "payroll/staff_lists.h"
 #include "runtime/tree_box.h"
 #include "runtime/window.h"
 
@@ -23,8 +24,6 @@ class PayrollStaffPicker {
   bool Open(HWND owner);
 
   void OnPayrollStaffPickerCreated();
-  void ListStaff(const std::vector<StaffEntry>& staff);
-  void ListDepartmentStaff(int item);
   // "添加": the highlighted name (not the checked ones) into the wage table; nothing without one.
   void AddPickedWageRow();
   // "清空": empties both staff lists.
@@ -35,6 +34,7 @@ class PayrollStaffPicker {
  private:
   PayrollWindow& payroll_;
   rt::Window form_;
+  StaffBrowser browser_;
 };
 
 // Opens the payroll window's picker (one at a time; a second call brings it forward), and the

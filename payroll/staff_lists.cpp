@@ -1,26 +1,38 @@
 #include "payroll/staff_lists.h"
 
 #include "core/files/files.h"
+#include "core/table/tree_stream.h"
 #include "payroll/payroll_module.h"
+#include "runtime/custom_controls.h"
 #include "shell/login_state.h"
 
 namespace kelvra {
 
-void FillDepartmentTree(TreeBox& tree, const LoginState& state) {
+void StaffBrowser::Start() {
+  Tree().onSelectionChanged = [this](int item, int) {
+    if (item >= 0) ListStaff(TreeNodePath(Tree(), item));
+  };
+  form_["所有名框"].onSelect = [](rt::Control& c) {
+    c.Owner()["所有号框"].SetSelected(c.Selected());
+  };
   std::vector<TreeNodeRecord> items;
-  tree.Clear();
-  if (!ReadDepartmentTree(PayrollDatabase(), PathParent(state.HrFolder), state.TablePasswordText,
-                          &items) ||
-      items.empty())
-    return;
-  LoadTreeStream(tree, EncodeTreeStream(items));
+  Tree().Clear();
+  if (ReadDepartmentTree(PayrollDatabase(), PathParent(state_.HrFolder), state_.TablePasswordText,
+                         &items) &&
+      !items.empty())
+    LoadTreeStream(Tree(), EncodeTreeStream(items));
+  ShowAllStaff();
 }
 
-std::vector<StaffEntry> ReadStaff(const LoginState& state, const std::string& departmentPath) {
-  std::vector<StaffEntry> staff;
-  ReadRosterStaff(PayrollDatabase(), PathParent(state.HrFolder), state.TablePasswordText,
-                  departmentPath, &staff);
-  return staff;
+TreeBox& StaffBrowser::Tree() { return *rt::TreeBoxOf(form_["部门树型框"]); }
+
+void StaffBrowser::ShowAllStaff() { ListStaff(""); }
+
+void StaffBrowser::ListStaff(const std::string& departmentPath) {
+  listed_.clear();
+  ReadRosterStaff(PayrollDatabase(), PathParent(state_.HrFolder), state_.TablePasswordText,
+                  departmentPath, &listed_);
+  ShowStaff(form_["所有名框"], form_["所有号框"], listed_);
 }
 
 void ShowStaff(rt::Control& names, rt::Control& numbers, const std::vector<StaffEntry>& staff) {

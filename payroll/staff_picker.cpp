@@ -1,6 +1,5 @@
 #include "payroll/staff_picker.h"
 
-#include "core/table/tree_stream.h"
 #include "payroll/staff_lists.h"
 #include "runtime/custom_controls.h"
 #include "shell/login_state.h"
@@ -51,13 +50,9 @@ void SetStaffPickerShownHook(std::function<void(StaffPicker&)> hook) {
 }
 
 StaffPicker::StaffPicker(const LoginState& state, StaffPickerTarget target)
-    : state_(state), target_(target), form_(PickerSpec()) {
+    : state_(state), target_(target), form_(PickerSpec()), browser_(form_, state) {
   form_.onCreate = [this](rt::Window& w) {
     RegisterModuleWindow(w.Hwnd());
-    Tree().onSelectionChanged = [this](int item, int) { ListDepartmentStaff(item); };
-    w["所有名框"].onSelect = [](rt::Control& c) {
-      c.Owner()["所有号框"].SetSelected(c.Selected());
-    };
     w["已选名框"].onSelect = [](rt::Control& c) {
       c.Owner()["已选号框"].SetSelected(c.Selected());
     };
@@ -82,24 +77,13 @@ StaffPicker::~StaffPicker() {
   if (form_.IsLoaded()) form_.Destroy();
 }
 
-TreeBox& StaffPicker::Tree() { return *rt::TreeBoxOf(form_["部门树型框"]); }
+TreeBox& StaffPicker::Tree() { return browser_.Tree(); }
 
 int StaffPicker::RunModal(HWND owner) { return form_.LoadModal(owner); }
 
 void StaffPicker::OnStaffPickerCreated() {
-  FillDepartmentTree(Tree(), state_);
-  ShowAllStaff();
+  browser_.Start();
   PreloadChosenStaff();
-}
-
-void StaffPicker::ListStaff(const std::vector<StaffEntry>& staff) {
-  listed_ = staff;
-  ShowStaff(form_["所有名框"], form_["所有号框"], listed_);
-}
-
-void StaffPicker::ListDepartmentStaff(int item) {
-  if (item < 0) return;
-  ListStaff(ReadStaff(state_, TreeNodePath(Tree(), item)));
 }
 
 void StaffPicker::PreloadChosenStaff() {
@@ -116,9 +100,10 @@ void StaffPicker::CheckAllStaff() {
 
 void StaffPicker::AddCheckedStaff() {
   rt::Control& names = form_["所有名框"];
+  const std::vector<StaffEntry>& listed = browser_.Listed();
   std::vector<StaffEntry> checked;
-  for (int i = 0; i < names.ItemCount() && i < static_cast<int>(listed_.size()); ++i)
-    if (names.Checked(i)) checked.push_back(listed_[i]);
+  for (int i = 0; i < names.ItemCount() && i < static_cast<int>(listed.size()); ++i)
+    if (names.Checked(i)) checked.push_back(listed[i]);
   if (kelvra::AddCheckedStaff(chosen_, checked) > 0) ShowChosen(-1);
 }
 
@@ -133,7 +118,7 @@ void StaffPicker::ClearChosenStaff() {
   ShowChosen(-1);
 }
 
-void StaffPicker::ShowAllStaff() { ListStaff(ReadStaff(state_, "")); }
+void StaffPicker::ShowAllStaff() { browser_.ShowAllStaff(); }
 
 void StaffPicker::DeliverPickedStaff() {
   if (target_.names && target_.numbers) ShowStaff(*target_.names, *target_.numbers, chosen_);

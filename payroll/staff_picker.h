@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "payroll/rules/staff_pick.h"
+#include "payroll/staff_lists.h"
 #include "runtime/tree_box.h"
 #include "runtime/window.h"
 
@@ -33,8 +34,6 @@ class StaffPicker {
   int RunModal(HWND owner);
 
   void OnStaffPickerCreated();
-  void ListStaff(const std::vector<StaffEntry>& staff);
-  void ListDepartmentStaff(int item);
   void PreloadChosenStaff();
   void CheckAllStaff();
   void AddCheckedStaff();
@@ -50,7 +49,8 @@ class StaffPicker {
   const LoginState& state_;
   StaffPickerTarget target_;
   rt::Window form_;
-  std::vector<StaffEntry> listed_, chosen_;
+  StaffBrowser browser_;
+  std::vector<StaffEntry> chosen_;
 };
 
 // Opens the picker modally over the owner for the target.

@@ -13,7 +13,9 @@
 namespace kelvra {
 namespace {
 
-StartupKeys WorkOut(const std::string& programFolder) {
+// The key table, then, when it is built, the operator table's key derived ahead (the login
+// reads that table first).
+StartupKeys WorkOut(const std::string& programFolder, const std::string& baseName) {
   StartupKeys r;
   KeyMaterial material;
   r.settingRead = LoadKeyMaterial(programFolder, &material, &r.settingError);
@@ -21,6 +23,9 @@ StartupKeys WorkOut(const std::string& programFolder) {
   r.tableBuilt = BuildKeyTable(material.source, &r.passwords, material.selector, &r.runTimeKey) &&
                  r.passwords.size() >= 2;
   WipeText(&material.source);
+  if (r.tableBuilt)
+    PrepareDataTableKey(JoinPath(programFolder, baseName + "\\pswd.edb"), r.passwords[1],
+                        r.runTimeKey);
   return r;
 }
 
@@ -66,11 +71,9 @@ void StartStartupKeys(const std::string& programFolder, const std::string& baseN
   if (w.thread.joinable()) return;
   w.folder = programFolder;
   w.thread = std::thread([&w, programFolder, baseName] {
-    StartupKeys r = WorkOut(programFolder);
+    StartupKeys r = WorkOut(programFolder, baseName);
     if (r.tableBuilt) {
-      // The login reads the operator table first, the start-up backup check the options file.
-      PrepareDataTableKey(JoinPath(programFolder, baseName + "\\pswd.edb"), r.passwords[1],
-                          r.runTimeKey);
+      // The start-up backup check reads the options file next: its key is then kept.
       const std::string ini = BackupIniPath(programFolder, baseName);
       if (IsRegularFile(ini)) SecureIniFile(ini, r.runTimeKey, r.passwords[0]).Read("", "", "");
     }
@@ -79,14 +82,14 @@ void StartStartupKeys(const std::string& programFolder, const std::string& baseN
   });
 }
 
-StartupKeys TakeStartupKeys(const std::string& programFolder) {
+StartupKeys TakeStartupKeys(const std::string& programFolder, const std::string& baseName) {
   std::string folder;
   StartupKeys result;
   if (JoinWork(&folder, &result)) {
     if (folder == programFolder) return result;
     Wipe(&result);
   }
-  return WorkOut(programFolder);
+  return WorkOut(programFolder, baseName);
 }
 
 void EndStartupKeys() {

@@ -24,8 +24,9 @@ void StartStartupKeys(const std::string& programFolder, const std::string& baseN
 
 // The key setting and key table of the program folder: the result of the work started above,
 // waited for; worked out here and now when none was started or it was started for another
-// folder. The result is handed over once; a later call works it out again.
-StartupKeys TakeStartupKeys(const std::string& programFolder);
+// folder (the operator table's key is then derived ahead from here). The result is handed over
+// once; a later call works it out again.
+StartupKeys TakeStartupKeys(const std::string& programFolder, const std::string& baseName);
 
 // Waits for work started above and drops its result (at the program's end).
 void EndStartupKeys();

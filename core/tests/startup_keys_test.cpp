@@ -29,14 +29,14 @@ TEST(StartupKeys, AheadOrOnTheSpotGiveOneKeyTable) {
 
   StartStartupKeys(dir.Path(), "rgk");
   StartStartupKeys(dir.Path(), "rgk");  // already running: nothing more
-  StartupKeys ahead = TakeStartupKeys(dir.Path());
+  StartupKeys ahead = TakeStartupKeys(dir.Path(), "rgk");
   ASSERT_TRUE(ahead.settingRead) << ahead.settingError;
   ASSERT_TRUE(ahead.tableBuilt);
   ASSERT_EQ(ahead.passwords.size(), 2u);
   EXPECT_EQ(Plain(ahead, 0), ini);
   EXPECT_EQ(Plain(ahead, 1), table);
 
-  StartupKeys now = TakeStartupKeys(dir.Path());  // nothing running: worked out here
+  StartupKeys now = TakeStartupKeys(dir.Path(), "rgk");  // nothing running: worked out here
   ASSERT_TRUE(now.tableBuilt);
   EXPECT_EQ(now.runTimeKey, ahead.runTimeKey);
   EXPECT_EQ(Plain(now, 0), ini);
@@ -45,7 +45,7 @@ TEST(StartupKeys, AheadOrOnTheSpotGiveOneKeyTable) {
   // Started for one folder, taken for another with an unusable setting: that folder's answer.
   ASSERT_TRUE(WriteIniText(other.File(kKeySettingFile), kKeySettingSection, kKeySelectorKey, "2x"));
   StartStartupKeys(dir.Path(), "rgk");
-  StartupKeys refused = TakeStartupKeys(other.Path());
+  StartupKeys refused = TakeStartupKeys(other.Path(), "rgk");
   EXPECT_FALSE(refused.settingRead);
   EXPECT_NE(refused.settingError.find("[运行密钥] 选择"), std::string::npos);
   EXPECT_FALSE(refused.tableBuilt);
@@ -54,7 +54,7 @@ TEST(StartupKeys, AheadOrOnTheSpotGiveOneKeyTable) {
   // Work left untaken is waited for at the end.
   StartStartupKeys(other.Path(), "rgk");
   EndStartupKeys();
-  EXPECT_FALSE(TakeStartupKeys(other.Path()).settingRead);
+  EXPECT_FALSE(TakeStartupKeys(other.Path(), "rgk").settingRead);
 }
 
 }  // namespace
