@@ -4,6 +4,7 @@
 
 #include "app/backup_pump.h"
 #include "app/globals.h"
+#include "app/startup_recovery.h"
 #include "core/crypto/cipher.h"
 #include "core/crypto/keys.h"
 #include "core/files/atomic_file.h"
@@ -102,12 +103,49 @@ std::string MainWindow::SkinKey() const { return GbkLeft(form_.Caption(), 8); }
 
 // ---------------------------------------------------------------- start-up
 
-int MainWindow::CheckSingleInstance(const std::string& name) {
-  LoginState& s = ModuleLoginState(SkinModule::Main);
-  // Creating the event is the test: two instances starting at once cannot both create it.
+namespace {
+
+struct ClaimedInstance {
+  bool claimed = false;
+  bool held = false;
+  HANDLE event = nullptr;
+};
+ClaimedInstance& Claimed() {
+  static ClaimedInstance claimed;
+  return claimed;
+}
+
+// Creating the event is the test: two instances starting at once cannot both create it.
+bool CreateInstanceEvent(const std::string& name, HANDLE* event) {
   HANDLE h = CreateEventW(nullptr, FALSE, FALSE, rt::Wide(name).c_str());
   if (h && GetLastError() == ERROR_ALREADY_EXISTS) {
     CloseHandle(h);
+    return false;
+  }
+  *event = h;
+  return true;
+}
+
+}  // namespace
+
+bool MainWindow::ClaimSingleInstance(const std::string& name) {
+  ClaimedInstance& c = Claimed();
+  if (!c.claimed) {
+    c.claimed = true;
+    c.held = CreateInstanceEvent(name, &c.event);
+  }
+  return c.held;
+}
+
+int MainWindow::CheckSingleInstance(const std::string& name) {
+  LoginState& s = ModuleLoginState(SkinModule::Main);
+  ClaimedInstance& c = Claimed();
+  HANDLE h = nullptr;
+  if (c.claimed) {
+    c.claimed = false;
+    if (!c.held) return 1;
+    h = c.event;
+  } else if (!CreateInstanceEvent(name, &h)) {
     return 1;
   }
   s.InstanceEvent = h;
@@ -150,6 +188,9 @@ void MainWindow::OnMainWindowCreated() {
     s.StoredIniPassword = std::move(keys.passwords[0]);
     s.StoredTablePassword = std::move(keys.passwords[1]);
   }
+  // What the start-up recovery finished or undid before anything opened the data.
+  for (const std::string& message : TakeStartupRecovery().messages)
+    ShowMessageBox(hwnd, message, 0, "提示：", 48);
   // Data paths.
   s.BaseName = kBaseName;
   s.UserTablePath = ProgramPath(s.BaseName + "\\pswd.edb");

@@ -56,6 +56,10 @@ class MainWindow {
   void OnMainWindowCreated();
   // 1 when another running instance holds the event; else 0 with InstanceEvent stored.
   int CheckSingleInstance(const std::string& name);
+  // Takes the single-instance event before the main window is made (the start-up recovery may
+  // run only in the instance that holds it); CheckSingleInstance then tells that result. True
+  // when this instance holds it.
+  static bool ClaimSingleInstance(const std::string& name);
   void RunStartupLogin();
   // The key of the skin setting: the first 8 bytes of the caption.
   std::string SkinKey() const;

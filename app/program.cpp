@@ -4,6 +4,7 @@
 
 #include "app/globals.h"
 #include "app/main_window.h"
+#include "app/startup_recovery.h"
 #include "core/setup/startup_keys.h"
 #include "core/table/table_open.h"
 #include "runtime/control.h"
@@ -34,6 +35,10 @@ void ExitRoutine() {
 }  // namespace
 
 int RunProgram(HINSTANCE, int) {
+  // Only the instance that runs puts the data right: every change an earlier run left cut off
+  // is finished or undone before anything reads the data, the key work below included.
+  if (MainWindow::ClaimSingleInstance(kProgramName))
+    KeepStartupRecovery(RecoverInterruptedChanges(ProgramFolder()));
   // The key table and the keys the first reads want are worked out while the first windows are
   // made.
   StartStartupKeys(ProgramFolder(), kBaseName);

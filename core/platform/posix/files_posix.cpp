@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "core/files/file_seam.h"
 #include "core/files/files.h"
 #include "core/platform/files_native.h"
 #include "core/text/text_convert.h"
@@ -28,6 +29,8 @@ std::string SystemPath(const std::string& gbk) {
 namespace native {
 
 bool RemoveEmptyFolder(const std::string& path) {
+  if (LinkKind(path) == 0) return true;
+  if (!FileChangeAllowed(FileChange::kRemoveFolder, path)) return false;
   std::string p = SystemPath(path);
   return ::rmdir(p.c_str()) == 0 || errno == ENOENT;
 }
@@ -37,6 +40,15 @@ int LinkKind(const std::string& path) {
   if (::lstat(SystemPath(path).c_str(), &st) != 0) return 0;
   if (S_ISLNK(st.st_mode)) return 3;
   return S_ISDIR(st.st_mode) ? 2 : 1;
+}
+
+void SyncFolder(const std::string& folder) {
+  const std::string p = folder.empty() ? std::string(".") : SystemPath(folder);
+  const int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
 }
 
 }  // namespace native
@@ -102,11 +114,13 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>* entries) {
 
 bool RenamePath(const std::string& from, const std::string& to) {
   if (native::LinkKind(to) != 0) return false;
+  if (!FileChangeAllowed(FileChange::kRename, from)) return false;
   return ::rename(SystemPath(from).c_str(), SystemPath(to).c_str()) == 0;
 }
 
 bool ReplaceFileWith(const std::string& from, const std::string& to) {
   if (IsDirectory(to)) return false;
+  if (!FileChangeAllowed(FileChange::kRename, from)) return false;
   return ::rename(SystemPath(from).c_str(), SystemPath(to).c_str()) == 0;
 }
 
@@ -115,10 +129,12 @@ bool DeleteFileAt(const std::string& path) {
   int kind = native::LinkKind(path);
   if (kind == 0) return true;
   if (kind == 2) return false;
+  if (!FileChangeAllowed(FileChange::kDelete, path)) return false;
   return ::unlink(p.c_str()) == 0 || errno == ENOENT;
 }
 
 std::FILE* OpenFile(const std::string& path, const char* mode) {
+  if (mode[0] != 'r' && !FileChangeAllowed(FileChange::kWrite, path)) return nullptr;
   return std::fopen(SystemPath(path).c_str(), mode);
 }
 

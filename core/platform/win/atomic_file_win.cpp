@@ -5,6 +5,7 @@
 #include <random>
 
 #include "core/files/atomic_file.h"
+#include "core/files/file_seam.h"
 #include "core/text/text_convert.h"
 
 namespace kelvra {
@@ -63,6 +64,10 @@ bool ReadWholeFile(const std::string& path, std::string* data, std::string* erro
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view data, std::string* error) {
+  if (!FileChangeAllowed(FileChange::kWrite, path)) {
+    if (error) *error = Reason("写入失败", path);
+    return false;
+  }
   const std::wstring target = WidePath(path);
   std::random_device rd;
   std::wstring temp;
@@ -100,6 +105,8 @@ bool WriteWholeFile(const std::string& path, std::string_view data, std::string*
 }
 
 bool MakeFolder(const std::string& path) {
+  if (IsDirectory(path)) return true;
+  if (!FileChangeAllowed(FileChange::kMakeFolder, path)) return false;
   if (CreateDirectoryW(WidePath(path).c_str(), nullptr)) return true;
   return IsDirectory(path);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/files/file_seam.h"
 #include "core/files/files.h"
 #include "core/platform/files_native.h"
 #include "core/text/text_convert.h"
@@ -27,6 +28,8 @@ DWORD Attributes(const std::string& path) { return GetFileAttributesW(WidePath(p
 namespace native {
 
 bool RemoveEmptyFolder(const std::string& path) {
+  if (LinkKind(path) == 0) return true;
+  if (!FileChangeAllowed(FileChange::kRemoveFolder, path)) return false;
   std::wstring w = WidePath(path);
   if (RemoveDirectoryW(w.c_str())) return true;
   DWORD e = GetLastError();
@@ -39,6 +42,9 @@ int LinkKind(const std::string& path) {
   if (a & FILE_ATTRIBUTE_REPARSE_POINT) return 3;
   return (a & FILE_ATTRIBUTE_DIRECTORY) ? 2 : 1;
 }
+
+// NTFS journals its folder entries, and the renames are made with MOVEFILE_WRITE_THROUGH.
+void SyncFolder(const std::string&) {}
 
 }  // namespace native
 
@@ -98,11 +104,13 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>* entries) {
 }
 
 bool RenamePath(const std::string& from, const std::string& to) {
-  return MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), 0) != 0;
+  if (!FileChangeAllowed(FileChange::kRename, from)) return false;
+  return MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 bool ReplaceFileWith(const std::string& from, const std::string& to) {
   if (IsDirectory(to)) return false;
+  if (!FileChangeAllowed(FileChange::kRename, from)) return false;
   std::wstring wt = WidePath(to);
   DWORD a = GetFileAttributesW(wt.c_str());
   if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY))
@@ -116,6 +124,7 @@ bool DeleteFileAt(const std::string& path) {
   DWORD a = GetFileAttributesW(w.c_str());
   if (a == INVALID_FILE_ATTRIBUTES) return true;
   if (a & FILE_ATTRIBUTE_DIRECTORY) return false;
+  if (!FileChangeAllowed(FileChange::kDelete, path)) return false;
   if (a & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(w.c_str(), a & ~FILE_ATTRIBUTE_READONLY);
   if (DeleteFileW(w.c_str())) return true;
   DWORD e = GetLastError();
@@ -123,6 +132,7 @@ bool DeleteFileAt(const std::string& path) {
 }
 
 std::FILE* OpenFile(const std::string& path, const char* mode) {
+  if (mode[0] != 'r' && !FileChangeAllowed(FileChange::kWrite, path)) return nullptr;
   std::wstring m(mode, mode + std::char_traits<char>::length(mode));
   return _wfopen(WidePath(path).c_str(), m.c_str());
 }
