@@ -189,8 +189,8 @@ void MainWindow::OnMainWindowCreated() {
     s.StoredTablePassword = std::move(keys.passwords[1]);
   }
   // What the start-up recovery finished or undid before anything opened the data.
-  for (const std::string& message : TakeStartupRecovery().messages)
-    ShowMessageBox(hwnd, message, 0, "提示：", 48);
+  for (const StartupRecovery::Told& told : TakeStartupRecovery().messages)
+    ShowMessageBox(hwnd, told.text, 0, "提示：", told.icon);
   // Data paths.
   s.BaseName = kBaseName;
   s.UserTablePath = ProgramPath(s.BaseName + "\\pswd.edb");

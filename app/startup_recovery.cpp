@@ -18,15 +18,21 @@ StartupRecovery& Kept() {
 StartupRecovery RecoverInterruptedChanges(const std::string& programFolder) {
   StartupRecovery r;
   const JournalRecovery journal = RecoverJournal(programFolder);
-  if (journal.outcome != JournalRecovery::Outcome::kNothing) r.messages.push_back(journal.message);
-  if (journal.outcome == JournalRecovery::Outcome::kFailed) r.failed = true;
+  if (journal.outcome == JournalRecovery::Outcome::kFailed) {
+    r.messages.push_back({journal.message, 16});
+    r.failed = true;
+  } else if (journal.outcome != JournalRecovery::Outcome::kNothing) {
+    r.messages.push_back({journal.message, 64});
+  }
   // The notes of the older forms of the roster swap and of the month's save.
   if (!personnel::FinishTableSwap(JoinPath(programFolder, "rsk"))) {
-    r.messages.push_back("上次中断的人事表替换无法完成，请勿删除人事目录中的文件，并与管理员联系。");
+    r.messages.push_back(
+        {"上次中断的人事表替换无法完成，请勿删除人事目录中的文件，并与管理员联系。", 16});
     r.failed = true;
   }
   if (!RecoverMonthWageSave(programFolder)) {
-    r.messages.push_back("上次中断的工资保存无法撤销，请勿删除临时目录中的文件，并与管理员联系。");
+    r.messages.push_back(
+        {"上次中断的工资保存无法撤销，请勿删除临时目录中的文件，并与管理员联系。", 16});
     r.failed = true;
   }
   return r;

@@ -8,7 +8,11 @@
 namespace kelvra {
 
 struct StartupRecovery {
-  std::vector<std::string> messages;  // told once each, in order, as the main window starts
+  struct Told {
+    std::string text;
+    int icon = 64;  // the message box icon: 64 a change finished or undone, 16 a failure
+  };
+  std::vector<Told> messages;  // told once each, in order, as the main window starts
   bool failed = false;                // something could not be put right (its message says what)
 };
 

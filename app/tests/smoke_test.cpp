@@ -9,6 +9,10 @@
 
 #include <string>
 
+#include "core/files/file_seam.h"
+#include "core/files/files.h"
+#include "core/files/journal.h"
+
 namespace {
 
 std::wstring ProgramPath() {
@@ -101,3 +105,68 @@ TEST(Smoke, ProgramShowsTheLoginRefusesASecondStartAndEndsCleanly) {
 }
 
 }  // namespace
+
+namespace kelvra {
+namespace {
+
+std::string ProgramFolderGbk() {
+  std::string dir = KELVRA_PROGRAM_DIR;
+  std::string out = "Z:";
+  for (char c : dir) out.push_back(c == '/' ? '\\' : c);
+  return out;
+}
+
+// A change cut off between its two renames, as a kill there leaves it: the old folder aside,
+// the new one still staged, the note in the middle of its swap.
+void LeaveACutOffChange(const std::string& folder) {
+  const std::string target = JoinPath(folder, "journaltest");
+  std::string error;
+  ASSERT_TRUE(MakeFolderPath(target));
+  ASSERT_TRUE(WriteWholeFile(JoinPath(target, "a.txt"), "old", &error)) << error;
+  FileJournal journal(folder, "冒烟测试");
+  std::string staged;
+  ASSERT_TRUE(journal.Begin(&error)) << error;
+  ASSERT_TRUE(journal.Stage("journaltest", &staged, &error)) << error;
+  ASSERT_TRUE(MakeFolder(staged));
+  ASSERT_TRUE(WriteWholeFile(JoinPath(staged, "a.txt"), "new", &error)) << error;
+  int renames = 0;
+  SetFileChangeSeam([&renames](FileChange change, const std::string&) {
+    return change != FileChange::kRename ? change == FileChange::kWrite : ++renames == 1;
+  });
+  EXPECT_FALSE(journal.Commit(&error));
+  SetFileChangeSeam({});
+  ASSERT_TRUE(IsDirectory(JournalAsidePath(target)));
+  ASSERT_FALSE(PathExists(target));
+}
+
+TEST(Smoke, AChangeCutOffByAKillIsUndoneAtStartAndTheUserIsTold) {
+  const std::string folder = ProgramFolderGbk();
+  LeaveACutOffChange(folder);
+  if (::testing::Test::HasFatalFailure()) return;
+
+  Started program;
+  ASSERT_TRUE(Start(&program.pi));
+  // The recovery's message comes before the login window.
+  HWND box = WaitForWindow(program.pi.dwProcessId);
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(Title(box), L"操作员登录") << "the start said nothing of the undone change";
+  PostMessageW(box, WM_KEYDOWN, VK_ESCAPE, 0);
+  PostMessageW(box, WM_CLOSE, 0, 0);
+  HWND login = WaitForWindow(program.pi.dwProcessId, L"操作员登录");
+  ASSERT_NE(login, nullptr) << "the login window did not follow the message";
+
+  const std::string target = JoinPath(folder, "journaltest");
+  std::string bytes, error;
+  EXPECT_TRUE(ReadWholeFile(JoinPath(target, "a.txt"), &bytes, &error)) << error;
+  EXPECT_EQ(bytes, "old");
+  EXPECT_FALSE(PathExists(JournalAsidePath(target)));
+  EXPECT_FALSE(PathExists(JournalStagedPath(target)));
+  EXPECT_FALSE(PathExists(JoinPath(folder, kJournalNoteName)));
+
+  PostMessageW(login, WM_CLOSE, 0, 0);
+  EXPECT_EQ(EndAndCode(program.pi), 0u);
+  DeleteFolderTree(target);
+}
+
+}  // namespace
+}  // namespace kelvra
