@@ -229,8 +229,8 @@ void BackupWindow::RestoreFromBackup() {
   const bool ok = RestoreArchive(ProgramFolder(), JoinPath(folder, name), kind, {}, &error,
                                  state_.BaseName.empty() ? kBaseName : state_.BaseName);
   if (!ok) {
-    form_["标签3"].SetText(error);
-    ShowMessageBox(form_.Hwnd(), "恢复失败", kButtonsOk, kBoxTitle, kIconError);
+    form_["标签3"].SetText("恢复失败");
+    ShowMessageBox(form_.Hwnd(), "恢复失败\n" + error, kButtonsOk, kBoxTitle, kIconError);
     return;
   }
   // The ini came back as it was when the archive was packed, before the archive's own folder
