@@ -19,6 +19,9 @@ namespace {
 
 constexpr const char* kCaption = "数据备份与恢复";
 constexpr const char* kBoxTitle = "提示：";
+// F1 in the window: this file of the program folder, at this topic.
+constexpr const char* kBackupHelpFile = "软件说明\\综合说明.hlp";
+constexpr unsigned long kBackupHelpContext = 4;
 
 ModuleWindowSlot<BackupWindow>& Current() {
   static ModuleWindowSlot<BackupWindow> slot;
@@ -131,6 +134,7 @@ void BackupWindow::OnBackupWindowCreated() {
   form_["恢复按钮1"].onClick = [this](rt::Control&) { CloseBackupWindow(); };
   form_["备份时钟"].onTimer = [this](rt::Control&) { StepProgressBar(); };
   form_["进度条1"].SetRange(0, 100);
+  form_.SetHelp(ProgramPath(kBackupHelpFile), kBackupHelpContext);
   RegisterModuleWindow(hwnd);
 }
 
