@@ -178,6 +178,40 @@ TEST_F(BackupWindowTest, FirstBackupOnAFreshInstallationAndReasonsOfARefusedRest
   EXPECT_EQ(box, U("恢复失败\n压缩文件含有程序文件：evil.exe"));
   EXPECT_EQ(Read(folder + "\\rsk\\hmc.edb"), roster);
   Shot(f.Hwnd(), "maintenance_backup_refused.png");
+
+  // The same refusal in the program's own message box: the reason on its second line.
+  const auto recording = Seams().messageBox;
+  HWND boxShown = nullptr;
+  Seams().messageBox = [&](HWND owner, const std::string& text, int buttons,
+                           const std::string& title, int icon) {
+    if (U(text).rfind(U("恢复失败"), 0) != 0) return 0;  // the question: 确认
+    rt::test::Later(400, [&, owner] {
+      struct Find {
+        HWND owner, found;
+      } find{owner, nullptr};
+      EnumThreadWindows(
+          GetCurrentThreadId(),
+          [](HWND h, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Find*>(lp);
+            if (!IsWindowVisible(h) || GetWindow(h, GW_OWNER) != s->owner) return TRUE;
+            s->found = h;
+            return FALSE;
+          },
+          reinterpret_cast<LPARAM>(&find));
+      boxShown = find.found;
+      if (boxShown) {
+        Shot(boxShown, "maintenance_restore_refused_box.png");
+        DestroyWindow(boxShown);
+      }
+    });
+    Seams().messageBox = nullptr;
+    const int r = ShowMessageBox(owner, text, buttons, title, icon);
+    Seams().messageBox = recording;
+    return r;
+  };
+  Press(f["恢复按钮"].Hwnd());
+  Seams().messageBox = recording;
+  EXPECT_NE(boxShown, nullptr);
 }
 
 TEST_F(BackupWindowTest, F1OpensTheWindowsHelpTopic) {
