@@ -76,11 +76,10 @@ bool Grid::RegisterWindowClass() {
 
 bool Grid::Create(HWND parent, int id, int x, int y, int width, int height) {
   if (hwnd_ || !RegisterWindowClass()) return false;
-  HWND hwnd = CreateWindowExW(
-      WS_EX_CLIENTEDGE, ClassName(), L"",
-      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN, x, y, width,
-      height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
-      this);
+  HWND hwnd = CreateWindowExW(WS_EX_CLIENTEDGE, ClassName(), L"",
+                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN, x, y, width,
+                              height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                              GetModuleHandleW(nullptr), this);
   return hwnd != nullptr;
 }
 

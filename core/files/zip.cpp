@@ -945,8 +945,7 @@ bool UnpackArchive(const std::string& archive, const std::string& folder,
   uint64_t needed = options.limits.freeSpaceMargin;
   for (const auto& f : files) needed += f.entry->size;
   const int64_t freeSpace = FreeSpaceProbe() ? FreeSpaceProbe()(folder) : FreeSpaceAt(folder);
-  if (freeSpace < 0)
-    return Fail(error, "cannot tell the free space in " + GbkToUtf8(folder));
+  if (freeSpace < 0) return Fail(error, "cannot tell the free space in " + GbkToUtf8(folder));
   if (static_cast<uint64_t>(freeSpace) < needed)
     return Fail(error, "not enough free space in " + GbkToUtf8(folder) + ": the unpack needs " +
                            MegabyteText(needed) + ", " +

@@ -141,7 +141,8 @@ TEST_F(BackupWindowTest, FirstBackupOnAFreshInstallationAndReasonsOfARefusedRest
   std::string error;
   EXPECT_TRUE(VerifyArchive(target + "\\main.kv", nullptr, &error)) << U(error);
   std::vector<std::string> items;
-  ASSERT_TRUE(CheckArchiveEntries(target + "\\main.kv", ArchiveKind::kManualBackup, &items, &error));
+  ASSERT_TRUE(
+      CheckArchiveEntries(target + "\\main.kv", ArchiveKind::kManualBackup, &items, &error));
   EXPECT_EQ(items.size(), 12u);  // the eleven data folders and rgk; there was no rgk.ini to pack
   EXPECT_TRUE(PathExists(folder + "\\rgk.ini"));  // written after the archive: folder and time
   Shot(f.Hwnd(), "maintenance_backup_fresh.png");

@@ -342,7 +342,8 @@ TEST_F(DemoGeneration, DeliveredProductsPassTheRepairUnchanged) {
       EXPECT_FALSE(r.headerCleared) << number;
       EXPECT_GT(r.writes.size(), 3u) << number;  // the matrices were rebuilt, not skipped
       for (const auto& [field, value] : r.writes)
-        EXPECT_EQ(GbkToUtf8(value), GbkToUtf8(g.GetText(field))) << number << " " << GbkToUtf8(field);
+        EXPECT_EQ(GbkToUtf8(value), GbkToUtf8(g.GetText(field)))
+            << number << " " << GbkToUtf8(field);
     }
     g.Close();
   }
