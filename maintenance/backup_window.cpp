@@ -19,6 +19,9 @@ namespace {
 
 constexpr const char* kCaption = "数据备份与恢复";
 constexpr const char* kBoxTitle = "提示：";
+// F1 in the window: this file of the program folder, at this topic.
+constexpr const char* kBackupHelpFile = "软件说明\\综合说明.hlp";
+constexpr unsigned long kBackupHelpContext = 4;
 
 ModuleWindowSlot<BackupWindow>& Current() {
   static ModuleWindowSlot<BackupWindow> slot;
@@ -131,6 +134,7 @@ void BackupWindow::OnBackupWindowCreated() {
   form_["恢复按钮1"].onClick = [this](rt::Control&) { CloseBackupWindow(); };
   form_["备份时钟"].onTimer = [this](rt::Control&) { StepProgressBar(); };
   form_["进度条1"].SetRange(0, 100);
+  form_.SetHelp(ProgramPath(kBackupHelpFile), kBackupHelpContext);
   RegisterModuleWindow(hwnd);
 }
 
@@ -229,8 +233,8 @@ void BackupWindow::RestoreFromBackup() {
   const bool ok = RestoreArchive(ProgramFolder(), JoinPath(folder, name), kind, {}, &error,
                                  state_.BaseName.empty() ? kBaseName : state_.BaseName);
   if (!ok) {
-    form_["标签3"].SetText(error);
-    ShowMessageBox(form_.Hwnd(), "恢复失败", kButtonsOk, kBoxTitle, kIconError);
+    form_["标签3"].SetText("恢复失败");
+    ShowMessageBox(form_.Hwnd(), "恢复失败\n" + error, kButtonsOk, kBoxTitle, kIconError);
     return;
   }
   // The ini came back as it was when the archive was packed, before the archive's own folder

@@ -144,7 +144,7 @@ void TransferWindow::ImportData() {
   CloseModuleDatabases();
   std::string error;
   const bool ok = RestoreArchive(ProgramFolder(), archive, ArchiveKind::kTransfer, {}, &error);
-  ShowMessageBox(form_.Hwnd(), ok ? "导入成功" : "导入失败");
+  ShowMessageBox(form_.Hwnd(), ok ? std::string("导入成功") : "导入失败\n" + error);
   if (ok && afterOperatorsReplaced_) rt::UiThread::Post(afterOperatorsReplaced_);
 }
 

@@ -80,6 +80,8 @@ void OptionalValuesWindow::LoadOptionalFields() {
   form_["按钮4"].onClick = [this](rt::Control&) { DeleteOptionalField(); };
   form_["按钮5"].onClick = [this](rt::Control&) { AddMissingFields(); };
   form_["按钮2"].onClick = [this](rt::Control&) { SaveOptionalValues(); };
+  // F1: the manual's topic of this window.
+  form_.SetHelp(ProgramPath("软件说明\\Kelvra软件说明书.hlp"), 66);
   // A new value is confirmed by its inline edit; an "&" would split it when read back.
   tree_.onLabelEdited = [this](int, const std::string& caption) {
     if (caption.find('&') == std::string::npos) return true;

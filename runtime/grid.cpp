@@ -76,11 +76,10 @@ bool Grid::RegisterWindowClass() {
 
 bool Grid::Create(HWND parent, int id, int x, int y, int width, int height) {
   if (hwnd_ || !RegisterWindowClass()) return false;
-  HWND hwnd = CreateWindowExW(
-      WS_EX_CLIENTEDGE, ClassName(), L"",
-      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | WS_CLIPCHILDREN, x, y, width,
-      height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
-      this);
+  HWND hwnd = CreateWindowExW(WS_EX_CLIENTEDGE, ClassName(), L"",
+                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN, x, y, width,
+                              height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                              GetModuleHandleW(nullptr), this);
   return hwnd != nullptr;
 }
 
@@ -216,18 +215,54 @@ void Grid::SetBar(int bar, int max, int page, int pos, BarState* last) {
   SetScrollInfo(hwnd_, bar, &si, TRUE);
 }
 
+// Shows a scroll bar only where the cells do not fit: measured against the room the window
+// offers without bars, less the other bar when that one is needed. True when a bar came or went
+// (the client area changed size).
+bool Grid::FitScrollBars() {
+  RECT rc{};
+  GetClientRect(hwnd_, &rc);
+  const LONG_PTR style = GetWindowLongPtrW(hwnd_, GWL_STYLE);
+  const bool hadV = (style & WS_VSCROLL) != 0, hadH = (style & WS_HSCROLL) != 0;
+  const int barW = GetSystemMetrics(SM_CXVSCROLL), barH = GetSystemMetrics(SM_CYHSCROLL);
+  const int roomW = rc.right + (hadV ? barW : 0), roomH = rc.bottom + (hadH ? barH : 0);
+  const int contentW = colPrefix_.empty() ? 0 : colPrefix_.back();
+  const int contentH = rowPrefix_.empty() ? 0 : rowPrefix_.back();
+  bool needV = contentH > roomH, needH = contentW > roomW;
+  if (needV && !needH) needH = contentW > roomW - barW;
+  if (needH && !needV) needV = contentH > roomH - barH;
+  if (needV == hadV && needH == hadH) return false;
+  // A bar that goes keeps no stale values for the next time it comes.
+  if (!needV) lastV_ = BarState();
+  if (!needH) lastH_ = BarState();
+  if (needV != hadV) ShowScrollBar(hwnd_, SB_VERT, needV);
+  if (needH != hadH) ShowScrollBar(hwnd_, SB_HORZ, needH);
+  return true;
+}
+
 void Grid::UpdateScrollBars() {
   if (!hwnd_) return;
+  if (!fittingBars_) {
+    fittingBars_ = true;
+    const bool changed = FitScrollBars();
+    if (changed) {
+      // The client area has its new size: lay out against it (which sets the bars' values).
+      layoutDirty_ = true;
+      Layout();
+    }
+    fittingBars_ = false;
+    if (changed) return;
+  }
+  const LONG_PTR style = GetWindowLongPtrW(hwnd_, GWL_STYLE);
   int rows = RowCount(), fr = std::min(FixedRows(), rows);
   int cols = ColumnCount(), fc = std::min(FixedColumns(), cols);
   int maxTop = MaxTopRow();
   int vMax = std::max(rows - fr - 1, 0);
   int vPage = maxTop <= fr ? vMax + 1 : std::max(rows - maxTop, 1);
-  SetBar(SB_VERT, vMax, vPage, topRow_ - fr, &lastV_);
+  if (style & WS_VSCROLL) SetBar(SB_VERT, vMax, vPage, topRow_ - fr, &lastV_);
   int maxLeft = MaxLeftColumn();
   int hMax = std::max(cols - fc - 1, 0);
   int hPage = maxLeft <= fc ? hMax + 1 : std::max(cols - maxLeft, 1);
-  SetBar(SB_HORZ, hMax, hPage, leftCol_ - fc, &lastH_);
+  if (style & WS_HSCROLL) SetBar(SB_HORZ, hMax, hPage, leftCol_ - fc, &lastH_);
 }
 
 int Grid::RowTop(int row) const {

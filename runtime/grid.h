@@ -83,6 +83,7 @@ class Grid : public GridModel {
     int max = -1, page = -1, pos = -1;
   };
   void UpdateScrollBars();
+  bool FitScrollBars();
   void SetBar(int bar, int max, int page, int pos, BarState* last);
   int RowTop(int row) const;  // client y, layout current
   int ColumnLeft(int col) const;
@@ -119,6 +120,7 @@ class Grid : public GridModel {
   std::vector<int> rowPrefix_, colPrefix_;  // pixel offsets of each row / column start
   int fixedHeight_ = 0, fixedWidth_ = 0;
   BarState lastV_, lastH_;
+  bool fittingBars_ = false;  // FitScrollBars is changing the bars (its relayout sets values)
 };
 
 }  // namespace kelvra

@@ -401,6 +401,34 @@ SIZE Window::ClientSize() const {
   return SIZE{rc.right - rc.left, rc.bottom - rc.top};
 }
 
+namespace {
+
+WinHelpCall& WinHelpSeam() {
+  static WinHelpCall seam;
+  return seam;
+}
+
+bool CallWinHelp(HWND owner, const std::string& file, UINT command, ULONG_PTR data) {
+  if (WinHelpSeam()) return WinHelpSeam()(owner, file, command, data);
+  return WinHelpW(owner, Wide(file).c_str(), command, data) != FALSE;
+}
+
+}  // namespace
+
+void SetWinHelpSeam(WinHelpCall seam) { WinHelpSeam() = std::move(seam); }
+
+void Window::SetHelp(const std::string& file, unsigned long context) {
+  help_file_ = file;
+  help_context_ = context;
+}
+
+bool Window::ShowHelp() {
+  if (help_file_.empty() || !hwnd_) return false;
+  if (!CallWinHelp(hwnd_, help_file_, HELP_CONTEXT, help_context_)) return false;
+  help_shown_ = true;
+  return true;
+}
+
 LRESULT Window::Proc(UINT msg, WPARAM wp, LPARAM lp) {
   HWND h = hwnd_;
   if (onMessage) {
@@ -530,8 +558,18 @@ LRESULT Window::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       DestroyWindow(h);
       return 0;
     }
+    case WM_HELP:
+      if (!help_file_.empty()) {
+        ShowHelp();
+        return TRUE;
+      }
+      break;
     case WM_DESTROY: {
       if (modal_) EndModal();
+      if (help_shown_) {
+        CallWinHelp(h, help_file_, HELP_QUIT, 0);
+        help_shown_ = false;
+      }
       for (auto& c : controls_) {
         if (c->Kind() == ControlKind::Timer && c->Running()) KillTimer(h, c->TimerId());
       }
@@ -552,6 +590,13 @@ LRESULT Window::Proc(UINT msg, WPARAM wp, LPARAM lp) {
 // ---------------------------------------------------------------- message loop
 
 bool PreTranslateMessage(MSG& msg) {
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_F1) {
+    HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+    Window* w = root ? Window::FromHandle(root) : nullptr;
+    if (!w || w->HelpFile().empty()) return false;
+    w->ShowHelp();
+    return true;
+  }
   if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB) return false;
   if (GetKeyState(VK_CONTROL) < 0) return false;
   HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;

@@ -109,6 +109,15 @@ class Window {
   void SetBounds(int x, int y, int width, int height);
   SIZE ClientSize() const;
 
+  // --- help
+  // The window's help: F1 anywhere in the window (or the system's help request) opens `file`, a
+  // full path, at the topic `context` through the system's WinHelp call. An empty file: none.
+  void SetHelp(const std::string& file, unsigned long context);
+  const std::string& HelpFile() const { return help_file_; }
+  unsigned long HelpContext() const { return help_context_; }
+  // Opens the help now; false when the window has none or the call fails.
+  bool ShowHelp();
+
   // --- events
   std::function<void(Window&)> onCreate;                    // controls exist, window not yet shown
   std::function<bool(Window&)> onMayClose;                  // false keeps the window open
@@ -148,13 +157,23 @@ class Window {
   bool owner_disabled_ = false;
   bool closing_ = false;
   int modal_result_ = 0;
+  std::string help_file_;
+  unsigned long help_context_ = 0;
+  bool help_shown_ = false;  // the window asked for help: it closes that help when it goes
   int next_id_ = 100;
   int next_timer_ = 0;
   std::shared_ptr<bool> alive_;
 };
 
+// The system's WinHelp call (file as GBK); tests record the calls through this seam instead
+// (nullptr restores the real call).
+using WinHelpCall =
+    std::function<bool(HWND owner, const std::string& file, UINT command, ULONG_PTR data)>;
+void SetWinHelpSeam(WinHelpCall seam);
+
 // Keyboard handling shared by every message loop of the program: Tab / Shift+Tab move the focus
-// between controls of a runtime window. Returns true when the message was used.
+// between controls of a runtime window, F1 opens the window's help. Returns true when the
+// message was used.
 bool PreTranslateMessage(MSG& msg);
 // The program's main message loop; returns the WM_QUIT code.
 int RunMessageLoop();

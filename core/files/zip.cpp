@@ -874,6 +874,25 @@ std::string StagingFolderFor(const std::string& target) {
 
 }  // namespace
 
+namespace {
+
+std::function<int64_t(const std::string&)>& FreeSpaceProbe() {
+  static std::function<int64_t(const std::string&)> probe;
+  return probe;
+}
+
+// "4.3 MB", rounded up to the tenth so that a figure never reads smaller than it is.
+std::string MegabyteText(uint64_t bytes) {
+  const uint64_t tenths = (bytes * 10 + (1ull << 20) - 1) >> 20;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
+}
+
+}  // namespace
+
+void SetFreeSpaceProbeForTesting(std::function<int64_t(const std::string& folder)> probe) {
+  FreeSpaceProbe() = std::move(probe);
+}
+
 bool UnpackArchive(const std::string& archive, const std::string& folder,
                    const UnpackOptions& options, std::string* error) {
   std::unique_ptr<ZipSource> src = OpenZipFile(archive, error);
@@ -923,12 +942,14 @@ bool UnpackArchive(const std::string& archive, const std::string& folder,
 
   if (!MakeFolderPath(folder)) return Fail(error, "cannot make the folder " + GbkToUtf8(folder));
   // What the unpack writes must fit in the volume with the margin left over.
-  uint64_t toWrite = 0;
-  for (const auto& f : files) toWrite += f.entry->size;
-  const int64_t freeSpace = FreeSpaceAt(folder);
-  if (freeSpace < 0 || static_cast<uint64_t>(freeSpace) < options.limits.freeSpaceMargin ||
-      static_cast<uint64_t>(freeSpace) - options.limits.freeSpaceMargin < toWrite)
-    return Fail(error, "not enough free space to unpack the archive into " + GbkToUtf8(folder));
+  uint64_t needed = options.limits.freeSpaceMargin;
+  for (const auto& f : files) needed += f.entry->size;
+  const int64_t freeSpace = FreeSpaceProbe() ? FreeSpaceProbe()(folder) : FreeSpaceAt(folder);
+  if (freeSpace < 0) return Fail(error, "cannot tell the free space in " + GbkToUtf8(folder));
+  if (static_cast<uint64_t>(freeSpace) < needed)
+    return Fail(error, "not enough free space in " + GbkToUtf8(folder) + ": the unpack needs " +
+                           MegabyteText(needed) + ", " +
+                           MegabyteText(static_cast<uint64_t>(freeSpace)) + " are free");
   // No path of the archive may run through a link in the target folder.
   for (const auto& d : folders)
     if (RunsThroughLink(folder, d)) return Fail(error, "a link stands in " + GbkToUtf8(d));

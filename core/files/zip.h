@@ -20,12 +20,12 @@ namespace kelvra {
 // Limits against hostile archives (zip bombs, overlapping entries, absurd directories). The
 // size bounds fit this program's data sets with room to spare: the demonstration data set is
 // 136 KB in 57 files (the largest 6 KB), and a data set grown to 200 MB cannot hold one file
-// larger than itself. An unpack also never fills the target's volume: what it writes plus
-// `freeSpaceMargin` must fit in the space free there. The installation can change the two size
-// bounds (UnpackLimitsSetting).
+// larger than itself. An unpack also never fills the target's volume: what it writes (the sum
+// of the entries' uncompressed sizes) plus `freeSpaceMargin` must fit in the space free there.
+// The installation can change the two size bounds (UnpackLimitsSetting).
 inline constexpr uint64_t kDefaultMaxEntrySize = 512ull << 20;
 inline constexpr uint64_t kDefaultMaxTotalSize = 2ull << 30;
-inline constexpr uint64_t kDefaultFreeSpaceMargin = 256ull << 20;
+inline constexpr uint64_t kDefaultFreeSpaceMargin = 4ull << 20;
 struct ZipLimits {
   uint64_t maxEntries = 1000000;
   uint64_t maxEntrySize = kDefaultMaxEntrySize;  // declared uncompressed size of one entry
@@ -70,6 +70,10 @@ bool PackFolder(const std::string& folder, const std::string& archive,
 // the staging folder: an archive whose paths run through one is refused.
 bool UnpackArchive(const std::string& archive, const std::string& folder,
                    const UnpackOptions& options = {}, std::string* error = nullptr);
+
+// The free-space figure the unpack checks, for tests that play a nearly full volume (empty: the
+// volume's own figure, FreeSpaceAt).
+void SetFreeSpaceProbeForTesting(std::function<int64_t(const std::string& folder)> probe);
 
 // ---- reading, for the unpacker, the tests and the fuzz target
 

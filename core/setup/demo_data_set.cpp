@@ -53,6 +53,125 @@ bool Fail(std::string* error, const std::string& text) {
   return false;
 }
 
+// The products with their stock kept per warehouse in a matrix: row captions (the sizes) by
+// column captions (the kinds), as the goods module keeps them. `stock` holds the quantities of
+// each warehouse, row by row.
+struct Product {
+  const char* number;
+  const char* name;
+  const char* rows;     // row captions, "!" between them
+  const char* columns;  // column captions
+  const char* price;
+  const char* barCode;
+  double unitPrice;
+  std::vector<std::vector<std::vector<double>>> stock;  // warehouse, row, column
+};
+const Product kProducts[] = {
+    {"SP001",
+     "矿泉水",
+     "550ml!1.5L",
+     "单瓶!整箱",
+     "1.50",
+     "6901234500011",
+     1.5,
+     {{{40, 5}, {20, 2}}, {{30, 0}, {10, 1}}, {{20, 0}, {0, 0}}}},
+    {"SP002",
+     "洗衣粉",
+     "500g!1kg",
+     "普通!加酶!浓缩",
+     "12.80",
+     "6901234500028",
+     12.8,
+     {{{10, 6, 4}, {8, 5, 2}}, {{6, 4, 0}, {5, 0, 0}}, {{5, 3, 2}, {0, 0, 0}}}},
+    {"SP003",
+     "电饭煲",
+     "3L!4L",
+     "白色!银色",
+     "199.00",
+     "6901234500035",
+     199,
+     {{{2, 1}, {1, 1}}, {{1, 0}, {1, 0}}, {{1, 0}, {0, 0}}}},
+};
+// Every product keeps its stock matrices and their amounts (flags 1 and 2); prices, bar codes
+// and pictures are one value each, not matrices (flags 3 to 5).
+constexpr char kProductExtension[] = "1|1|0|0|0|0|0|0";
+
+using Cells = std::vector<std::vector<std::string>>;
+
+std::string CellsText(const Cells& cells) {
+  std::vector<std::string> rows;
+  for (const auto& r : cells) rows.push_back(JoinText(r, "!"));
+  return JoinText(rows, "&");
+}
+
+// J rows of K values, each row closed by its sum, and a last row of the column sums: the
+// matrix as the repair computes it from the cells' texts.
+Cells StockMatrix(const std::vector<std::vector<double>>& values) {
+  const size_t j = values.size(), k = values.empty() ? 0 : values[0].size();
+  Cells m(j + 1, std::vector<std::string>(k + 1));
+  for (size_t r = 0; r < j; ++r) {
+    double sum = 0;
+    for (size_t c = 0; c < k; ++c) {
+      m[r][c] = NumberToText(values[r][c]);
+      sum += TextToNumber(m[r][c]);
+    }
+    m[r][k] = NumberToText(sum);
+  }
+  for (size_t c = 0; c <= k; ++c) {
+    double sum = 0;
+    for (size_t r = 0; r < j; ++r) sum += TextToNumber(m[r][c]);
+    m[j][c] = NumberToText(sum);
+  }
+  return m;
+}
+
+// The warehouses' matrices added cell by cell; `columnSums` makes the last row the column sums
+// of the others again.
+Cells SumMatrices(const std::vector<Cells>& each, bool columnSums) {
+  const size_t rows = each[0].size(), cols = each[0][0].size();
+  std::vector<std::vector<double>> sum(rows, std::vector<double>(cols, 0.0));
+  for (const Cells& m : each)
+    for (size_t r = 0; r < rows; ++r)
+      for (size_t c = 0; c < cols; ++c) sum[r][c] += TextToNumber(m[r][c]);
+  if (columnSums)
+    for (size_t c = 0; c < cols; ++c) {
+      double s = 0;
+      for (size_t r = 0; r + 1 < rows; ++r) s += sum[r][c];
+      sum[rows - 1][c] = s;
+    }
+  Cells out(rows);
+  for (size_t r = 0; r < rows; ++r)
+    for (double v : sum[r]) out[r].push_back(NumberToText(v));
+  return out;
+}
+
+// The record of a product in the field order of spkc.edb: number, name, extension, 表头, price,
+// bar code, picture, the two totals, then quantity and amount of each warehouse.
+std::vector<TableValue> ProductRecord(const Product& p) {
+  std::vector<Cells> quantities, amounts;
+  for (const auto& w : p.stock) {
+    quantities.push_back(StockMatrix(w));
+    std::vector<std::vector<double>> money = w;
+    for (auto& row : money)
+      for (double& v : row) v *= p.unitPrice;
+    amounts.push_back(StockMatrix(money));
+  }
+  std::vector<TableValue> v = {p.number,
+                               p.name,
+                               kProductExtension,
+                               std::string(p.rows) + "&" + p.columns,
+                               p.price,
+                               p.barCode,
+                               "",
+                               CellsText(SumMatrices(quantities, true)),
+                               CellsText(SumMatrices(amounts, false))};
+  for (size_t w = 0; w < p.stock.size(); ++w) {
+    v.emplace_back(CellsText(quantities[w]));
+    v.emplace_back(CellsText(amounts[w]));
+  }
+  return v;
+}
+
 class Writer {
  public:
   Writer(std::string ys, std::string password)
@@ -134,11 +253,10 @@ bool BuildDemoDataSet(const std::string& ysFolder, const std::string& tablePassw
        w.Add({50000.0, 100000000.0, 0.03}) && w.Done();
   ok = ok && w.Create("cksz") && w.Add({"1", "一号仓库"}) && w.Add({"2", "二号仓库"}) &&
        w.Add({"3", "三号仓库"}) && w.Done();
-  ok = ok && w.Create("spkc") &&
-       w.Add({"SP001", "矿泉水", "", "规格", "1.50", "6901234500011", "", "120", "180"}) &&
-       w.Add({"SP002", "洗衣粉", "", "规格", "12.80", "6901234500028", "", "60", "768"}) &&
-       w.Add({"SP003", "电饭煲", "", "规格", "199.00", "6901234500035", "", "8", "1592"}) &&
-       w.Done();
+  if (ok && (ok = w.Create("spkc"))) {
+    for (const Product& p : kProducts) ok = ok && w.Add(ProductRecord(p));
+    ok = ok && w.Done();
+  }
   if (ok && (ok = w.Create("zzkm"))) {
     for (const Account& a : kAccounts)
       ok = ok && w.Add({a.name, a.direction, a.shortcut, TableValue(), a.number, a.attribute});

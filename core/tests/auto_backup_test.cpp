@@ -7,6 +7,8 @@
 #include "core/crypto/keys.h"
 #include "core/files/files.h"
 #include "core/files/zip.h"
+#include "core/setup/demo_data_set.h"
+#include "core/setup/first_run.h"
 #include "core/tests/test_folder.h"
 #include "core/text/text_convert.h"
 
@@ -209,6 +211,41 @@ TEST(SecureIniFile, KeepsTheBackupTimesEnciphered) {
   // The wrong key reads nothing.
   SecureIniFile other(t / "rgk.ini", keyText, stored.at(1));
   EXPECT_EQ(other.Read("是否开机备份", "1", "1"), "1");
+}
+
+// A new installation, as its first start leaves it, has no rgk.ini: both automatic backups still
+// pack every data folder, and the first recorded time makes the file.
+TEST(AutoBackupFresh, BothBackupsRunBeforeAnyIniExists) {
+  TestFolder t("backup-fresh");
+  KeyMaterial m = DefaultKeyMaterial();
+  std::vector<std::string> stored;
+  ModuleKeys keys;
+  ASSERT_TRUE(BuildKeyTable(m.source, &stored, m.selector, &keys.keyText));
+  keys.storedTablePassword = stored.at(1);
+  std::string error;
+  ASSERT_TRUE(BuildDemoDataSet(t / "ys", KeyPasswordText(m.source, m.selector, 2),
+                               MakeDate(2024, 3, 1), &error))
+      << error;
+  ASSERT_TRUE(SetUpFirstRun(t.path(), "rgk", keys));
+  ASSERT_FALSE(PathExists(t / "rgk.ini"));
+  SecureIniFile ini(BackupIniPath(t.path()), keys.keyText, stored.at(0));
+  // Off until switched on: a fresh installation backs up only on demand.
+  EXPECT_FALSE(IsStartupBackupDue(ini, Now()));
+  EXPECT_FALSE(IsExitBackupWanted(ini));
+  for (int type : {1, 2}) {
+    ASSERT_TRUE(RunBackup(t.path(), type, ini)) << type;
+    const std::string archive = t / (type == 1 ? "zdbf\\main1.kv" : "zdbf\\main2.kv");
+    std::unique_ptr<ZipSource> source = OpenZipFile(archive, &error);
+    ASSERT_TRUE(source) << error;
+    std::vector<ZipEntry> entries;
+    ASSERT_TRUE(ReadZipDirectory(*source, ZipLimits{}, &entries, &error)) << error;
+    std::map<std::string, int> top;
+    for (const ZipEntry& e : entries) ++top[e.name.substr(0, e.name.find('/'))];
+    EXPECT_EQ(top.size(), BackupDataFolders().size()) << type;
+    EXPECT_GT(top["rsk"], 1) << type;
+  }
+  EXPECT_TRUE(IsRegularFile(t / "rgk.ini"));
+  EXPECT_NE(ini.Read("自动备份", "备份时间2", ""), "");
 }
 
 }  // namespace

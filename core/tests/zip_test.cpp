@@ -333,6 +333,46 @@ TEST(Zip, UnpackLeavesTheMarginFreeOnTheTargetsVolume) {
   EXPECT_TRUE(UnpackArchive(t / "z.kv", t / "out", {}, &error)) << error;
 }
 
+TEST(Zip, TheSpaceAnUnpackNeedsFollowsWhatItWrites) {
+  TestFolder t("zip-space-needed");
+  // Three files of 1 MiB in all, well compressed: the archive itself is a few KB.
+  ASSERT_TRUE(WriteWholeFile(t / "z.kv",
+                             BuildZip({{"rsk/a.edb", std::string(512 << 10, 'a')},
+                                       {"rsk/b.edb", std::string(256 << 10, 'b')},
+                                       {"gzk/c.edb", std::string(256 << 10, 'c')}}),
+                             nullptr));
+  int64_t pretendFree = 0;
+  std::string asked;
+  SetFreeSpaceProbeForTesting([&](const std::string& folder) {
+    asked = folder;
+    return pretendFree;
+  });
+  struct Case {
+    int64_t free;
+    bool fits;
+  };
+  const int64_t need = (1 << 20) + static_cast<int64_t>(kDefaultFreeSpaceMargin);
+  const Case cases[] = {{need, true},
+                        {need - 1, false},
+                        {static_cast<int64_t>(kDefaultFreeSpaceMargin), false},
+                        {100ll << 20, true},
+                        {-1, false}};
+  for (const Case& c : cases) {
+    pretendFree = c.free;
+    ASSERT_TRUE(DeleteFolderTree(t / "out"));
+    std::string error;
+    EXPECT_EQ(UnpackArchive(t / "z.kv", t / "out", {}, &error), c.fits) << c.free << " " << error;
+    EXPECT_EQ(IsRegularFile(t / "out\\rsk\\a.edb"), c.fits) << c.free;
+    if (!c.fits && c.free >= 0) {
+      // The refusal names the room the unpack needs and what is free.
+      EXPECT_NE(error.find("needs 5.0 MB"), std::string::npos) << error;
+      EXPECT_NE(error.find("are free"), std::string::npos) << error;
+    }
+  }
+  EXPECT_EQ(asked, t / "out");
+  SetFreeSpaceProbeForTesting(nullptr);
+}
+
 TEST(Zip, UnpackLimitsAreAnInstallationSetting) {
   TestFolder t("zip-setting");
   ZipLimits limits;

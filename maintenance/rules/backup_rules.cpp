@@ -6,6 +6,7 @@
 #include "core/files/files.h"
 #include "core/files/zip.h"
 #include "core/text/text.h"
+#include "core/text/text_convert.h"
 
 namespace kelvra {
 
@@ -88,6 +89,12 @@ void SetError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
 
+// The zip service words its failures in UTF-8; the windows show GBK. `what` says which step
+// failed.
+void ZipReason(std::string* error, const char* what) {
+  if (error) *error = what + Utf8ToGbk(*error);
+}
+
 }  // namespace
 
 const std::vector<std::string>& TransferFolders() {
@@ -104,7 +111,7 @@ std::vector<ArchiveItem> ArchiveItems(ArchiveKind kind, const std::string& baseN
   }
   for (const auto& f : BackupDataFolders()) items.push_back({f, true});
   if (kind == ArchiveKind::kManualBackup) {
-    items.push_back({baseName + ".ini", false});
+    items.push_back({baseName + ".ini", false, true});
     items.push_back({baseName, true});
   }
   return items;
@@ -181,6 +188,8 @@ bool PackVerifiedArchive(const std::string& programFolder, const std::string& fo
         ok = false;
         text = "复制失败：" + item.name;
       }
+    } else if (item.optional && !PathExists(from)) {
+      continue;
     } else if (!IsRegularFile(from) || !CopyFileOver(from, to)) {
       ok = false;
       text = "复制失败：" + item.name;
@@ -204,10 +213,10 @@ bool PackVerifiedArchive(const std::string& programFolder, const std::string& fo
     text = "暂存目录无法读取";
   } else if (!PackFolder(staging, temporary, options, &packError)) {
     r = PackResult::kPackFailed;
-    text = "压缩失败：" + packError;
+    text = "压缩失败：" + Utf8ToGbk(packError);
   } else if (!VerifyArchive(temporary, &files, &packError)) {
     r = PackResult::kVerifyFailed;
-    text = "压缩文件校验失败：" + packError;
+    text = "压缩文件校验失败：" + Utf8ToGbk(packError);
   } else if (!ReplaceFileWith(temporary, archive)) {
     r = PackResult::kPackFailed;
     text = "无法写入 " + archive;
@@ -248,15 +257,20 @@ bool CheckArchiveEntries(const std::string& archive, ArchiveKind kind,
                          std::vector<std::string>* items, std::string* error,
                          const std::string& baseName) {
   std::unique_ptr<ZipSource> source = OpenZipFile(archive, error);
-  if (!source) return false;
   std::vector<ZipEntry> entries;
-  if (!ReadZipDirectory(*source, ZipLimits{}, &entries, error)) return false;
+  if (!source || !ReadZipDirectory(*source, ZipLimits{}, &entries, error)) {
+    ZipReason(error, "压缩文件无法读取：");
+    return false;
+  }
   const std::vector<ArchiveItem> accepted = ArchiveItems(kind, baseName);
   std::set<std::string> found;
   items->clear();
   for (const auto& e : entries) {
     std::string relative;
-    if (!SafeEntryPath(e.name, &relative, error)) return false;
+    if (!SafeEntryPath(e.name, &relative, error)) {
+      ZipReason(error, ("压缩文件含有不允许的路径：" + e.name + "，").c_str());
+      return false;
+    }
     if (e.isLink || e.isEncrypted) {
       SetError(error, "压缩文件含有不允许的项目：" + e.name);
       return false;
@@ -299,8 +313,13 @@ bool RestoreArchive(const std::string& programFolder, const std::string& archive
     SetError(error, "无法创建暂存目录");
     return false;
   }
-  if (!UnpackArchive(archive, staging, {}, error) || !MakeFreshFolder(swapBase, &keep)) {
-    if (error && error->empty()) *error = "无法创建暂存目录";
+  if (!UnpackArchive(archive, staging, {}, error)) {
+    ZipReason(error, "解压失败：");
+    DeleteFolderTree(staging);
+    return false;
+  }
+  if (!MakeFreshFolder(swapBase, &keep)) {
+    SetError(error, "无法创建暂存目录");
     DeleteFolderTree(staging);
     return false;
   }

@@ -38,6 +38,9 @@ enum class ArchiveKind {
 struct ArchiveItem {
   std::string name;
   bool isFolder = true;
+  // A file that may be missing: the archive then lacks it (rgk.ini exists only once an option
+  // or a time has been written).
+  bool optional = false;
 };
 
 // The items in copy order.

@@ -1,4 +1,5 @@
 #include "core/files/auto_backup.h"
+#include "core/files/zip.h"
 #include "maintenance/backup_window.h"
 #include "maintenance/rules/backup_rules.h"
 #include "maintenance/tests/maintenance_fixture.h"
@@ -17,6 +18,12 @@ class BackupWindowTest : public MaintenanceTest {
   SecureIniFile Ini() {
     const LoginState& s = ModuleLoginState(SkinModule::SystemWindows);
     return SecureIniFile(BackupIniPath(folder), s.RunTimeKey, s.StoredIniPassword);
+  }
+  // 恢复 with the confirmation answered 确认; the last message.
+  std::string RestoreTicked(BackupWindow& w) {
+    answers = {0, 0};
+    Press(w.Form()["恢复按钮"].Hwnd());
+    return boxes.empty() ? "" : boxes.back();
   }
   void TickRestoreRow(BackupWindow& w, int row) {
     RECT rc;
@@ -96,13 +103,137 @@ TEST_F(BackupWindowTest, BackUpSwitchAndRestoreWithClicks) {
   Put(folder + "\\rsk\\rsk.edb", "v3");
   answers = {0, 0};
   Press(f["恢复按钮"].Hwnd());
-  EXPECT_EQ(boxes.back(), U("恢复失败"));
+  EXPECT_EQ(boxes.back(), U("恢复失败\n压缩文件无法读取：not a zip archive (too short)"));
   EXPECT_EQ(icons.back(), 16);
   EXPECT_EQ(Read(folder + "\\rsk\\rsk.edb"), "v3");
 
   // The exit button closes the window.
   Press(f["恢复按钮1"].Hwnd());
   EXPECT_EQ(OpenBackupWindowInstance(), nullptr);
+}
+
+TEST_F(BackupWindowTest, FirstBackupOnAFreshInstallationAndReasonsOfARefusedRestore) {
+  InstallFresh();
+  ShowBackupWindow(nullptr);
+  BackupWindow* w = OpenBackupWindowInstance();
+  ASSERT_NE(w, nullptr);
+  rt::Window& f = w->Form();
+  HWND grid = GetDlgItem(f.Hwnd(), w->RestoreGrid().Id());
+  // The restore grid shows its three rows whole, without scroll bars.
+  RECT client;
+  GetClientRect(grid, &client);
+  for (int r = 0; r <= 3; ++r) {
+    RECT cell;
+    ASSERT_TRUE(w->RestoreGrid().CellRect(r, 2, &cell)) << r;
+    EXPECT_LE(cell.bottom, client.bottom) << r;
+    EXPECT_LE(cell.right, client.right) << r;
+  }
+  const LONG_PTR style = GetWindowLongPtrW(grid, GWL_STYLE);
+  EXPECT_FALSE(style & WS_VSCROLL);
+  EXPECT_FALSE(style & WS_HSCROLL);
+
+  // The first backup: no rgk.ini exists yet.
+  const std::string target = NewFolder("first-backup");
+  TypeInto(f["编辑框1"].Hwnd(), target);
+  Press(f["备份按钮"].Hwnd());
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back(), U("备份完成"));
+  std::string error;
+  EXPECT_TRUE(VerifyArchive(target + "\\main.kv", nullptr, &error)) << U(error);
+  std::vector<std::string> items;
+  ASSERT_TRUE(
+      CheckArchiveEntries(target + "\\main.kv", ArchiveKind::kManualBackup, &items, &error));
+  EXPECT_EQ(items.size(), 12u);  // the eleven data folders and rgk; there was no rgk.ini to pack
+  EXPECT_TRUE(PathExists(folder + "\\rgk.ini"));  // written after the archive: folder and time
+  Shot(f.Hwnd(), "maintenance_backup_fresh.png");
+
+  // A volume with 100 MB free takes the restore of this small backup; one with 1 MB refuses it
+  // and says how much room it needs.
+  TickRestoreRow(*w, 1);
+  const std::string roster = Read(folder + "\\rsk\\hmc.edb");
+  Put(folder + "\\rsk\\hmc.edb", "changed");
+  int64_t pretendFree = 1 << 20;
+  SetFreeSpaceProbeForTesting([&](const std::string&) { return pretendFree; });
+  std::string box = RestoreTicked(*w);
+  EXPECT_EQ(box.rfind(U("恢复失败\n解压失败：not enough free space"), 0), 0u) << box;
+  EXPECT_NE(box.find(" MB, 1.0 MB are free"), std::string::npos) << box;
+  EXPECT_EQ(icons.back(), 16);
+  EXPECT_EQ(Read(folder + "\\rsk\\hmc.edb"), "changed");
+  pretendFree = 100ll << 20;
+  EXPECT_EQ(RestoreTicked(*w), U("恢复成功"));
+  EXPECT_EQ(Read(folder + "\\rsk\\hmc.edb"), roster);
+  SetFreeSpaceProbeForTesting(nullptr);
+
+  // A damaged archive and a foreign one: refused with the reason in the message itself.
+  const std::string good = Read(target + "\\main.kv");
+  std::string damaged = good;
+  damaged.resize(damaged.size() - 30);
+  Put(target + "\\main.kv", damaged);
+  box = RestoreTicked(*w);
+  EXPECT_EQ(box.rfind(U("恢复失败\n压缩文件无法读取："), 0), 0u) << box;
+  const std::string foreign = NewFolder("foreign");
+  Put(foreign + "\\rsk\\hmc.edb", "x");
+  Put(foreign + "\\evil.exe", "MZ");
+  ASSERT_TRUE(PackFolder(foreign, target + "\\main.kv", {}, &error)) << error;
+  box = RestoreTicked(*w);
+  EXPECT_EQ(box, U("恢复失败\n压缩文件含有程序文件：evil.exe"));
+  EXPECT_EQ(Read(folder + "\\rsk\\hmc.edb"), roster);
+  Shot(f.Hwnd(), "maintenance_backup_refused.png");
+
+  // The same refusal in the program's own message box: the reason on its second line.
+  const auto recording = Seams().messageBox;
+  HWND boxShown = nullptr;
+  Seams().messageBox = [&](HWND owner, const std::string& text, int buttons,
+                           const std::string& title, int icon) {
+    if (U(text).rfind(U("恢复失败"), 0) != 0) return 0;  // the question: 确认
+    rt::test::Later(400, [&, owner] {
+      struct Find {
+        HWND owner, found;
+      } find{owner, nullptr};
+      EnumThreadWindows(
+          GetCurrentThreadId(),
+          [](HWND h, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Find*>(lp);
+            if (!IsWindowVisible(h) || GetWindow(h, GW_OWNER) != s->owner) return TRUE;
+            s->found = h;
+            return FALSE;
+          },
+          reinterpret_cast<LPARAM>(&find));
+      boxShown = find.found;
+      if (boxShown) {
+        Shot(boxShown, "maintenance_restore_refused_box.png");
+        DestroyWindow(boxShown);
+      }
+    });
+    Seams().messageBox = nullptr;
+    const int r = ShowMessageBox(owner, text, buttons, title, icon);
+    Seams().messageBox = recording;
+    return r;
+  };
+  Press(f["恢复按钮"].Hwnd());
+  Seams().messageBox = recording;
+  EXPECT_NE(boxShown, nullptr);
+}
+
+TEST_F(BackupWindowTest, F1OpensTheWindowsHelpTopic) {
+  std::vector<std::string> calls;
+  rt::SetWinHelpSeam([&](HWND, const std::string& file, UINT command, ULONG_PTR data) {
+    calls.push_back(U(file) + " " + std::to_string(command) + " " + std::to_string(data));
+    return true;
+  });
+  ShowBackupWindow(nullptr);
+  BackupWindow* w = OpenBackupWindowInstance();
+  ASSERT_NE(w, nullptr);
+  HWND edit = w->Form()["编辑框1"].Hwnd();
+  SetFocus(edit);
+  PostMessageW(edit, WM_KEYDOWN, VK_F1, 0x003B0001);
+  PostMessageW(edit, WM_KEYUP, VK_F1, 0xC03B0001);
+  PostQuitMessage(0);
+  rt::RunMessageLoop();
+  EXPECT_EQ(calls, std::vector<std::string>{U(folder + "\\软件说明\\综合说明.hlp") + " " +
+                                            std::to_string(HELP_CONTEXT) + " 4"});
+  Press(w->Form()["恢复按钮1"].Hwnd());
+  rt::SetWinHelpSeam(nullptr);
 }
 
 TEST_F(BackupWindowTest, ExportAndImportIntoASecondProgramFolder) {
@@ -167,6 +298,19 @@ TEST_F(BackupWindowTest, ExportAndImportIntoASecondProgramFolder) {
   EXPECT_EQ(Read(other + "\\dzk\\dzk.edb"), "b-dzk");
   EXPECT_EQ(Read(other + "\\rgk.ini"), "b-ini");
   EXPECT_TRUE(IsRegularFile(out + "\\out.kv"));
+
+  // An archive holding a program file is refused with its reason.
+  const std::string foreign = NewFolder("foreign");
+  Put(foreign + "\\rsk\\rsk.edb", "x");
+  Put(foreign + "\\evil.exe", "MZ");
+  const std::string evil = NewFolder("evil");
+  std::string error;
+  ASSERT_TRUE(PackFolder(foreign, evil + "\\out.kv", {}, &error)) << error;
+  TypeInto(f["编辑框2"].Hwnd(), evil);
+  answers = {0, 0};
+  Press(f["按钮9"].Hwnd());
+  EXPECT_EQ(boxes.back(), U("导入失败\n压缩文件含有程序文件：evil.exe"));
+  EXPECT_EQ(Read(other + "\\rsk\\rsk.edb"), "a-rsk");
   SetProgramFolder(folder);
   Press(f["按钮1"].Hwnd());
   EXPECT_EQ(OpenTransferWindowInstance(), nullptr);

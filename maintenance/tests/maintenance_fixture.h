@@ -12,6 +12,8 @@
 
 #include "core/crypto/keys.h"
 #include "core/files/files.h"
+#include "core/setup/demo_data_set.h"
+#include "core/setup/first_run.h"
 #include "core/text/text_convert.h"
 #include "maintenance/maintenance_module.h"
 #include "runtime/tests/test_support.h"
@@ -92,6 +94,16 @@ class MaintenanceTest : public ::testing::Test {
     made.push_back(f);
     made.push_back(Utf16ToGbk(std::u16string(dir.begin(), dir.end())));
     return f;
+  }
+
+  // The program folder as the first start of a new installation leaves it: the demonstration
+  // data set copied over it by the first-run setup, and no rgk.ini yet.
+  void InstallFresh() {
+    std::string error;
+    ASSERT_TRUE(BuildDemoDataSet(folder + "\\ys", tablePassword, MakeDate(2024, 3, 1), &error))
+        << error;
+    ASSERT_TRUE(SetUpFirstRun(folder, "rgk", ModuleLoginState(SkinModule::SystemWindows).Keys()));
+    ASSERT_FALSE(PathExists(folder + "\\rgk.ini"));
   }
 
   static void Put(const std::string& path, const std::string& bytes) {

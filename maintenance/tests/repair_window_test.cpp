@@ -70,5 +70,21 @@ TEST_F(RepairWindowTest, RepairsWithAClickAndAppendsTheLog) {
   EXPECT_EQ(Read(folder + "\\数据修复错误记录.txt"), log);
 }
 
+// The data a new installation is delivered with needs no repair.
+TEST_F(RepairWindowTest, FreshInstallationHasNothingToRepair) {
+  InstallFresh();
+  ShowRepairWindow(nullptr);
+  RepairWindow* w = OpenRepairWindowInstance();
+  ASSERT_NE(w, nullptr);
+  rt::Window& f = w->Form();
+  const std::string header = ProductField(2, "表头");
+  Press(f["按钮2"].Hwnd());
+  EXPECT_EQ(U(f["错误汇总框"].Text()), U("没有错误"));
+  EXPECT_EQ(Read(folder + "\\数据修复错误记录.txt"), "");
+  EXPECT_EQ(ProductField(2, "表头"), header);
+  EXPECT_EQ(U(header), U("500g!1kg&普通!加酶!浓缩"));
+  EXPECT_EQ(ProductField(2, "扩展方式"), "1|1|0|0|0|0|0|0");
+}
+
 }  // namespace
 }  // namespace kelvra::mainttest

@@ -163,6 +163,29 @@ TEST_F(PersonnelTest, OptionalValuesArePublishedForTheRecordCard) {
   EXPECT_EQ(OptionalValuesOf(Files(), "性别"), (std::vector<std::string>{"男", "女"}));
 }
 
+// F1 in the modal window opens its topic of the manual, through the window's own loop.
+TEST_F(PersonnelTest, OptionalValuesF1OpensItsHelpTopic) {
+  RosterWindow& roster = OpenRoster();
+  std::vector<std::string> calls;
+  rt::SetWinHelpSeam([&](HWND, const std::string& file, UINT command, ULONG_PTR data) {
+    calls.push_back(U(file) + " " + std::to_string(command) + " " + std::to_string(data));
+    return true;
+  });
+  SetOptionalValuesShownHook([&](OptionalValuesWindow& w) {
+    HWND tree = w.Tree().TreeHandle();
+    ASSERT_NE(tree, nullptr);
+    PostMessageW(tree, WM_KEYDOWN, VK_F1, 0x003B0001);
+    PostMessageW(tree, WM_KEYUP, VK_F1, 0xC03B0001);
+    PostMessageW(w.Form().Hwnd(), WM_CLOSE, 0, 0);
+  });
+  ClickControl(roster.Form().Hwnd(), *roster.Objects().buttons[3]);
+  SetOptionalValuesShownHook(nullptr);
+  rt::SetWinHelpSeam(nullptr);
+  const std::string file = U(ProgramPath("软件说明\\Kelvra软件说明书.hlp"));
+  ASSERT_GE(calls.size(), 1u);
+  EXPECT_EQ(calls[0], file + " " + std::to_string(HELP_CONTEXT) + " 66");
+}
+
 TEST_F(PersonnelTest, ColumnChoicesHideRosterColumnsAndAreStored) {
   RosterWindow& roster = OpenRoster();
   bool ran = false;

@@ -537,6 +537,66 @@ TEST_F(GridControlTest, LargeGridScrollsToTheCurrentCell) {
   EXPECT_EQ(grid.TopRow(), 2);
 }
 
+// Scroll bars come only when the cells do not fit, each measured with the other bar's room.
+TEST_F(GridControlTest, ScrollBarsOnlyWhereTheCellsDoNotFit) {
+  RECT full{};
+  GetClientRect(grid.Handle(), &full);
+  const int barW = GetSystemMetrics(SM_CXVSCROLL);
+  auto bars = [&] {
+    grid.Refresh();
+    Host::Pump();
+    const LONG_PTR style = GetWindowLongPtrW(grid.Handle(), GWL_STYLE);
+    return std::string(style & WS_VSCROLL ? "V" : "-") + (style & WS_HSCROLL ? "H" : "-");
+  };
+  auto widths = [&](int cols, int each) {
+    grid.SetColumnCount(cols);
+    for (int c = 0; c < cols; ++c) grid.SetColumnWidth(c, each);
+  };
+  grid.SetFixedRows(1);
+  grid.SetFixedColumns(0);
+  struct Case {
+    int rows, cols, width;
+    const char* want;
+  };
+  const int tallRows = full.bottom / 22 + 5;
+  // Columns that fill the client but for the vertical bar's room.
+  const int nearlyFull = (full.right - barW / 2) / 4;
+  const Case cases[] = {
+      {5, 3, 72, "--"},
+      {tallRows, 3, 72, "V-"},
+      {tallRows, 10, 72, "VH"},
+      {5, 10, 72, "-H"},
+      {5, 4, nearlyFull, "--"},
+      {tallRows, 4, nearlyFull, "VH"},  // the vertical bar takes the room the columns had
+      {4, 3, 72, "--"},
+  };
+  for (const Case& c : cases) {
+    grid.SetRowCount(c.rows);
+    widths(c.cols, c.width);
+    EXPECT_EQ(bars(), c.want) << c.rows << " rows, " << c.cols << " x " << c.width;
+    if (std::string(c.want) == "--") {
+      RECT now{};
+      GetClientRect(grid.Handle(), &now);
+      EXPECT_EQ(now.right, full.right);
+      EXPECT_EQ(now.bottom, full.bottom);
+      EXPECT_EQ(grid.TopRow(), 1);
+      RECT last{};
+      ASSERT_TRUE(grid.CellRect(c.rows - 1, c.cols - 1, &last));
+      EXPECT_LE(last.bottom, now.bottom);
+    }
+  }
+  // With the bar back, it scrolls.
+  grid.SetRowCount(tallRows);
+  EXPECT_EQ(bars().substr(0, 1), "V");
+  SendMessageW(grid.Handle(), WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_GT(grid.TopRow(), 1);
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(grid.Handle(), SB_VERT, &si));
+  EXPECT_EQ(si.nPos, grid.TopRow() - 1);
+}
+
 TEST_F(GridControlTest, EmptyClearsContentAndKeepsTheShape) {
   LayOutWageTable(grid, 2, 1, 1);
   grid.SetCellText(2, 1, "5");

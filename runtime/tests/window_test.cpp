@@ -298,6 +298,53 @@ TEST(WindowTest, TabKeyMovesTheFocus) {
   w.Destroy();
 }
 
+// F1 in a window with a help file opens it at its topic through WinHelp, as the program's
+// message loop delivers the key; the window closes that help when it goes.
+TEST(WindowTest, F1OpensTheWindowsHelpFileAtItsTopic) {
+  struct Call {
+    HWND owner;
+    std::string file;
+    UINT command;
+    ULONG_PTR data;
+  };
+  std::vector<Call> calls;
+  SetWinHelpSeam([&](HWND owner, const std::string& file, UINT command, ULONG_PTR data) {
+    calls.push_back({owner, file, command, data});
+    return true;
+  });
+  Window plain(SmallSpec("无帮助"));
+  ASSERT_TRUE(plain.Load());
+  Window w(SmallSpec("帮助"));
+  w.SetHelp("C:\\程序\\软件说明\\综合说明.hlp", 4);
+  ASSERT_TRUE(w.Load());
+  HWND hwnd = w.Hwnd();
+  // The key goes to the focused edit box of each window; the main loop runs them.
+  for (HWND to : {plain["name"].Hwnd(), w["name"].Hwnd(), w.Hwnd()}) {
+    PostMessageW(to, WM_KEYDOWN, VK_F1, 0x003B0001);
+    PostMessageW(to, WM_KEYUP, VK_F1, 0xC03B0001);
+  }
+  PostQuitMessage(0);
+  EXPECT_EQ(RunMessageLoop(), 0);
+  ASSERT_EQ(calls.size(), 2u);
+  for (const Call& c : calls) {
+    EXPECT_EQ(c.owner, hwnd);
+    EXPECT_EQ(c.file, "C:\\程序\\软件说明\\综合说明.hlp");
+    EXPECT_EQ(c.command, static_cast<UINT>(HELP_CONTEXT));
+    EXPECT_EQ(c.data, 4u);
+  }
+  // The system's own help request goes the same way.
+  HELPINFO info = {};
+  info.cbSize = sizeof info;
+  EXPECT_EQ(SendMessageW(hwnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&info)), TRUE);
+  ASSERT_EQ(calls.size(), 3u);
+  w.Destroy();
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[3].command, static_cast<UINT>(HELP_QUIT));
+  plain.Destroy();
+  EXPECT_EQ(calls.size(), 4u);
+  SetWinHelpSeam(nullptr);
+}
+
 // The roster window's menu and the login window's own keys (O logs in, B changes the password,
 // C ends), the client size that the layout routines read, and the main message loop's end.
 TEST(WindowTest, MenuBarKeysOfTheWindowClientSizeAndTheMainLoop) {

@@ -8,6 +8,7 @@
 #include "core/files/files.h"
 #include "core/files/zip.h"
 #include "core/tests/test_folder.h"
+#include "core/text/text_convert.h"
 
 namespace kelvra {
 namespace {
@@ -105,13 +106,44 @@ TEST(Backup, AFailedBackupKeepsTheLastGoodArchiveAndTheIni) {
   ASSERT_TRUE(ListFolder(t / "out", &left));
   EXPECT_EQ(left.size(), 1u);
 
-  // A missing rgk.ini is a failed copy.
+  // An rgk.ini that cannot be read (here a folder of that name) is a failed copy.
   ASSERT_TRUE(DeleteFileAt(t / "prog\\rgk.ini"));
+  ASSERT_TRUE(MakeFolder(t / "prog\\rgk.ini"));
   EXPECT_EQ(BackUpData(t / "prog", t / "out", ini, {}, &time, &error), PackResult::kCopyFailed);
+  EXPECT_EQ(error, "复制失败：rgk.ini");
   EXPECT_EQ(ini.values, iniBefore);
 
   MemoryIni empty;
   EXPECT_EQ(BackUpData(t / "prog", "  ", empty, {}, &time, &error), PackResult::kNoFolder);
+}
+
+// A new installation has no rgk.ini until an option or a time is written: its first backup is
+// whole without it, and the archive restores.
+TEST(Backup, WithoutTheIniTheArchiveLacksItAndStillRestores) {
+  TestFolder t("backup-no-ini");
+  FillProgramFolder(t / "prog", "v1-");
+  ASSERT_TRUE(DeleteFileAt(t / "prog\\rgk.ini"));
+  MemoryIni ini;
+  std::string time, error;
+  ASSERT_EQ(BackUpData(t / "prog", t / "out", ini, {}, &time, &error), PackResult::kDone) << error;
+  EXPECT_EQ(ini.values["备份目录/路径"], t / "out");
+  std::vector<std::string> items;
+  ASSERT_TRUE(CheckArchiveEntries(t / "out\\main.kv", ArchiveKind::kManualBackup, &items, &error));
+  EXPECT_EQ(items.size(), 12u);
+  EXPECT_EQ(std::count(items.begin(), items.end(), "rgk.ini"), 0);
+  EXPECT_EQ(std::count(items.begin(), items.end(), "rgk"), 1);
+
+  // Meanwhile the options were written; the restore brings the data back and keeps that ini.
+  Put(t / "prog\\rsk\\rsk.edb", "v2");
+  Put(t / "prog\\rgk.ini", "written later");
+  ASSERT_TRUE(
+      RestoreArchive(t / "prog", t / "out\\main.kv", ArchiveKind::kManualBackup, {}, &error))
+      << error;
+  std::string s;
+  ASSERT_TRUE(ReadWholeFile(t / "prog\\rsk\\rsk.edb", &s, nullptr));
+  EXPECT_EQ(s, "v1-rsk");
+  ASSERT_TRUE(ReadWholeFile(t / "prog\\rgk.ini", &s, nullptr));
+  EXPECT_EQ(s, "written later");
 }
 
 TEST(Backup, RefusesAFolderInsideTheDataItPacks) {
@@ -222,13 +254,35 @@ TEST(Restore, RefusesArchivesWithEntriesOutsideTheDataFolders) {
     EXPECT_FALSE(error.empty()) << c.what;
     EXPECT_EQ(Snapshot(t / "prog"), before) << c.what;
   }
-  // Damaged archives: cut short, and not a zip at all; and a missing archive.
-  std::string good = ArchiveOf({{"rsk\\a.edb", std::string(5000, 'a')}});
-  for (const std::string& bad :
-       {good.substr(0, good.size() / 2), std::string("not a zip"), std::string()}) {
-    ASSERT_TRUE(WriteWholeFile(t / "a.kv", bad, nullptr));
+  // The reason names the check and the entry.
+  const std::pair<std::map<std::string, std::string>, std::string> reasons[] = {
+      {{{"rsk\\a.edb", "x"}, {"evil.exe", "MZ"}}, "压缩文件含有程序文件：evil.exe"},
+      {{{"rsk\\a.edb", "x"}, {"skin\\1.jpg", "x"}}, "压缩文件含有数据目录以外的项目：skin/"},
+  };
+  for (const auto& [files, want] : reasons) {
+    ASSERT_TRUE(WriteWholeFile(t / "a.kv", ArchiveOf(files), nullptr));
     std::string error;
     EXPECT_FALSE(RestoreArchive(t / "prog", t / "a.kv", ArchiveKind::kManualBackup, {}, &error));
+    EXPECT_EQ(GbkToUtf8(error).rfind(GbkToUtf8(want), 0), 0u) << GbkToUtf8(error);
+  }
+  // Damaged archives: cut short, not a zip at all, empty, and one whose data no longer matches
+  // its CRC; and a missing archive.
+  std::string good = ArchiveOf({{"rsk\\a.edb", std::string(5000, 'a')}});
+  std::string flipped = ArchiveOf({{"rsk\\hmc.edb", "roster data"}});
+  flipped[flipped.find("roster data")] = 'R';
+  struct Damaged {
+    std::string bytes;
+    const char* reason;
+  };
+  const Damaged damaged[] = {{good.substr(0, good.size() / 2), "压缩文件无法读取："},
+                             {"not a zip", "压缩文件无法读取：not a zip archive"},
+                             {"", "压缩文件无法读取："},
+                             {flipped, "解压失败：damaged archive (CRC mismatch): rsk/hmc.edb"}};
+  for (const Damaged& d : damaged) {
+    ASSERT_TRUE(WriteWholeFile(t / "a.kv", d.bytes, nullptr));
+    std::string error;
+    EXPECT_FALSE(RestoreArchive(t / "prog", t / "a.kv", ArchiveKind::kManualBackup, {}, &error));
+    EXPECT_EQ(GbkToUtf8(error).rfind(GbkToUtf8(d.reason), 0), 0u) << GbkToUtf8(error);
     EXPECT_EQ(Snapshot(t / "prog"), before);
   }
   std::string error;

@@ -11,6 +11,7 @@
 #include "maintenance/rules/demo_commission.h"
 #include "maintenance/rules/demo_partners.h"
 #include "maintenance/rules/demo_personnel.h"
+#include "maintenance/rules/repair_rules.h"
 #include "maintenance/rules/tests/demo_fixture.h"
 
 namespace kelvra {
@@ -323,6 +324,57 @@ TEST_F(DemoGeneration, CommissionLinksCustomersAndStaff) {
   std::vector<std::string> listed;
   for (const auto& r : Rows("rsk\\tcyg.edb")) listed.push_back(r[0]);
   EXPECT_EQ(listed, names);
+}
+
+// The products as delivered pass the repair: no invalid flag, a header with row and column
+// captions, and matrices and totals that the repair leaves exactly as they are.
+TEST_F(DemoGeneration, DeliveredProductsPassTheRepairUnchanged) {
+  const std::vector<std::string> warehouses = {"1", "2", "3"};
+  {
+    TableDatabase g;
+    ASSERT_TRUE(g.Open(prog / "spk\\spkc.edb", keys.password));
+    ASSERT_EQ(g.RecordCount(), 3u);
+    for (g.First(); !g.Eof(); g.Next()) {
+      auto read = [&](const std::string& f) { return g.GetText(f); };
+      const std::string number = g.GetText("商品编号");
+      ProductRepair r = RepairGoodsRecord(read, warehouses);
+      EXPECT_EQ(r.invalidFlags, 0) << number;
+      EXPECT_FALSE(r.headerCleared) << number;
+      EXPECT_GT(r.writes.size(), 3u) << number;  // the matrices were rebuilt, not skipped
+      for (const auto& [field, value] : r.writes)
+        EXPECT_EQ(GbkToUtf8(value), GbkToUtf8(g.GetText(field)))
+            << number << " " << GbkToUtf8(field);
+    }
+    g.Close();
+  }
+  // The whole run over the program folder: nothing to report, every record as it was (the
+  // repair writes its fields in place, so the file's bytes may move).
+  const auto before = Rows("spk\\spkc.edb");
+  std::string repairError;
+  TableDatabase work;
+  GoodsRepairResult result = RepairGoodsTable(work, prog / "spk", keys.password, &repairError);
+  EXPECT_TRUE(result.ok) << GbkToUtf8(repairError);
+  EXPECT_EQ(result.products, 3);
+  EXPECT_EQ(GbkToUtf8(result.summary), "");
+  EXPECT_EQ(Rows("spk\\spkc.edb"), before);
+}
+
+// The full generation over the delivered products (no header written by the test): the second
+// product's header gives its rate table.
+TEST_F(DemoGeneration, DeliveredSecondProductGetsItsRateTable) {
+  ASSERT_TRUE(Generate(31)) << GbkToUtf8(error);
+  TableDatabase t;
+  ASSERT_TRUE(t.Open(prog / "tck\\tcb.edb", keys.password));
+  ASSERT_TRUE(t.GoTo(2));
+  EXPECT_TRUE(t.GetBool("方式"));
+  const std::vector<std::string> regions = SplitText(t.GetText("提成比例"), "/");
+  t.Close();
+  ASSERT_EQ(regions.size(), 5u);
+  for (const std::string& region : regions) {
+    const auto groups = SplitText(region, "&");
+    ASSERT_EQ(groups.size(), 2u) << region;  // 500g, 1kg
+    for (const std::string& g : groups) EXPECT_EQ(SplitText(g, "!").size(), 3u) << g;
+  }
 }
 
 TEST_F(DemoGeneration, OneProductOnlyGetsRateListsEverywhere) {
