@@ -87,10 +87,10 @@ void ColumnWindow::SaveColumns() {
   if (RosterWindow* roster = OpenRosterWindowInstance()) roster->RefreshRoster();
 }
 
-void OpenColumnWindow() {
+void OpenColumnWindow(HWND owner) {
   ColumnWindow window;
   Current() = &window;
-  window.Form().LoadModal(nullptr);
+  window.Form().LoadModal(owner);
   Current() = nullptr;
 }
 
