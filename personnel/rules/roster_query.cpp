@@ -52,7 +52,7 @@ QueryOutcome RunRosterQuery(TableDatabase& db, const RosterFiles& files, const R
     };
   }
   if (!db.CopyInto(files.QueryResultPath(), filter)) {
-    out.reason = "无法写入查询结果：" + db.LastError();
+    out.reason = "查询失败：" + db.LastError();
     db.CloseAll();
     return out;
   }

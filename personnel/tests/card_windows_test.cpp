@@ -733,6 +733,23 @@ TEST_F(CardWindowsTest, TypedScalingValuesApplyWhenWhole) {
   EXPECT_TRUE(SaveWindowShot(editor, "personnel_editor_scaled.png"));
 }
 
+// The card's department tree from a damaged rsbm.edb (16 bytes overwritten): told when the card
+// opens, not shown as an organisation without departments.
+TEST_F(CardWindowsTest, TheCardTellsADamagedDepartmentTree) {
+  RosterWindow& roster = OpenRoster();
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(Files().DepartmentsPath(), &bytes, nullptr));
+  ASSERT_GT(bytes.size(), 600u);
+  for (size_t k = 0; k < 16; ++k) bytes[bytes.size() - 40 + k] = static_cast<char>(k);
+  ASSERT_TRUE(WriteWholeFile(Files().DepartmentsPath(), bytes, nullptr));
+  boxes.clear();
+  RosterEditorWindow& e = OpenEditorFrom(roster, 2);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(BoxTexts()[0].rfind(U("部门表读取失败："), 0), 0u) << BoxTexts()[0];
+  EXPECT_EQ(e.DepartmentTree().ItemCount(), 0);
+  EXPECT_FALSE(e.ShownNumber().empty());  // the person is shown all the same
+}
+
 // A printer that cannot be opened: the card's 打印 says so.
 TEST_F(CardWindowsTest, AFailedCardPrintIsTold) {
   RosterWindow& roster = OpenRoster();

@@ -178,6 +178,20 @@ TEST_F(PersonnelTest, ADamagedRosterIsToldNotShownAsNobody) {
   EXPECT_EQ(b->Objects().label->LabelText().find("共0人"), std::string::npos);
   CloseBirthdayWindow();
 
+  // A query over it is refused with the reason, the roster stays in its view.
+  boxes.clear();
+  ClickControl(hwnd, *roster.Objects().imageButtons[5]);
+  QueryWindow* q = OpenQueryWindowInstance();
+  ASSERT_NE(q, nullptr);
+  Pump();
+  q->Form()["组合框1"].SetText("性别");
+  q->Form()["组合框3"].SetText("女");
+  Press(q->Form()["按钮1"]);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("损坏"), std::string::npos) << BoxTexts()[0];
+  EXPECT_EQ(PersonnelState().viewMode, 1);
+  q->Form().Close();
+
   boxes.clear();
   bool printed = false;
   SetQueryPrintShownHook([&](QueryPrintWindow& w) {
