@@ -675,6 +675,8 @@ TEST_F(CardWindowsTest, TypedScalingValuesApplyWhenWhole) {
   RosterWindow& roster = OpenRoster();
   RosterEditorWindow& e = OpenEditorFrom(roster, 1);
   HWND editor = e.Form().Hwnd();
+  // At the screen's left edge, so that the wider window stays on the screen for its picture.
+  SetWindowPos(editor, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   auto outer = [&] {
     RECT r{};
     GetWindowRect(editor, &r);
