@@ -89,7 +89,11 @@ void BirthdayWindow::ShowBirthdays() {
   const std::string field =
       ReadIniText(files.LayoutIniPath(), kBirthdaySection, kBirthdayKey, kBirthdayKey);
   BirthdayScan scan = FindBirthdays(PersonnelDatabase(), files, field, today);
-  if (!scan.fieldFound) {
+  if (!scan.error.empty()) {
+    // Nobody can be told to have a birthday from a roster that was not read.
+    o.label->LabelText("今天  " + DateToText(today) + "  花名册读取失败");
+    ShowMessageBox(hwnd, "花名册读取失败：" + scan.error, kButtonsOk, "提示：", kIconError);
+  } else if (!scan.fieldFound) {
     ShowMessageBox(hwnd, kFieldMissingText);
   } else {
     for (const BirthdayRow& row : scan.rows) {

@@ -78,19 +78,24 @@ void ColumnWindow::SelectAllColumns() {
 
 void ColumnWindow::SaveColumns() {
   rt::Control& list = form_["选择列表框"];
-  FieldTable& table = PersonnelState().fieldTable;
+  // The roster's choices change only with the stored ones.
+  FieldTable table = PersonnelState().fieldTable;
   for (size_t i = 0; i < table.size() && int(i) < list.ItemCount(); ++i)
     table[i].shown = list.Checked(int(i)) ? "1" : "0";
   const RosterFiles files = PersonnelFiles();
-  if (!WriteIniText(files.LayoutIniPath(), kDesignSection, kFieldTableKey, FieldTableToText(table)))
+  if (!WriteIniText(files.LayoutIniPath(), kDesignSection, kFieldTableKey,
+                    FieldTableToText(table))) {
     ShowMessageBox(form_.Hwnd(), "保存失败！", kButtonsOk, "提示：", kIconError);
+    return;
+  }
+  PersonnelState().fieldTable = std::move(table);
   if (RosterWindow* roster = OpenRosterWindowInstance()) roster->RefreshRoster();
 }
 
-void OpenColumnWindow() {
+void OpenColumnWindow(HWND owner) {
   ColumnWindow window;
   Current() = &window;
-  window.Form().LoadModal(nullptr);
+  window.Form().LoadModal(owner);
   Current() = nullptr;
 }
 

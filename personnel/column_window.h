@@ -22,8 +22,9 @@ class ColumnWindow {
   rt::Window form_;
 };
 
-// Opens the window modally without a parent.
-void OpenColumnWindow();
+// Opens the window modally over the roster window, which stays disabled while it is open (its
+// field design cannot change the fields under the open list).
+void OpenColumnWindow(HWND owner);
 ColumnWindow* OpenColumnWindowInstance();
 void SetColumnWindowShownHook(std::function<void(ColumnWindow&)> hook);
 

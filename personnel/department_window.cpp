@@ -71,6 +71,8 @@ DepartmentWindow::DepartmentWindow() : form_(DepartmentSpec()) {
   form_.onCreate = [this](rt::Window&) { OnDepartmentWindowCreated(); };
   form_.onMessage = [this](rt::Window&, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
     if (msg != kShownMessage) return std::nullopt;
+    if (!readError_.empty())
+      ShowMessageBox(form_.Hwnd(), ReadFailedText(), kButtonsOk, "提示：", kIconError);
     if (ShownHook()) ShownHook()(*this);
     return 0;
   };
@@ -91,8 +93,13 @@ void DepartmentWindow::OnDepartmentWindowCreated() {
   form_["按钮8"].onClick = [this](rt::Control&) { DeleteDepartment(); };
   form_["按钮2"].onClick = [this](rt::Control&) { SaveDepartments(); };
   std::vector<TreeNodeRecord> items;
-  LoadTreeTable(PersonnelDatabase(), PersonnelFiles(), PersonnelFiles().DepartmentsPath(), &items);
-  if (!items.empty()) {
+  readError_ = LoadTreeTable(PersonnelDatabase(), PersonnelFiles(),
+                             PersonnelFiles().DepartmentsPath(), &items);
+  if (!readError_.empty()) {
+    // The tree could not be read: nothing here may be saved over the stored one.
+    for (const char* name : {"按钮5", "按钮6", "按钮7", "按钮8", "按钮2"})
+      form_[name].SetEnabled(false);
+  } else if (!items.empty()) {
     tree_.LoadStream(EncodeTreeStream(items));
     for (int i = 0; i < tree_.ItemCount(); ++i) tree_.SetItemValue(i, i + 1);
   }
@@ -110,6 +117,7 @@ void DepartmentWindow::Added(int index) {
 }
 
 void DepartmentWindow::AddSiblingDepartment() {
+  if (!readError_.empty()) return;
   const int current = tree_.CurrentItem();
   if (current < 0) {
     if (tree_.AddItem("新项目") < 0) PersonnelRuntimeError(form_.Hwnd(), kAddFailedText, "错误");
@@ -119,6 +127,7 @@ void DepartmentWindow::AddSiblingDepartment() {
 }
 
 void DepartmentWindow::AddChildDepartment() {
+  if (!readError_.empty()) return;
   const int current = tree_.CurrentItem();
   if (current < 0) return;
   Added(tree_.AddItem("新子项目", current));
@@ -149,11 +158,20 @@ void DepartmentWindow::RenameDepartment() {
 }
 
 void DepartmentWindow::DeleteDepartment() {
+  if (!readError_.empty()) return;
   const int current = tree_.CurrentItem();
   if (current >= 0) tree_.RemoveItem(current);
 }
 
+std::string DepartmentWindow::ReadFailedText() const {
+  return "部门表读取失败：" + readError_ + "。为免覆盖原有的部门，本窗口不能保存。";
+}
+
 void DepartmentWindow::SaveDepartments() {
+  if (!readError_.empty()) {
+    ShowMessageBox(form_.Hwnd(), ReadFailedText(), kButtonsOk, "提示：", kIconError);
+    return;
+  }
   std::string bad =
       SaveDepartmentTree(PersonnelDatabase(), PersonnelFiles(), TreeItemsOf(tree_), renames_);
   if (!bad.empty()) {

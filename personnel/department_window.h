@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "personnel/rules/departments.h"
@@ -27,12 +28,16 @@ class DepartmentWindow {
   void SaveDepartments();
 
   const std::vector<personnel::DepartmentRename>& PendingRenames() const { return renames_; }
+  // Why the stored tree could not be read ("" when it was): the window then offers no save.
+  const std::string& ReadError() const { return readError_; }
 
  private:
   void Added(int index);
+  std::string ReadFailedText() const;
   rt::Window form_;
   TreeBox tree_;
   std::vector<personnel::DepartmentRename> renames_;
+  std::string readError_;
 };
 
 // Opens the window modally over the roster window.

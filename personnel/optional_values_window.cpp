@@ -62,6 +62,7 @@ OptionalValuesWindow::OptionalValuesWindow() : form_(OptionalSpec()) {
   form_.onCreate = [this](rt::Window&) { LoadOptionalFields(); };
   form_.onMessage = [this](rt::Window&, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
     if (msg != kShownMessage) return std::nullopt;
+    if (!readError_.empty()) Tell(form_.Hwnd(), ReadFailedText(), kIconError);
     if (ShownHook()) ShownHook()(*this);
     return 0;
   };
@@ -92,13 +93,20 @@ void OptionalValuesWindow::LoadOptionalFields() {
   designed_ = DesignedFieldNames(
       ReadIniText(files.LayoutIniPath(), kDesignSection, kDesignListKey, kDefaultFieldDesignList));
   std::vector<TreeNodeRecord> items;
-  LoadTreeTable(PersonnelDatabase(), files, files.OptionalValuesPath(), &items);
-  if (items.empty()) items = FieldItems(designed_);
-  if (!items.empty()) tree_.LoadStream(EncodeTreeStream(items));
+  readError_ = LoadTreeTable(PersonnelDatabase(), files, files.OptionalValuesPath(), &items);
+  if (!readError_.empty()) {
+    // The stored lists could not be read: they are not replaced by empty ones.
+    for (const char* name : {"按钮1", "按钮3", "按钮4", "按钮5", "按钮2"})
+      form_[name].SetEnabled(false);
+  } else {
+    if (items.empty()) items = FieldItems(designed_);
+    if (!items.empty()) tree_.LoadStream(EncodeTreeStream(items));
+  }
   PostMessageW(hwnd, kShownMessage, 0, 0);
 }
 
 void OptionalValuesWindow::AddOptionalValue() {
+  if (!readError_.empty()) return;
   const int current = tree_.CurrentItem();
   int parent = -1;
   if (current >= 0) parent = tree_.ItemDepth(current) <= 1 ? current : tree_.ItemParent(current);
@@ -111,11 +119,13 @@ void OptionalValuesWindow::AddOptionalValue() {
 }
 
 void OptionalValuesWindow::DeleteOptionalValue() {
+  if (!readError_.empty()) return;
   const int current = tree_.CurrentItem();
   if (current >= 0 && tree_.ItemDepth(current) >= 2) tree_.RemoveItem(current);
 }
 
 void OptionalValuesWindow::DeleteOptionalField() {
+  if (!readError_.empty()) return;
   const int current = tree_.CurrentItem();
   if (current < 0) return Tell(form_.Hwnd(), "请选择删除对象");
   if (tree_.ItemDepth(current) >= 2) return Tell(form_.Hwnd(), "请选择一级分类");
@@ -123,13 +133,19 @@ void OptionalValuesWindow::DeleteOptionalField() {
 }
 
 void OptionalValuesWindow::AddMissingFields() {
+  if (!readError_.empty()) return;
   std::vector<TreeNodeRecord> now = TreeItemsOf(tree_);
   const size_t before = now.size();
   std::vector<TreeNodeRecord> after = AddMissingFieldItems(now, designed_);
   for (size_t i = before; i < after.size(); ++i) tree_.AddItem(after[i].caption);
 }
 
+std::string OptionalValuesWindow::ReadFailedText() const {
+  return "选填内容读取失败：" + readError_ + "。为免覆盖原有的选填内容，本窗口不能保存。";
+}
+
 void OptionalValuesWindow::SaveOptionalValues() {
+  if (!readError_.empty()) return Tell(form_.Hwnd(), ReadFailedText(), kIconError);
   if (tree_.IsLabelEditing()) tree_.EndLabelEdit(true);
   const std::string bad =
       SaveOptionalTree(PersonnelDatabase(), PersonnelFiles(), TreeItemsOf(tree_));

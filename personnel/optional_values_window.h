@@ -25,11 +25,15 @@ class OptionalValuesWindow {
   void DeleteOptionalField();
   void AddMissingFields();
   void SaveOptionalValues();
+  // Why rssz.edb could not be read ("" when it was): the window then offers no save.
+  const std::string& ReadError() const { return readError_; }
 
  private:
+  std::string ReadFailedText() const;
   rt::Window form_;
   TreeBox tree_;
   std::vector<std::string> designed_;  // the designed fields, in design order
+  std::string readError_;
 };
 
 void OpenOptionalValuesWindow(HWND owner);

@@ -3,6 +3,8 @@
 #include "personnel/personnel_module.h"
 #include "personnel/rules/roster_view.h"
 #include "report/model/report_page_settings.h"
+#include "shell/names.h"
+#include "shell/shell.h"
 
 namespace kelvra {
 
@@ -50,6 +52,8 @@ QueryPrintWindow::QueryPrintWindow()
   form_.onDestroy = [this](rt::Window&) { viewer_.Attach(nullptr); };
   form_.onMessage = [this](rt::Window&, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
     if (msg != kShownMessage) return std::nullopt;
+    if (!events_.ReadError().empty())
+      ShowMessageBox(form_.Hwnd(), events_.ReadError(), kButtonsOk, "提示：", kIconError);
     if (ShownHook()) ShownHook()(*this);
     return 0;
   };
@@ -83,10 +87,10 @@ void QueryPrintWindow::LayoutQueryPrint(int width, int height) {
   viewer_.Move(8, 8, width - 16, height - 8 - 32);
 }
 
-void OpenQueryPrintWindow() {
+void OpenQueryPrintWindow(HWND owner) {
   QueryPrintWindow window;
   Current() = &window;
-  window.Form().LoadModal(nullptr);
+  window.Form().LoadModal(owner);
   Current() = nullptr;
 }
 

@@ -31,8 +31,8 @@ class QueryPrintWindow {
   personnel::RosterReportEvents events_;
 };
 
-// Opens the window modally without a parent.
-void OpenQueryPrintWindow();
+// Opens the window modally over the roster window, which stays disabled while it is open.
+void OpenQueryPrintWindow(HWND owner);
 QueryPrintWindow* OpenQueryPrintWindowInstance();
 void SetQueryPrintShownHook(std::function<void(QueryPrintWindow&)> hook);
 

@@ -78,10 +78,11 @@ void QueryWindow::OpenQueryWindow(HWND roster) {
   tree_.Create(hwnd, form_.NewControlId(), 18, 304, 252, 210);
   const RosterFiles files = PersonnelFiles();
   std::vector<TreeNodeRecord> items;
-  LoadTreeTable(PersonnelDatabase(), files, files.DepartmentsPath(), &items);
+  const std::string treeBad =
+      LoadTreeTable(PersonnelDatabase(), files, files.DepartmentsPath(), &items);
   if (!items.empty()) tree_.LoadStream(EncodeTreeStream(items));
   std::vector<std::string> texts, dates;
-  QueryFieldNames(PersonnelDatabase(), files, &texts, &dates);
+  const std::string fieldsBad = QueryFieldNames(PersonnelDatabase(), files, &texts, &dates);
   for (const std::string& t : texts) form_["组合框1"].AddItem(t);
   for (const std::string& d : dates) form_["组合框2"].AddItem(d);
   MakeFolderPath(files.HistoryFolder());
@@ -91,6 +92,11 @@ void QueryWindow::OpenQueryWindow(HWND roster) {
   form_["按钮3"].onClick = [this](rt::Control&) { QueryByDepartment(); };
   form_["按钮4"].onClick = [this](rt::Control&) { ShowWholeRoster(); };
   RegisterModuleWindow(hwnd);
+  // What could not be read is told, not shown as no departments or no fields.
+  if (!fieldsBad.empty())
+    ShowMessageBox(hwnd, "花名册读取失败：" + fieldsBad, kButtonsOk, "提示：", kIconError);
+  if (!treeBad.empty())
+    ShowMessageBox(hwnd, "部门表读取失败：" + treeBad, kButtonsOk, "提示：", kIconError);
 }
 
 void QueryWindow::FillQueryValues() {
@@ -109,7 +115,7 @@ void QueryWindow::Finish(const std::string& description) {
   state.viewMode = 2;
   if (RosterWindow* roster = OpenRosterWindowInstance()) {
     roster->SetQueryText(description);
-    roster->RefreshRoster();
+    roster->ShowNewRows();
   } else {
     state.queryText = description;
   }
@@ -153,7 +159,7 @@ void QueryWindow::ShowWholeRoster() {
   PersonnelState().viewMode = 1;
   if (RosterWindow* roster = OpenRosterWindowInstance()) {
     roster->SetQueryText("");
-    roster->RefreshRoster();
+    roster->ShowNewRows();
   } else {
     PersonnelState().queryText.clear();
   }

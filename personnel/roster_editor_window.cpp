@@ -210,8 +210,11 @@ void RosterEditorWindow::OnRosterEditorCreated() {
   editWatch_.Watch(table_);
   // 9: the department tree.
   std::vector<TreeNodeRecord> items;
-  if (LoadTreeTable(PersonnelDatabase(), files_, files_.DepartmentsPath(), &items).empty() &&
-      !items.empty()) {
+  const std::string treeBad =
+      LoadTreeTable(PersonnelDatabase(), files_, files_.DepartmentsPath(), &items);
+  if (!treeBad.empty()) {
+    Say("部门表读取失败：" + treeBad, kIconError);
+  } else if (!items.empty()) {
     tree_.LoadStream(EncodeTreeStream(items));
     for (int i = 0; i < tree_.ItemCount(); ++i) tree_.SetItemValue(i, i + 1);
   }
@@ -265,7 +268,7 @@ void RosterEditorWindow::RunRosterEditorCommand(int n) {
       const bool ok = print.printerName.empty()
                           ? PrintCardSheet(form_.Hwnd(), card_, false, &error)
                           : PrintCardSheetOn(print.printerName, print.outputFile, card_, &error);
-      if (!ok && !error.empty()) Say(error, kIconError);
+      if (!ok) Say(error.empty() ? std::string("打印失败") : error, kIconError);
       break;
     }
     case 5: SaveRosterRecord(); break;
@@ -307,6 +310,8 @@ void RosterEditorWindow::ResetRecordCard() {
   }
   photoPath_.clear();
   departmentPath_.clear();
+  // A blank card has no record behind it: 修改 and 删除 refuse until a record is shown again.
+  shownNumber_.clear();
 }
 
 void RosterEditorWindow::ShowPhoto(const std::string& path) {

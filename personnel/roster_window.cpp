@@ -35,6 +35,7 @@ std::unique_ptr<RosterWindow>& Slot() {
 }
 
 constexpr int kViewerTop = 138;
+constexpr UINT kReadFailedMessage = WM_APP + 0x171;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 const char* const kToolCaptions[8] = {"新建",     "修改", "删除",     "打印",
@@ -87,6 +88,20 @@ RosterWindow::RosterWindow(RosterObjects& objects)
   };
   events_.onCounted = [this](const std::string& count) {
     if (objects_.countLabel->IsControlCreated()) objects_.countLabel->LabelText(count);
+  };
+  // A failed read is told once the report is built (not from inside its generation).
+  events_.onReadFailed = [this](const std::string&) {
+    if (form_.Hwnd() && !readFailurePosted_) {
+      readFailurePosted_ = true;
+      PostMessageW(form_.Hwnd(), kReadFailedMessage, 0, 0);
+    }
+  };
+  form_.onMessage = [this](rt::Window&, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (msg != kReadFailedMessage) return std::nullopt;
+    readFailurePosted_ = false;
+    if (!events_.ReadError().empty())
+      ShowMessageBox(form_.Hwnd(), events_.ReadError(), kButtonsOk, "提示：", kIconError);
+    return 0;
   };
 }
 
@@ -151,6 +166,7 @@ void RosterWindow::OnRosterWindowCreated() {
   viewer_.Create(hwnd, form_.NewControlId(), 8, kViewerTop, sz.cx - 16, sz.cy - kViewerTop - 8);
   viewer_.onDoubleClick = [this](int row) { OpenRecordFromRoster(row); };
   viewer_.onSelectionChanged = [this](int row) { OnRosterSelectionChanged(row); };
+  viewer_.onColumnChosen = [this](int column, bool shown) { ChooseRosterColumn(column, shown); };
   events_.Build(report_);
   viewer_.Attach(&report_);
   viewer_.Start();
@@ -183,6 +199,8 @@ void RosterWindow::LayoutRosterWindow() {
 
 void RosterWindow::OnRosterWindowNotify(HWND, int32_t controlId, SkinControl*, int32_t kind) {
   RosterObjects& o = objects_;
+  // While a window it opened modally is up, the roster takes no command.
+  if (!IsWindowEnabled(form_.Hwnd())) return;
   if (kind == 7) {
     for (int i = 1; i <= 8; ++i)
       if (o.imageButtons[i - 1]->GetControlId() == controlId) return RunRosterCommand(i);
@@ -213,10 +231,15 @@ void RosterWindow::RunRosterCommand(int n) {
         PersonnelWindowHooks().openRecordCard(hwnd, PersonnelState().editorAddMode);
       break;
     case 3: DeleteSelectedPerson(); break;
-    case 4:
+    case 4: {
       ApplyPrinterSettings(report_, PersonnelState().pageSettings);
-      PrintReport(report_, PersonnelPrintOptions());
+      const PrintOutcome outcome = PrintReport(report_, PersonnelPrintOptions());
+      if (outcome == PrintOutcome::kPrinted || outcome == PrintOutcome::kCancelled) break;
+      const std::string why =
+          outcome == PrintOutcome::kNoPrinter ? std::string("没有可用的打印机") : LastPrintError();
+      ShowMessageBox(hwnd, "打印失败：" + why, kButtonsOk, "提示：", kIconError);
       break;
+    }
     case 5: {
       std::vector<std::string> none;
       PreparePrintSettings(hwnd, files_.LayoutIniPath(), kRosterCaption, kMarginKey, {}, none,
@@ -227,9 +250,9 @@ void RosterWindow::RunRosterCommand(int n) {
     case 6: OpenQueryWindow(hwnd); break;
     case 7:
       ReadPageSettingsAgain();
-      OpenQueryPrintWindow();
+      OpenQueryPrintWindow(hwnd);
       break;
-    case 8: OpenColumnWindow(); break;
+    case 8: OpenColumnWindow(hwnd); break;
     default: break;
   }
 }
@@ -264,6 +287,7 @@ void RosterWindow::DeleteSelectedPerson() {
   if (!bad.empty()) ShowMessageBox(hwnd, bad, kButtonsOk, "提示：", kIconError);
   viewer_.Refresh();
   viewer_.SetSelectedRow(RowAfterDelete(row, viewer_.RowCount()));
+  FollowSelection();
 }
 
 void RosterWindow::OpenRecordFromRoster(int row) {
@@ -283,6 +307,34 @@ void RosterWindow::OnRosterSelectionChanged(int row) {
 
 void RosterWindow::RefreshRoster() { viewer_.Refresh(); }
 
+void RosterWindow::ShowNewRows() {
+  viewer_.Refresh();
+  FollowSelection();
+}
+
+void RosterWindow::FollowSelection() { OnRosterSelectionChanged(viewer_.SelectedRow()); }
+
+void RosterWindow::ChooseRosterColumn(int column, bool shown) {
+  const ReportDetailGrid& grid = report_.DetailGrid();
+  if (column < 0 || static_cast<size_t>(column) >= grid.columns.size()) return;
+  FieldTable& table = PersonnelState().fieldTable;
+  FieldTable changed = table;
+  bool found = false;
+  for (FieldColumn& f : changed)
+    if (f.name == grid.columns[static_cast<size_t>(column)].name) {
+      f.shown = shown ? "1" : "0";
+      found = true;
+    }
+  if (!found) return;
+  if (!WriteIniText(files_.LayoutIniPath(), kDesignSection, kFieldTableKey,
+                    FieldTableToText(changed))) {
+    ShowMessageBox(form_.Hwnd(), "保存失败！", kButtonsOk, "提示：", kIconError);
+    return;
+  }
+  table = std::move(changed);
+  viewer_.Refresh();
+}
+
 void RosterWindow::RebuildRosterColumns() {
   RosterState& state = PersonnelState();
   state.viewMode = 1;
@@ -291,6 +343,7 @@ void RosterWindow::RebuildRosterColumns() {
   events_.Build(report_);
   viewer_.Attach(&report_);
   viewer_.Start();
+  FollowSelection();
 }
 
 void RosterWindow::SetQueryText(const std::string& text) {

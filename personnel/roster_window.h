@@ -48,6 +48,11 @@ class RosterWindow {
 
   // After a change of data: the report is generated again, the selected row kept.
   void RefreshRoster();
+  // After the rows shown changed (a query, everyone again): the report is generated again and the
+  // open record card shows the selected row of the new rows (a blank card when there is none).
+  void ShowNewRows();
+  // The context menu's column choice: stored in the field table, as the column window stores it.
+  void ChooseRosterColumn(int column, bool shown);
   // After a change of structure or of the column list: the report's columns are built again
   // from the field table and the whole roster is shown.
   void RebuildRosterColumns();
@@ -58,9 +63,11 @@ class RosterWindow {
   void DeleteSelectedPerson();
   void ReadPageSettingsAgain();
   void ChangeSkin();
+  void FollowSelection();
 
   RosterObjects& objects_;
-  bool creating_ = false;  // while the window is first maximised: one layout afterwards
+  bool creating_ = false;           // while the window is first maximised: one layout afterwards
+  bool readFailurePosted_ = false;  // the message telling a failed read is on its way
   rt::Window form_;
   personnel::RosterFiles files_;
   ReportViewer viewer_;

@@ -1,5 +1,7 @@
 #include "personnel/scaling_window.h"
 
+#include <algorithm>
+
 #include "personnel/personnel_module.h"
 #include "personnel/rules/card_window_size.h"
 #include "shell/names.h"
@@ -37,6 +39,8 @@ rt::WindowSpec ScalingSpec() {
       {ControlKind::Label, "标签3", 40, 122, 80, 24, "表格缩放"},
       {ControlKind::Edit, "比例框", 130, 118, 88, 32, "", rt::kInteger},
       {ControlKind::Button, "按钮1", 250, 160, 88, 32, "保存"},
+      rt::ControlSpec(ControlKind::Timer, "停顿计时", 0, 0, 0, 0, "", rt::kStopped)
+          .Interval(ScalingWindow::kTypingPauseMs),
   };
   return spec;
 }
@@ -63,12 +67,68 @@ void ScalingWindow::OpenScalingWindow() {
   form_["宽度框"].SetText(std::to_string(size.width));
   form_["高度框"].SetText(std::to_string(size.height));
   form_["比例框"].SetText(std::to_string(size.scale));
-  // Bound after the boxes are filled, so that opening changes nothing.
-  form_["宽度框"].onChange = [this](rt::Control&) { ScaleWidth(); };
-  form_["高度框"].onChange = [this](rt::Control&) { ScaleHeight(); };
-  form_["比例框"].onChange = [this](rt::Control&) { ScaleTable(); };
-  form_["按钮1"].onClick = [this](rt::Control&) { SaveScaling(); };
+  // Bound after the boxes are filled, so that opening changes nothing. A key only notes the box;
+  // the value applies once it is whole, so that "900" never passes through a 9 or 90 px window.
+  const char* const names[kBoxCount] = {"宽度框", "高度框", "比例框"};
+  for (int b = 0; b < kBoxCount; ++b) {
+    rt::Control& box = form_[names[b]];
+    const Box which = static_cast<Box>(b);
+    box.onChange = [this, which](rt::Control&) { Typed(which); };
+    box.onEnter = [this, which](rt::Control&) { ApplyTyped(which); };
+    box.onBlur = [this, which](rt::Control&) { ApplyTyped(which); };
+  }
+  form_["停顿计时"].onTimer = [this](rt::Control&) { ApplyAllTyped(); };
+  form_["按钮1"].onClick = [this](rt::Control&) {
+    ApplyAllTyped();
+    SaveScaling();
+  };
   PostMessageW(form_.Hwnd(), kShownMessage, 0, 0);
+}
+
+void ScalingWindow::Typed(Box box) {
+  if (applying_) return;
+  pending_[box] = true;
+  rt::Control& pause = form_["停顿计时"];
+  pause.Stop();
+  pause.Start();
+}
+
+void ScalingWindow::ApplyTyped(Box box) {
+  if (!pending_[box]) return;
+  pending_[box] = false;
+  applying_ = true;
+  if (box == kWidthBox) ScaleWidth();
+  if (box == kHeightBox) ScaleHeight();
+  if (box == kScaleBox) ScaleTable();
+  applying_ = false;
+  bool any = false;
+  for (bool p : pending_) any = any || p;
+  if (!any) form_["停顿计时"].Stop();
+}
+
+void ScalingWindow::ApplyAllTyped() {
+  form_["停顿计时"].Stop();
+  for (int b = 0; b < kBoxCount; ++b) ApplyTyped(static_cast<Box>(b));
+}
+
+void ScalingWindow::ShowTargetSize(int width, int height) {
+  if (applying_) return;
+  auto show = [this](Box box, const char* name, int value) {
+    rt::Control* c = form_.Find(name);
+    if (!c || pending_[box]) return;
+    const std::string text = std::to_string(value);
+    if (c->Text() == text) return;
+    DWORD from = 0, to = 0;
+    SendMessageW(c->Hwnd(), EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+                 reinterpret_cast<LPARAM>(&to));
+    applying_ = true;  // a shown size is no typed value
+    c->SetText(text);
+    applying_ = false;
+    const DWORD end = static_cast<DWORD>(text.size());
+    SendMessageW(c->Hwnd(), EM_SETSEL, std::min(from, end), std::min(to, end));
+  };
+  show(kWidthBox, "宽度框", width);
+  show(kHeightBox, "高度框", height);
 }
 
 void ScalingWindow::PlaceTable() {
@@ -141,10 +201,8 @@ void OpenScalingWindow(const ScalingTarget& target) {
 void FollowCardWindowSize(HWND window, const std::string& layoutIni, const std::string& caption) {
   RECT rc{};
   GetWindowRect(window, &rc);
-  if (ScalingWindow* s = OpenScalingWindowInstance()) {
-    if (rt::Control* w = s->Form().Find("宽度框")) w->SetText(std::to_string(rc.right - rc.left));
-    if (rt::Control* h = s->Form().Find("高度框")) h->SetText(std::to_string(rc.bottom - rc.top));
-  }
+  if (ScalingWindow* s = OpenScalingWindowInstance())
+    s->ShowTargetSize(rc.right - rc.left, rc.bottom - rc.top);
   CardWindowSize stored = LoadCardWindowSize(layoutIni, caption);
   if (!IsIconic(window) &&
       (stored.width != rc.right - rc.left || stored.height != rc.bottom - rc.top)) {

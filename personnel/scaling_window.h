@@ -29,11 +29,26 @@ class ScalingWindow {
   void ScaleTable();
   void SaveScaling();
 
+  // The target window was resized (by the user or by this window): the size boxes show its new
+  // outer size, except a box whose typed value is not applied yet, and except while this window
+  // applies a typed value itself (the box keeps what the user typed). The caret stays.
+  void ShowTargetSize(int width, int height);
+
+  // How long the boxes wait after the last key before a typed value applies.
+  static constexpr int kTypingPauseMs = 700;
+
  private:
+  enum Box { kWidthBox, kHeightBox, kScaleBox, kBoxCount };
+  // A typed value applies when it is whole: Enter, leaving the box, or a pause in typing.
+  void Typed(Box box);
+  void ApplyTyped(Box box);
+  void ApplyAllTyped();
   void PlaceTable();
   ScalingTarget target_;
   std::string section_;
   rt::Window form_;
+  bool pending_[kBoxCount] = {false, false, false};
+  bool applying_ = false;
 };
 
 // Opens the window modally over the target window.

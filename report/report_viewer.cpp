@@ -36,7 +36,16 @@ bool RegisterViewerClass(WNDPROC proc) {
   return true;
 }
 
+std::function<int(HMENU)>& MenuSeam() {
+  static std::function<int(HMENU)> seam;
+  return seam;
+}
+
 }  // namespace
+
+void ReportViewer::SetMenuSeam(std::function<int(HMENU menu)> seam) {
+  MenuSeam() = std::move(seam);
+}
 
 ReportViewer::ReportViewer() = default;
 
@@ -386,8 +395,12 @@ void ReportViewer::RunCommand(int command) {
   if (command >= kCommandColumn) {
     const ReportDetailGrid* g = report_ ? report_->DetailGridIfAny() : nullptr;
     const int column = command - kCommandColumn;
-    if (g && static_cast<size_t>(column) < g->columns.size())
-      SetColumnShown(column, !g->columns[column].visible);
+    if (g && static_cast<size_t>(column) < g->columns.size()) {
+      if (onColumnChosen)
+        onColumnChosen(column, !g->columns[column].visible);
+      else
+        SetColumnShown(column, !g->columns[column].visible);
+    }
   } else if (command == kCommandPrint) {
     Print(true);
   } else if (command == kCommandFind) {
@@ -637,8 +650,9 @@ LRESULT ReportViewer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         pt = {10, HeaderHeightPx()};
         ClientToScreen(hwnd_, &pt);
       }
-      int cmd =
-          TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, pt.x, pt.y, 0, hwnd_, nullptr);
+      int cmd = MenuSeam() ? MenuSeam()(menu)
+                           : TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, pt.x, pt.y, 0,
+                                            hwnd_, nullptr);
       DestroyMenu(menu);
       if (cmd) RunCommand(cmd);
       return 0;

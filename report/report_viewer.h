@@ -77,6 +77,13 @@ class ReportViewer {
   // Shows or hides a column for this view and its prints (not stored; the report's own events
   // decide again at the next Start). The choice holds across Refresh and Print.
   void SetColumnShown(int column, bool shown);
+  // When set, a column chosen on the context menu goes to the owner instead (column index and
+  // the wanted state): a window that keeps its own stored column choices shows them through the
+  // report's events, so the menu and its other column settings stay one set.
+  std::function<void(int column, bool shown)> onColumnChosen;
+  // Tests replace the context menu's modal loop: given the built menu, the command chosen (0
+  // none). nullptr restores the real menu.
+  static void SetMenuSeam(std::function<int(HMENU menu)> seam);
   // Moves a column to another place among the columns (with sorting on, a column title dragged
   // onto another one does this).
   void MoveColumn(int from, int to);

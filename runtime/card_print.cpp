@@ -6,6 +6,7 @@
 
 #include "core/text/text_convert.h"
 #include "runtime/card_table.h"
+#include "runtime/win_text.h"
 
 namespace kelvra {
 namespace {
@@ -146,23 +147,33 @@ int DrawCardPage(HDC dc, const CardSheet& sheet, int page, int x, int y, int wid
 namespace {
 
 // Prints every page of the sheet on a printer device context (the job named 登记卡).
-bool PrintOnDc(HDC dc, const CardSheet& sheet, const wchar_t* outputFile) {
+// Prints every page; false with the step that the driver refused and its error code in `error`.
+bool PrintOnDc(HDC dc, const CardSheet& sheet, const wchar_t* outputFile, std::string* error) {
   int pw = GetDeviceCaps(dc, HORZRES), ph = GetDeviceCaps(dc, VERTRES);
   int margin = GetDeviceCaps(dc, LOGPIXELSX) / 2;  // half an inch
   DOCINFOW di = {sizeof(di)};
   di.lpszDocName = L"\x767B\x8BB0\x5361";  // 登记卡
   di.lpszOutput = outputFile;
-  bool ok = StartDocW(dc, &di) > 0;
+  const char* step = nullptr;
+  DWORD code = 0;
+  auto failed = [&](const char* what) {
+    step = what;
+    code = GetLastError();
+    return false;
+  };
+  bool ok = StartDocW(dc, &di) > 0 || failed("StartDoc");
   int pages = ok ? DrawCardPage(dc, sheet, -1, 0, 0, pw - 2 * margin, ph - 2 * margin) : 0;
   for (int i = 0; ok && i < pages; ++i) {
-    ok = StartPage(dc) > 0;
+    ok = StartPage(dc) > 0 || failed("StartPage");
     if (ok) DrawCardPage(dc, sheet, i, margin, margin, pw - 2 * margin, ph - 2 * margin);
-    ok = ok && EndPage(dc) > 0;
+    ok = ok && (EndPage(dc) > 0 || failed("EndPage"));
   }
   if (ok)
-    ok = EndDoc(dc) > 0;
+    ok = EndDoc(dc) > 0 || failed("EndDoc");
   else
     AbortDoc(dc);
+  if (!ok && error)
+    *error = "打印失败：" + std::string(step) + " 出错（错误码 " + std::to_string(code) + "）";
   return ok;
 }
 
@@ -174,14 +185,14 @@ bool PrintCardSheet(HWND owner, const CardSheet& sheet, bool showDialog, std::st
   pd.hwndOwner = owner;
   pd.Flags = PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS | (showDialog ? 0 : PD_RETURNDEFAULT);
   if (!PrintDlgW(&pd) || !pd.hDC) {
-    if (error) *error = CommDlgExtendedError() == 0 && showDialog ? "" : "没有可用的打印机";
+    if (error)
+      *error = CommDlgExtendedError() == 0 && showDialog ? "" : "打印失败：没有可用的打印机";
     return false;
   }
-  const bool ok = PrintOnDc(pd.hDC, sheet, nullptr);
+  const bool ok = PrintOnDc(pd.hDC, sheet, nullptr, error);
   DeleteDC(pd.hDC);
   if (pd.hDevMode) GlobalFree(pd.hDevMode);
   if (pd.hDevNames) GlobalFree(pd.hDevNames);
-  if (!ok && error) *error = "打印失败";
   return ok;
 }
 
@@ -189,12 +200,11 @@ bool PrintCardSheetOn(const std::wstring& printerName, const std::wstring& outpu
                       const CardSheet& sheet, std::string* error) {
   HDC dc = CreateDCW(L"WINSPOOL", printerName.c_str(), nullptr, nullptr);
   if (!dc) {
-    if (error) *error = "没有可用的打印机";
+    if (error) *error = "打印失败：打印机“" + Narrow(printerName) + "”无法打开";
     return false;
   }
-  const bool ok = PrintOnDc(dc, sheet, outputFile.empty() ? nullptr : outputFile.c_str());
+  const bool ok = PrintOnDc(dc, sheet, outputFile.empty() ? nullptr : outputFile.c_str(), error);
   DeleteDC(dc);
-  if (!ok && error) *error = "打印失败";
   return ok;
 }
 

@@ -93,7 +93,12 @@ bool ReadTreeTable(TableDatabase& db, const std::string& table_path,
   db.First();
   for (uint32_t k = 1; k <= n && !db.Eof(); ++k) {
     TreeNodeRecord r;
-    r.caption = db.GetText(tree_fields::kCaption);
+    // The caption's read loads the whole record: a damaged page fails here, with the store's
+    // reason in LastError(), instead of giving empty items.
+    if (!db.ReadText(tree_fields::kCaption, &r.caption)) {
+      items->clear();
+      return false;
+    }
     r.image = ToInt32(db.GetNumber(tree_fields::kImage));
     r.selectedImage = ToInt32(db.GetNumber(tree_fields::kSelectedImage));
     r.value = ToInt32(db.GetNumber(tree_fields::kValue));

@@ -51,7 +51,8 @@ namespace kelvra {
 class TableDatabase;
 
 // Reads every record of the tree table open under `table_path` (made current) in table order.
-// 标志 is computed from the position, never read from the table.
+// 标志 is computed from the position, never read from the table. False (no items, the reason in
+// db.LastError()) when the table is not open or a record cannot be read.
 bool ReadTreeTable(TableDatabase& db, const std::string& table_path,
                    std::vector<TreeNodeRecord>* items);
 

@@ -21,7 +21,12 @@ int AgeOn(DateValue birth, DateValue day) {
 BirthdayScan FindBirthdays(TableDatabase& db, const RosterFiles& files, std::string_view field,
                            DateValue today) {
   BirthdayScan scan;
-  if (!FinishTableSwap(files.hrFolder) || !files.Open(db, files.RosterPath())) {
+  if (!FinishTableSwap(files.hrFolder)) {
+    scan.error = "上次未完成的保存无法完成";
+    return scan;
+  }
+  if (!files.Open(db, files.RosterPath())) {
+    scan.error = db.LastError().empty() ? "无法打开" : db.LastError();
     db.CloseAll();
     return scan;
   }
@@ -33,7 +38,14 @@ BirthdayScan FindBirthdays(TableDatabase& db, const RosterFiles& files, std::str
   scan.fieldFound = true;
   const bool isDate = db.FieldTypeOf(position) == FieldType::DateTime;
   for (db.First(); !db.Eof(); db.Next()) {
-    if (db.IsDeleted()) continue;
+    bool deleted = false;
+    if (!db.ReadDeleted(&deleted)) {
+      scan.error = db.LastError();
+      scan.rows.clear();
+      db.CloseAll();
+      return scan;
+    }
+    if (deleted) continue;
     DateValue birth = kEmptyDate;
     if (isDate) {
       birth = db.GetDate(position);

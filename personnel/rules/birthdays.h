@@ -24,6 +24,7 @@ struct BirthdayRow {
 };
 
 struct BirthdayScan {
+  std::string error;  // why the roster could not be read ("" when it was)
   bool fieldFound = false;
   std::vector<BirthdayRow> rows;  // in table order
 };

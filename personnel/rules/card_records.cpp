@@ -137,9 +137,15 @@ std::string ModifyCardPerson(TableDatabase& db, const RosterFiles& files, int vi
     if (!WriteLanded(db, files, files.RosterPath(), record, count, values)) return bad;
   }
   if (viewMode == 2) {
+    // The query-result record of the same person: the row the roster shows when it holds the
+    // number, else the record that does (none: the person is not in this result).
     if (!files.Open(db, files.QueryResultPath())) return Reason("查询结果无法打开", db);
-    const uint32_t row = static_cast<uint32_t>(queryRow + 1);
-    if (queryRow < 0 || row > db.RecordCount() || !db.GoTo(row)) {
+    uint32_t row = static_cast<uint32_t>(queryRow + 1);
+    std::string held;
+    if (queryRow < 0 || row > db.RecordCount() || !db.GoTo(row) ||
+        !db.ReadText(kNumberField, &held) || held != number)
+      row = FindNumber(db, number);
+    if (row == 0 || !db.GoTo(row)) {
       db.Close();
       return "";
     }

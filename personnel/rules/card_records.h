@@ -30,8 +30,9 @@ using CardFieldValues = std::vector<std::pair<std::string, std::string>>;
 std::string AddCardPerson(TableDatabase& db, const RosterFiles& files, int viewMode,
                           const CardFieldValues& values);
 
-// Writes the person over the roster record holding `number` (and, in view mode 2, over row
-// `queryRow` (from 0) of the query result). kNotSavedText when no record holds `number`;
+// Writes the person over the roster record holding `number` (and, in view mode 2, over the
+// query-result record of that person: row `queryRow` (from 0) when it holds `number`, else the
+// record that does). kNotSavedText when no record holds `number` (an empty number included);
 // kDuplicateNumberText when the card's new number is held by another record.
 std::string ModifyCardPerson(TableDatabase& db, const RosterFiles& files, int viewMode,
                              int queryRow, const std::string& number,

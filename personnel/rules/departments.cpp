@@ -70,10 +70,16 @@ std::string LoadTreeTable(TableDatabase& db, const RosterFiles& files, const std
   items->clear();
   if (!FinishTableSwap(files.hrFolder)) return "上次未完成的保存无法完成";
   if (!FileExists(path)) return {};
-  if (!files.Open(db, path)) return Reason("无法打开", db);
-  bool ok = ReadTreeTable(db, path, items);
+  // The store's own reason where it gives one ("第2页已损坏").
+  auto reason = [&db](const char* fallback) {
+    std::string r = db.LastError().empty() ? std::string(fallback) : db.LastError();
+    db.CloseAll();
+    return r;
+  };
+  if (!files.Open(db, path)) return reason("无法打开");
+  if (!ReadTreeTable(db, path, items)) return reason("无法读取");
   db.CloseAll();
-  return ok ? std::string() : std::string("无法读取");
+  return {};
 }
 
 std::string SaveDepartmentTree(TableDatabase& db, const RosterFiles& files,

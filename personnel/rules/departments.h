@@ -36,7 +36,8 @@ std::string SaveDepartmentTree(TableDatabase& db, const RosterFiles& files,
 std::string BuildTreeTable(TableDatabase& db, const RosterFiles& files, const std::string& path,
                            const std::vector<TreeNodeRecord>& items);
 
-// The records of a tree table, "" or the reason.
+// The records of a tree table, "" or the store's reason (no items then). A missing file is an
+// empty tree.
 std::string LoadTreeTable(TableDatabase& db, const RosterFiles& files, const std::string& path,
                           std::vector<TreeNodeRecord>* items);
 

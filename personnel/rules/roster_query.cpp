@@ -52,7 +52,7 @@ QueryOutcome RunRosterQuery(TableDatabase& db, const RosterFiles& files, const R
     };
   }
   if (!db.CopyInto(files.QueryResultPath(), filter)) {
-    out.reason = "无法写入查询结果：" + db.LastError();
+    out.reason = "查询失败：" + db.LastError();
     db.CloseAll();
     return out;
   }
@@ -63,19 +63,22 @@ QueryOutcome RunRosterQuery(TableDatabase& db, const RosterFiles& files, const R
   return out;
 }
 
-void QueryFieldNames(TableDatabase& db, const RosterFiles& files, std::vector<std::string>* texts,
-                     std::vector<std::string>* dates) {
+std::string QueryFieldNames(TableDatabase& db, const RosterFiles& files,
+                            std::vector<std::string>* texts, std::vector<std::string>* dates) {
   texts->clear();
   dates->clear();
-  if (!FinishTableSwap(files.hrFolder) || !files.Open(db, files.RosterPath())) {
+  if (!FinishTableSwap(files.hrFolder)) return "上次未完成的保存无法完成";
+  if (!files.Open(db, files.RosterPath())) {
+    std::string why = db.LastError().empty() ? "无法打开" : db.LastError();
     db.CloseAll();
-    return;
+    return why;
   }
   for (int f = 1; f <= db.FieldCount(); ++f) {
     if (db.FieldTypeOf(f) == FieldType::Text) texts->push_back(db.FieldName(f));
     if (db.FieldTypeOf(f) == FieldType::DateTime) dates->push_back(db.FieldName(f));
   }
   db.CloseAll();
+  return {};
 }
 
 }  // namespace kelvra::personnel

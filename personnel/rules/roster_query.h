@@ -30,8 +30,9 @@ struct QueryOutcome {
 // field, or a date query on a field that is no date field, finds nobody.
 QueryOutcome RunRosterQuery(TableDatabase& db, const RosterFiles& files, const RosterQuery& query);
 
-// The roster's text fields and date fields in table order, for the query window's lists.
-void QueryFieldNames(TableDatabase& db, const RosterFiles& files, std::vector<std::string>* texts,
-                     std::vector<std::string>* dates);
+// The roster's text fields and date fields in table order, for the query window's lists. "" or
+// the reason the roster could not be opened.
+std::string QueryFieldNames(TableDatabase& db, const RosterFiles& files,
+                            std::vector<std::string>* texts, std::vector<std::string>* dates);
 
 }  // namespace kelvra::personnel

@@ -49,15 +49,21 @@ void RosterReportEvents::OnInitialize(Report& report) {
 
 void RosterReportEvents::OnFetchRecords(Report& report) {
   ReportRecordset& records = report.DetailGrid().recordset;
+  std::string why;
   std::vector<std::vector<std::string>> rows =
-      ReadRosterRows(db_, files_, state_.sourcePath, state_.fieldTable);
+      ReadRosterRows(db_, files_, state_.sourcePath, state_.fieldTable, &why);
+  readError_.clear();
+  if (!why.empty())
+    readError_ = (state_.viewMode == 1 ? "花名册读取失败：" : "查询结果读取失败：") + why;
   for (const std::vector<std::string>& row : rows) {
     records.Append();
     for (size_t j = 0; j < row.size(); ++j) records.SetValue(static_cast<int>(j), row[j]);
     records.Post();
   }
   if (use_ == Use::kRosterWindow) {
-    state_.countText = CountText(rows.size());
+    state_.countText = readError_.empty()     ? CountText(rows.size())
+                       : state_.viewMode == 1 ? std::string("花名册读取失败")
+                                              : std::string("查询结果读取失败");
     ReportHeadings h = RosterHeadings(state_.titleText, state_.queryText, state_.countText);
     SetBox(report, "主标题", h.main);
     SetBox(report, "副标题", h.sub);
@@ -65,6 +71,7 @@ void RosterReportEvents::OnFetchRecords(Report& report) {
     SetBox(report, "页眉右", h.right);
     if (onCounted) onCounted(state_.countText);
   }
+  if (!readError_.empty() && onReadFailed) onReadFailed(readError_);
 }
 
 }  // namespace kelvra::personnel

@@ -25,12 +25,18 @@ class RosterReportEvents : public ReportEventSink {
 
   // Runs after the records are in, with the new count text.
   std::function<void(const std::string& countText)> onCounted;
+  // Runs when the table behind the report could not be read (the report then has no rows and
+  // the count text says so), with the message for the user.
+  std::function<void(const std::string& message)> onReadFailed;
+  // The message of the last fetch that failed; "" after one that read the table.
+  const std::string& ReadError() const { return readError_; }
 
  private:
   TableDatabase& db_;
   const RosterFiles& files_;
   RosterState& state_;
   Use use_;
+  std::string readError_;
 };
 
 }  // namespace kelvra::personnel

@@ -39,17 +39,25 @@ std::vector<std::string> LoadRosterPageSettings(const RosterFiles& files) {
 
 std::vector<std::vector<std::string>> ReadRosterRows(TableDatabase& db, const RosterFiles& files,
                                                      const std::string& path,
-                                                     const FieldTable& table) {
+                                                     const FieldTable& table, std::string* error) {
   std::vector<std::vector<std::string>> rows;
-  FinishTableSwap(files.hrFolder);
-  if (!FileExists(path) || !files.Open(db, path)) {
+  auto fail = [&](const std::string& why) {
+    rows.clear();
+    if (error) *error = why;
     db.CloseAll();
     return rows;
-  }
+  };
+  if (error) error->clear();
+  if (!FinishTableSwap(files.hrFolder)) return fail("上次未完成的保存无法完成");
+  if (!FileExists(path)) return fail("找不到" + path);
+  if (!files.Open(db, path)) return fail(db.LastError().empty() ? "无法打开" : db.LastError());
   std::vector<int> positions;
   for (const FieldColumn& c : table) positions.push_back(db.FieldPosition(c.name));
   for (db.First(); !db.Eof(); db.Next()) {
-    if (db.IsDeleted()) continue;
+    // The record is loaded whole here: a damaged page fails the read instead of giving blanks.
+    bool deleted = false;
+    if (!db.ReadDeleted(&deleted)) return fail(db.LastError());
+    if (deleted) continue;
     std::vector<std::string> row;
     row.reserve(positions.size());
     for (int p : positions) row.push_back(p ? RosterFieldText(db, p) : std::string());

@@ -14,6 +14,7 @@
 #include "core/text/ini.h"
 #include "personnel/card_designer_window.h"
 #include "personnel/card_module.h"
+#include "personnel/query_window.h"
 #include "personnel/roster_editor_window.h"
 #include "personnel/rules/card_records.h"
 #include "personnel/rules/roster_view.h"
@@ -21,6 +22,7 @@
 #include "personnel/tests/personnel_fixture.h"
 #include "report/tests/file_printer.h"
 #include "runtime/win_text.h"
+#include "shell/names.h"
 
 namespace kelvra::personneltest {
 namespace {
@@ -94,6 +96,26 @@ class CardWindowsTest : public PersonnelTest {
     // An editable combo box types into its edit child.
     for (wchar_t ch : w.substr(1)) SendMessageW(focus, WM_CHAR, ch, 1);
     Pump();
+  }
+
+  // Selects the box's text and types the digits key by key, as the user does; Enter at the end
+  // when asked.
+  static void TypeIntoBox(rt::Control& box, const std::string& digits, bool enter) {
+    box.Focus();
+    SendMessageW(box.Hwnd(), EM_SETSEL, 0, -1);
+    for (char ch : digits) Key(box.Hwnd(), static_cast<UINT>(ch), static_cast<wchar_t>(ch));
+    if (enter) Key(box.Hwnd(), VK_RETURN, L'\r');
+  }
+  static void Key(HWND to, UINT vk, wchar_t ch) {
+    SendMessageW(to, WM_KEYDOWN, vk, 1);
+    SendMessageW(to, WM_CHAR, ch, 1);
+    SendMessageW(to, WM_KEYUP, vk, 0xC0000001);
+  }
+  static int Caret(rt::Control& box) {
+    DWORD from = 0, to = 0;
+    SendMessageW(box.Hwnd(), EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+                 reinterpret_cast<LPARAM>(&to));
+    return static_cast<int>(to);
   }
 
   // A small portrait in PNG for the photo cell.
@@ -348,8 +370,8 @@ TEST_F(CardWindowsTest, WindowScalingResizesTheEditorAndItsCard) {
   bool ran = false;
   SetScalingShownHook([&](ScalingWindow& w) {
     ran = true;
-    w.Form()["宽度框"].SetText("1000");
-    w.Form()["比例框"].SetText("100");
+    TypeIntoBox(w.Form()["宽度框"], "1000", true);
+    TypeIntoBox(w.Form()["比例框"], "100", true);
     RECT r{};
     GetWindowRect(e.Form().Hwnd(), &r);
     EXPECT_EQ(r.right - r.left, 1000);
@@ -541,6 +563,205 @@ TEST_F(CardWindowsTest, DesignerKeepsBothFilesInStepAndTheEditorUsesTheSavedCard
   auto person = ReadRosterRows(PersonnelDatabase(), Files(), Files().RosterPath(),
                                ParseFieldTable("出生年月!10!1"));
   EXPECT_EQ(e.CardCells().CellText(bound, 3), person.at(0)[0]);
+}
+
+// The card goes blank when the roster shows nobody (a query that matches nobody): the blank card
+// has no record behind it, so 删除 and 修改 refuse and leave every person as it was, while 保存
+// adds the typed person.
+TEST_F(CardWindowsTest, ABlankCardAfterAnEmptyQueryActsOnNobody) {
+  RosterWindow& roster = OpenRoster();
+  HWND hwnd = roster.Form().Hwnd();
+  const int people = roster.Viewer().RowCount();
+  roster.Viewer().SetSelectedRow(4);
+  RosterEditorWindow& e = OpenEditorFrom(roster, 2);
+  ASSERT_EQ(e.ShownNumber(), "00005");
+  const auto fifth = PersonByNumber("00005"), sixth = PersonByNumber("00006");
+
+  ClickControl(hwnd, *roster.Objects().imageButtons[5]);  // 查询
+  QueryWindow* q = OpenQueryWindowInstance();
+  ASSERT_NE(q, nullptr);
+  Pump();
+  q->Form()["组合框1"].SetText("姓名");
+  q->Form()["组合框3"].SetText("没有这个人");
+  SendMessageW(q->Form()["按钮1"].Hwnd(), BM_CLICK, 0, 0);
+  Pump();
+  EXPECT_EQ(U(roster.Objects().countLabel->LabelText()), U("共0人"));
+  EXPECT_EQ(e.ShownNumber(), "");  // the open card followed the query
+  // The roster's 修改 again: the card is blank.
+  RosterEditorWindow& again = OpenEditorFrom(roster, 2);
+  ASSERT_EQ(&again, &e);
+  auto numberCell = ValueCell(e, "档案编号");
+  EXPECT_EQ(e.CardCells().CellText(numberCell.first, numberCell.second), "");
+  EXPECT_EQ(e.ShownNumber(), "");
+
+  boxes.clear();
+  answers = {0};
+  Press(e, 3);  // 删除 → refused before any question
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("请选择删除对象")}));
+  TypeIntoCell(e, numberCell, "99999");
+  TypeIntoCell(e, ValueCell(e, "姓名"), "ABC");
+  boxes.clear();
+  Press(e, 2);  // 修改 → refused
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>({U(kNotSavedText)}));
+  EXPECT_EQ(PersonByNumber("00005"), fifth);
+  EXPECT_EQ(PersonByNumber("00006"), sixth);
+  EXPECT_EQ(CountNumber("99999"), 0);
+  ASSERT_TRUE(SaveWindowShot(e.Form().Hwnd(), "personnel_editor_blank_after_query.png"));
+  boxes.clear();
+  Press(e, 5);  // 保存 adds the typed person
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("保存完成！")}));
+  EXPECT_EQ(CountNumber("99999"), 1);
+  EXPECT_EQ(e.ShownNumber(), "99999");
+  EXPECT_EQ(ReadRosterRows(PersonnelDatabase(), Files(), Files().RosterPath(),
+                           ParseFieldTable("档案编号!10!1"))
+                .size(),
+            static_cast<size_t>(people + 1));
+  q->Form().Close();
+}
+
+// In the query view the card follows each new query; 修改 writes the person the card shows, in
+// the roster and in the query result, and nobody else.
+TEST_F(CardWindowsTest, InTheQueryViewTheCardFollowsTheQueryAndModifiesWhatItShows) {
+  RosterWindow& roster = OpenRoster();
+  HWND hwnd = roster.Form().Hwnd();
+  ClickControl(hwnd, *roster.Objects().imageButtons[5]);
+  QueryWindow* q = OpenQueryWindowInstance();
+  ASSERT_NE(q, nullptr);
+  Pump();
+  auto query = [&](const char* field, const char* value) {
+    q->Form()["组合框1"].SetText(field);
+    q->Form()["组合框3"].SetText(value);
+    SendMessageW(q->Form()["按钮1"].Hwnd(), BM_CLICK, 0, 0);
+    Pump();
+  };
+  query("性别", "女");
+  ASSERT_EQ(roster.Viewer().RowCount(), 20);
+  // A real click on the second row of the result, then the card.
+  RECT row = roster.Viewer().RowRect(1);
+  ASSERT_FALSE(IsRectEmpty(&row));
+  const LPARAM at = MAKELPARAM(row.left + 40, (row.top + row.bottom) / 2);
+  SendMessageW(roster.Viewer().Window(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(roster.Viewer().Window(), WM_LBUTTONUP, 0, at);
+  Pump();
+  ASSERT_EQ(roster.Viewer().SelectedRow(), 1);
+  RosterEditorWindow& e = OpenEditorFrom(roster, 2);
+  const std::string woman = e.ShownNumber();
+  ASSERT_FALSE(woman.empty());
+  const auto womanBefore = PersonByNumber(woman);
+  // Another query: the card shows the selected row of the new result.
+  query("性别", "男");
+  ASSERT_EQ(roster.Viewer().SelectedRow(), 1);
+  const std::string man = e.ShownNumber();
+  ASSERT_NE(man, woman);
+  EXPECT_EQ(Field(PersonByNumber(man), "性别"), "男");
+  TypeIntoCell(e, ValueCell(e, "姓名"), "新名字");
+  boxes.clear();
+  Press(e, 2);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("修改完成！")}));
+  EXPECT_EQ(U(Field(PersonByNumber(man), "姓名")), U("新名字"));
+  EXPECT_EQ(PersonByNumber(woman), womanBefore);
+  auto result = ReadRosterRows(PersonnelDatabase(), Files(), Files().QueryResultPath(),
+                               ParseFieldTable("档案编号!10!1&姓名!10!1"));
+  ASSERT_EQ(result.size(), 20u);
+  EXPECT_EQ(result[1][0], man);
+  EXPECT_EQ(U(result[1][1]), U("新名字"));
+  q->Form().Close();
+}
+
+// 窗口宽度 typed key by key: nothing moves while the value is incomplete, the box keeps the typing
+// and its caret; the whole value applies on Enter, after a pause, or on leaving the box, and the
+// stored size is written with it.
+TEST_F(CardWindowsTest, TypedScalingValuesApplyWhenWhole) {
+  RosterWindow& roster = OpenRoster();
+  RosterEditorWindow& e = OpenEditorFrom(roster, 1);
+  HWND editor = e.Form().Hwnd();
+  // At the screen's left edge, so that the wider window stays on the screen for its picture.
+  SetWindowPos(editor, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  auto outer = [&] {
+    RECT r{};
+    GetWindowRect(editor, &r);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+  };
+  auto stored = [&](const char* key) {
+    return ReadIniText(Files().LayoutIniPath(), "花名册编辑", key, "");
+  };
+  const SIZE start = outer();
+  ASSERT_NE(start.cx, 900);
+  const std::string startWidth = stored("宽度");
+  bool ran = false;
+  SetScalingShownHook([&](ScalingWindow& w) {
+    ran = true;
+    rt::Control& width = w.Form()["宽度框"];
+    const char* typed[3] = {"9", "90", "900"};
+    TypeIntoBox(width, "", false);
+    for (int k = 0; k < 3; ++k) {
+      const char ch = typed[2][k];
+      Key(width.Hwnd(), static_cast<UINT>(ch), static_cast<wchar_t>(ch));
+      Pump();  // shorter than the pause
+      EXPECT_EQ(width.Text(), typed[k]);
+      EXPECT_EQ(Caret(width), k + 1);
+      EXPECT_EQ(outer().cx, start.cx) << "after " << typed[k];
+      EXPECT_EQ(stored("宽度"), startWidth) << "after " << typed[k];
+    }
+    Key(width.Hwnd(), VK_RETURN, L'\r');
+    Pump();
+    EXPECT_EQ(outer().cx, 900);
+    EXPECT_EQ(width.Text(), "900");
+    EXPECT_EQ(Caret(width), 3);
+    EXPECT_EQ(stored("宽度"), "900");
+    // 高度: a pause in typing applies it.
+    rt::Control& height = w.Form()["高度框"];
+    TypeIntoBox(height, "640", false);
+    EXPECT_EQ(outer().cy, start.cy);
+    const DWORD until = GetTickCount() + ScalingWindow::kTypingPauseMs * 3;
+    while (outer().cy != 640 && GetTickCount() < until) Pump();
+    EXPECT_EQ(outer().cy, 640);
+    EXPECT_EQ(height.Text(), "640");
+    EXPECT_EQ(stored("高度"), "640");
+    // 表格缩放: leaving the box applies it.
+    rt::Control& scale = w.Form()["比例框"];
+    TypeIntoBox(scale, "110", false);
+    EXPECT_EQ(e.Card()->Zoom(), 136);
+    width.Focus();
+    Pump();
+    EXPECT_EQ(e.Card()->Zoom(), 110);
+    EXPECT_TRUE(SaveWindowShot(w.Form().Hwnd(), "personnel_scaling_typed.png"));
+    w.Form().Close();
+  });
+  Press(e, 8);
+  SetScalingShownHook(nullptr);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(outer().cx, 900);
+  EXPECT_TRUE(SaveWindowShot(editor, "personnel_editor_scaled.png"));
+}
+
+// The card's department tree from a damaged rsbm.edb (16 bytes overwritten): told when the card
+// opens, not shown as an organisation without departments.
+TEST_F(CardWindowsTest, TheCardTellsADamagedDepartmentTree) {
+  RosterWindow& roster = OpenRoster();
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(Files().DepartmentsPath(), &bytes, nullptr));
+  ASSERT_GT(bytes.size(), 600u);
+  for (size_t k = 0; k < 16; ++k) bytes[bytes.size() - 40 + k] = static_cast<char>(k);
+  ASSERT_TRUE(WriteWholeFile(Files().DepartmentsPath(), bytes, nullptr));
+  boxes.clear();
+  RosterEditorWindow& e = OpenEditorFrom(roster, 2);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(BoxTexts()[0].rfind(U("部门表读取失败："), 0), 0u) << BoxTexts()[0];
+  EXPECT_EQ(e.DepartmentTree().ItemCount(), 0);
+  EXPECT_FALSE(e.ShownNumber().empty());  // the person is shown all the same
+}
+
+// A printer that cannot be opened: the card's 打印 says so.
+TEST_F(CardWindowsTest, AFailedCardPrintIsTold) {
+  RosterWindow& roster = OpenRoster();
+  RosterEditorWindow& e = OpenEditorFrom(roster, 2);
+  PersonnelPrintOptions().printerName = L"没有这台打印机";
+  boxes.clear();
+  Press(e, 4);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(BoxTexts()[0].rfind(U("打印失败："), 0), 0u) << BoxTexts()[0];
+  EXPECT_EQ(boxes[0].icon, kIconError);
 }
 
 }  // namespace

@@ -365,6 +365,13 @@ namespace {
 
 void PressButton(rt::Control& button) { SendMessageW(button.Hwnd(), BM_CLICK, 0, 0); }
 
+// A value put into a box and confirmed with Enter.
+void Enter(rt::Control& box, const std::string& text) {
+  box.SetText(text);
+  SendMessageW(box.Hwnd(), WM_KEYDOWN, VK_RETURN, 1);
+  SendMessageW(box.Hwnd(), WM_CHAR, L'\r', 1);
+}
+
 TEST_F(PersonnelTest, ScalingActsAtOnceRefusesSmallValuesAndSavesTheDefaults) {
   // A card window of its own: a runtime window with a card table.
   rt::WindowSpec spec;
@@ -383,17 +390,17 @@ TEST_F(PersonnelTest, ScalingActsAtOnceRefusesSmallValuesAndSavesTheDefaults) {
     ran = true;
     EXPECT_EQ(w.Form()["宽度框"].Text(), "800");
     EXPECT_EQ(w.Form()["比例框"].Text(), "136");
-    w.Form()["宽度框"].SetText("9");  // ignored
+    Enter(w.Form()["宽度框"], "9");  // ignored
     RECT r{};
     GetWindowRect(card.Hwnd(), &r);
     EXPECT_EQ(r.right - r.left, 700);
-    w.Form()["宽度框"].SetText("900");
+    Enter(w.Form()["宽度框"], "900");
     GetWindowRect(card.Hwnd(), &r);
     EXPECT_EQ(r.right - r.left, 900);
-    w.Form()["比例框"].SetText("120");
+    Enter(w.Form()["比例框"], "120");
     EXPECT_EQ(table->Zoom(), 120);
     // A scale of 0 is refused at the save, nothing stored.
-    w.Form()["比例框"].SetText("0");
+    Enter(w.Form()["比例框"], "0");
     EXPECT_EQ(table->Zoom(), 120);
     PressButton(w.Form()["按钮1"]);
     EXPECT_EQ(boxes.size(), 1u);

@@ -248,6 +248,34 @@ TEST_F(CardPerson, QueryViewWritesTheQueryResultToo) {
   EXPECT_EQ(Records(files.RosterPath()).size(), 3u);
 }
 
+// The query result changed under the card (another query): the row the roster selects now holds
+// someone else, whose record is left alone; the shown person's own query record is written.
+TEST_F(CardPerson, QueryViewWritesThePersonShownNotTheRowSelected) {
+  ASSERT_TRUE(CopyFileOver(files.RosterPath(), files.QueryResultPath()));
+  ASSERT_TRUE(CopyFileOver(MemoPathOf(files.RosterPath()), MemoPathOf(files.QueryResultPath())));
+  auto before = Records(files.QueryResultPath());
+  ASSERT_EQ(before.size(), 3u);
+  const std::string shown = Field(before[2], "档案编号"), other = Field(before[0], "档案编号");
+  SetValue("档案编号", shown);
+  SetValue("姓名", "改过");
+  ASSERT_EQ(ModifyCardPerson(db, files, 2, 0, shown, Values()), "");
+  auto after = Records(files.QueryResultPath());
+  EXPECT_EQ(Field(after[0], "档案编号"), other);
+  EXPECT_EQ(Field(after[0], "姓名"), Field(before[0], "姓名"));
+  EXPECT_EQ(Field(after[2], "姓名"), "改过");
+  // Someone not in the result at all: the roster record only.
+  ASSERT_TRUE(files.Open(db, files.QueryResultPath()));
+  ASSERT_TRUE(db.GoTo(3));
+  ASSERT_TRUE(db.DeleteCurrent());
+  ASSERT_TRUE(db.Purge());
+  ASSERT_TRUE(db.Close());
+  SetValue("姓名", "再改");
+  ASSERT_EQ(ModifyCardPerson(db, files, 2, 0, shown, Values()), "");
+  after = Records(files.QueryResultPath());
+  ASSERT_EQ(after.size(), 2u);
+  for (auto& rec : after) EXPECT_NE(Field(rec, "姓名"), "再改");
+}
+
 // A full disk at any write of an add or a modify: the roster holds the old or the whole new
 // person afterwards, never a half-written one, and a reported success is one.
 TEST_F(CardPerson, AWriteRefusedByAFullDiskLeavesTheOldOrTheWholeNewPerson) {

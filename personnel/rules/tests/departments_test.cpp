@@ -117,5 +117,26 @@ TEST_F(DepartmentSave, AFailedSaveChangesNeitherTheTreeNorTheRoster) {
   EXPECT_EQ(Departments()[0], "A\\B");
 }
 
+// 16 bytes overwritten in the header, in a record page and in the last page's tag: the load
+// fails with the store's reason and gives no items, never an empty tree.
+TEST_F(DepartmentSave, ADamagedTreeTableIsToldNotReadAsEmpty) {
+  ASSERT_EQ(SaveDepartmentTree(db, files, Tree({{"A", 1}, {"B", 2}, {"C", 2}}), {}), "");
+  const std::string good = FileBytesOrEmpty(files.DepartmentsPath());
+  ASSERT_GT(good.size(), 700u);
+  for (size_t at : {size_t(0), size_t(620), good.size() - 16}) {
+    std::string bad = good;
+    for (size_t k = 0; k < 16; ++k) bad[at + k] = static_cast<char>(0xA5 ^ k);
+    ASSERT_TRUE(WriteWholeFile(files.DepartmentsPath(), bad, nullptr));
+    std::vector<TreeNodeRecord> back = {TreeNodeRecord{}};
+    const std::string why = LoadTreeTable(db, files, files.DepartmentsPath(), &back);
+    EXPECT_NE(why, "") << "offset " << at;
+    EXPECT_TRUE(back.empty()) << "offset " << at;
+  }
+  ASSERT_TRUE(WriteWholeFile(files.DepartmentsPath(), good, nullptr));
+  std::vector<TreeNodeRecord> back;
+  ASSERT_EQ(LoadTreeTable(db, files, files.DepartmentsPath(), &back), "");
+  EXPECT_EQ(back.size(), 3u);
+}
+
 }  // namespace
 }  // namespace kelvra::personnel

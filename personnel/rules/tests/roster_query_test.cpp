@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/files/files.h"
 #include "personnel/rules/birthdays.h"
 #include "personnel/rules/roster_report.h"
 #include "personnel/rules/roster_view.h"
@@ -194,6 +195,34 @@ TEST(RosterHeadingTexts, OnlyADescriptionOfTwoPartsGivesTheSubtitle) {
   h = QueryPrintHeadings("甲", "部门：A\\B", "共2人");
   EXPECT_EQ(h.left, "对象：部门/人数：共2人");
   EXPECT_EQ(h.right, "范围：A\\B");
+}
+
+// A damaged roster (16 bytes overwritten in a record page): the rows, the query lists and the
+// birthdays say why instead of showing nobody.
+TEST_F(RosterData, ADamagedRosterIsToldByEveryReader) {
+  const std::string good = FileBytesOrEmpty(files.RosterPath());
+  ASSERT_GT(good.size(), 4200u);
+  std::string bad = good;
+  for (size_t k = 0; k < 16; ++k) bad[4000 + k] = static_cast<char>(0x5A ^ k);
+  ASSERT_TRUE(WriteWholeFile(files.RosterPath(), bad, nullptr));
+  FieldTable table = {{"姓名", "10", "1"}};
+  std::string why;
+  EXPECT_TRUE(ReadRosterRows(db, files, files.RosterPath(), table, &why).empty());
+  EXPECT_NE(why, "");
+  BirthdayScan scan = FindBirthdays(db, files, "出生年月", MakeDate(2024, 3, 5));
+  EXPECT_NE(scan.error, "");
+  EXPECT_TRUE(scan.rows.empty());
+  // A missing table is no empty one either.
+  EXPECT_TRUE(ReadRosterRows(db, files, files.QueryResultPath(), table, &why).empty());
+  EXPECT_NE(why, "");
+  ASSERT_TRUE(WriteWholeFile(files.RosterPath(), good, nullptr));
+  EXPECT_EQ(ReadRosterRows(db, files, files.RosterPath(), table, &why).size(), 6u);
+  EXPECT_EQ(why, "");
+  std::vector<std::string> texts, dates;
+  EXPECT_EQ(QueryFieldNames(db, files, &texts, &dates), "");
+  ASSERT_TRUE(DeleteFileAt(files.RosterPath()));
+  EXPECT_NE(QueryFieldNames(db, files, &texts, &dates), "");
+  EXPECT_TRUE(texts.empty());
 }
 
 }  // namespace
