@@ -8,6 +8,7 @@
 #include "payroll/rules/month_wages.h"
 #include "payroll/rules/sales_by_seller.h"
 #include "payroll/rules/wage_fill.h"
+#include "core/text/money.h"
 #include "shell/login_state.h"
 #include "shell/names.h"
 #include "shell/shell.h"
@@ -102,12 +103,26 @@ void FillDialog::FillWageColumn() {
                      kIconInformation);
       Finish(true);
       return;
-    case WageFillOutcome::kNotANumber:
-      ShowMessageBox(hwnd, "金额必须是数字", kButtonsOk, "系统提示", kIconInformation);
+    case WageFillOutcome::kNotANumber: {
+      int64_t cents = 0;
+      const TypedAmount typed = ReadTypedAmount(form_["金额编辑框"].Text(), &cents);
+      ShowMessageBox(hwnd,
+                     typed == TypedAmount::kEmpty ? std::string("请填写金额")
+                                                  : TypedAmountMessage(typed),
+                     kButtonsOk, "系统提示", kIconInformation);
       form_["金额编辑框"].Focus();
       return;
-    case WageFillOutcome::kFilledAndDone: Finish(true); return;
-    case WageFillOutcome::kFilled: break;
+    }
+    case WageFillOutcome::kOutOfRange:
+      ShowMessageBox(hwnd, TypedAmountMessage(TypedAmount::kTooLarge), kButtonsOk, "系统提示",
+                     kIconInformation);
+      form_["金额编辑框"].Focus();
+      return;
+    case WageFillOutcome::kFilledAndDone:
+      payroll_.NoteWagesChanged();
+      Finish(true);
+      return;
+    case WageFillOutcome::kFilled: payroll_.NoteWagesChanged(); break;
   }
   column_ = NextWageFillColumn(column_);
   caption_ = grid.CellText(column_ == grid.ColumnCount() - 1 ? 0 : 1, column_);
@@ -133,6 +148,13 @@ void FillDialog::FillCommission() {
     return;
   }
   const int year = WageYear(payroll_.YearText());
+  if (year == 0) {
+    // A year box that holds no year would look up the sales of no year and clear the column.
+    ShowMessageBox(hwnd, std::string(MonthWageSaveMessage(MonthWageSaveOutcome::BadYear)) +
+                             "，请先在年度框中填写工资的年度",
+                   kButtonsOk, "系统提示", kIconInformation);
+    return;
+  }
   const CommissionMonth month = CommissionMonthFor(year, payroll_.ChosenMonth());
   std::vector<SaleLine> sales;
   const SalesRead read =
@@ -154,6 +176,8 @@ void FillDialog::FillCommission() {
                     value) == WageFillOutcome::kBadColumn)
     ShowMessageBox(hwnd, "工资表已经改变，请重新选择要填列的栏目", kButtonsOk, "系统提示",
                    kIconInformation);
+  else
+    payroll_.NoteWagesChanged();
   Finish(true);
 }
 
