@@ -75,7 +75,12 @@ MainWindow* TheMainWindow() { return CurrentMain(); }
 MainWindow::MainWindow(MainWindowObjects& objects) : objects_(objects), form_(MainSpec()) {
   CurrentMain() = this;
   form_.onCreate = [this](rt::Window&) { OnMainWindowCreated(); };
-  form_.onMayClose = [this](rt::Window&) { return refused_ || ConfirmProgramClose(); };
+  // While locked nothing closes, sizes or shows the main window but a good login.
+  form_.onMayClose = [this](rt::Window&) { return refused_ || (!locked_ && ConfirmProgramClose()); };
+  form_.onMessage = [this](rt::Window&, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (locked_ && msg == WM_SYSCOMMAND) return 0;
+    return std::nullopt;
+  };
   form_.onDestroy = [this](rt::Window&) { EndProgram(); };
   form_.onMove = [this](rt::Window&, int, int) { OnMainWindowMinimised(); };
   tray_.onEvent = [this](rt::TrayIcon&, UINT) { RestoreMainWindow(); };
