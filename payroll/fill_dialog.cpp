@@ -74,9 +74,13 @@ void FillDialog::OpenFillDialog() {
   form_["编辑框1"].SetText(caption_);
   const std::string folder = ProgramFolder();
   TableDatabase& db = PayrollDatabase();
+  std::string tiersError, factorError;
   if (ParseCommissionScheme(ReadCommissionSchemeText(folder)) == CommissionScheme::kTiered)
-    tiers_ = ReadCommissionTiers(db, folder, state.TablePasswordText);
-  reductionFactor_ = ReadReductionFactor(db, folder, state.TablePasswordText);
+    tiers_ = ReadCommissionTiers(db, folder, state.TablePasswordText, &tiersError);
+  reductionFactor_ = ReadReductionFactor(db, folder, state.TablePasswordText, &factorError);
+  commissionReadError_ = !tiersError.empty()    ? "提成比例读取失败：" + tiersError
+                         : !factorError.empty() ? "提成方案读取失败：" + factorError
+                                                : std::string();
   form_["金额编辑框"].Focus();
 }
 
@@ -156,12 +160,22 @@ void FillDialog::FillCommission() {
     return;
   }
   const CommissionMonth month = CommissionMonthFor(year, payroll_.ChosenMonth());
+  if (scheme == CommissionScheme::kTiered && !commissionReadError_.empty()) {
+    // Tiers or factor not read: every commission would read 0; nothing is written.
+    ShowMessageBox(hwnd, commissionReadError_, kButtonsOk, "系统提示", kIconError);
+    return;
+  }
   std::vector<SaleLine> sales;
-  const SalesRead read =
-      ReadMonthSales(PayrollDatabase(), folder, state.TablePasswordText, month, &sales);
+  std::string salesError;
+  const SalesRead read = ReadMonthSales(PayrollDatabase(), folder, state.TablePasswordText, month,
+                                        &sales, &salesError);
+  if (read == SalesRead::kUnreadable) {
+    ShowMessageBox(hwnd, "销售记录读取失败：" + salesError, kButtonsOk, "系统提示", kIconError);
+    return;
+  }
   // The payroll year's own table missing: nothing to fill. December of the year before with
   // no table of its own: no sales.
-  if (read == SalesRead::kUnreadable || (read == SalesRead::kMissing && month.year == year)) return;
+  if (read == SalesRead::kMissing && month.year == year) return;
   if (scheme == CommissionScheme::kUnknown) {
     Finish(true);
     return;

@@ -114,10 +114,11 @@ TEST_F(PayrollChecks, TheCommissionFillMarksTheMonthAndAYearThatIsNoYearChangesN
   ASSERT_TRUE(WriteIniText(folder + "\\tck\\tc.ini", "tcfa", "xzfa", "2"));
   MakeFolderPath(folder + "\\xsk");
   const CommissionMonth m = CommissionMonthFor(today.year, today.month);
+  const std::string sales = folder + "\\xsk\\" + SalesLineFileName(std::to_string(m.year));
   {
     const TableSchema* s = FindTableSchema("spltw");
     TableDatabase db;
-    std::string path = folder + "\\xsk\\" + SalesLineFileName(std::to_string(m.year));
+    const std::string& path = sales;
     ASSERT_TRUE(db.CreateTable(path, s->fields));
     ASSERT_TRUE(db.Open(path));
     ASSERT_TRUE(db.Append({"1", TableValue::Date(MakeDate(m.year, m.month, 3)), "c", "p", 1.0,
@@ -151,9 +152,19 @@ TEST_F(PayrollChecks, TheCommissionFillMarksTheMonthAndAYearThatIsNoYearChangesN
   EXPECT_FALSE(w.HasUnsavedEdits());
   EXPECT_EQ(OpenFillDialogInstance(), d);
 
-  // The payroll year again: the commission replaces the column and the month is unsaved.
+  // The payroll year again, with a sales table that cannot be read: told, the column stays.
   ClickControl(w, *w.Objects().yearBox);
   TypeInto(w.Form()["编辑框1"].Hwnd(), std::to_wstring(today.year));
+  std::string good;
+  ASSERT_TRUE(TableReadWholeFile(sales, &good));
+  ASSERT_TRUE(TableWriteFileAtomic(sales, good.substr(0, good.size() - 10)));
+  answers = {kResultOk};
+  ClickButton(d->Form()["按钮1"].Hwnd());
+  EXPECT_EQ(U(boxes.back()).rfind(U("销售记录读取失败："), 0), 0u) << U(boxes.back());
+  EXPECT_EQ(g.CellText(2, 2), "7.00");
+  EXPECT_FALSE(w.HasUnsavedEdits());
+  // Readable again: the commission replaces the column and the month is unsaved.
+  ASSERT_TRUE(TableWriteFileAtomic(sales, good));
   answers = {kResultOk};
   ClickButton(d->Form()["按钮1"].Hwnd());
   EXPECT_EQ(g.CellText(2, 2), "12.34");
