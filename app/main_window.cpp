@@ -76,7 +76,12 @@ MainWindow* TheMainWindow() { return CurrentMain(); }
 MainWindow::MainWindow(MainWindowObjects& objects) : objects_(objects), form_(MainSpec()) {
   CurrentMain() = this;
   form_.onCreate = [this](rt::Window&) { OnMainWindowCreated(); };
-  form_.onMayClose = [this](rt::Window&) { return refused_ || ConfirmProgramClose(); };
+  // While locked nothing closes, sizes or shows the main window but a good login.
+  form_.onMayClose = [this](rt::Window&) { return refused_ || (!locked_ && ConfirmProgramClose()); };
+  form_.onMessage = [this](rt::Window&, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (locked_ && msg == WM_SYSCOMMAND) return 0;
+    return std::nullopt;
+  };
   form_.onDestroy = [this](rt::Window&) { EndProgram(); };
   form_.onMove = [this](rt::Window&, int, int) { OnMainWindowMinimised(); };
   tray_.onEvent = [this](rt::TrayIcon&, UINT) { RestoreMainWindow(); };
@@ -343,6 +348,7 @@ void MainWindow::LayoutMainWindow() {
 }
 
 void MainWindow::OnMainWindowNotify(HWND, int32_t controlId, SkinControl*, int32_t kind) {
+  if (locked_) return;  // nobody is logged in: no button, tile or caption button runs
   rt::WaitCursor wait;
   auto& o = objects_;
   if (kind == 2) {
@@ -528,14 +534,25 @@ void LockAndRelogin(LoginState& state, int editionCode) {
 }
 
 void MainWindow::LeaveAndRelogin() {
+  if (locked_) {
+    // Already waiting for a login: that login window comes forward, no second one opens.
+    RestoreMainWindow();
+    return;
+  }
   LoginState& s = ModuleLoginState(SkinModule::Main);
+  locked_ = true;
   form_.SetVisible(false);
+  // Hidden and disabled, the window takes no input until the login is done; the login window
+  // shows it again after a good login.
+  EnableWindow(form_.Hwnd(), FALSE);
   CloseModuleDatabases();
   // No module window stays usable with the rights of the operator who left.
   CloseModuleWindows();
   s.GroupRightFlags.clear();
   s.GroupRightNames.clear();
   LockAndRelogin(s, kEditionCode);
+  EnableWindow(form_.Hwnd(), TRUE);
+  locked_ = false;
   SetStatus();
 }
 
@@ -583,12 +600,21 @@ void MainWindow::EndProgram() {
 }
 
 void MainWindow::OnMainWindowMinimised() {
-  if (form_.State() != rt::WindowState::Minimized) return;
+  if (locked_ || form_.State() != rt::WindowState::Minimized) return;
   ++trayPlacements_;
   HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kProgramIconResource));
   tray_.Show(icon, kTrayTip);
 }
 
-void MainWindow::RestoreMainWindow() { form_.SetState(rt::WindowState::Normal); }
+void MainWindow::RestoreMainWindow() {
+  if (!locked_) {
+    form_.SetState(rt::WindowState::Normal);
+    return;
+  }
+  if (HWND login = LoginWindowHandle()) {
+    if (IsIconic(login)) ShowWindow(login, SW_RESTORE);
+    SetForegroundWindow(login);
+  }
+}
 
 }  // namespace kelvra

@@ -90,7 +90,12 @@ class MainWindow {
   bool ConfirmProgramClose();
   void EndProgram();
   void OnMainWindowMinimised();
+  // The icon's event: the main window again, or while the program is locked the login window
+  // (the main window stays hidden until a good login).
   void RestoreMainWindow();
+  // True from the lock (or log-out) until the login window closes after a good login. While it
+  // holds, the main window is hidden and disabled and nothing of it runs.
+  bool Locked() const { return locked_; }
   rt::TrayIcon& Tray() { return tray_; }
   // How often the icon was put in the notification area (the shell may have no area to show it).
   int TrayPlacements() const { return trayPlacements_; }
@@ -118,6 +123,7 @@ class MainWindow {
   std::string skinPath_;
   bool looksBuilt_ = false;
   int trayPlacements_ = 0;
+  bool locked_ = false;
 };
 
 // The program's main window while it exists (nullptr before and after).

@@ -288,11 +288,26 @@ int32_t LoginWindow::OnLoginKeyDown(int32_t focusedControlId, int virtualKey) {
   return 0;
 }
 
+namespace {
+LoginWindow*& RunningLogin() {
+  static LoginWindow* running = nullptr;
+  return running;
+}
+}  // namespace
+
 void RunLoginWindow(std::function<void()> onceShown) {
   LoginWindow window(OperatorsLoginObjects(), ModuleLoginState(SkinModule::SystemWindows));
+  LoginWindow* outer = RunningLogin();
+  RunningLogin() = &window;
   window.SetOnceShown(std::move(onceShown));
   window.RunModal();
   window.RunOnceShown();
+  RunningLogin() = outer;
+}
+
+HWND LoginWindowHandle() {
+  LoginWindow* w = RunningLogin();
+  return w && w->Form().IsLoaded() ? w->Form().Hwnd() : nullptr;
 }
 
 }  // namespace kelvra

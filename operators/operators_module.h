@@ -25,6 +25,8 @@ TableDatabase& OperatorsDatabase();
 // The login window, modal; the system windows' login record holds what it found. `onceShown`
 // runs as soon as the window is shown, or at the latest as it closes.
 void RunLoginWindow(std::function<void()> onceShown = {});
+// The login window while RunLoginWindow runs, else nullptr.
+HWND LoginWindowHandle();
 // The operators and rights window, modal with the owner.
 void RunUsersWindow(HWND owner);
 

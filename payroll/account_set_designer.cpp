@@ -92,9 +92,21 @@ void AccountSetDesigner::OpenAccountSetDesigner() {
            PayrollDatabase(), JoinPath(s.AccountingFolder, "zzkm.edb"), s.TablePasswordText))
     ledger.AddItem(a);
   std::vector<WageAccountSet> sets;
-  ReadWageAccountSets(PayrollDatabase(), SetsPath(), s.TablePasswordText, &sets);
-  for (const WageAccountSet& set : sets) form_["结构列表"].AddItem(set.name);
   saved_ = false;
+  if (!ReadWageAccountSets(PayrollDatabase(), SetsPath(), s.TablePasswordText, &sets,
+                           &readError_)) {
+    ShowMessageBox(form_.Hwnd(), "工资帐套读取失败：" + readError_, kButtonsOk, "提示：",
+                   kIconError);
+    return;
+  }
+  for (const WageAccountSet& set : sets) form_["结构列表"].AddItem(set.name);
+}
+
+bool AccountSetDesigner::RefuseUnread() {
+  if (readError_.empty()) return false;
+  ShowMessageBox(form_.Hwnd(), "工资帐套读取失败，不能保存或删除：" + readError_, kButtonsOk,
+                 "提示：", kIconError);
+  return true;
 }
 
 void AccountSetDesigner::ClearDesigner() {
@@ -133,8 +145,15 @@ void AccountSetDesigner::LoadAccountSet() {
   if (list.Selected() < 0) return;
   ClearDesigner();
   const std::string name = list.ItemText(list.Selected());
-  std::optional<WageAccountSet> set =
-      FindWageAccountSet(PayrollDatabase(), SetsPath(), payroll_.State().TablePasswordText, name);
+  std::string error;
+  std::optional<WageAccountSet> set = FindWageAccountSet(
+      PayrollDatabase(), SetsPath(), payroll_.State().TablePasswordText, name, &error);
+  if (!error.empty()) {
+    readError_ = error;
+    ShowMessageBox(form_.Hwnd(), "工资帐套读取失败：" + error, kButtonsOk, "提示：", kIconError);
+    UpdateStatusBar();
+    return;
+  }
   WageAccountSet empty;
   const WageAccountSet& s = set ? *set : empty;
   form_["组合框1"].SetText(s.ledgerAccount);
@@ -147,6 +166,7 @@ void AccountSetDesigner::LoadAccountSet() {
 }
 
 void AccountSetDesigner::NewAccountSet() {
+  if (RefuseUnread()) return;
   rt::InputBoxResult r = AskInput(form_.Hwnd(), "填写帐套名称", "新建工资帐套", false);
   if (!r.ok) return;
   const std::string error = CheckAccountSetName(r.text, OtherSetNames(-1));
@@ -183,14 +203,18 @@ void AccountSetDesigner::SaveAccountSet() {
     ShowMessageBox(hwnd, "未选择要保存的帐套名", kButtonsOk, "提示：", kIconInformation);
     return;
   }
+  if (RefuseUnread()) return;
   WageAccountSet s = SetInControls();
   const std::string error = CheckAccountSet(s, OtherSetNames(list.Selected()));
   if (!error.empty()) {
     ShowMessageBox(hwnd, error, kButtonsOk, "提示：", kIconInformation);
     return;
   }
-  if (!StoreWageAccountSet(PayrollDatabase(), SetsPath(), payroll_.State().TablePasswordText, s)) {
-    ShowMessageBox(hwnd, "保存失败", kButtonsOk, "提示：", kIconError);
+  std::string failure;
+  if (!StoreWageAccountSet(PayrollDatabase(), SetsPath(), payroll_.State().TablePasswordText, s,
+                           &failure)) {
+    ShowMessageBox(hwnd, failure.empty() ? std::string("保存失败") : "保存失败：" + failure,
+                   kButtonsOk, "提示：", kIconError);
     return;
   }
   saved_ = true;
@@ -207,6 +231,7 @@ void AccountSetDesigner::DeleteAccountSet() {
     ShowMessageBox(hwnd, "请选择要删除的帐套", kButtonsOk, "提示：", kIconInformation);
     return;
   }
+  if (RefuseUnread()) return;
   if (ShowMessageBox(hwnd, "即将删除工资帐套，请确认操作", kButtonsCancelOk) != kResultOk) return;
   const std::string name = list.ItemText(index);
   const LoginState& st = payroll_.State();

@@ -37,10 +37,14 @@ class AccountSetDesigner {
   std::vector<std::string> Items(const char* list);
   std::vector<std::string> OtherSetNames(int except);
   std::string SetsPath() const;
+  // True (after the message) when gzzt.edb could not be read: nothing may be saved or deleted
+  // over sets that were never shown.
+  bool RefuseUnread();
 
   PayrollWindow& payroll_;
   rt::Window form_;
   bool saved_ = false;
+  std::string readError_;  // why the sets (or the chosen set) could not be read; "" when read
 };
 
 }  // namespace kelvra

@@ -8,6 +8,7 @@
 #include "payroll/rules/month_wages.h"
 #include "payroll/rules/sales_by_seller.h"
 #include "payroll/rules/wage_fill.h"
+#include "core/text/money.h"
 #include "shell/login_state.h"
 #include "shell/names.h"
 #include "shell/shell.h"
@@ -73,9 +74,13 @@ void FillDialog::OpenFillDialog() {
   form_["编辑框1"].SetText(caption_);
   const std::string folder = ProgramFolder();
   TableDatabase& db = PayrollDatabase();
+  std::string tiersError, factorError;
   if (ParseCommissionScheme(ReadCommissionSchemeText(folder)) == CommissionScheme::kTiered)
-    tiers_ = ReadCommissionTiers(db, folder, state.TablePasswordText);
-  reductionFactor_ = ReadReductionFactor(db, folder, state.TablePasswordText);
+    tiers_ = ReadCommissionTiers(db, folder, state.TablePasswordText, &tiersError);
+  reductionFactor_ = ReadReductionFactor(db, folder, state.TablePasswordText, &factorError);
+  commissionReadError_ = !tiersError.empty()    ? "提成比例读取失败：" + tiersError
+                         : !factorError.empty() ? "提成方案读取失败：" + factorError
+                                                : std::string();
   form_["金额编辑框"].Focus();
 }
 
@@ -102,12 +107,26 @@ void FillDialog::FillWageColumn() {
                      kIconInformation);
       Finish(true);
       return;
-    case WageFillOutcome::kNotANumber:
-      ShowMessageBox(hwnd, "金额必须是数字", kButtonsOk, "系统提示", kIconInformation);
+    case WageFillOutcome::kNotANumber: {
+      int64_t cents = 0;
+      const TypedAmount typed = ReadTypedAmount(form_["金额编辑框"].Text(), &cents);
+      ShowMessageBox(hwnd,
+                     typed == TypedAmount::kEmpty ? std::string("请填写金额")
+                                                  : TypedAmountMessage(typed),
+                     kButtonsOk, "系统提示", kIconInformation);
       form_["金额编辑框"].Focus();
       return;
-    case WageFillOutcome::kFilledAndDone: Finish(true); return;
-    case WageFillOutcome::kFilled: break;
+    }
+    case WageFillOutcome::kOutOfRange:
+      ShowMessageBox(hwnd, TypedAmountMessage(TypedAmount::kTooLarge), kButtonsOk, "系统提示",
+                     kIconInformation);
+      form_["金额编辑框"].Focus();
+      return;
+    case WageFillOutcome::kFilledAndDone:
+      payroll_.NoteWagesChanged();
+      Finish(true);
+      return;
+    case WageFillOutcome::kFilled: payroll_.NoteWagesChanged(); break;
   }
   column_ = NextWageFillColumn(column_);
   caption_ = grid.CellText(column_ == grid.ColumnCount() - 1 ? 0 : 1, column_);
@@ -133,13 +152,30 @@ void FillDialog::FillCommission() {
     return;
   }
   const int year = WageYear(payroll_.YearText());
+  if (year == 0) {
+    // A year box that holds no year would look up the sales of no year and clear the column.
+    ShowMessageBox(hwnd, std::string(MonthWageSaveMessage(MonthWageSaveOutcome::BadYear)) +
+                             "，请先在年度框中填写工资的年度",
+                   kButtonsOk, "系统提示", kIconInformation);
+    return;
+  }
   const CommissionMonth month = CommissionMonthFor(year, payroll_.ChosenMonth());
+  if (scheme == CommissionScheme::kTiered && !commissionReadError_.empty()) {
+    // Tiers or factor not read: every commission would read 0; nothing is written.
+    ShowMessageBox(hwnd, commissionReadError_, kButtonsOk, "系统提示", kIconError);
+    return;
+  }
   std::vector<SaleLine> sales;
-  const SalesRead read =
-      ReadMonthSales(PayrollDatabase(), folder, state.TablePasswordText, month, &sales);
+  std::string salesError;
+  const SalesRead read = ReadMonthSales(PayrollDatabase(), folder, state.TablePasswordText, month,
+                                        &sales, &salesError);
+  if (read == SalesRead::kUnreadable) {
+    ShowMessageBox(hwnd, "销售记录读取失败：" + salesError, kButtonsOk, "系统提示", kIconError);
+    return;
+  }
   // The payroll year's own table missing: nothing to fill. December of the year before with
   // no table of its own: no sales.
-  if (read == SalesRead::kUnreadable || (read == SalesRead::kMissing && month.year == year)) return;
+  if (read == SalesRead::kMissing && month.year == year) return;
   if (scheme == CommissionScheme::kUnknown) {
     Finish(true);
     return;
@@ -154,6 +190,8 @@ void FillDialog::FillCommission() {
                     value) == WageFillOutcome::kBadColumn)
     ShowMessageBox(hwnd, "工资表已经改变，请重新选择要填列的栏目", kButtonsOk, "系统提示",
                    kIconInformation);
+  else
+    payroll_.NoteWagesChanged();
   Finish(true);
 }
 

@@ -33,6 +33,7 @@ class FillDialog {
   std::string caption_;
   std::vector<CommissionTier> tiers_;
   std::string reductionFactor_;
+  std::string commissionReadError_;  // why the tiers or the reduction factor could not be read
 };
 
 // Opens the payroll window's fill dialog (one at a time; a second call brings it forward), and

@@ -9,6 +9,7 @@
 #include "core/text/text.h"
 #include "payroll/account_set_designer.h"
 #include "payroll/payroll_module.h"
+#include "payroll/rules/month_wage_checks.h"
 #include "payroll/rules/month_wages.h"
 #include "payroll/rules/wage_account_set.h"
 #include "payroll/wage_import_window.h"
@@ -165,6 +166,13 @@ void PayrollWindow::BuildControls() {
   grid_.SetFixedRows(2);
   grid_.SetFixedColumns(1);
   grid_.onCellChanged = [this](int, int) { unsaved_ = true; };
+  // Amounts are taken only as plain numbers; anything else leaves the cell as it was.
+  grid_.onCheckNumber = [this](int row, int col, const std::string& text) {
+    return CheckTypedAmount(row, col, text);
+  };
+  grid_.onEditRefused = [this](int, int, const std::string& message) {
+    ShowMessageBox(form_.Hwnd(), message, kButtonsOk, "提示：", kIconInformation);
+  };
   grid_.onCellEdited = [this](int row, int) {
     ComputeRowResult(grid_, row, header_.splitCount);
     FillStatusLine(false);
@@ -211,8 +219,10 @@ void PayrollWindow::ListWageAccountSets() {
   o.setList->ClearListRows();
   earningCounts_.clear();
   std::vector<WageAccountSet> sets;
-  ReadWageAccountSets(PayrollDatabase(), JoinPath(state_.PayrollFolder, "gzzt.edb"),
-                      state_.TablePasswordText, &sets);
+  std::string error;
+  if (!ReadWageAccountSets(PayrollDatabase(), JoinPath(state_.PayrollFolder, "gzzt.edb"),
+                           state_.TablePasswordText, &sets, &error))
+    ShowUnreadable("工资帐套", error);
   for (const WageAccountSet& s : sets) {
     o.setList->InsertListRow({}, s.name);
     earningCounts_.push_back(std::to_string(s.EarningCount()));
@@ -227,8 +237,13 @@ void PayrollWindow::RefreshSetList() {
   if (closing_) return;
   PayrollObjects& o = objects_;
   std::vector<WageAccountSet> sets;
-  ReadWageAccountSets(PayrollDatabase(), JoinPath(state_.PayrollFolder, "gzzt.edb"),
-                      state_.TablePasswordText, &sets);
+  std::string error;
+  if (!ReadWageAccountSets(PayrollDatabase(), JoinPath(state_.PayrollFolder, "gzzt.edb"),
+                           state_.TablePasswordText, &sets, &error)) {
+    // The list shown stays as it was: a failed read never empties it.
+    ShowMessageBox(form_.Hwnd(), "工资帐套读取失败：" + error, kButtonsOk, "提示：", kIconError);
+    return;
+  }
   o.setList->ClearListRows();
   earningCounts_.clear();
   int keep = 0;
@@ -384,7 +399,7 @@ void PayrollWindow::RunPayrollCommand(int n) {
       if (PayrollHooks().openPaySlips) PayrollHooks().openPaySlips(*this);
       break;
     case 5: {
-      if (grid_.RowCount() < 2) return;
+      if (grid_.RowCount() < 2 || RefuseUnreadSave()) return;
       const std::string question =
           "将要保存" + YearText() + "年" + std::to_string(ChosenMonth()) +
           "的工资，如果该月工资存在，将被覆盖,凭证会同步修改，继续操作请按确认。";
@@ -447,8 +462,25 @@ bool PayrollWindow::LoadMonthWages(const std::string& year, const std::string& m
   TableDatabase& db = PayrollDatabase();
   RecoverMonthWageSave(ProgramFolder());
   UpdateWageTableColumns(grid_);
-  std::optional<MonthWageRecord> stored = FindMonthWageRecord(
-      db, JoinPath(state_.PayrollFolder, "gzjl.edb"), state_.TablePasswordText, set, year, month);
+  bool readable = false;
+  std::string error;
+  std::optional<MonthWageRecord> stored =
+      FindMonthWageRecord(db, JoinPath(state_.PayrollFolder, "gzjl.edb"), state_.TablePasswordText,
+                          set, year, month, &readable, &error);
+  if (!readable) {
+    ShowUnreadable("工资记录", error);
+    return false;
+  }
+  std::optional<WageAccountSet> chosen;
+  if (!stored) {
+    chosen = FindWageAccountSet(db, JoinPath(state_.PayrollFolder, "gzzt.edb"),
+                                state_.TablePasswordText, set, &error);
+    if (!error.empty()) {
+      ShowUnreadable("工资帐套", error);
+      return false;
+    }
+  }
+  readFailure_.clear();
   if (stored) {
     // A stored month reads with its own header and split, whatever its set has become since.
     std::vector<std::string> members, items;
@@ -456,10 +488,8 @@ bool PayrollWindow::LoadMonthWages(const std::string& year, const std::string& m
     header_ = {items, std::clamp(stored->splitCount, 0, static_cast<int>(items.size()))};
     FillWageTable(grid_, stored->data, members, header_);
   } else {
-    std::optional<WageAccountSet> s = FindWageAccountSet(
-        db, JoinPath(state_.PayrollFolder, "gzzt.edb"), state_.TablePasswordText, set);
     WageAccountSet empty;
-    const WageAccountSet& from = s ? *s : empty;
+    const WageAccountSet& from = chosen ? *chosen : empty;
     header_ = {from.Items(), from.EarningCount()};
     LayOutWageTable(grid_, from.memberNames, header_);
   }
@@ -535,8 +565,36 @@ void PayrollWindow::ImportMonthWages(const std::string& year, const std::string&
 
 void PayrollWindow::MarkSaved() { unsaved_ = false; }
 
+void PayrollWindow::ShowUnreadable(const std::string& what, const std::string& reason) {
+  readFailure_ = what + "读取失败：" + reason;
+  if (grid_.IsEditing()) grid_.EndEdit(false);
+  UpdateWageTableColumns(grid_);
+  grid_.SetRowCount(2);
+  grid_.Empty();
+  grid_.Refresh();
+  header_ = {};
+  loadedSetRow_ = 0;
+  loadedSetName_.clear();
+  unsaved_ = false;
+  for (int k : {3, 5, 7, 9}) objects_.status[k]->LabelText("");
+  ShowMessageBox(form_.Hwnd(), readFailure_, kButtonsOk, "提示：", kIconError);
+}
+
+bool PayrollWindow::RefuseUnreadSave() {
+  if (readFailure_.empty()) return false;
+  // Nothing was read, so nothing is written over what could not be read.
+  ShowMessageBox(form_.Hwnd(), readFailure_ + "，不能保存", kButtonsOk, "提示：", kIconError);
+  return true;
+}
+
+std::string PayrollWindow::CheckTypedAmount(int, int, const std::string& text) {
+  int64_t cents = 0;
+  return TypedAmountMessage(ReadTypedAmount(text, &cents));
+}
+
 void PayrollWindow::SaveMonthWages() {
   if (grid_.IsEditing()) grid_.EndEdit(true);
+  if (RefuseUnreadSave()) return;
   MonthWageSaveRequest q;
   q.programFolder = ProgramFolder();
   q.payrollFolder = state_.PayrollFolder;
@@ -554,6 +612,19 @@ void PayrollWindow::SaveMonthWages() {
   q.netCents = t.net;
   q.operatorName = state_.CurrentOperator;
   q.todaysDay = SplitDate(Today()).day;
+  {
+    // Every text the save writes into a text field is checked before anything is written.
+    std::string error;
+    std::optional<WageAccountSet> s = FindWageAccountSet(
+        PayrollDatabase(), JoinPath(state_.PayrollFolder, "gzzt.edb"), q.password, q.setName,
+        &error);
+    std::string tooLong;
+    if (s) tooLong = CheckMonthWageTexts(q, s->ledgerAccount, s->detailAccount);
+    if (!tooLong.empty()) {
+      ShowMessageBox(form_.Hwnd(), "保存失败：" + tooLong, kButtonsOk, "提示：", kIconError);
+      return;
+    }
+  }
   MonthWageSaveOutcome outcome = kelvra::SaveMonthWages(PayrollDatabase(), q);
   const char* text = MonthWageSaveMessage(outcome);
   if (outcome == MonthWageSaveOutcome::Saved) {

@@ -64,6 +64,11 @@ class PayrollWindow {
   int FillTargetColumn() const { return fillTargetColumn_; }
   const std::string& FillTargetCaption() const { return fillTargetCaption_; }
   bool HasUnsavedEdits() const { return unsaved_; }
+  // The fill dialog (and anything else that writes into the grid) tells the window that the
+  // table shown has changed since it was loaded or saved.
+  void NoteWagesChanged() { unsaved_ = true; }
+  // Why the table shown (or the set list) could not be read; "" when it was read.
+  const std::string& ReadFailure() const { return readFailure_; }
 
   // --- operations
   void OnPayrollWindowCreated();
@@ -98,6 +103,10 @@ class PayrollWindow {
   void BuildControls();
   void FillStatusLine(bool withTitle);
   void MarkSaved();
+  // The grid shows nothing after a read that failed: no table, no set loaded, nothing to save.
+  void ShowUnreadable(const std::string& what, const std::string& reason);
+  bool RefuseUnreadSave();  // true (after the message) when the table shown was not read
+  std::string CheckTypedAmount(int row, int col, const std::string& text);
   void OnSetChosen();
   void OnMonthChosen();
   std::string MonthTitle();
@@ -113,6 +122,7 @@ class PayrollWindow {
   int fillTargetColumn_ = -1;
   std::string fillTargetCaption_;
   bool unsaved_ = false;
+  std::string readFailure_;
   int loadedSetRow_ = 0, loadedMonthRow_ = 0;  // the lists' rows of the table shown
   std::string loadedSetName_;
   std::unique_ptr<AccountSetDesigner> designer_;

@@ -144,8 +144,15 @@ void StatisticsWindow::BuildSetStatistics() {
     return;
   }
   LoginState& state = payroll_.State();
+  std::string error;
   auto found = FindWageAccountSet(PayrollDatabase(), JoinPath(state.PayrollFolder, "gzzt.edb"),
-                                  state.TablePasswordText, set);
+                                  state.TablePasswordText, set, &error);
+  if (!found) {
+    ShowMessageBox(form_.Hwnd(),
+                   error.empty() ? "帐套不存在：" + set : "工资帐套读取失败：" + error,
+                   kButtonsOk, "系统提示", kIconError);
+    return;
+  }
   StatisticsPeriod period;
   std::vector<MonthWageRecord> records;
   if (!found || !ReadPeriodMonths(&period, &records)) return;
@@ -168,8 +175,15 @@ void StatisticsWindow::BuildEmployeeStatistics() {
   }
   const std::string set = form_["帐套框"].Text(), name = form_["职工表"].Text();
   LoginState& state = payroll_.State();
+  std::string error;
   auto found = FindWageAccountSet(PayrollDatabase(), JoinPath(state.PayrollFolder, "gzzt.edb"),
-                                  state.TablePasswordText, set);
+                                  state.TablePasswordText, set, &error);
+  if (!found) {
+    ShowMessageBox(form_.Hwnd(),
+                   error.empty() ? "帐套不存在：" + set : "工资帐套读取失败：" + error,
+                   kButtonsOk, "系统提示", kIconError);
+    return;
+  }
   StatisticsPeriod period;
   std::vector<MonthWageRecord> records;
   if (!found || !ReadPeriodMonths(&period, &records)) return;

@@ -673,7 +673,13 @@ void Grid::EndEdit(bool commit) {
   ending_ = false;
   if (!commit || !IsCell(row, col)) return;
   std::string value = Narrow(text);
-  if (ColumnKind(col) == GridColumnKind::Number) {
+  if (ColumnKind(col) == GridColumnKind::Number && onCheckNumber) {
+    std::string refused = onCheckNumber(row, col, value);
+    if (!refused.empty()) {
+      if (onEditRefused) onEditRefused(row, col, refused);
+      return;
+    }
+  } else if (ColumnKind(col) == GridColumnKind::Number) {
     double v = 0;
     // A number cell takes what reads as a number at the start of the typed text.
     if (!ParseWholeNumber(value, &v) && !value.empty())
@@ -730,7 +736,7 @@ LRESULT CALLBACK Grid::EditorProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UIN
       if (wp == VK_RETURN || wp == VK_TAB) return 0;  // handled as keys; no beep
       if (wp == VK_ESCAPE && (hwnd != grid->combo_ && hwnd != grid->comboEdit_)) return 0;
       if (grid->editing_ && grid->ColumnKind(grid->editCol_) == GridColumnKind::Number &&
-          wp >= 32) {
+          !grid->onCheckNumber && wp >= 32) {
         bool ok = (wp >= L'0' && wp <= L'9') || wp == L'.' || wp == L'-' || wp == L'+';
         if (!ok) {
           MessageBeep(MB_OK);
@@ -920,7 +926,7 @@ LRESULT Grid::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       if (wp >= 32 && wp != 127 && !editing_ && CurrentRow() >= 0 &&
           ColumnKind(CurrentColumn()) != GridColumnKind::Check &&
           IsUserEditable(CurrentRow(), CurrentColumn())) {
-        if (ColumnKind(CurrentColumn()) == GridColumnKind::Number &&
+        if (ColumnKind(CurrentColumn()) == GridColumnKind::Number && !onCheckNumber &&
             !((wp >= L'0' && wp <= L'9') || wp == L'.' || wp == L'-' || wp == L'+')) {
           MessageBeep(MB_OK);
           return 0;

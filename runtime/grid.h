@@ -41,6 +41,13 @@ class Grid : public GridModel {
   std::function<void(int row, int col)> onCellChanged;
   // An in-cell edit ended with a commit (after onCellChanged when the text changed).
   std::function<void(int row, int col)> onCellEdited;
+  // When set, checks the text committed into a number cell: "" takes it as typed, any other
+  // text refuses it: the cell keeps what it held and onEditRefused gets that text as the
+  // message, after the editor is gone. While it is set, every character may be typed into a
+  // number cell (the check tells what is wrong, nothing is dropped or re-read on the way).
+  // Without it a number cell takes what reads as a number at the start of the typed text.
+  std::function<std::string(int row, int col, const std::string& text)> onCheckNumber;
+  std::function<void(int row, int col, const std::string& message)> onEditRefused;
 
   // --- editing ----------------------------------------------------------------------------
   // Starts editing the current cell; `typed` replaces the text (a typed first character).

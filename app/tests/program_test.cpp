@@ -268,7 +268,12 @@ TEST_F(Shell, ModuleButtonsObeyTheGroupsRights) {
   // The personnel button opens the roster window, a module window that a lock closes.
   ASSERT_NE(OpenRosterWindowInstance(), nullptr);
   EXPECT_EQ(U(OpenRosterWindowInstance()->Form().Caption()), U("花名册"));
-  EXPECT_TRUE(boxes.empty());
+  // This program folder holds no payroll tables: the payroll window says so instead of showing
+  // an empty set list.
+  ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(BoxTexts());
+  EXPECT_EQ(boxes[0].text,
+            "工资帐套读取失败：表文件不存在：" + folder + "\\gzk\\gzzt.edb");
+  boxes.clear();
   // The travel button opens the travel window, with no right tested.
   ASSERT_NE(TravelWindowInstance(), nullptr);
   EXPECT_EQ(U(TravelWindowInstance()->Form().Caption()), U("差旅费专项管理"));
@@ -407,6 +412,85 @@ TEST_F(Shell, MinimisedWindowGoesToTheTrayAndComesBack) {
   main->Form().SetBounds(60, 60, 497, 566);  // moving a restored window puts no icon
   Pump(50);
   EXPECT_EQ(main->TrayPlacements(), 1);
+}
+
+TEST_F(Shell, WhileLockedOnlyTheLoginWindowCanBeReached) {
+  auto main = StartAsAdministrator();
+  HWND mh = main->Hwnd();
+  // Minimised once: the icon is in the notification area from now on.
+  main->Form().SetState(rt::WindowState::Minimized);
+  Pump(100);
+  ASSERT_EQ(main->TrayPlacements(), 1);
+  SendMessageW(main->Tray().Hwnd(), rt::TrayIcon::kCallbackMessage, 0, WM_LBUTTONUP);
+  Pump(100);
+  ASSERT_EQ(main->Form().State(), rt::WindowState::Normal);
+
+  // A click on the main window's skinned control, as the mouse delivers it.
+  auto clickOn = [&](SkinControl& c) {
+    const int x = c.ControlLeft() + c.ControlWidth() / 2, y = c.ControlTop() + c.ControlHeight() / 2;
+    SendMessageW(mh, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    SendMessageW(mh, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageW(mh, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    Pump(50);
+  };
+  struct Seen {
+    bool mainVisible = true, mainEnabled = true, loginVisible = false, loginRestored = false;
+    bool travelOpened = true, locked = false;
+    int logins = 0;
+    rt::WindowState mainState = rt::WindowState::Normal;
+  } seen;
+  logins.push_back([&](LoginWindow& w) {
+    HWND login = w.Form().Hwnd();
+    seen.locked = main->Locked();
+    // The icon, clicked, double-clicked and right-clicked: the login comes forward, never the
+    // main window; a minimised login window is restored.
+    ShowWindow(login, SW_MINIMIZE);
+    Pump(50);
+    for (UINT mouse : {WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONUP})
+      SendMessageW(main->Tray().Hwnd(), rt::TrayIcon::kCallbackMessage, 0, mouse);
+    Pump(100);
+    seen.loginRestored = !IsIconic(login);
+    seen.mainVisible = IsWindowVisible(mh) != 0;
+    seen.mainEnabled = IsWindowEnabled(mh) != 0;
+    seen.mainState = main->Form().State();
+    // 差旅专管 (the travel module tests no right: the lock is its only guard), a second 锁定,
+    // and the caption buttons of the main window: none of them runs.
+    clickOn(*Globals().main->moduleButtons[7]);
+    clickOn(*Globals().main->topButtons[1]);
+    for (auto& b : main->Objects().skinWindow->captionButtons)
+      if (b) clickOn(*b);
+    seen.travelOpened = TravelWindowInstance() != nullptr;
+    seen.logins = loginsShown;
+    seen.loginVisible = IsWindowVisible(login) != 0;
+    Choose(w, 0, 0);
+    TypePassword(w, "915");
+    w.RunLoginCommand(1);
+  });
+  // 锁定 pressed on the main window.
+  const int loginsBefore = loginsShown;
+  clickOn(*Globals().main->topButtons[1]);
+  EXPECT_TRUE(seen.locked);
+  EXPECT_TRUE(seen.loginRestored);
+  EXPECT_TRUE(seen.loginVisible);
+  EXPECT_FALSE(seen.mainVisible);
+  EXPECT_FALSE(seen.mainEnabled);
+  EXPECT_FALSE(seen.travelOpened);
+  EXPECT_EQ(seen.logins, loginsBefore + 1);  // no second login window inside the first
+  EXPECT_TRUE(launched.empty());
+  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(BoxTexts());
+  // The good login shows the main window again, usable, and the icon restores it as before.
+  EXPECT_FALSE(main->Locked());
+  EXPECT_TRUE(IsWindowVisible(mh));
+  EXPECT_TRUE(IsWindowEnabled(mh));
+  EXPECT_EQ(loginsShown, loginsBefore + 1);
+  EXPECT_EQ(U(main->StatusLabelText()), U("分 组：管理员    姓 名：yyy"));
+  main->Form().SetState(rt::WindowState::Minimized);
+  Pump(100);
+  SendMessageW(main->Tray().Hwnd(), rt::TrayIcon::kCallbackMessage, 0, WM_LBUTTONUP);
+  Pump(100);
+  EXPECT_EQ(main->Form().State(), rt::WindowState::Normal);
+  clickOn(*Globals().main->moduleButtons[7]);
+  EXPECT_NE(TravelWindowInstance(), nullptr);
 }
 
 TEST_F(Shell, ExitBackupRunsWhenTheOptionAsksForIt) {

@@ -223,6 +223,20 @@ const TableSchema* FindTableSchema(std::string_view key) {
   return nullptr;
 }
 
+int SchemaTextWidth(std::string_view key, std::string_view field) {
+  const TableSchema* s = FindTableSchema(key);
+  if (!s) return 0;
+  for (const FieldDef& f : s->fields)
+    if (f.name == field) return f.type == FieldType::Text ? f.width : 0;
+  return 0;
+}
+
+std::string TextFieldLimitMessage(std::string_view label, std::string_view text, int width) {
+  if (width <= 0 || text.size() <= static_cast<size_t>(width)) return {};
+  return std::string(label) + "最多" + std::to_string(width) + "个字节（一个汉字占2个字节），现在是" +
+         std::to_string(text.size()) + "个字节";
+}
+
 std::string SchemaPath(const TableSchema& schema, const std::string& program_folder, char sep) {
   std::string p = program_folder;
   if (!p.empty() && p.back() != sep) p.push_back(sep);

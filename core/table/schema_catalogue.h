@@ -47,6 +47,15 @@ const std::vector<TableSchema>& AllTableSchemas();
 // By key ("gzjl") or by file name ("gzjl.edb"); nullptr when unknown.
 const TableSchema* FindTableSchema(std::string_view key_or_file);
 
+// The width in bytes of a text field of a catalogue table; 0 when the table or the field is
+// unknown or the field is not a text field.
+int SchemaTextWidth(std::string_view key_or_file, std::string_view field);
+
+// A typed text checked against a text field of `width` bytes before it is written: "" when its
+// GBK bytes fit, else the message naming the field and its limit ("帐套名称最多40个字节（一个
+// 汉字占2个字节），现在是42个字节"). A width of 0 or less fits everything.
+std::string TextFieldLimitMessage(std::string_view label, std::string_view text, int width);
+
 // "<folder>\<file>" below a program folder (separator as given).
 std::string SchemaPath(const TableSchema& schema, const std::string& program_folder,
                        char separator = '\\');

@@ -379,6 +379,22 @@ bool TableDatabase::GetBool(const FieldRef& field) {
 }
 
 namespace {
+// The fields a write cut, handed from the open table to the database when the write returns
+// (whether it succeeded or not).
+class CutNotes {
+ public:
+  CutNotes(OpenTableState* t, std::vector<std::string>* out) : t_(t), out_(out) {
+    t_->cutFields.clear();
+  }
+  ~CutNotes() { out_->swap(t_->cutFields); t_->cutFields.clear(); }
+  CutNotes(const CutNotes&) = delete;
+  CutNotes& operator=(const CutNotes&) = delete;
+
+ private:
+  OpenTableState* t_;
+  std::vector<std::string>* out_;
+};
+
 // Writes one field of record `recno`, keeping the indexes current.
 bool WriteField(OpenTableState* t, uint32_t recno, int idx, const TableValue& v) {
   if (!t->LoadRecord(recno)) return false;
@@ -404,20 +420,24 @@ bool WriteField(OpenTableState* t, uint32_t recno, int idx, const TableValue& v)
 }  // namespace
 
 bool TableDatabase::SetValue(const FieldRef& field, const TableValue& value) {
+  cutFields_.clear();
   OpenTableState* t = Current("写字段");
   if (!t) return false;
   int idx = ResolveField(t, field, &lastError_);
   if (idx < 0) return false;
   if (t->AtEnd()) return Fail("已到表尾，没有当前记录");
+  CutNotes notes(t, &cutFields_);
   if (!WriteField(t, t->current, idx, value)) return Fail(t->err);
   if (!t->MaybeCommit()) return Fail(t->err);
   return true;
 }
 
 bool TableDatabase::SetFields(const std::vector<std::pair<std::string, TableValue>>& values) {
+  cutFields_.clear();
   OpenTableState* t = Current("写字段");
   if (!t) return false;
   if (t->AtEnd()) return Fail("已到表尾，没有当前记录");
+  CutNotes notes(t, &cutFields_);
   for (const auto& [name, v] : values) {
     int idx = ResolveField(t, FieldRef(name), &lastError_);
     if (idx < 0) return false;
@@ -428,8 +448,10 @@ bool TableDatabase::SetFields(const std::vector<std::pair<std::string, TableValu
 }
 
 bool TableDatabase::SetFieldsAll(const std::vector<std::pair<std::string, TableValue>>& values) {
+  cutFields_.clear();
   OpenTableState* t = Current("写字段");
   if (!t) return false;
+  CutNotes notes(t, &cutFields_);
   std::vector<int> idx;
   for (const auto& [name, v] : values) {
     int i = ResolveField(t, FieldRef(name), &lastError_);
@@ -445,8 +467,10 @@ bool TableDatabase::SetFieldsAll(const std::vector<std::pair<std::string, TableV
 }
 
 bool TableDatabase::Append(const std::vector<TableValue>& values) {
+  cutFields_.clear();
   OpenTableState* t = Current("添加记录");
   if (!t) return false;
+  CutNotes notes(t, &cutFields_);
   if (values.size() > t->header.fields.size()) return Fail("添加的值多于字段数");
   if (t->Count() == UINT32_MAX - 1) return Fail("表已满");
   std::vector<uint8_t> r(t->header.recordLength, 0);

@@ -194,6 +194,13 @@ class TableDatabase {
   // Appends a record with values in field order (fields not given stay blank) and makes it
   // current.
   bool Append(const std::vector<TableValue>& values);
+
+  // A text longer than its text field is stored cut to the field's width (at a character
+  // boundary). After SetValue, SetFields, SetFieldsAll or Append these tell whether that
+  // happened: the names of the fields whose text did not fit, each once; empty when every text
+  // was stored whole. Callers that must not lose a byte treat a non-empty list as a failure.
+  const std::vector<std::string>& CutFields() const { return cutFields_; }
+  bool TextsFit() const { return cutFields_.empty(); }
   bool AppendBlank();
 
   // Searches from the current record (inclusive) onward for a record that is not marked deleted
@@ -245,6 +252,7 @@ class TableDatabase {
   std::vector<std::unique_ptr<OpenTableState>> tables_;
   OpenTableState* current_ = nullptr;
   std::string lastError_;
+  std::vector<std::string> cutFields_;  // of the last field write
   size_t dirtyLimit_ = 4096;
 };
 

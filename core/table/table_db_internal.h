@@ -152,6 +152,9 @@ struct OpenTableState {
   size_t dirtyLimit = 4096;
   bool broken = false;  // a commit failed half-way: only its log can finish it
   std::string err;
+  // Text fields whose value was cut to the field's width by StoreValue, each once, in the order
+  // met; the store's writers empty it before a write and hand it to their caller after.
+  std::vector<std::string> cutFields;
 
   ~OpenTableState() {
     data.file.Close();
@@ -186,7 +189,9 @@ struct OpenTableState {
   double FieldNumber(const uint8_t* r, const FieldDef& f);
   // Index key of a field value.
   std::string FieldKey(const uint8_t* r, const FieldDef& f);
-  // Puts a value into a record buffer (memos go to the memo file at once).
+  // Puts a value into a record buffer (memos go to the memo file at once). A text longer than
+  // a text field is cut at a character boundary within the width and the field noted in
+  // cutFields.
   bool StoreValue(uint8_t* r, const FieldDef& f, const TableValue& v);
 
   // --- indexes (table_index.cpp) ---

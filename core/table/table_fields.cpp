@@ -128,7 +128,11 @@ bool OpenTableState::StoreValue(uint8_t* r, const FieldDef& f, const TableValue&
   };
   switch (f.type) {
     case FieldType::Text: {
-      std::string t = GbkLeft(asText(), static_cast<size_t>(f.width));
+      const std::string whole = asText();
+      std::string t = GbkLeft(whole, static_cast<size_t>(f.width));
+      if (t.size() != whole.size() &&
+          std::find(cutFields.begin(), cutFields.end(), f.name) == cutFields.end())
+        cutFields.push_back(f.name);
       std::memset(p, 0, static_cast<size_t>(f.width));
       std::memcpy(p, t.data(), t.size());
       return true;

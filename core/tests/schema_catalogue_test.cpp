@@ -241,5 +241,19 @@ TEST(SchemaCatalogue, EveryTableCanBeCreated) {
   EXPECT_EQ(FindTableSchema("nosuch"), nullptr);
 }
 
+TEST(SchemaCatalogue, TypedTextsAreCheckedAgainstTheirField) {
+  EXPECT_EQ(SchemaTextWidth("gzzt", "帐套"), 40);
+  EXPECT_EQ(SchemaTextWidth("gzzt.edb", "明细科目"), 60);
+  EXPECT_EQ(SchemaTextWidth("gzzt", "姓名"), 0);  // a memo
+  EXPECT_EQ(SchemaTextWidth("gzzt", "没有"), 0);
+  EXPECT_EQ(SchemaTextWidth("nosuch", "帐套"), 0);
+  const std::string twenty(40, 'a');
+  EXPECT_EQ(TextFieldLimitMessage("帐套名称", twenty, 40), "");
+  EXPECT_EQ(TextFieldLimitMessage("帐套名称", std::string(38, 'a') + "名", 40), "");
+  EXPECT_EQ(U8(TextFieldLimitMessage("明细科目", twenty + "一", 40)),
+            U8("明细科目最多40个字节（一个汉字占2个字节），现在是42个字节"));
+  EXPECT_EQ(TextFieldLimitMessage("x", std::string(1000, 'x'), 0), "");
+}
+
 }  // namespace
 }  // namespace kelvra

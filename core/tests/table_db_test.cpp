@@ -133,6 +133,46 @@ TEST_F(TableDbTest, FieldConversionsFollowTheRuntime) {
   EXPECT_FALSE(db.GetBool("方式"));
 }
 
+TEST_F(TableDbTest, EveryWriteTellsWhichTextsDidNotFit) {
+  MakeSample(1);
+  using Cut = std::vector<std::string>;
+  // One field at a time: exactly 8 bytes fits, 9 do not, a memo takes any length.
+  struct Case {
+    const char* field;
+    std::string value;
+    Cut cut;
+  } cases[] = {
+      {"姓名", "张三丰李", {}},
+      {"姓名", "张三丰李四", {"姓名"}},
+      {"姓名", "abcdefgh", {}},
+      {"姓名", "abcdefghi", {"姓名"}},
+      {"姓名", "abc张三丰", {"姓名"}},  // 9 bytes: the last character is the one left out
+      {"简历", std::string(5000, 'x'), {}},
+      {"金额", "123456789012", {}},  // numbers are not texts
+  };
+  db.First();
+  for (const Case& c : cases) {
+    ASSERT_TRUE(db.SetValue(c.field, c.value)) << U8(c.value);
+    EXPECT_EQ(db.CutFields(), c.cut) << U8(c.value);
+    EXPECT_EQ(db.TextsFit(), c.cut.empty()) << U8(c.value);
+  }
+  // A record's worth: each field that did not fit named once; the next write starts afresh.
+  ASSERT_TRUE(db.SetFields({{"姓名", "一二三四五"}, {"简历", "长"}, {"姓名", "六七八九十"}}));
+  EXPECT_EQ(db.CutFields(), Cut({"姓名"}));
+  ASSERT_TRUE(db.SetFields({{"姓名", "短"}}));
+  EXPECT_TRUE(db.TextsFit());
+  ASSERT_TRUE(db.Append({7, "这个名字太长了"}));
+  EXPECT_EQ(db.CutFields(), Cut({"姓名"}));
+  EXPECT_EQ(db.GetText("姓名"), "这个名字");  // the store still keeps what fits
+  ASSERT_TRUE(db.Append({8, "够短"}));
+  EXPECT_TRUE(db.TextsFit());
+  ASSERT_TRUE(db.SetFieldsAll({{"姓名", "每一条记录都太长"}}));
+  EXPECT_EQ(db.CutFields(), Cut({"姓名"}));
+  // A failed write reports no cut of its own.
+  EXPECT_FALSE(db.SetValue("没有的字段", "x"));
+  EXPECT_TRUE(db.TextsFit());
+}
+
 TEST_F(TableDbTest, ValuesSurviveCloseAndReopen) {
   MakeSample(3);
   ASSERT_TRUE(db.GoTo(2));

@@ -92,6 +92,47 @@ bool ParseCents(std::string_view text, int64_t* cents) {
   return true;
 }
 
+TypedAmount ReadTypedAmount(std::string_view text, int64_t* cents) {
+  *cents = 0;
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  if (text.empty()) return TypedAmount::kEmpty;
+  size_t i = 0;
+  const bool negative = text[0] == '-';
+  if (negative) ++i;
+  std::string_view whole, frac;
+  size_t start = i;
+  while (i < text.size() && IsDigit(text[i])) ++i;
+  whole = text.substr(start, i - start);
+  if (i < text.size() && text[i] == '.') {
+    start = ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    frac = text.substr(start, i - start);
+  }
+  if (i != text.size() || (whole.empty() && frac.empty())) return TypedAmount::kNotPlain;
+  if (frac.size() > 2 && frac.substr(2).find_first_not_of('0') != std::string_view::npos)
+    return TypedAmount::kTooPrecise;
+  while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
+  if (whole.size() > 12) return TypedAmount::kTooLarge;
+  int64_t value = 0;
+  for (char c : whole) value = value * 10 + (c - '0');
+  for (size_t k = 0; k < 2; ++k) value = value * 10 + (k < frac.size() ? frac[k] - '0' : 0);
+  *cents = negative ? -value : value;
+  return TypedAmount::kAmount;
+}
+
+std::string TypedAmountMessage(TypedAmount result) {
+  switch (result) {
+    case TypedAmount::kNotPlain:
+      return "金额只能由数字、一个小数点和开头的负号组成（不能有逗号、空格或全角数字）";
+    case TypedAmount::kTooPrecise: return "金额最多两位小数";
+    case TypedAmount::kTooLarge: return "金额超出范围：绝对值必须小于1000000000000元";
+    case TypedAmount::kEmpty:
+    case TypedAmount::kAmount: break;
+  }
+  return {};
+}
+
 std::string FormatCents(int64_t cents) {
   bool negative = cents < 0;
   uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);

@@ -15,6 +15,12 @@ std::string CatalogueTablePath(std::string_view key, const std::string& programF
   return schema ? SchemaPath(*schema, programFolder) : std::string();
 }
 
+// The store's reason for a failed read, and the table closed.
+void Failed(TableDatabase& db, std::string* error) {
+  if (error) *error = db.LastError().empty() ? std::string("未知错误") : db.LastError();
+  db.Close();
+}
+
 }  // namespace
 
 std::string ReadCommissionSchemeText(const std::string& programFolder) {
@@ -22,25 +28,47 @@ std::string ReadCommissionSchemeText(const std::string& programFolder) {
 }
 
 std::vector<CommissionTier> ReadCommissionTiers(TableDatabase& db, const std::string& programFolder,
-                                                std::string_view password) {
+                                                std::string_view password, std::string* error) {
   std::vector<CommissionTier> tiers;
-  if (!db.Open(CatalogueTablePath("zetc", programFolder), password)) return tiers;
+  if (error) error->clear();
+  const std::string path = CatalogueTablePath("zetc", programFolder);
+  if (!IsRegularFile(path)) return tiers;  // no tier table: no tiers, as with an empty one
+  if (!db.Open(path, password)) {
+    Failed(db, error);
+    return tiers;
+  }
   for (db.First(); !db.Eof(); db.Next()) {
-    if (db.IsDeleted()) continue;
-    tiers.push_back({db.GetText(1), db.GetText(2), db.GetText(3)});
+    bool deleted = false;
+    CommissionTier tier;
+    if (!db.ReadDeleted(&deleted) ||
+        (!deleted && (!db.ReadText(1, &tier.lower) || !db.ReadText(2, &tier.upper) ||
+                      !db.ReadText(3, &tier.rate)))) {
+      Failed(db, error);
+      return {};
+    }
+    if (!deleted) tiers.push_back(std::move(tier));
   }
   db.Close();
   return tiers;
 }
 
 std::string ReadReductionFactor(TableDatabase& db, const std::string& programFolder,
-                                std::string_view password) {
-  if (!db.Open(CatalogueTablePath("fcbl", programFolder), password)) return {};
+                                std::string_view password, std::string* error) {
+  if (error) error->clear();
+  const std::string path = CatalogueTablePath("fcbl", programFolder);
+  if (!IsRegularFile(path)) return {};  // no scheme table: no factor, as with an empty one
+  if (!db.Open(path, password)) {
+    Failed(db, error);
+    return {};
+  }
   std::string factor;
   for (db.First(); !db.Eof(); db.Next()) {
-    if (db.IsDeleted()) continue;
-    factor = db.GetText("降低");
-    break;
+    bool deleted = false;
+    if (!db.ReadDeleted(&deleted) || (!deleted && !db.ReadText("降低", &factor))) {
+      Failed(db, error);
+      return {};
+    }
+    if (!deleted) break;
   }
   db.Close();
   return factor;
@@ -48,12 +76,16 @@ std::string ReadReductionFactor(TableDatabase& db, const std::string& programFol
 
 SalesRead ReadMonthSales(TableDatabase& db, const std::string& programFolder,
                          std::string_view password, const CommissionMonth& month,
-                         std::vector<SaleLine>* sales) {
+                         std::vector<SaleLine>* sales, std::string* error) {
   sales->clear();
+  if (error) error->clear();
   const std::string path =
       programFolder + "\\xsk\\" + SalesLineFileName(std::to_string(month.year));
   if (!IsRegularFile(path)) return SalesRead::kMissing;
-  if (!db.Open(path, password)) return SalesRead::kUnreadable;
+  if (!db.Open(path, password)) {
+    Failed(db, error);
+    return SalesRead::kUnreadable;
+  }
   // Fields named once, not on every line.
   auto field = [&db](const char* name) {
     const int position = db.FieldPosition(name);
@@ -67,7 +99,13 @@ SalesRead ReadMonthSales(TableDatabase& db, const std::string& programFolder,
   const DateValue monthEnd =
       month.month == 12 ? MakeDate(month.year + 1, 1, 1) : MakeDate(month.year, month.month + 1, 1);
   for (db.First(); !db.Eof(); db.Next()) {
-    if (db.IsDeleted()) continue;
+    bool deleted = false;
+    if (!db.ReadDeleted(&deleted)) {
+      sales->clear();
+      Failed(db, error);
+      return SalesRead::kUnreadable;
+    }
+    if (deleted) continue;
     const DateValue value = db.GetDate(dateField);
     if (!(value > monthStart - 1 && value < monthEnd + 1)) continue;
     const CivilDate date = SplitDate(value);

@@ -14,21 +14,30 @@ namespace kelvra {
 std::optional<MonthWageRecord> FindMonthWageRecord(TableDatabase& db, const std::string& path,
                                                    std::string_view password,
                                                    std::string_view setName, std::string_view year,
-                                                   std::string_view month, bool* readable) {
+                                                   std::string_view month, bool* readable,
+                                                   std::string* error) {
   if (readable) *readable = false;
-  if (!db.Open(path, password)) return std::nullopt;
-  if (readable) *readable = true;
+  if (error) error->clear();
+  auto fail = [&]() -> std::optional<MonthWageRecord> {
+    if (error) *error = db.LastError().empty() ? std::string("未知错误") : db.LastError();
+    db.Close();
+    return std::nullopt;
+  };
+  if (!db.Open(path, password)) return fail();
   std::optional<MonthWageRecord> found;
   for (db.First(); !db.Eof(); db.Next()) {
-    if (db.IsDeleted() || db.GetText("年") != year || db.GetText("月") != month ||
-        db.GetText("帐套") != setName)
-      continue;
+    bool deleted = false;
+    std::string y, m, set;
+    if (!db.ReadDeleted(&deleted) ||
+        (!deleted && (!db.ReadText("年", &y) || !db.ReadText("月", &m) ||
+                      !db.ReadText("帐套", &set))))
+      return fail();
+    if (deleted || y != year || m != month || set != setName) continue;
     MonthWageRecord r;
     r.setName = std::string(setName);
     r.year = std::string(year);
     r.month = std::string(month);
-    r.data = db.GetText("数据");
-    r.header = db.GetText("表头");
+    if (!db.ReadText("数据", &r.data) || !db.ReadText("表头", &r.header)) return fail();
     r.splitCount = static_cast<int>(TextToNumber(db.GetText("分割号")));
     r.grossCents = LeadingCents(db.GetText("应发"));
     r.deductionCents = LeadingCents(db.GetText("应扣"));
@@ -36,6 +45,7 @@ std::optional<MonthWageRecord> FindMonthWageRecord(TableDatabase& db, const std:
     break;
   }
   db.Close();
+  if (readable) *readable = true;
   return found;
 }
 
@@ -93,6 +103,7 @@ bool WriteMonthWageRecord(TableDatabase& db, const std::string& path, std::strin
     ok = db.Append({r.setName, r.year, r.month, r.data, r.header, split, FormatCents(r.grossCents),
                     FormatCents(r.deductionCents)});
   }
+  ok = ok && db.TextsFit();  // a cut set name or year would not be found again
   ok = ok && db.Flush();
   bool closed = db.Close();
   return ok && closed;

@@ -23,12 +23,14 @@ struct MonthWageRecord {
 };
 
 // The first record of that set, year and month; nullopt when there is none. *readable is false
-// when the table could not be opened.
+// when the table could not be opened or read (a damaged record or memo); *error then holds the
+// store's reason.
 std::optional<MonthWageRecord> FindMonthWageRecord(TableDatabase& db, const std::string& path,
                                                    std::string_view password,
                                                    std::string_view setName, std::string_view year,
                                                    std::string_view month,
-                                                   bool* readable = nullptr);
+                                                   bool* readable = nullptr,
+                                                   std::string* error = nullptr);
 // Every live record of gzjl.edb in table order; false when the table cannot be opened or read.
 bool ReadMonthWageRecords(TableDatabase& db, const std::string& path, std::string_view password,
                           std::vector<MonthWageRecord>* records);

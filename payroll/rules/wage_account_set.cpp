@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/table/schema_catalogue.h"
 #include "core/text/text.h"
 
 namespace kelvra {
@@ -42,6 +43,8 @@ std::string CheckAccountSetName(std::string_view name, const std::vector<std::st
   if (TrimText(name).empty()) return "请填写帐套名称";
   if (HasSeparator(name)) return "帐套名称不能含有“!”或“&”";
   if (HasPathCharacter(name)) return "帐套名称不能含有\\ / : * ? \" < > | 或..等路径字符";
+  std::string tooLong = TextFieldLimitMessage("帐套名称", name, SchemaTextWidth("gzzt", "帐套"));
+  if (!tooLong.empty()) return tooLong;
   if (std::find(otherNames.begin(), otherNames.end(), name) != otherNames.end())
     return "帐套名称已经存在";
   return {};
@@ -65,48 +68,73 @@ std::string CheckAccountSet(const WageAccountSet& set, const std::vector<std::st
   }
   for (const std::string& member : set.memberNames)
     if (HasSeparator(member)) return "职工姓名不能含有“!”或“&”：" + member;
-  return {};
+  error = TextFieldLimitMessage("总账科目",
+                                set.ledgerAccount.empty() ? kDefaultLedgerAccount : set.ledgerAccount,
+                                SchemaTextWidth("gzzt", "总账科目"));
+  if (!error.empty()) return error;
+  return TextFieldLimitMessage("明细科目",
+                               set.detailAccount.empty() ? kDefaultDetailAccount : set.detailAccount,
+                               SchemaTextWidth("gzzt", "明细科目"));
 }
 
 namespace {
 
-WageAccountSet ReadCurrentSet(TableDatabase& db) {
-  WageAccountSet set;
-  set.name = db.GetText("帐套");
-  set.memberNames = SplitBangList(db.GetText("姓名"));
-  set.earnings = SplitBangList(db.GetText("加方"));
-  set.deductions = SplitBangList(db.GetText("减方"));
-  set.memberNumbers = SplitBangList(db.GetText("编号"));
-  set.ledgerAccount = db.GetText("总账科目");
-  set.detailAccount = db.GetText("明细科目");
-  return set;
+// The current record as a set; false when a field cannot be read (a damaged page or memo).
+bool ReadCurrentSet(TableDatabase& db, WageAccountSet* set) {
+  std::string members, earnings, deductions, numbers;
+  if (!db.ReadText("帐套", &set->name) || !db.ReadText("姓名", &members) ||
+      !db.ReadText("加方", &earnings) || !db.ReadText("减方", &deductions) ||
+      !db.ReadText("编号", &numbers) || !db.ReadText("总账科目", &set->ledgerAccount) ||
+      !db.ReadText("明细科目", &set->detailAccount))
+    return false;
+  set->memberNames = SplitBangList(members);
+  set->earnings = SplitBangList(earnings);
+  set->deductions = SplitBangList(deductions);
+  set->memberNumbers = SplitBangList(numbers);
+  return true;
+}
+
+bool Failed(TableDatabase& db, std::string* error) {
+  if (error) *error = db.LastError().empty() ? std::string("未知错误") : db.LastError();
+  db.Close();
+  return false;
 }
 
 }  // namespace
 
 bool ReadWageAccountSets(TableDatabase& db, const std::string& path, std::string_view password,
-                         std::vector<WageAccountSet>* sets) {
+                         std::vector<WageAccountSet>* sets, std::string* error) {
   sets->clear();
-  if (!db.Open(path, password)) return false;
-  for (db.First(); !db.Eof(); db.Next())
-    if (!db.IsDeleted()) sets->push_back(ReadCurrentSet(db));
+  if (error) error->clear();
+  if (!db.Open(path, password)) return Failed(db, error);
+  for (db.First(); !db.Eof(); db.Next()) {
+    bool deleted = false;
+    WageAccountSet set;
+    if (!db.ReadDeleted(&deleted) || (!deleted && !ReadCurrentSet(db, &set))) {
+      sets->clear();
+      return Failed(db, error);
+    }
+    if (!deleted) sets->push_back(std::move(set));
+  }
   db.Close();
   return true;
 }
 
 std::optional<WageAccountSet> FindWageAccountSet(TableDatabase& db, const std::string& path,
-                                                 std::string_view password, std::string_view name) {
-  if (!db.Open(path, password)) return std::nullopt;
-  std::optional<WageAccountSet> found;
-  db.First();
-  if (db.FindNext(TableCondition::Text("帐套", std::string(name)))) found = ReadCurrentSet(db);
-  db.Close();
-  return found;
+                                                 std::string_view password, std::string_view name,
+                                                 std::string* error) {
+  if (error) error->clear();
+  std::vector<WageAccountSet> sets;
+  if (!ReadWageAccountSets(db, path, password, &sets, error)) return std::nullopt;
+  for (WageAccountSet& s : sets)
+    if (s.name == name) return std::move(s);
+  return std::nullopt;
 }
 
 bool StoreWageAccountSet(TableDatabase& db, const std::string& path, std::string_view password,
-                         const WageAccountSet& set) {
-  if (!db.Open(path, password)) return false;
+                         const WageAccountSet& set, std::string* error) {
+  if (error) error->clear();
+  if (!db.Open(path, password)) return Failed(db, error);
   std::string ledger = set.ledgerAccount.empty() ? kDefaultLedgerAccount : set.ledgerAccount;
   std::string detail = set.detailAccount.empty() ? kDefaultDetailAccount : set.detailAccount;
   std::vector<std::pair<std::string, TableValue>> values = {
@@ -117,6 +145,18 @@ bool StoreWageAccountSet(TableDatabase& db, const std::string& path, std::string
       {"编号", JoinBangList(set.memberNumbers)},
       {"总账科目", ledger},
       {"明细科目", detail}};
+  // Every text against the table's own field before anything is written.
+  for (const auto& [field, value] : values) {
+    const int position = db.FieldPosition(field);
+    if (position > 0 && db.FieldTypeOf(position) == FieldType::Text) {
+      std::string tooLong = TextFieldLimitMessage(field, value.text(), db.FieldWidth(position));
+      if (!tooLong.empty()) {
+        if (error) *error = tooLong;
+        db.Close();
+        return false;
+      }
+    }
+  }
   bool ok;
   db.First();
   if (db.FindNext(TableCondition::Text("帐套", set.name))) {
@@ -126,7 +166,15 @@ bool StoreWageAccountSet(TableDatabase& db, const std::string& path, std::string
     for (auto& [field, value] : values) row.push_back(value);
     ok = db.Append(row);
   }
-  ok = db.Flush() && ok;
+  if (ok && !db.TextsFit()) {
+    if (error) *error = "字段放不下：" + JoinText(db.CutFields(), "、");
+    ok = false;
+  } else if (!ok && error) {
+    *error = db.LastError();
+  }
+  const bool flushed = db.Flush();
+  if (!flushed && ok && error) *error = db.LastError();
+  ok = flushed && ok;
   return db.Close() && ok;
 }
 

@@ -34,25 +34,29 @@ std::vector<std::string> SplitBangList(std::string_view text);
 
 // The checks of the set designer; each gives "" when the text is fine, else the message.
 // A set name: not empty, no "!" or "&" (they separate the stored tables), no path characters
-// (the name is part of a file name), not the name of another set.
+// (the name is part of a file name), within its field's bytes, not the name of another set.
 std::string CheckAccountSetName(std::string_view name, const std::vector<std::string>& otherNames);
 // An earning or deduction item: not empty, no "!" or "&", not already one of the set's items.
 std::string CheckWageItemName(std::string_view item, const std::vector<std::string>& setItems);
-// A whole set before it is stored: its name (against the other sets' names), every item, and the
-// member names (which are stored in "!" lists too).
+// A whole set before it is stored: its name (against the other sets' names), every item, the
+// member names (which are stored in "!" lists too) and the two accounts (as they will be
+// stored, defaults applied) within their fields' bytes.
 std::string CheckAccountSet(const WageAccountSet& set, const std::vector<std::string>& otherNames);
 
 // The tables. Each routine opens the table, works and closes it; false when the table cannot
-// be opened or a write fails (db.LastError() says why).
+// be opened or read or a write fails, with the store's reason in *error when given.
 bool ReadWageAccountSets(TableDatabase& db, const std::string& path, std::string_view password,
-                         std::vector<WageAccountSet>* sets);
-// The first set of that name; nullopt when there is none or the table cannot be read.
+                         std::vector<WageAccountSet>* sets, std::string* error = nullptr);
+// The first set of that name; nullopt when there is none or the table cannot be read (then
+// *error, when given, holds the reason; it is emptied otherwise).
 std::optional<WageAccountSet> FindWageAccountSet(TableDatabase& db, const std::string& path,
-                                                 std::string_view password, std::string_view name);
+                                                 std::string_view password, std::string_view name,
+                                                 std::string* error = nullptr);
 // Overwrites the first record of the set's name, else appends one. Empty accounts are stored as
-// "管理费用" and "工资", each on its own.
+// "管理费用" and "工资", each on its own. A text longer than its field in the table is refused
+// before anything is written; a store that still had to cut a text is a failure too.
 bool StoreWageAccountSet(TableDatabase& db, const std::string& path, std::string_view password,
-                         const WageAccountSet& set);
+                         const WageAccountSet& set, std::string* error = nullptr);
 // Deletes every record whose 帐套 is the name (in gzzt.edb, or the month records in gzjl.edb)
 // and compacts the table; the table is rewritten beside the old one and swapped in whole.
 // *found tells whether there was any.

@@ -38,9 +38,16 @@ WageFillOutcome FillWageAmount(GridModel& grid, int column, std::string_view cap
                                WageFillKind kind, std::string_view amount, int splitCount) {
   if (!IsWageFillColumn(grid, column, caption)) return WageFillOutcome::kBadColumn;
   int64_t cents = 0;
-  const bool isNumber = ParseCents(amount, &cents);
-  if (!isNumber && (kind != WageFillKind::kFull || !amount.empty()))
+  const TypedAmount typed = ReadTypedAmount(amount, &cents);
+  if (typed != TypedAmount::kAmount && (kind != WageFillKind::kFull || typed != TypedAmount::kEmpty))
     return WageFillOutcome::kNotANumber;
+  if (kind != WageFillKind::kFull) {
+    for (int row = 2; row <= grid.RowCount() - 2; ++row) {
+      const int64_t now = LeadingCents(grid.CellText(row, column));
+      const int64_t next = kind == WageFillKind::kAdd ? now + cents : now - cents;
+      if (next > kMaxTypedCents || next < -kMaxTypedCents) return WageFillOutcome::kOutOfRange;
+    }
+  }
   ForEachMember(grid, splitCount, [&](int row) {
     switch (kind) {
       case WageFillKind::kFull: grid.SetCellText(row, column, amount); break;

@@ -17,7 +17,9 @@ enum class WageFillOutcome {
   kFilled,         // written; the dialog goes on at the next column
   kFilledAndDone,  // written; the next column is the result column or beyond: close
   kBadColumn,      // the name column, a column the table no longer has, or another item now
-  kNotANumber,     // the amount is not a number; nothing written
+  kNotANumber,     // the amount is not a plain amount (ReadTypedAmount); nothing written
+  kOutOfRange,     // an added or subtracted cell would leave the amounts kept exactly; nothing
+                   // written
 };
 
 // True when `column` can be filled: an item or the result column of this table, and (when the
@@ -25,8 +27,10 @@ enum class WageFillOutcome {
 // meanwhile is not written blind.
 bool IsWageFillColumn(const GridModel& grid, int column, std::string_view caption);
 
-// The amount fills. "全额填列" copies an empty amount as it is (it empties the column); the
-// adding fills need a number. Cells that are not numbers count as 0.
+// The amount fills. The amount is taken only as a plain amount (ReadTypedAmount): "全额填列"
+// copies it as it is, and an empty amount empties the column; the adding fills need an
+// amount, and refuse the whole fill when one cell would go beyond kMaxTypedCents. Cells that
+// are not numbers count as 0.
 WageFillOutcome FillWageAmount(GridModel& grid, int column, std::string_view caption,
                                WageFillKind kind, std::string_view amount, int splitCount);
 

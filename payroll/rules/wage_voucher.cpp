@@ -75,7 +75,10 @@ bool PostWageVoucher(TableDatabase& db, const std::string& path, std::string_vie
       if (!db.IsDeleted() && SamePeriod(db, v))
         number = std::max(number, static_cast<int>(db.GetNumber("号")));
     ++number;
-    ok = db.Append(VoucherLine(v, 1, number)) && db.Append(VoucherLine(v, 2, number));
+    // A summary, account or operator cut to its field is a voucher that does not say what it
+    // was given: a failure like any other.
+    ok = db.Append(VoucherLine(v, 1, number)) && db.TextsFit() &&
+         db.Append(VoucherLine(v, 2, number)) && db.TextsFit();
   }
   ok = ok && db.Flush();
   bool closed = db.Close();

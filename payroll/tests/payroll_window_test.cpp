@@ -435,7 +435,7 @@ TEST_F(PayrollWindowTest, FillDialogFillsColumnsAndMovesOn) {
   ChooseFillType(*d, 0);
   TypeAmount(*d, L"12x");
   ClickInput(*d);
-  EXPECT_EQ(U(boxes.back()), U("金额必须是数字"));
+  EXPECT_EQ(U(boxes.back()), U(TypedAmountMessage(TypedAmount::kNotPlain)));
   EXPECT_EQ(g.CellText(2, 2), "");
   TypeAmount(*d, L"200");
   ClickInput(*d);

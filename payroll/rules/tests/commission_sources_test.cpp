@@ -45,18 +45,32 @@ TEST_F(CommissionFolder, SchemeTiersAndReductionFactor) {
   ASSERT_TRUE(WriteIniText(folder_.Root() + "\\tck\\tc.ini", "tcfa", "xzfa", "1"));
   EXPECT_EQ(ReadCommissionSchemeText(folder_.Root()), "1");
 
-  EXPECT_TRUE(ReadCommissionTiers(db_, folder_.Root(), "").empty());
+  // No tables: no tiers, no factor. Tables that cannot be read: told.
+  std::string error = "x";
+  EXPECT_TRUE(ReadCommissionTiers(db_, folder_.Root(), "", &error).empty());
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(ReadReductionFactor(db_, folder_.Root(), "", &error), "");
+  EXPECT_EQ(error, "");
+  for (const char* key : {"zetc", "fcbl"})
+    ASSERT_TRUE(WriteWholeFile(SchemaPath(*FindTableSchema(key), folder_.Root()), "not a table",
+                               nullptr));
+  EXPECT_TRUE(ReadCommissionTiers(db_, folder_.Root(), "", &error).empty());
+  EXPECT_NE(error, "");
+  EXPECT_EQ(ReadReductionFactor(db_, folder_.Root(), "", &error), "");
+  EXPECT_NE(error, "");
   std::string tiers = Create("zetc");
   ASSERT_TRUE(db_.Open(tiers));
   ASSERT_TRUE(db_.Append({0.0, 1000.0, 0.02}));
   ASSERT_TRUE(db_.Append({1000.0, 3000.0, 0.03}));
   db_.Close();
-  auto read = ReadCommissionTiers(db_, folder_.Root(), "");
+  auto read = ReadCommissionTiers(db_, folder_.Root(), "", &error);
+  EXPECT_EQ(error, "");
   ASSERT_EQ(read.size(), 2u);
   EXPECT_DOUBLE_EQ(TierRate(read, 100000), 0.03);
 
   std::string schemes = Create("fcbl");
-  EXPECT_EQ(ReadReductionFactor(db_, folder_.Root(), ""), "");  // no record
+  EXPECT_EQ(ReadReductionFactor(db_, folder_.Root(), "", &error), "");  // no record
+  EXPECT_EQ(error, "");
   ASSERT_TRUE(db_.Open(schemes));
   ASSERT_TRUE(db_.Append({"固定比例", "0", "0", "0.8", "0.05"}));
   ASSERT_TRUE(db_.Append({"分段比例1", "0", "0", "0.5", "0.05"}));

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/table/table_io.h"
+#include "payroll/rules/month_wage_checks.h"
+#include "payroll/rules/month_wages.h"
 #include "payroll/rules/tests/payroll_fixture.h"
 
 namespace kelvra {
@@ -106,6 +109,129 @@ TEST(WageAccountSetTable, AMissingTableIsReported) {
   std::vector<WageAccountSet> sets;
   EXPECT_FALSE(ReadWageAccountSets(db, "/nonexistent/gzzt.edb", "", &sets));
   EXPECT_FALSE(StoreWageAccountSet(db, "/nonexistent/gzzt.edb", "", ExampleSet()));
+}
+
+// Twenty characters of two bytes fill the 40 bytes of 帐套 exactly; the 21st does not fit.
+std::string Chars(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "薪";
+  return s;
+}
+
+TEST(WageAccountSet, TextsLongerThanTheirFieldsAreRefusedBeforeAnythingIsWritten) {
+  EXPECT_EQ(CheckAccountSetName(Chars(20), {}), "");
+  EXPECT_EQ(U8(CheckAccountSetName(Chars(21), {})),
+            U8("帐套名称最多40个字节（一个汉字占2个字节），现在是42个字节"));
+  struct Case {
+    std::string ledger, detail;
+    const char* field;  // named in the message; nullptr: fits
+  } cases[] = {
+      {"", "", nullptr},  // the defaults
+      {Chars(20), Chars(30), nullptr},
+      {Chars(20) + "x", "", "总账科目最多40"},
+      {"", Chars(30) + "x", "明细科目最多60"},
+  };
+  for (const Case& c : cases) {
+    WageAccountSet s = ExampleSet();
+    s.ledgerAccount = c.ledger;
+    s.detailAccount = c.detail;
+    const std::string error = CheckAccountSet(s, {});
+    if (!c.field) {
+      EXPECT_EQ(error, "") << U8(c.ledger) << " " << U8(c.detail);
+    } else {
+      EXPECT_EQ(U8(error).rfind(U8(c.field), 0), 0u) << U8(error);
+    }
+  }
+
+  // The store itself refuses what does not fit its own fields, and the table stays as it was.
+  PayrollFolder pf;
+  pf.AddSet(ExampleSet("行政"));
+  TableDatabase db;
+  for (WageAccountSet s : {ExampleSet(Chars(21)), ExampleSet("行政")}) {
+    if (s.name == "行政") s.detailAccount = Chars(31);
+    std::string error;
+    EXPECT_FALSE(StoreWageAccountSet(db, pf.Sets(), "", s, &error)) << U8(s.name);
+    EXPECT_NE(error, "") << U8(s.name);
+    std::vector<WageAccountSet> sets;
+    ASSERT_TRUE(ReadWageAccountSets(db, pf.Sets(), "", &sets));
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].name, "行政");
+    EXPECT_EQ(sets[0].detailAccount, "工资");
+  }
+}
+
+TEST(WageAccountSetTable, ADamagedTableIsAFailedReadNeverAnEmptyList) {
+  PayrollFolder pf;
+  pf.AddSet(ExampleSet("行政"));
+  // The first memo (the members' list) claims a length far beyond its file.
+  const std::string memo = MemoPathOf(pf.Sets());
+  std::string bytes;
+  ASSERT_TRUE(TableReadWholeFile(memo, &bytes));
+  ASSERT_GT(bytes.size(), 516u);
+  for (size_t i = 0; i < 4; ++i) bytes[512 + i] = i == 3 ? '\x7F' : '\xFF';
+  ASSERT_TRUE(TableWriteFileAtomic(memo, bytes));
+  TableDatabase db;
+  std::vector<WageAccountSet> sets;
+  std::string error;
+  EXPECT_FALSE(ReadWageAccountSets(db, pf.Sets(), "", &sets, &error));
+  EXPECT_TRUE(sets.empty());
+  EXPECT_NE(error, "");
+  EXPECT_FALSE(FindWageAccountSet(db, pf.Sets(), "", "行政", &error));
+  EXPECT_NE(error, "");
+  // Not found in a table that reads is no failure.
+  PayrollFolder fresh;
+  EXPECT_FALSE(FindWageAccountSet(db, fresh.Sets(), "", "行政", &error));
+  EXPECT_EQ(error, "");
+}
+
+TEST(MonthWageTexts, EveryTextTheSaveWritesIsCheckedAgainstItsField) {
+  struct Case {
+    std::string set, year, operatorName;
+    const char* message;  // its start; nullptr: fits
+  } cases[] = {
+      {"行政", "2024", "yyy", nullptr},
+      {Chars(20), "2024", "yyy", nullptr},  // 40 bytes, and the voucher summary's 53 fit
+      {Chars(21), "2024", "yyy", "帐套名称最多40"},
+      {"行政", "2024", std::string(21, 'o'), "凭证的制单人最多20"},
+  };
+  for (const Case& c : cases) {
+    MonthWageSaveRequest q;
+    q.setName = c.set;
+    q.yearText = c.year;
+    q.monthText = "3";
+    q.operatorName = c.operatorName;
+    const std::string error = CheckMonthWageTexts(q, "管理费用", "工资");
+    if (!c.message) {
+      EXPECT_EQ(U8(error), "") << U8(c.set);
+    } else {
+      EXPECT_EQ(U8(error).rfind(U8(c.message), 0), 0u) << U8(error);
+    }
+  }
+}
+
+TEST(MonthWageRecords, ADamagedRecordIsAFailedRead) {
+  PayrollFolder pf;
+  TableDatabase db;
+  MonthWageRecord r;
+  r.setName = "行政";
+  r.year = "2024";
+  r.month = "3";
+  r.data = "1!2&3!4";
+  r.header = "A!B&x!y";
+  r.splitCount = 1;
+  ASSERT_TRUE(WriteMonthWageRecord(db, pf.Months(), "", r));
+  bool readable = false;
+  std::string error;
+  ASSERT_TRUE(FindMonthWageRecord(db, pf.Months(), "", "行政", "2024", "3", &readable, &error));
+  EXPECT_TRUE(readable);
+  EXPECT_EQ(error, "");
+  std::string bytes;
+  ASSERT_TRUE(TableReadWholeFile(pf.Months(), &bytes));
+  for (size_t i = 0; i < 16; ++i) bytes[bytes.size() - 1 - 60 + i] = '\xFF';
+  ASSERT_TRUE(TableWriteFileAtomic(pf.Months(), bytes));
+  EXPECT_FALSE(FindMonthWageRecord(db, pf.Months(), "", "行政", "2024", "3", &readable, &error));
+  EXPECT_FALSE(readable);
+  EXPECT_NE(error, "");
 }
 
 }  // namespace

@@ -77,6 +77,11 @@ TEST_F(WageFill, RefusedColumnsAndAmountsWriteNothing) {
       {2, "奖金", WageFillKind::kFull, "5元", WageFillOutcome::kNotANumber},
       {2, "奖金", WageFillKind::kAdd, "abc", WageFillOutcome::kNotANumber},
       {2, "奖金", WageFillKind::kSubtract, "", WageFillOutcome::kNotANumber},
+      {2, "奖金", WageFillKind::kFull, "1,000", WageFillOutcome::kNotANumber},
+      {2, "奖金", WageFillKind::kFull, "\xa3\xb5\xa3\xb0\xa3\xb0", WageFillOutcome::kNotANumber},
+      {2, "奖金", WageFillKind::kFull, "2.005", WageFillOutcome::kNotANumber},
+      {2, "奖金", WageFillKind::kFull, "1000000000000", WageFillOutcome::kNotANumber},
+      {1, "基本工资", WageFillKind::kAdd, "999999999000", WageFillOutcome::kOutOfRange},  // A's sum
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FillWageAmount(grid_, c.column, c.caption, c.kind, c.amount, 2), c.outcome)
