@@ -1,7 +1,6 @@
 #include "personnel/rules/birthdays.h"
 
 #include "core/text/text.h"
-#include "personnel/rules/table_swap.h"
 
 namespace kelvra::personnel {
 
@@ -21,7 +20,7 @@ int AgeOn(DateValue birth, DateValue day) {
 BirthdayScan FindBirthdays(TableDatabase& db, const RosterFiles& files, std::string_view field,
                            DateValue today) {
   BirthdayScan scan;
-  if (!FinishTableSwap(files.hrFolder) || !files.Open(db, files.RosterPath())) {
+  if (!files.Open(db, files.RosterPath())) {
     db.CloseAll();
     return scan;
   }

@@ -3,7 +3,6 @@
 #include "core/files/files.h"
 #include "core/text/ini.h"
 #include "core/text/text.h"
-#include "personnel/rules/table_swap.h"
 #include "report/model/report_page_settings.h"
 
 namespace kelvra::personnel {
@@ -18,7 +17,6 @@ std::string RosterSourceOf(const RosterFiles& files, int viewMode) {
 }
 
 FieldTable LoadFieldTable(TableDatabase& db, const RosterFiles& files) {
-  FinishTableSwap(files.hrFolder);
   std::string text = ReadIniText(files.LayoutIniPath(), kDesignSection, kFieldTableKey, "");
   FieldTable table = ParseFieldTable(text);
   std::vector<FieldDef> fields;
@@ -41,7 +39,6 @@ std::vector<std::vector<std::string>> ReadRosterRows(TableDatabase& db, const Ro
                                                      const std::string& path,
                                                      const FieldTable& table) {
   std::vector<std::vector<std::string>> rows;
-  FinishTableSwap(files.hrFolder);
   if (!FileExists(path) || !files.Open(db, path)) {
     db.CloseAll();
     return rows;
@@ -117,7 +114,6 @@ bool GoToRow(TableDatabase& db, int row) {
 
 std::string DeleteRosterPerson(TableDatabase& db, const RosterFiles& files,
                                const std::string& number) {
-  if (!FinishTableSwap(files.hrFolder)) return "上次未完成的保存无法完成";
   if (!files.Open(db, files.RosterPath())) return Reason("花名册无法打开", db);
   db.DeleteMatching(TableCondition::Text("档案编号", number));
   if (!db.Purge() || !db.Close()) return Reason("删除失败", db);
@@ -125,7 +121,6 @@ std::string DeleteRosterPerson(TableDatabase& db, const RosterFiles& files,
 }
 
 std::string DeleteRosterRow(TableDatabase& db, const RosterFiles& files, int viewMode, int row) {
-  if (!FinishTableSwap(files.hrFolder)) return "上次未完成的保存无法完成";
   if (viewMode == 2) {
     if (!files.Open(db, files.QueryResultPath())) return Reason("查询结果无法打开", db);
     if (!GoToRow(db, row)) return Reason("没有这一行", db);
