@@ -3,7 +3,6 @@
 #include <map>
 
 #include "core/files/atomic_file.h"
-
 #include "core/files/files.h"
 #include "core/table/table_db.h"
 #include "core/table/table_io.h"

@@ -48,8 +48,7 @@ class HrFolderChange {
 
   // The ini `name` of the personnel folder with the keys changed: the live file is read whole
   // (a missing one counts as empty), changed and staged whole.
-  bool StageIni(const std::string& name, const std::vector<IniChange>& changes,
-                std::string* error);
+  bool StageIni(const std::string& name, const std::vector<IniChange>& changes, std::string* error);
 
   // Replaces every target at once. True only when every step and the commit succeeded; false
   // with the reason, everything as it was (or, when even that failed, where the data lie).

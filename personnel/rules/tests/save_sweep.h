@@ -24,8 +24,8 @@
 #include "personnel/rules/tests/roster_fixture.h"
 
 #ifndef _WIN32
-#include <sys/wait.h>
 #include <unistd.h>
+#include <sys/wait.h>
 #endif
 
 namespace kelvra::personnel::testing {
@@ -89,8 +89,8 @@ class SaveSweep : public RosterFolder {
         return name.size() >= t.size() && name.compare(name.size() - t.size(), t.size(), t) == 0;
       };
       if (name.rfind("~jn.", 0) == 0 || name.rfind("~jo.", 0) == 0 ||
-          name.find(".tmp") != std::string::npos || ends(".next") || ends(".new") ||
-          ends(".swp") || ends(".wal") || name == kJournalNoteName || name == "rsk.swap")
+          name.find(".tmp") != std::string::npos || ends(".next") || ends(".new") || ends(".swp") ||
+          ends(".wal") || name == kJournalNoteName || name == "rsk.swap")
         out.push_back(U8(relative));
     }
     return out;
