@@ -29,8 +29,13 @@ bool Clean(std::string_view text) {
   return true;
 }
 
+// Removes the staged copies and what a copy cut off by a crash left ("hmc.edt.next.tmp32").
 void DropStaged(const std::string& hrFolder) {
-  for (const char* name : kStageable) TableRemoveFile(In(hrFolder, name) + kStagedSuffix);
+  for (const char* name : kStageable) {
+    const std::string staged = In(hrFolder, name) + kStagedSuffix;
+    TableRemoveFile(staged);
+    for (const std::string& left : FindFiles(staged + ".tmp*")) TableRemoveFile(In(hrFolder, left));
+  }
 }
 
 // The journal's folder: the program folder, which holds the personnel folder.
@@ -140,7 +145,9 @@ bool FinishTableSwap(const std::string& hrFolder) {
       if (!IniUpdate(&content, c.section, c.key, c.value)) return false;
     if (!TableWriteFileAtomic(path, content)) return false;
   }
-  return TableRemoveFile(notePath);
+  if (!TableRemoveFile(notePath)) return false;
+  DropStaged(hrFolder);
+  return true;
 }
 
 }  // namespace kelvra::personnel

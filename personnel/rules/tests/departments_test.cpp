@@ -149,8 +149,11 @@ class DepartmentSaveSweep : public DepartmentSave {
     EXPECT_EQ(Departments(), want) << where;
     auto records = Records(files.RosterPath());
     ASSERT_EQ(records.size(), 6u) << where;
-    for (auto& [n, v] : records[4])
-      if (n == "个人简历") EXPECT_EQ(v, Resume(5)) << where;
+    for (auto& [n, v] : records[4]) {
+      if (n == "个人简历") {
+        EXPECT_EQ(v, Resume(5)) << where;
+      }
+    }
   }
 };
 

@@ -180,6 +180,16 @@ TEST_F(RosterRebuild, ARosterThatIsMissingGivesAnEmptyNewTable) {
   EXPECT_EQ(Records(files.RosterPath()).size(), 0u);
 }
 
+// Without a note, what an older version's interrupted swap staged is dropped at start, the
+// temporary file of a cut-off copy included.
+TEST_F(RosterRebuild, StagedFilesOfTheOlderFormWithoutANoteAreDroppedAtStart) {
+  const FolderBytes before = Snapshot();
+  ASSERT_TRUE(WriteWholeFile(files.RosterPath() + ".next", "staged", nullptr));
+  ASSERT_TRUE(WriteWholeFile(MemoPathOf(files.RosterPath()) + ".next.tmp32", "half", nullptr));
+  RecoverAsAtStart("the start");
+  EXPECT_EQ(Snapshot(), before);
+}
+
 TEST_F(RosterRebuild, ADamagedNoteMovesNothingOutsideThePersonnelTables) {
   const std::string outside = folder.Path() + "\\outside.edb";
   ASSERT_TRUE(WriteWholeFile(outside, "keep", nullptr));
@@ -287,6 +297,8 @@ TEST_F(RosterRebuild, AnOlderFormNoteIsFinishedAtStart) {
   note += "I\tdycc.ini\t" + std::string(kDesignSection) + "\t" + kFieldTableKey + "\t" +
           BuildFieldTableText(newRows, newClauses) + "\r\n";
   ASSERT_TRUE(WriteWholeFile(files.hrFolder + "\\rsk.swap", note, nullptr));
+  // A copy of the same kind that an earlier crash cut off.
+  ASSERT_TRUE(WriteWholeFile(MemoPathOf(files.RosterPath()) + ".next.tmp32", "half", nullptr));
 
   RecoverAsAtStart("the start");
   rows = newRows;
