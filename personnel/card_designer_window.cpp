@@ -208,7 +208,7 @@ void CardDesignerWindow::RunCardDesignCommand(int n) {
 }
 
 void CardDesignerWindow::SaveCardLayout() {
-  const std::string bad = SaveCardFiles(files_.hrFolder, design_);
+  const std::string bad = SaveCardFiles(files_, design_);
   MarkCardCellsForDesign(&design_.card, design_.reference);
   if (!bad.empty()) {
     ShowMessageBox(form_.Hwnd(), bad, kButtonsOk, "提示：", kIconError);

@@ -184,13 +184,24 @@ bool UndoStep(const std::string& root, const FileJournal::Step& s, Places* place
   return true;
 }
 
+// Removes a staged content and what its writer left beside it: a process cut off while it
+// built the content leaves the temporary, log and marker files of its writes next to it
+// ("~jn.hmc.edb.tmp12", "~jn.hmc.edb.wal"). The "~jn." names belong to the journal alone.
+bool RemoveStaged(const std::string& staged) {
+  bool ok = RemoveAll(staged);
+  const std::string folder = PathParent(staged);
+  for (const std::string& name : FindFiles(staged + ".*", FindWhat::kBoth))
+    ok = RemoveAll(JoinPath(folder, name)) && ok;
+  return ok;
+}
+
 // Removes every staged content of the steps; false when one stays.
 bool DropStaged(const std::string& root, const std::vector<FileJournal::Step>& steps,
                 Places* places) {
   bool ok = true;
   for (const auto& s : steps) {
     const std::string staged = JournalStagedPath(JoinPath(root, s.relative));
-    if (!RemoveAll(staged)) {
+    if (!RemoveStaged(staged)) {
       ok = false;
       if (places) places->fresh.push_back(staged);
     }
@@ -318,7 +329,7 @@ bool FileJournal::Stage(const std::string& relative, std::string* stagedPath,
     return false;
   }
   // A staged leftover that no note names belongs to nothing.
-  if (!RemoveAll(staged)) {
+  if (!RemoveStaged(staged)) {
     SetError(error, "无法清除旧的暂存内容：" + staged);
     return false;
   }

@@ -241,6 +241,34 @@ TEST(FileJournal, KilledAtEveryWritePointTheRecoveryGivesTheOldOrTheNewData) {
   EXPECT_GT(undone, 5);
   EXPECT_GT(finished, 0);
 }
+
+// A process killed while it writes a staged content leaves what its writer puts beside the
+// file (the table store's temporary file, log and marker, a whole-file write's temporary file):
+// the recovery removes those with the staged content, and leaves every other name alone.
+TEST(FileJournal, WhatAKilledWriterLeftBesideTheStagedContentGoesWithIt) {
+  TempFolder dir;
+  MakeOld(dir.Path());
+  Put(JoinPath(dir.Path(), "gzk\\gzjl.edb.tmp9"), "not the journal's");
+  const Tree before = TreeOf(dir.Path());
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    FileJournal journal(dir.Path(), "测试操作");
+    std::string staged, error;
+    if (!journal.Begin(&error) || !journal.Stage("gzk\\gzjl.edb", &staged, &error)) _exit(5);
+    for (const char* left : {".tmp32", ".wal", ".swp", ".new", ".swp.tmp32"})
+      if (!WriteWholeFile(staged + left, "half", &error)) _exit(6);
+    if (!WriteWholeFile(staged, "half", &error)) _exit(6);
+    _exit(77);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 77);
+  JournalRecovery r = RecoverJournal(dir.Path());
+  EXPECT_EQ(r.outcome, JournalRecovery::Outcome::kUndone) << r.message;
+  EXPECT_EQ(TreeOf(dir.Path()), before);
+}
 #endif
 
 TEST(FileJournal, ADamagedNoteIsToldAndNothingIsTouched) {

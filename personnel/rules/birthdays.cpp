@@ -1,7 +1,6 @@
 #include "personnel/rules/birthdays.h"
 
 #include "core/text/text.h"
-#include "personnel/rules/table_swap.h"
 
 namespace kelvra::personnel {
 
@@ -21,10 +20,6 @@ int AgeOn(DateValue birth, DateValue day) {
 BirthdayScan FindBirthdays(TableDatabase& db, const RosterFiles& files, std::string_view field,
                            DateValue today) {
   BirthdayScan scan;
-  if (!FinishTableSwap(files.hrFolder)) {
-    scan.error = "上次未完成的保存无法完成";
-    return scan;
-  }
   if (!files.Open(db, files.RosterPath())) {
     scan.error = db.LastError().empty() ? "无法打开" : db.LastError();
     db.CloseAll();

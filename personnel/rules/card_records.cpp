@@ -1,6 +1,5 @@
 #include "personnel/rules/card_records.h"
 
-#include "personnel/rules/table_swap.h"
 
 namespace kelvra::personnel {
 
@@ -97,7 +96,6 @@ bool ReadPersonTexts(TableDatabase& db, const RosterFiles& files, const std::str
 
 std::string AddCardPerson(TableDatabase& db, const RosterFiles& files, int viewMode,
                           const CardFieldValues& values) {
-  if (!FinishTableSwap(files.hrFolder)) return "上次未完成的保存无法完成";
   const std::string number = NumberOf(values);
   if (!files.Open(db, files.RosterPath())) return Reason("花名册无法打开", db);
   if (FindNumber(db, number) != 0) {
@@ -119,7 +117,6 @@ std::string AddCardPerson(TableDatabase& db, const RosterFiles& files, int viewM
 std::string ModifyCardPerson(TableDatabase& db, const RosterFiles& files, int viewMode,
                              int queryRow, const std::string& number,
                              const CardFieldValues& values) {
-  if (!FinishTableSwap(files.hrFolder)) return "上次未完成的保存无法完成";
   if (!files.Open(db, files.RosterPath())) return Reason("花名册无法打开", db);
   const uint32_t record = number.empty() ? 0 : FindNumber(db, number);
   if (record == 0) {
@@ -158,7 +155,6 @@ std::string ModifyCardPerson(TableDatabase& db, const RosterFiles& files, int vi
 std::string DeleteCardPerson(TableDatabase& db, const RosterFiles& files, int viewMode,
                              const std::string& number) {
   if (number.empty()) return "";
-  if (!FinishTableSwap(files.hrFolder)) return "上次未完成的保存无法完成";
   auto deleteIn = [&](const std::string& path, const char* what) -> std::string {
     if (!files.Open(db, path)) return Reason(std::string(what) + "无法打开", db);
     if (db.RecordCount() == 0) {

@@ -6,6 +6,7 @@
 #include "core/files/atomic_file.h"
 #include "core/files/files.h"
 #include "core/text/text.h"
+#include "personnel/rules/table_swap.h"
 
 namespace kelvra::personnel {
 
@@ -224,7 +225,7 @@ void CardDesign::PickField(int r, int c, const std::string& name, const std::str
   if (reference.Valid(r, c + 1)) reference.SetCellText(r, c + 1, name.empty() ? "" : typeCode);
 }
 
-std::string SaveCardFiles(const std::string& hrFolder, const CardDesign& design) {
+std::string SaveCardFiles(const RosterFiles& files, const CardDesign& design) {
   std::string bad = CheckCardMatch(design.card, design.reference);
   if (!bad.empty()) return bad;
   CardSheet card = design.card;
@@ -232,41 +233,19 @@ std::string SaveCardFiles(const std::string& hrFolder, const CardDesign& design)
   MarkCardCellsForUse(&card, reference);
   reference.CopyMetricsFrom(card);
 
-  const std::string cardPath = hrFolder + "\\drk.grd";
-  const std::string referencePath = hrFolder + "\\czy.grd";
-  const std::string cardNew = cardPath + ".new", referenceNew = referencePath + ".new";
-  const std::string cardOld = cardPath + ".old";
-  auto cleanUp = [&] {
-    DeleteFileAt(cardNew);
-    DeleteFileAt(referenceNew);
-    DeleteFileAt(cardOld);
-  };
+  HrFolderChange change(files, kCardDesignOperation);
   std::string error;
-  if (!WriteWholeFile(cardNew, card.Save(), &error) ||
-      !WriteWholeFile(referenceNew, reference.Save(), &error)) {
-    cleanUp();
+  if (!change.Begin(&error) || !change.StageFile("drk.grd", card.Save(), &error) ||
+      !change.StageFile("czy.grd", reference.Save(), &error) || !change.Commit(&error))
     return "卡片文件写入失败：" + error;
-  }
-  const bool hadCard = IsRegularFile(cardPath);
-  if (hadCard && !CopyFileOver(cardPath, cardOld)) {
-    cleanUp();
-    return "卡片文件写入失败：不能备份" + cardPath;
-  }
-  if (!ReplaceFileWith(cardNew, cardPath)) {
-    cleanUp();
-    return "卡片文件写入失败：不能替换" + cardPath;
-  }
-  if (!ReplaceFileWith(referenceNew, referencePath)) {
-    // Put the old card back so that the two files still belong together.
-    if (hadCard)
-      ReplaceFileWith(cardOld, cardPath);
-    else
-      DeleteFileAt(cardPath);
-    cleanUp();
-    return "卡片文件写入失败：不能替换" + referencePath;
-  }
-  cleanUp();
   return "";
+}
+
+std::string SaveCardFiles(const std::string& hrFolder, const CardDesign& design) {
+  RosterFiles files;
+  files.programFolder = PathParent(hrFolder);
+  files.hrFolder = hrFolder;
+  return SaveCardFiles(files, design);
 }
 
 std::string LoadCardFiles(const std::string& hrFolder, CardSheet* card, CardSheet* reference) {

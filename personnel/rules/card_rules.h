@@ -11,6 +11,7 @@
 
 #include "core/card/card_sheet.h"
 #include "core/table/table_format.h"
+#include "personnel/rules/roster_files.h"
 
 namespace kelvra::personnel {
 
@@ -104,8 +105,14 @@ struct CardDesign {
   void PickField(int r, int c, const std::string& name, const std::string& typeCode);
 };
 
-// Writes the card and the reference grid marked for the record card: both are written aside,
-// then both replace the old files; on any failure neither file is changed. "" or the reason.
+// The name of the card save that a recovery after a crash tells the user (the window's caption).
+inline constexpr char kCardDesignOperation[] = "人事登记卡设计";
+
+// Writes the card and the reference grid marked for the record card as one change: both are
+// written beside the old files, then both replace them together (HrFolderChange); on any
+// failure neither file is changed. "" or the reason.
+std::string SaveCardFiles(const RosterFiles& files, const CardDesign& design);
+// The same for the personnel folder `hrFolder` of the program folder that holds it.
 std::string SaveCardFiles(const std::string& hrFolder, const CardDesign& design);
 // Loads both files; "" or the reason (missing, damaged, not matching).
 std::string LoadCardFiles(const std::string& hrFolder, CardSheet* card, CardSheet* reference);

@@ -68,7 +68,6 @@ std::string BuildTreeTable(TableDatabase& db, const RosterFiles& files, const st
 std::string LoadTreeTable(TableDatabase& db, const RosterFiles& files, const std::string& path,
                           std::vector<TreeNodeRecord>* items) {
   items->clear();
-  if (!FinishTableSwap(files.hrFolder)) return "上次未完成的保存无法完成";
   if (!FileExists(path)) return {};
   // The store's own reason where it gives one ("第2页已损坏").
   auto reason = [&db](const char* fallback) {
@@ -85,15 +84,16 @@ std::string LoadTreeTable(TableDatabase& db, const RosterFiles& files, const std
 std::string SaveDepartmentTree(TableDatabase& db, const RosterFiles& files,
                                const std::vector<TreeNodeRecord>& items,
                                const std::vector<DepartmentRename>& renames) {
-  if (!FinishTableSwap(files.hrFolder)) return "上次未完成的保存无法完成";
-  MakeFolderPath(files.HistoryFolder());
-  const std::string tree = files.HistoryFolder() + "\\lsbm.edb";
+  db.CloseAll();
+  HrFolderChange change(files, kDepartmentOperation);
+  std::string error, tree;
+  if (!change.Begin(&error) || !change.StageTable("rsbm.edb", &tree, &error)) return error;
   std::string bad = BuildTreeTable(db, files, tree, items);
   if (!bad.empty()) return bad;
-  std::vector<TableMove> moves = {{tree, "rsbm.edb"}};
 
   if (!renames.empty() && FileExists(files.RosterPath())) {
-    const std::string roster = files.HistoryFolder() + "\\lsbmhmc.edb";
+    std::string roster;
+    if (!change.StageTable("hmc.edb", &roster, &error)) return error;
     if (!files.Open(db, files.RosterPath())) return Reason("花名册无法打开", db);
     uint32_t people = 0;
     for (db.First(); !db.Eof(); db.Next())
@@ -109,11 +109,9 @@ std::string SaveDepartmentTree(TableDatabase& db, const RosterFiles& files,
         return Reason("无法改写部门", db);
     }
     if (db.RecordCount() != people || !db.Close()) return Reason("花名册副本不完整", db);
-    moves.push_back({roster, "hmc.edb"});
+    db.CloseAll();
   }
-  bool committed = false;
-  if (!SwapTables(files.hrFolder, moves, "dycc.ini", {}, &committed))
-    return committed ? "替换未完成，下次打开时将继续" : "无法写入人事文件夹";
+  if (!change.Commit(&error)) return error;
   return {};
 }
 

@@ -24,9 +24,12 @@ struct DepartmentRename {
   std::string from, to;
 };
 
+// The name of the department save that a recovery after a crash tells the user.
+inline constexpr char kDepartmentOperation[] = "部门分类";
+
 // Saves the tree and carries the renames into the roster, both or neither: the new tree table
-// and, with renames, a renamed copy of the roster are built in the history folder, checked, and
-// replace rsbm.edb and hmc.edb in one step. "" on success, else the reason.
+// and, with renames, a renamed copy of the roster are built beside their targets, checked, and
+// replace rsbm.edb and hmc.edb in one step (HrFolderChange). "" on success, else the reason.
 std::string SaveDepartmentTree(TableDatabase& db, const RosterFiles& files,
                                const std::vector<TreeNodeRecord>& items,
                                const std::vector<DepartmentRename>& renames);

@@ -71,17 +71,16 @@ std::string SaveOptionalTree(TableDatabase& db, const RosterFiles& files,
                              const std::vector<TreeNodeRecord>& tree) {
   std::string bad = CheckOptionalTree(tree);
   if (!bad.empty()) return bad;
-  if (!FinishTableSwap(files.hrFolder)) return "上次未完成的保存无法完成";
-  MakeFolderPath(files.HistoryFolder());
-  const std::string built = files.HistoryFolder() + "\\lsszbc.edb";
+  db.CloseAll();
+  HrFolderChange change(files, kOptionalOperation);
+  std::string error, built;
+  if (!change.Begin(&error) || !change.StageTable("rssz.edb", &built, &error)) return error;
   bad = BuildTreeTable(db, files, built, tree);
   if (!bad.empty()) return bad;
   std::vector<IniChange> keys;
   for (const PublishedList& p : PublishedLists(tree))
     keys.push_back({kOptionalSection, p.field, p.values});
-  bool committed = false;
-  if (!SwapTables(files.hrFolder, {{built, "rssz.edb"}}, "dycc.ini", keys, &committed))
-    return committed ? "替换未完成，下次打开时将继续" : "无法写入人事文件夹";
+  if (!change.StageIni("dycc.ini", keys, &error) || !change.Commit(&error)) return error;
   return {};
 }
 

@@ -31,7 +31,11 @@ std::vector<PublishedList> PublishedLists(const std::vector<TreeNodeRecord>& tre
 // or field containing "&" would read back as two; empty and "=" names cannot be ini keys).
 std::string CheckOptionalTree(const std::vector<TreeNodeRecord>& tree);
 
-// Writes rssz.edb and the published keys in one step. "" or the reason.
+// The name of the save that a recovery after a crash tells the user (the window's caption).
+inline constexpr char kOptionalOperation[] = "人事可选项目设置";
+
+// Writes rssz.edb and the layout ini with the published keys in one step (HrFolderChange). ""
+// or the reason.
 std::string SaveOptionalTree(TableDatabase& db, const RosterFiles& files,
                              const std::vector<TreeNodeRecord>& tree);
 

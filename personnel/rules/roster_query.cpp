@@ -4,7 +4,6 @@
 
 #include "core/files/files.h"
 #include "personnel/rules/departments.h"
-#include "personnel/rules/table_swap.h"
 
 namespace kelvra::personnel {
 
@@ -21,7 +20,7 @@ std::string QueryDescription(const RosterQuery& q) {
 QueryOutcome RunRosterQuery(TableDatabase& db, const RosterFiles& files, const RosterQuery& q) {
   QueryOutcome out;
   MakeFolderPath(files.HistoryFolder());
-  if (!FinishTableSwap(files.hrFolder) || !files.Open(db, files.RosterPath())) {
+  if (!files.Open(db, files.RosterPath())) {
     out.reason = "花名册无法打开：" + db.LastError();
     db.CloseAll();
     return out;
@@ -67,7 +66,6 @@ std::string QueryFieldNames(TableDatabase& db, const RosterFiles& files,
                             std::vector<std::string>* texts, std::vector<std::string>* dates) {
   texts->clear();
   dates->clear();
-  if (!FinishTableSwap(files.hrFolder)) return "上次未完成的保存无法完成";
   if (!files.Open(db, files.RosterPath())) {
     std::string why = db.LastError().empty() ? "无法打开" : db.LastError();
     db.CloseAll();

@@ -66,46 +66,41 @@ std::string CarryValues(TableDatabase& db, const std::vector<FieldDef>& target,
 
 }  // namespace
 
-bool FinishRosterRebuild(const RosterFiles& files) { return FinishTableSwap(files.hrFolder); }
-
 RebuildOutcome RebuildRosterTable(TableDatabase& db, const RosterFiles& files,
                                   const std::vector<DesignRow>& rows,
                                   const std::vector<std::string>& clauses) {
   std::string bad = ValidateDesign(rows, clauses);
   if (!bad.empty()) return Failed(bad);
-  if (!FinishRosterRebuild(files)) return Failed("上次未完成的栏目保存无法完成");
 
   std::vector<FieldDef> fields = RosterFieldsOf(rows, clauses);
   std::string fieldTableText = BuildFieldTableText(rows, clauses);
-  const std::string newPath = files.RebuildPath();
-  MakeFolderPath(files.HistoryFolder());
   db.CloseAll();
-  if (!db.CreateTable(newPath, fields)) return Failed("", db.LastError());
+  // The new roster is built beside the old one, where nothing of an earlier run is left.
+  HrFolderChange change(files, kFieldDesignOperation);
+  std::string error, newPath;
+  if (!change.Begin(&error) || !change.StageTable("hmc.edb", &newPath, &error))
+    return Failed(error);
+  // On every way out below, the change (and what it staged) is dropped once the tables are
+  // closed: the store lets go of the staged table first.
+  auto storeFailed = [&](std::string reason = {}) {
+    std::string err = db.LastError();
+    db.CloseAll();
+    return Failed(std::move(reason), err);
+  };
+  if (!db.CreateTable(newPath, fields)) return storeFailed();
 
   std::string password;
   if (!files.Password(&password)) return Failed("无法取得数据表密码");
   bool given = db.Open(newPath) && db.SetPassword(password) && db.Close();
   WipeText(&password);
-  if (!given) {
-    std::string err = db.LastError();
-    db.CloseAll();
-    return Failed("", err);
-  }
+  if (!given) return storeFailed();
 
   // Carry every person over, field by field by name.
   uint32_t carried = 0;
   const bool hadRoster = FileExists(files.RosterPath());
   if (hadRoster) {
-    if (!files.Open(db, files.RosterPath())) {
-      std::string err = db.LastError();
-      db.CloseAll();
-      return Failed("花名册无法打开", err);
-    }
-    if (!files.Open(db, newPath)) {
-      std::string err = db.LastError();
-      db.CloseAll();
-      return Failed("", err);
-    }
+    if (!files.Open(db, files.RosterPath())) return storeFailed("花名册无法打开");
+    if (!files.Open(db, newPath)) return storeFailed();
     std::vector<TableValue> values;
     db.Select(files.RosterPath());
     for (db.First(); !db.Eof(); db.Next()) {
@@ -115,40 +110,31 @@ RebuildOutcome RebuildRosterTable(TableDatabase& db, const RosterFiles& files,
         db.CloseAll();
         return Failed(problem);
       }
-      if (!db.Select(newPath) || !db.Append(values)) {
-        std::string err = db.LastError();
-        db.CloseAll();
-        return Failed("", err);
-      }
+      if (!db.Select(newPath) || !db.Append(values)) return storeFailed();
       ++carried;
       db.Select(files.RosterPath());
     }
     bool closed = db.Select(newPath) && db.Close();
-    std::string err = db.LastError();
+    if (!closed) return storeFailed();
     db.CloseAll();
-    if (!closed) return Failed("", err);
   }
 
   // The new table must open and hold every person before it may replace the roster.
-  if (!files.Open(db, newPath)) {
-    std::string err = db.LastError();
-    db.CloseAll();
-    return Failed("", err);
-  }
+  if (!files.Open(db, newPath)) return storeFailed();
   uint32_t counted = db.RecordCount();
   db.CloseAll();
   if (counted != carried)
     return Failed("新表记录数" + std::to_string(counted) + "与原表" + std::to_string(carried) +
                   "不符");
 
-  // Both files replace the roster together, and the keys follow them.
-  bool committed = false;
-  if (!SwapTables(files.hrFolder, {{newPath, "hmc.edb"}}, "dycc.ini",
-                  {{kDesignSection, kDesignListKey, BuildFieldDesignList(rows)},
-                   {kDesignSection, kClauseListKey, BuildClauseList(clauses)},
-                   {kDesignSection, kFieldTableKey, fieldTableText}},
-                  &committed))
-    return Failed(committed ? "花名册替换未完成，下次打开时将继续" : "无法写入花名册文件夹");
+  // Both files replace the roster together with the layout ini that holds the design's keys.
+  if (!change.StageIni("dycc.ini",
+                       {{kDesignSection, kDesignListKey, BuildFieldDesignList(rows)},
+                        {kDesignSection, kClauseListKey, BuildClauseList(clauses)},
+                        {kDesignSection, kFieldTableKey, fieldTableText}},
+                       &error) ||
+      !change.Commit(&error))
+    return Failed(error);
 
   RebuildOutcome out;
   out.ok = true;

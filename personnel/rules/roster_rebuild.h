@@ -1,8 +1,9 @@
 // Rebuilding the roster table hmc.edb for a new field design, carrying every person over.
 //
-// The new table is built and counted in the history folder first; then it replaces hmc.edb and
-// hmc.edt together, followed by the three design keys of the layout ini (SwapTables), so a crash
-// at any point leaves either the old roster with the old keys or the new one with the new keys.
+// The new table is built beside the roster under the journal's staged name and counted; then it
+// replaces hmc.edb and hmc.edt together with the layout ini that holds the three design keys
+// (HrFolderChange), so a crash at any point leaves either the old roster with the old keys or
+// the new one with the new keys.
 #pragma once
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@
 #include "personnel/rules/roster_files.h"
 
 namespace kelvra::personnel {
+
+// The name of the design save that a recovery after a crash tells the user.
+inline constexpr char kFieldDesignOperation[] = "人事栏目设计";
 
 struct RebuildOutcome {
   bool ok = false;
@@ -29,10 +33,5 @@ struct RebuildOutcome {
 RebuildOutcome RebuildRosterTable(TableDatabase& db, const RosterFiles& files,
                                   const std::vector<DesignRow>& rows,
                                   const std::vector<std::string>& clauses);
-
-// Completes a rebuild that a crash interrupted after its note was written; removes what an
-// earlier interrupted rebuild left staged without a note. Every routine that opens the roster
-// calls it first. False when a pending rebuild could not be completed.
-bool FinishRosterRebuild(const RosterFiles& files);
 
 }  // namespace kelvra::personnel

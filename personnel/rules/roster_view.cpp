@@ -3,7 +3,6 @@
 #include "core/files/files.h"
 #include "core/text/ini.h"
 #include "core/text/text.h"
-#include "personnel/rules/table_swap.h"
 #include "report/model/report_page_settings.h"
 
 namespace kelvra::personnel {
@@ -18,7 +17,6 @@ std::string RosterSourceOf(const RosterFiles& files, int viewMode) {
 }
 
 FieldTable LoadFieldTable(TableDatabase& db, const RosterFiles& files) {
-  FinishTableSwap(files.hrFolder);
   std::string text = ReadIniText(files.LayoutIniPath(), kDesignSection, kFieldTableKey, "");
   FieldTable table = ParseFieldTable(text);
   std::vector<FieldDef> fields;
@@ -48,7 +46,6 @@ std::vector<std::vector<std::string>> ReadRosterRows(TableDatabase& db, const Ro
     return rows;
   };
   if (error) error->clear();
-  if (!FinishTableSwap(files.hrFolder)) return fail("上次未完成的保存无法完成");
   if (!FileExists(path)) return fail("找不到" + path);
   if (!files.Open(db, path)) return fail(db.LastError().empty() ? "无法打开" : db.LastError());
   std::vector<int> positions;
@@ -125,7 +122,6 @@ bool GoToRow(TableDatabase& db, int row) {
 
 std::string DeleteRosterPerson(TableDatabase& db, const RosterFiles& files,
                                const std::string& number) {
-  if (!FinishTableSwap(files.hrFolder)) return "上次未完成的保存无法完成";
   if (!files.Open(db, files.RosterPath())) return Reason("花名册无法打开", db);
   db.DeleteMatching(TableCondition::Text("档案编号", number));
   if (!db.Purge() || !db.Close()) return Reason("删除失败", db);
@@ -133,7 +129,6 @@ std::string DeleteRosterPerson(TableDatabase& db, const RosterFiles& files,
 }
 
 std::string DeleteRosterRow(TableDatabase& db, const RosterFiles& files, int viewMode, int row) {
-  if (!FinishTableSwap(files.hrFolder)) return "上次未完成的保存无法完成";
   if (viewMode == 2) {
     if (!files.Open(db, files.QueryResultPath())) return Reason("查询结果无法打开", db);
     if (!GoToRow(db, row)) return Reason("没有这一行", db);

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "core/files/atomic_file.h"
 #include "core/files/files.h"
 #include "core/table/table_db.h"
 #include "core/table/table_io.h"
@@ -22,23 +23,88 @@ std::string In(const std::string& folder, const std::string& name) { return fold
 const char* const kStageable[] = {"hmc.edb",  "hmc.edt",  "rsbm.edb",
                                   "rsbm.edt", "rssz.edb", "rssz.edt"};
 
-bool CopyTableFile(const std::string& from, const std::string& to) {
-  std::string bytes;
-  if (!TableReadWholeFile(from, &bytes)) return false;
-  return TableWriteFileAtomic(to, bytes);
-}
-
 bool Clean(std::string_view text) {
   for (char c : text)
     if (c == '\t' || c == '\r' || c == '\n') return false;
   return true;
 }
 
+// Removes the staged copies and what a copy cut off by a crash left ("hmc.edt.next.tmp32").
 void DropStaged(const std::string& hrFolder) {
-  for (const char* name : kStageable) TableRemoveFile(In(hrFolder, name) + kStagedSuffix);
+  for (const char* name : kStageable) {
+    const std::string staged = In(hrFolder, name) + kStagedSuffix;
+    TableRemoveFile(staged);
+    for (const std::string& left : FindFiles(staged + ".tmp*")) TableRemoveFile(In(hrFolder, left));
+  }
+}
+
+// The journal's folder: the program folder, which holds the personnel folder.
+std::string JournalFolderOf(const RosterFiles& files) {
+  return files.programFolder.empty() ? PathParent(files.hrFolder) : files.programFolder;
 }
 
 }  // namespace
+
+HrFolderChange::HrFolderChange(const RosterFiles& files, std::string operation)
+    : hrFolder_(files.hrFolder), journal_(JournalFolderOf(files), std::move(operation)) {
+  if (SameTextIgnoreCase(PathParent(hrFolder_), journal_.ProgramFolder()))
+    hrRelative_ = PathFileName(hrFolder_);
+}
+
+std::string HrFolderChange::Relative(const std::string& name) const {
+  return hrRelative_ + "\\" + name;
+}
+
+bool HrFolderChange::Begin(std::string* error) {
+  if (hrRelative_.empty()) {
+    if (error) *error = "人事文件夹不在程序目录之内：" + hrFolder_;
+    return false;
+  }
+  return journal_.Begin(error);
+}
+
+bool HrFolderChange::StageTable(const std::string& name, std::string* path, std::string* error) {
+  std::string memo;
+  return journal_.Stage(Relative(name), path, error) &&
+         journal_.Stage(Relative(PathFileName(MemoPathOf(name))), &memo, error) &&
+         journal_.Remove(Relative(name + ".wal"), error) &&
+         journal_.Remove(Relative(name + ".swp"), error);
+}
+
+bool HrFolderChange::StageFile(const std::string& name, std::string_view bytes,
+                               std::string* error) {
+  std::string staged, why, back;
+  if (!journal_.Stage(Relative(name), &staged, error)) return false;
+  if (!WriteWholeFile(staged, bytes, &why)) {
+    if (error) *error = "无法写入" + In(hrFolder_, name) + (why.empty() ? "" : "（" + why + "）");
+    return false;
+  }
+  if (!ReadWholeFile(staged, &back, &why) || back != bytes) {
+    if (error) *error = "写入的" + In(hrFolder_, name) + "读出时不符";
+    return false;
+  }
+  return true;
+}
+
+bool HrFolderChange::StageIni(const std::string& name, const std::vector<IniChange>& changes,
+                              std::string* error) {
+  const std::string live = In(hrFolder_, name);
+  std::string content, why;
+  if (PathExists(live) && !ReadWholeFile(live, &content, &why)) {
+    if (error) *error = "无法读取" + live + (why.empty() ? "" : "（" + why + "）");
+    return false;
+  }
+  for (const IniChange& c : changes) {
+    if (!Clean(c.section) || !Clean(c.key) || !Clean(c.value) ||
+        !IniUpdate(&content, c.section, c.key, c.value)) {
+      if (error) *error = "设置项“" + c.key + "”无法写入" + live;
+      return false;
+    }
+  }
+  return StageFile(name, content, error);
+}
+
+bool HrFolderChange::Commit(std::string* error) { return journal_.Commit(error); }
 
 bool FinishTableSwap(const std::string& hrFolder) {
   const std::string notePath = In(hrFolder, kNoteName);
@@ -79,41 +145,9 @@ bool FinishTableSwap(const std::string& hrFolder) {
       if (!IniUpdate(&content, c.section, c.key, c.value)) return false;
     if (!TableWriteFileAtomic(path, content)) return false;
   }
-  return TableRemoveFile(notePath);
-}
-
-bool SwapTables(const std::string& hrFolder, const std::vector<TableMove>& moves,
-                const std::string& iniName, const std::vector<IniChange>& changes,
-                bool* committed) {
-  if (committed) *committed = false;
-  if (!FinishTableSwap(hrFolder)) return false;
-  std::string note;
-  for (const TableMove& m : moves) {
-    const std::string target = In(hrFolder, m.targetName);
-    const std::string targetMemo = MemoPathOf(target);
-    if (!CopyTableFile(m.built, target + kStagedSuffix) ||
-        !CopyTableFile(MemoPathOf(m.built), targetMemo + kStagedSuffix)) {
-      DropStaged(hrFolder);
-      return false;
-    }
-    note += "T\t" + PathFileName(targetMemo) + "\r\n";
-    note += "T\t" + m.targetName + "\r\n";
-  }
-  for (const IniChange& c : changes) {
-    std::string scratch;
-    if (!Clean(c.section) || !Clean(c.key) || !Clean(c.value) ||
-        !IniUpdate(&scratch, c.section, c.key, c.value)) {
-      DropStaged(hrFolder);
-      return false;
-    }
-    note += "I\t" + iniName + "\t" + c.section + "\t" + c.key + "\t" + c.value + "\r\n";
-  }
-  if (!TableWriteFileAtomic(In(hrFolder, kNoteName), note)) {
-    DropStaged(hrFolder);
-    return false;
-  }
-  if (committed) *committed = true;
-  return FinishTableSwap(hrFolder);
+  if (!TableRemoveFile(notePath)) return false;
+  DropStaged(hrFolder);
+  return true;
 }
 
 }  // namespace kelvra::personnel

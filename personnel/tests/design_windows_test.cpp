@@ -2,6 +2,8 @@
 // query and query print, birthday reminder. Driven with real messages from inside their loops.
 #include <gtest/gtest.h>
 
+#include "core/files/files.h"
+#include "core/files/journal.h"
 #include "core/text/ini.h"
 #include "personnel/birthday_window.h"
 #include "personnel/column_window.h"
@@ -76,6 +78,7 @@ TEST_F(PersonnelTest, FieldDesignSaveRebuildsTheRosterAndItsColumns) {
     boxes.clear();
     EXPECT_TRUE(SaveWindowShot(w.Form().Hwnd(), "personnel_field_design.png"));
     Press(w.Form()["保存按钮"]);
+    EXPECT_TRUE(SaveWindowShot(w.Form().Hwnd(), "personnel_field_design_saved.png"));
     w.Form().Close();
   });
   // The roster shows a query result when the design is saved.
@@ -96,6 +99,9 @@ TEST_F(PersonnelTest, FieldDesignSaveRebuildsTheRosterAndItsColumns) {
   EXPECT_EQ(Column(Files(), Files().RosterPath(), "姓名").size(), 40u);
   EXPECT_EQ(ReadIniText(Files().LayoutIniPath(), kDesignSection, kFieldTableKey, ""),
             FieldTableToText(table));
+  // The change went through the journal and left nothing of it behind.
+  EXPECT_FALSE(PathExists(Files().programFolder + "\\" + kJournalNoteName));
+  EXPECT_EQ(FindFiles(Files().hrFolder + "\\~j*", FindWhat::kBoth), std::vector<std::string>());
 }
 
 TEST_F(PersonnelTest, DepartmentRenameReachesTheRosterOnlyWithTheSave) {

@@ -9,10 +9,12 @@
 
 #include "core/card/default_card.h"
 #include "core/files/atomic_file.h"
+#include "core/files/file_seam.h"
 #include "core/files/files.h"
+#include "core/files/journal.h"
 #include "core/table/table_io.h"
 #include "personnel/rules/card_records.h"
-#include "personnel/rules/tests/roster_fixture.h"
+#include "personnel/rules/tests/save_sweep.h"
 
 namespace kelvra::personnel::testing {
 namespace {
@@ -400,19 +402,62 @@ TEST_F(CardFiles, BothFilesAreReplacedTogetherOrNeither) {
   EXPECT_TRUE(loaded.card.Cell(2, 1).readOnly);  // a label
   EXPECT_EQ(loaded.card.Cell(2, 4).mark, 1);     // an empty value cell
 
-  // czy.grd cannot be replaced (a folder in its place): drk.grd stays as it was.
+  // czy.grd cannot be replaced (another program holds it): drk.grd stays as it was.
   std::string cardBytes;
   ASSERT_TRUE(ReadWholeFile(files.hrFolder + "\\drk.grd", &cardBytes, nullptr));
-  ASSERT_TRUE(DeleteFileAt(files.hrFolder + "\\czy.grd"));
-  ASSERT_TRUE(MakeFolder(files.hrFolder + "\\czy.grd"));
+  SetFileChangeSeam([](FileChange change, const std::string& path) {
+    return !(change == FileChange::kRename && path.size() >= 7 &&
+             path.compare(path.size() - 7, 7, "czy.grd") == 0);
+  });
   design = before;
   design.InsertRowBelow(2);
-  EXPECT_NE(SaveCardFiles(files.hrFolder, design), "");
+  const std::string refused = SaveCardFiles(files, design);
+  SetFileChangeSeam({});
+  EXPECT_NE(refused, "");
   std::string after;
   ASSERT_TRUE(ReadWholeFile(files.hrFolder + "\\drk.grd", &after, nullptr));
   EXPECT_EQ(after, cardBytes);
-  EXPECT_FALSE(IsRegularFile(files.hrFolder + "\\drk.grd.new"));
-  EXPECT_FALSE(IsRegularFile(files.hrFolder + "\\drk.grd.old"));
+  std::vector<FolderEntry> entries;
+  ASSERT_TRUE(ListFolder(files.hrFolder, &entries));
+  for (const FolderEntry& e : entries) EXPECT_EQ(e.name.find("~j"), std::string::npos) << e.name;
+  EXPECT_FALSE(IsRegularFile(files.programFolder + "\\" + kJournalNoteName));
+}
+
+// The card designer's save writes drk.grd and czy.grd as one change: after a kill at any write
+// and the next start, or with the disk refusing any write, both are old or both are new.
+class CardFilesSweep : public SaveSweep {
+ protected:
+  void SetUp() override {
+    SaveSweep::SetUp();
+    ASSERT_TRUE(WriteDefaultCardFilesIfMissing(files.hrFolder, nullptr));
+    ASSERT_EQ(LoadCardFiles(files.hrFolder, &design.card, &design.reference), "");
+    design.PickField(2, 2, kPhotoField, "12");
+    design.InsertRowBelow(3);
+    const FolderBytes old = Snapshot();
+    ASSERT_EQ(SaveCardFiles(files, design), "");
+    const FolderBytes saved = Snapshot();
+    card = saved.at("rsk\\drk.grd");
+    reference = saved.at("rsk\\czy.grd");
+    ASSERT_NE(card, old.at("rsk\\drk.grd"));
+    Restore(old);
+  }
+  void ExpectNewData(const std::string& where) {
+    FolderBytes now = Snapshot();
+    EXPECT_EQ(now["rsk\\drk.grd"], card) << where;
+    EXPECT_EQ(now["rsk\\czy.grd"], reference) << where;
+  }
+  CardDesign design;
+  std::string card, reference;
+};
+
+TEST_F(CardFilesSweep, AKillAtAnyWriteLeavesBothFilesOldOrBothNew) {
+  SweepKills([&](TableDatabase&) { return SaveCardFiles(files, design); },
+             [&](const std::string& where) { ExpectNewData(where); }, false);
+}
+
+TEST_F(CardFilesSweep, AFullDiskAtAnyWriteLeavesBothOldAndSaysSo) {
+  SweepFullDisk([&](TableDatabase&) { return SaveCardFiles(files, design); },
+                [&](const std::string& where) { ExpectNewData(where); }, false);
 }
 
 TEST_F(CardFiles, DamagedOrMismatchedFilesAreReportedAndLeaveTheSheets) {

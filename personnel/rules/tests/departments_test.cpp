@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "core/files/files.h"
-#include "personnel/rules/tests/roster_fixture.h"
+#include "personnel/rules/tests/save_sweep.h"
 
 namespace kelvra::personnel {
 namespace {
 
 using testing::RosterFolder;
+using testing::SaveSweep;
 using testing::U8;
 
 TEST(DepartmentPath, MatchesThePathAndItsSubDepartmentsOnly) {
@@ -45,7 +46,7 @@ TEST(DepartmentPath, RenameRefusesEmptyNamesSeparatorsAndSiblingNames) {
   EXPECT_EQ(CheckDepartmentName("表", {}), "");  // a trail byte 0x5C is no separator
 }
 
-class DepartmentSave : public RosterFolder {
+class DepartmentSave : public SaveSweep {
  protected:
   std::vector<TreeNodeRecord> Tree(std::vector<std::pair<const char*, int>> items) {
     std::vector<TreeNodeRecord> out;
@@ -106,15 +107,64 @@ TEST_F(DepartmentSave, AFailedSaveChangesNeitherTheTreeNorTheRoster) {
   MakeRoster(3);
   SetDepartment(1, "A\\B");
   ASSERT_EQ(SaveDepartmentTree(db, files, Tree({{"A", 1}, {"B", 2}}), {}), "");
-  // The history folder cannot take the new tree: a file stands where the folder should be.
-  ASSERT_TRUE(DeleteFolderTree(files.HistoryFolder()));
-  ASSERT_TRUE(WriteWholeFile(files.HistoryFolder(), "x", nullptr));
-  EXPECT_NE(SaveDepartmentTree(db, files, Tree({{"A", 1}, {"C", 2}}), {{"A\\B", "A\\C"}}), "");
+  // Another program holds the roster: it cannot be set aside, so the tree stays too.
+  SetFileChangeSeam([](FileChange change, const std::string& path) {
+    return !(change == FileChange::kRename && PathFileName(path) == "hmc.edb");
+  });
+  const std::string refused =
+      SaveDepartmentTree(db, files, Tree({{"A", 1}, {"C", 2}}), {{"A\\B", "A\\C"}});
+  SetFileChangeSeam({});
+  EXPECT_NE(refused, "");
   std::vector<TreeNodeRecord> back;
   ASSERT_EQ(LoadTreeTable(db, files, files.DepartmentsPath(), &back), "");
   ASSERT_EQ(back.size(), 2u);
   EXPECT_EQ(back[1].caption, "B");
   EXPECT_EQ(Departments()[0], "A\\B");
+  EXPECT_EQ(Leftovers(), std::vector<std::string>());
+}
+
+// The department save with a rename rewrites the tree table and the roster: after a kill at any
+// write and the next start, or with the disk refusing any write, both are old or both are new.
+class DepartmentSaveSweep : public DepartmentSave {
+ protected:
+  void SetUp() override {
+    DepartmentSave::SetUp();
+    MakeRoster(6);
+    SetDepartment(1, "A\\B");
+    SetDepartment(2, "A\\B\\D");
+    SetDepartment(3, "A\\BE");
+    ASSERT_EQ(SaveDepartmentTree(db, files, Tree({{"A", 1}, {"B", 2}, {"D", 3}}), {}), "");
+  }
+  std::string Save(TableDatabase& d) {
+    return SaveDepartmentTree(d, files, Tree({{"A", 1}, {"C", 2}, {"D", 3}, {"E", 1}}),
+                              {{"A\\B", "A\\C"}});
+  }
+  void ExpectNewData(const std::string& where) {
+    std::vector<TreeNodeRecord> back;
+    ASSERT_EQ(LoadTreeTable(db, files, files.DepartmentsPath(), &back), "") << where;
+    ASSERT_EQ(back.size(), 4u) << where;
+    EXPECT_EQ(back[1].caption, "C") << where;
+    std::vector<std::string> want = {"A\\C", "A\\C\\D", "A\\BE", "总部\\财务部", "总部\\财务部",
+                                     "总部\\财务部"};
+    EXPECT_EQ(Departments(), want) << where;
+    auto records = Records(files.RosterPath());
+    ASSERT_EQ(records.size(), 6u) << where;
+    for (auto& [n, v] : records[4]) {
+      if (n == "个人简历") {
+        EXPECT_EQ(v, Resume(5)) << where;
+      }
+    }
+  }
+};
+
+TEST_F(DepartmentSaveSweep, AKillAtAnyWriteLeavesBothOldOrBothNew) {
+  SweepKills([&](TableDatabase& d) { return Save(d); },
+             [&](const std::string& where) { ExpectNewData(where); });
+}
+
+TEST_F(DepartmentSaveSweep, AFullDiskAtAnyWriteLeavesBothOldAndSaysSo) {
+  SweepFullDisk([&](TableDatabase& d) { return Save(d); },
+                [&](const std::string& where) { ExpectNewData(where); });
 }
 
 // 16 bytes overwritten in the header, in a record page and in the last page's tag: the load

@@ -7,23 +7,21 @@
 #include "core/table/table_io.h"
 #include "core/text/ini.h"
 #include "core/text/text.h"
-#include "personnel/rules/tests/roster_fixture.h"
-
-#ifndef _WIN32
-#include <unistd.h>
-#include <sys/wait.h>
-#endif
+#include "personnel/rules/card_records.h"
+#include "personnel/rules/roster_view.h"
+#include "personnel/rules/tests/save_sweep.h"
 
 namespace kelvra::personnel {
 namespace {
 
-using testing::RosterFolder;
+using testing::FolderBytes;
+using testing::SaveSweep;
 using testing::U8;
 
-class RosterRebuild : public RosterFolder {
+class RosterRebuild : public SaveSweep {
  protected:
   void SetUp() override {
-    RosterFolder::SetUp();
+    SaveSweep::SetUp();
     MakeRoster(12);
     rows = ParseFieldDesignList(kDefaultFieldDesignList);
     clauses = oldClauses = ParseClauseList(kDefaultClauseList);
@@ -55,9 +53,14 @@ class RosterRebuild : public RosterFolder {
     ReadWholeFile(path, &b, nullptr);
     return b;
   }
-  // The roster, the layout keys and the people must belong to one design, the old or the new.
-  void ExpectOneGeneration(const std::string& where) {
-    ASSERT_TRUE(FinishRosterRebuild(files)) << where;
+  // The roster, the layout keys and the people must belong to one design, the old or the new;
+  // true for the new.
+  bool ExpectOneGeneration(const std::string& where) {
+    bool isNew = false;
+    Generation(where, &isNew);
+    return isNew;
+  }
+  void Generation(const std::string& where, bool* newOne) {
     auto records = Records(files.RosterPath());
     ASSERT_EQ(records.size(), 12u) << where;
     std::vector<FieldDef> now;
@@ -69,6 +72,7 @@ class RosterRebuild : public RosterFolder {
     bool isNew = now.size() == wanted.size();
     for (size_t i = 0; isNew && i < now.size(); ++i)
       isNew = now[i].name == wanted[i].name && now[i].type == wanted[i].type;
+    *newOne = isNew;
     FieldTable table = ParseFieldTable(Key(kFieldTableKey));
     EXPECT_TRUE(FieldTableMatches(table, now)) << where;
     EXPECT_EQ(Key(kDesignListKey) == BuildFieldDesignList(rows), isNew) << where;
@@ -107,9 +111,9 @@ TEST_F(RosterRebuild, CarriesEveryPersonIntoTheNewStructureAndWritesTheKeysAfter
     if (n == "爱好") EXPECT_EQ(v, "");
     if (n == "性别") EXPECT_EQ(v, "男");
   }
-  // Nothing staged stays behind.
-  EXPECT_FALSE(FileExists(files.RosterPath() + ".next"));
-  EXPECT_FALSE(FileExists(files.hrFolder + "\\rsk.swap"));
+  // Nothing staged stays behind, and the history folder is not used.
+  EXPECT_EQ(Leftovers(), std::vector<std::string>());
+  EXPECT_FALSE(FileExists(files.RebuildPath()));
 }
 
 TEST_F(RosterRebuild, RefusesADesignThatWouldLoseValuesAndChangesNothing) {
@@ -157,10 +161,11 @@ TEST_F(RosterRebuild, DatesAndTextsConvertWhenATypeChanges) {
 }
 
 TEST_F(RosterRebuild, AFailedCreationReportsTheStoreErrorAndKeepsTheRoster) {
-  ASSERT_TRUE(MakeFolderPath(files.RebuildPath()));  // a folder where the table should go
   std::string table = Bytes(files.RosterPath()), keys = Key(kDesignListKey);
   ChangeDesign();
+  TableSetFailCountdown(1);  // the disk refuses the new table's first write
   RebuildOutcome out = RebuildRosterTable(db, files, rows, clauses);
+  TableSetFailCountdown(0);
   EXPECT_FALSE(out.ok);
   EXPECT_FALSE(out.storeError.empty());
   EXPECT_EQ(Bytes(files.RosterPath()), table);
@@ -175,24 +180,14 @@ TEST_F(RosterRebuild, ARosterThatIsMissingGivesAnEmptyNewTable) {
   EXPECT_EQ(Records(files.RosterPath()).size(), 0u);
 }
 
-TEST_F(RosterRebuild, AFullDiskAtAnyWriteLeavesOneWholeGeneration) {
-  ChangeDesign();
-  int succeededAt = 0;
-  for (int n = 1; n < 400 && !succeededAt; ++n) {
-    // Start every round from the old roster and keys.
-    MakeRoster(12);
-    auto oldRows = ParseFieldDesignList(kDefaultFieldDesignList);
-    auto oldClauses = ParseClauseList(kDefaultClauseList);
-    WriteKeys(oldRows, oldClauses);
-    TableSetFailCountdown(uint64_t(n));
-    RebuildOutcome out = RebuildRosterTable(db, files, rows, clauses);
-    TableSetFailCountdown(0);
-    db.CloseAll();
-    if (out.ok) succeededAt = n;
-    ExpectOneGeneration("full disk at write " + std::to_string(n));
-    if (HasFatalFailure()) return;
-  }
-  EXPECT_GT(succeededAt, 5);
+// Without a note, what an older version's interrupted swap staged is dropped at start, the
+// temporary file of a cut-off copy included.
+TEST_F(RosterRebuild, StagedFilesOfTheOlderFormWithoutANoteAreDroppedAtStart) {
+  const FolderBytes before = Snapshot();
+  ASSERT_TRUE(WriteWholeFile(files.RosterPath() + ".next", "staged", nullptr));
+  ASSERT_TRUE(WriteWholeFile(MemoPathOf(files.RosterPath()) + ".next.tmp32", "half", nullptr));
+  RecoverAsAtStart("the start");
+  EXPECT_EQ(Snapshot(), before);
 }
 
 TEST_F(RosterRebuild, ADamagedNoteMovesNothingOutsideThePersonnelTables) {
@@ -203,44 +198,119 @@ TEST_F(RosterRebuild, ADamagedNoteMovesNothingOutsideThePersonnelTables) {
   ASSERT_TRUE(WriteWholeFile(files.hrFolder + "\\rsk.swap",
                              "T\t..\\outside.edb\r\nI\t..\\x.ini\ta\tb\tc\r\ngarbage\r\n",
                              nullptr));
-  EXPECT_TRUE(FinishRosterRebuild(files));
+  EXPECT_TRUE(FinishTableSwap(files.hrFolder));
   EXPECT_EQ(Bytes(outside), "keep");
   EXPECT_FALSE(FileExists(folder.Path() + "\\x.ini"));
   EXPECT_EQ(Bytes(files.RosterPath()), table);
   EXPECT_FALSE(FileExists(files.hrFolder + "\\rsk.swap"));
 }
 
-#ifndef _WIN32
-TEST_F(RosterRebuild, AKillAtAnyWriteLeavesOneWholeGeneration) {
+// The design save's sweeps: the roster (table and memo) and the layout ini are replaced
+// together or not at all, whatever write a kill or a full disk hits.
+TEST_F(RosterRebuild, AKillAtAnyWriteLeavesOneWholeGenerationAfterTheNextStart) {
   ChangeDesign();
-  int completedAt = 0;
-  TableSetSkipFlushForTests(true);
-  for (int n = 1; n < 600 && !completedAt; ++n) {
-    MakeRoster(12);
-    WriteKeys(ParseFieldDesignList(kDefaultFieldDesignList), ParseClauseList(kDefaultClauseList));
-    DeleteFileAt(files.hrFolder + "\\rsk.swap");
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      TableSetCrashCountdown(uint64_t(n));
-      TableDatabase child;
-      bool ok = RebuildRosterTable(child, files, rows, clauses).ok;
-      _exit(ok ? 0 : 3);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    int code = WEXITSTATUS(status);
-    ASSERT_TRUE(code == 0 || code == 77) << "rebuild failed with " << code << " at " << n;
-    if (code == 0) completedAt = n;
-    ExpectOneGeneration("killed at write " + std::to_string(n));
-    if (HasFatalFailure()) break;
-  }
-  TableSetSkipFlushForTests(false);
-  EXPECT_GT(completedAt, 5);
-  std::printf("the rebuild completed at write point %d\n", completedAt);
+  SweepKills(
+      [&](TableDatabase& d) {
+        RebuildOutcome out = RebuildRosterTable(d, files, rows, clauses);
+        return out.ok ? std::string() : out.reason + out.storeError + "?";
+      },
+      [&](const std::string& where) { EXPECT_TRUE(ExpectOneGeneration(where)) << where; });
 }
-#endif
+
+TEST_F(RosterRebuild, AFullDiskAtAnyWriteLeavesTheOldRosterAndSaysSo) {
+  ChangeDesign();
+  SweepFullDisk(
+      [&](TableDatabase& d) {
+        RebuildOutcome out = RebuildRosterTable(d, files, rows, clauses);
+        return out.ok ? std::string() : out.reason + out.storeError + "?";
+      },
+      [&](const std::string& where) { EXPECT_TRUE(ExpectOneGeneration(where)) << where; });
+}
+
+// People deleted (each delete purges the roster), the program closed, started again, and the
+// design saved: the save must work on the roster as it now is.
+TEST_F(RosterRebuild, ARosterChangedInAnEarlierRunIsSavedAgain) {
+  {
+    TableDatabase first;
+    ASSERT_TRUE(RebuildRosterTable(first, files, rows, clauses).ok);
+    ASSERT_EQ(DeleteRosterRow(first, files, 1, 0), "");
+    ASSERT_EQ(DeleteCardPerson(first, files, 1, Number(5)), "");
+    first.CloseAll();
+  }
+  RecoverAsAtStart("the next start");
+  TableDatabase next;
+  ChangeDesign();
+  RebuildOutcome out = RebuildRosterTable(next, files, rows, clauses);
+  ASSERT_TRUE(out.ok) << U8(out.reason) << " " << U8(out.storeError);
+  EXPECT_EQ(out.carried, 10u);
+  EXPECT_EQ(Records(files.RosterPath()).size(), 10u);
+  EXPECT_EQ(Leftovers(), std::vector<std::string>());
+}
+
+// What an earlier run left where a new table is built (a half-written table with a log and a
+// rewrite marker of its own, as a crash leaves them, and the working table of older versions in
+// the history folder) is never reused: the save starts the new roster afresh.
+TEST_F(RosterRebuild, AWorkingTableLeftByAnEarlierRunIsStartedAfresh) {
+  const std::string staged = JournalStagedPath(files.RosterPath());
+  for (const std::string& path : {staged, MemoPathOf(staged), staged + ".wal", staged + ".swp",
+                                  staged + ".new", MemoPathOf(staged) + ".new",
+                                  files.RebuildPath(), MemoPathOf(files.RebuildPath())})
+    ASSERT_TRUE(WriteWholeFile(path, "left over from an earlier run", nullptr));
+  ChangeDesign();
+  RebuildOutcome out = RebuildRosterTable(db, files, rows, clauses);
+  ASSERT_TRUE(out.ok) << U8(out.reason) << " " << U8(out.storeError);
+  EXPECT_TRUE(ExpectOneGeneration("after the save"));
+  EXPECT_EQ(Leftovers(), std::vector<std::string>());
+}
+
+// The live roster's own leftovers (a log and a rewrite marker that refer to the old files) go
+// with the commit: the next open must not apply them to the new roster.
+TEST_F(RosterRebuild, TheOldRostersLogsGoWithTheCommit) {
+  ASSERT_TRUE(WriteWholeFile(files.RosterPath() + ".swp", "1", nullptr));
+  ChangeDesign();
+  RebuildOutcome out = RebuildRosterTable(db, files, rows, clauses);
+  ASSERT_TRUE(out.ok) << U8(out.reason) << " " << U8(out.storeError);
+  EXPECT_FALSE(FileExists(files.RosterPath() + ".swp"));
+  EXPECT_TRUE(ExpectOneGeneration("after the save"));
+}
+
+// A change of the older form (the note rsk.swap and "<name>.next" files that earlier versions
+// wrote) is finished once at start: the staged roster and the keys from the note come in.
+TEST_F(RosterRebuild, AnOlderFormNoteIsFinishedAtStart) {
+  ChangeDesign();
+  // The new roster as the earlier version staged it.
+  ASSERT_TRUE(RebuildRosterTable(db, files, rows, clauses).ok);
+  const std::string table = Bytes(files.RosterPath()), memo = Bytes(MemoPathOf(files.RosterPath()));
+  const std::vector<DesignRow> newRows = rows;
+  const std::vector<std::string> newClauses = clauses;
+  MakeRoster(12);
+  rows = ParseFieldDesignList(kDefaultFieldDesignList);
+  clauses = oldClauses;
+  WriteKeys(rows, clauses);
+  ASSERT_TRUE(WriteWholeFile(files.RosterPath() + ".next", table, nullptr));
+  ASSERT_TRUE(WriteWholeFile(MemoPathOf(files.RosterPath()) + ".next", memo, nullptr));
+  std::string note = "T\thmc.edt\r\nT\thmc.edb\r\n";
+  note += "I\tdycc.ini\t" + std::string(kDesignSection) + "\t" + kDesignListKey + "\t" +
+          BuildFieldDesignList(newRows) + "\r\n";
+  note += "I\tdycc.ini\t" + std::string(kDesignSection) + "\t" + kClauseListKey + "\t" +
+          BuildClauseList(newClauses) + "\r\n";
+  note += "I\tdycc.ini\t" + std::string(kDesignSection) + "\t" + kFieldTableKey + "\t" +
+          BuildFieldTableText(newRows, newClauses) + "\r\n";
+  ASSERT_TRUE(WriteWholeFile(files.hrFolder + "\\rsk.swap", note, nullptr));
+  // A copy of the same kind that an earlier crash cut off.
+  ASSERT_TRUE(WriteWholeFile(MemoPathOf(files.RosterPath()) + ".next.tmp32", "half", nullptr));
+
+  RecoverAsAtStart("the start");
+  rows = newRows;
+  clauses = newClauses;
+  EXPECT_TRUE(ExpectOneGeneration("after the start"));
+  EXPECT_EQ(Bytes(files.RosterPath()), table);
+  EXPECT_EQ(Leftovers(), std::vector<std::string>());
+  // Once finished, nothing is left for a second start to do.
+  const FolderBytes after = Snapshot();
+  RecoverAsAtStart("a second start");
+  EXPECT_EQ(Snapshot(), after);
+}
 
 }  // namespace
 }  // namespace kelvra::personnel

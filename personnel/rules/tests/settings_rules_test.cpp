@@ -5,12 +5,13 @@
 #include "personnel/rules/departments.h"
 #include "personnel/rules/optional_values.h"
 #include "personnel/rules/roster_view.h"
-#include "personnel/rules/tests/roster_fixture.h"
+#include "personnel/rules/tests/save_sweep.h"
 
 namespace kelvra::personnel {
 namespace {
 
 using testing::RosterFolder;
+using testing::SaveSweep;
 using testing::U8;
 
 TreeNodeRecord Item(const char* caption, int depth) {
@@ -43,6 +44,37 @@ TEST_F(OptionalValues, PublishesEveryFieldIncludingTheLastAndRefusesAmpersands) 
   // A field dropped from the tree keeps its key.
   ASSERT_EQ(SaveOptionalTree(db, files, {Item("民族", 1)}), "");
   EXPECT_EQ(OptionalValuesOf(files, "性别").size(), 2u);
+}
+
+// The optional-value save rewrites rssz.edb and the layout ini: after a kill at any write and the
+// next start, or with the disk refusing any write, both are old or both are new.
+class OptionalValuesSweep : public SaveSweep {
+ protected:
+  void SetUp() override {
+    SaveSweep::SetUp();
+    ASSERT_EQ(SaveOptionalTree(db, files, {Item("性别", 1), Item("男", 2), Item("民族", 1)}), "");
+  }
+  const std::vector<TreeNodeRecord> next = {Item("性别", 1), Item("男", 2),   Item("女", 2),
+                                            Item("婚况", 1), Item("已婚", 2), Item("未婚", 2)};
+  void ExpectNewData(const std::string& where) {
+    std::vector<TreeNodeRecord> back;
+    ASSERT_EQ(LoadTreeTable(db, files, files.OptionalValuesPath(), &back), "") << where;
+    ASSERT_EQ(back.size(), next.size()) << where;
+    for (size_t i = 0; i < next.size(); ++i) EXPECT_EQ(back[i].caption, next[i].caption) << where;
+    EXPECT_EQ(OptionalValuesOf(files, "性别"), (std::vector<std::string>{"男", "女"})) << where;
+    EXPECT_EQ(OptionalValuesOf(files, "婚况"), (std::vector<std::string>{"已婚", "未婚"})) << where;
+    EXPECT_EQ(ReadIniText(files.LayoutIniPath(), kOptionalSection, "民族", "?"), "") << where;
+  }
+};
+
+TEST_F(OptionalValuesSweep, AKillAtAnyWriteLeavesTheTableAndTheIniBothOldOrBothNew) {
+  SweepKills([&](TableDatabase& d) { return SaveOptionalTree(d, files, next); },
+             [&](const std::string& where) { ExpectNewData(where); });
+}
+
+TEST_F(OptionalValuesSweep, AFullDiskAtAnyWriteLeavesBothOldAndSaysSo) {
+  SweepFullDisk([&](TableDatabase& d) { return SaveOptionalTree(d, files, next); },
+                [&](const std::string& where) { ExpectNewData(where); });
 }
 
 TEST(OptionalFields, MissingDesignedFieldsAreAppendedInDesignOrder) {
