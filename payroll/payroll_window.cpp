@@ -88,8 +88,6 @@ PayrollWindow::~PayrollWindow() {
 void PayrollWindow::OnPayrollWindowCreated() {
   HWND hwnd = form_.Hwnd();
   RegisterModuleWindow(hwnd);
-  // A save cut off by a crash is undone before anything is read.
-  RecoverMonthWageSave(ProgramFolder());
   const std::string skin =
       ReadIniText(ProgramPath("dycc.ini"), "皮肤", form_.Caption(), ProgramPath("skin\\bk\\3.jpg"));
   const std::string image = FileBytesOrEmpty(skin);
@@ -445,7 +443,6 @@ bool PayrollWindow::LoadMonthWages(const std::string& year, const std::string& m
     return false;
   }
   TableDatabase& db = PayrollDatabase();
-  RecoverMonthWageSave(ProgramFolder());
   UpdateWageTableColumns(grid_);
   std::optional<MonthWageRecord> stored = FindMonthWageRecord(
       db, JoinPath(state_.PayrollFolder, "gzjl.edb"), state_.TablePasswordText, set, year, month);
@@ -554,13 +551,16 @@ void PayrollWindow::SaveMonthWages() {
   q.netCents = t.net;
   q.operatorName = state_.CurrentOperator;
   q.todaysDay = SplitDate(Today()).day;
-  MonthWageSaveOutcome outcome = kelvra::SaveMonthWages(PayrollDatabase(), q);
-  const char* text = MonthWageSaveMessage(outcome);
+  std::string detail;
+  MonthWageSaveOutcome outcome = kelvra::SaveMonthWages(PayrollDatabase(), q, &detail);
+  std::string text = MonthWageSaveMessage(outcome);
   if (outcome == MonthWageSaveOutcome::Saved) {
     MarkSaved();
     loadedMonthRow_ = ChosenMonth();
     ShowMessageBox(form_.Hwnd(), text, kButtonsOk);
   } else if (outcome == MonthWageSaveOutcome::Failed) {
+    // What failed, and where the data lies when putting it back failed too.
+    if (!detail.empty()) text += "\r\n" + detail;
     ShowMessageBox(form_.Hwnd(), text, kButtonsOk, "提示：", kIconError);
   } else {
     ShowMessageBox(form_.Hwnd(), text, kButtonsOk, "提示：", kIconInformation);
