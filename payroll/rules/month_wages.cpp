@@ -197,10 +197,17 @@ std::string StagedLeftover(const std::string& stagedTable) {
   return {};
 }
 
-bool CopyChecked(const std::string& from, const std::string& to) {
+// Copies a table file to its staged path, which nothing else reads: written there directly,
+// flushed and read back (a cut-off copy is the staged content itself, which the journal drops).
+bool CopyToStaged(const std::string& from, const std::string& to) {
   std::string bytes, back;
-  return TableReadWholeFile(from, &bytes) && TableWriteFileAtomic(to, bytes) &&
-         TableReadWholeFile(to, &back) && back == bytes;
+  if (!TableReadWholeFile(from, &bytes)) return false;
+  {
+    TableFileHandle f;
+    if (!f.Open(to, TableFileHandle::Mode::CreateTruncate)) return false;
+    if ((!bytes.empty() && !f.WriteAt(0, bytes.data(), bytes.size())) || !f.Sync()) return false;
+  }
+  return TableReadWholeFile(to, &back) && back == bytes;
 }
 
 MonthWageSaveOutcome Fail(std::string* detail, std::string why) {
@@ -439,7 +446,7 @@ MonthWageSaveOutcome SaveMonthWages(TableDatabase& db, const MonthWageSaveReques
   for (Staged& f : files) {
     if (!journal.Stage(f.relative, &f.staged, &why)) return fail(why);
     if (!RemoveStagedLeftovers(f.staged)) return fail("无法清除旧的暂存文件：" + f.staged + ".*");
-    if (!CopyChecked(f.live, f.staged)) return fail("无法复制 " + f.live);
+    if (!CopyToStaged(f.live, f.staged)) return fail("无法复制 " + f.live);
   }
   const std::string stagedGzjl = files[0].staged, stagedPz = files[2].staged;
 
