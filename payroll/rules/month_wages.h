@@ -81,7 +81,8 @@ inline constexpr char kMonthWageSaveOperation[] = "保存工资";
 // and the voucher are written into the copies, the copies are closed, reopened and checked, and
 // the journal swaps them in. Saved only when that commit succeeded; on any failure nothing of
 // this save stays and *detail says what failed (and, when putting back failed too, where the
-// data lies). The save writes no month file: one that stands is left as it is.
+// data lies). The save writes no month file: one that stands is left as it is. While a note of
+// the older form stands (the start could not undo it), nothing is saved.
 MonthWageSaveOutcome SaveMonthWages(TableDatabase& db, const MonthWageSaveRequest& request,
                                     std::string* detail = nullptr);
 
@@ -95,8 +96,8 @@ struct MonthWageSaveRecovery {
 // Run once at start, after the journal's recovery: puts back the copies an older-form save that
 // was cut off left in lsk (the note's paths are read below the current program folder, so a
 // moved program folder is undone too; a path that is none of the save's files refuses the whole
-// note), removes the note and the copies; and removes what the table store left beside the
-// staged copies of a cut-off save.
+// note), removes the note and the copies (copies without a note go too); and removes what the
+// table store left beside the staged copies of a cut-off save.
 MonthWageSaveRecovery RecoverMonthWageSave(const std::string& programFolder);
 
 }  // namespace kelvra
