@@ -30,11 +30,9 @@ StartupRecovery RecoverInterruptedChanges(const std::string& programFolder) {
         {"上次中断的人事表替换无法完成，请勿删除人事目录中的文件，并与管理员联系。", 16});
     r.failed = true;
   }
-  if (!RecoverMonthWageSave(programFolder)) {
-    r.messages.push_back(
-        {"上次中断的工资保存无法撤销，请勿删除临时目录中的文件，并与管理员联系。", 16});
-    r.failed = true;
-  }
+  const MonthWageSaveRecovery wages = RecoverMonthWageSave(programFolder);
+  if (!wages.message.empty()) r.messages.push_back({wages.message, wages.ok ? 64 : 16});
+  if (!wages.ok) r.failed = true;
   return r;
 }
 

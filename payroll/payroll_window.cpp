@@ -89,8 +89,6 @@ PayrollWindow::~PayrollWindow() {
 void PayrollWindow::OnPayrollWindowCreated() {
   HWND hwnd = form_.Hwnd();
   RegisterModuleWindow(hwnd);
-  // A save cut off by a crash is undone before anything is read.
-  RecoverMonthWageSave(ProgramFolder());
   const std::string skin =
       ReadIniText(ProgramPath("dycc.ini"), "皮肤", form_.Caption(), ProgramPath("skin\\bk\\3.jpg"));
   const std::string image = FileBytesOrEmpty(skin);
@@ -460,7 +458,6 @@ bool PayrollWindow::LoadMonthWages(const std::string& year, const std::string& m
     return false;
   }
   TableDatabase& db = PayrollDatabase();
-  RecoverMonthWageSave(ProgramFolder());
   UpdateWageTableColumns(grid_);
   bool readable = false;
   std::string error;
@@ -625,13 +622,16 @@ void PayrollWindow::SaveMonthWages() {
       return;
     }
   }
-  MonthWageSaveOutcome outcome = kelvra::SaveMonthWages(PayrollDatabase(), q);
-  const char* text = MonthWageSaveMessage(outcome);
+  std::string detail;
+  MonthWageSaveOutcome outcome = kelvra::SaveMonthWages(PayrollDatabase(), q, &detail);
+  std::string text = MonthWageSaveMessage(outcome);
   if (outcome == MonthWageSaveOutcome::Saved) {
     MarkSaved();
     loadedMonthRow_ = ChosenMonth();
     ShowMessageBox(form_.Hwnd(), text, kButtonsOk);
   } else if (outcome == MonthWageSaveOutcome::Failed) {
+    // What failed, and where the data lies when putting it back failed too.
+    if (!detail.empty()) text += "\r\n" + detail;
     ShowMessageBox(form_.Hwnd(), text, kButtonsOk, "提示：", kIconError);
   } else {
     ShowMessageBox(form_.Hwnd(), text, kButtonsOk, "提示：", kIconInformation);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/files/files.h"
+#include "core/files/journal.h"
 #include "core/table/table_io.h"
 #include "core/text/money.h"
 #include "core/text/text.h"
@@ -144,40 +145,80 @@ const char* MonthWageSaveMessage(MonthWageSaveOutcome outcome) {
 
 namespace {
 
-// The note of a save under way: one line per file, "<file>\t<its copy>".
-std::string NotePath(const std::string& programFolder) {
-  return JoinPath(JoinPath(programFolder, "lsk"), "gzbc.swp");
+// ---------------------------------------------------------------- the save
+
+// The path of `full` below the program folder ("gzk\gzjl.edb"); false when it does not lie
+// below it.
+bool BelowProgramFolder(const std::string& programFolder, const std::string& full,
+                        std::string* relative) {
+  std::string root = programFolder;
+  while (!root.empty() && EndsWithSeparator(root)) root.pop_back();
+  if (root.empty() || full.size() <= root.size() + 1 ||
+      !SameTextIgnoreCase(std::string_view(full).substr(0, root.size()), root) ||
+      (full[root.size()] != '\\' && full[root.size()] != '/'))
+    return false;
+  *relative = full.substr(root.size() + 1);
+  return !relative->empty();
 }
 
-using FilePairs = std::vector<std::pair<std::string, std::string>>;
-
-bool CopyChecked(const std::string& from, const std::string& to) {
-  std::string bytes, back;
-  return TableReadWholeFile(from, &bytes) && TableWriteFileAtomic(to, bytes) &&
-         TableReadWholeFile(to, &back) && back == bytes;
+bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && SameTextIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
 
-// Puts each copy back over its file, with whatever logs the store left beside the file removed
-// first (they belong to the cut-off save), then removes the note.
-bool RestorePairs(const FilePairs& pairs, const std::string& note) {
+// Removes what the table store can leave beside a staged copy of a table or memo file (its log,
+// its swap marker, the new files of a rewrite, the temporary file of a whole write), so a
+// staged copy is always built afresh and nothing of it outlives its save. False when one stays.
+bool RemoveStagedLeftovers(const std::string& staged) {
+  const std::string folder = PathParent(staged);
+  const std::string prefix = PathFileName(staged) + ".";
+  std::vector<FolderEntry> entries;
+  if (!ListFolder(folder, &entries)) return !IsDirectory(folder);
   bool ok = true;
-  for (const auto& [file, copy] : pairs) {
-    for (const char* leftover : {".wal", ".swp", ".new"})
-      ok = TableRemoveFile(file + leftover) && ok;
-    std::string bytes;
-    ok = TableReadWholeFile(copy, &bytes) && TableWriteFileAtomic(file, bytes) && ok;
-  }
-  return ok && TableRemoveFile(note);
+  for (const FolderEntry& e : entries)
+    if (!e.isFolder && StartsWithIgnoreCase(e.name, prefix))
+      ok = TableRemoveFile(JoinPath(folder, e.name)) && ok;
+  return ok;
 }
 
-FilePairs ReadNote(const std::string& text) {
-  FilePairs pairs;
-  for (const std::string& line : SplitAtByteCopy(text, '\n')) {
-    size_t tab = line.find('\t');
-    if (tab == std::string::npos) continue;
-    pairs.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+// Removes the temporary files a whole write of `file` leaves when it is cut off ("<name>.tmp"
+// and digits).
+bool RemoveTemporariesOf(const std::string& file) {
+  const std::string folder = PathParent(file);
+  const std::string prefix = PathFileName(file) + ".tmp";
+  std::vector<FolderEntry> entries;
+  if (!ListFolder(folder, &entries)) return !IsDirectory(folder);
+  bool ok = true;
+  for (const FolderEntry& e : entries) {
+    if (e.isFolder || e.name.size() == prefix.size() || !StartsWithIgnoreCase(e.name, prefix))
+      continue;
+    bool digits = true;
+    for (size_t i = prefix.size(); i < e.name.size(); ++i)
+      digits = digits && e.name[i] >= '0' && e.name[i] <= '9';
+    if (digits) ok = TableRemoveFile(JoinPath(folder, e.name)) && ok;
   }
-  return pairs;
+  return ok;
+}
+
+// The first leftover of the table store beside a staged table or its memo, or "".
+std::string StagedLeftover(const std::string& stagedTable) {
+  const std::string memo = MemoPathOf(stagedTable);
+  for (const std::string& path :
+       {stagedTable + ".wal", stagedTable + ".swp", stagedTable + ".new", memo + ".new"})
+    if (TableFileExists(path)) return path;
+  return {};
+}
+
+// Copies a table file to its staged path, which nothing else reads: written there directly,
+// flushed and read back (a cut-off copy is the staged content itself, which the journal drops).
+bool CopyToStaged(const std::string& from, const std::string& to) {
+  std::string bytes, back;
+  if (!TableReadWholeFile(from, &bytes)) return false;
+  {
+    TableFileHandle f;
+    if (!f.Open(to, TableFileHandle::Mode::CreateTruncate)) return false;
+    if ((!bytes.empty() && !f.WriteAt(0, bytes.data(), bytes.size())) || !f.Sync()) return false;
+  }
+  return TableReadWholeFile(to, &back) && back == bytes;
 }
 
 MonthWageSaveOutcome Fail(std::string* detail, std::string why) {
@@ -185,14 +226,183 @@ MonthWageSaveOutcome Fail(std::string* detail, std::string why) {
   return MonthWageSaveOutcome::Failed;
 }
 
+// The lines of the voucher of a year, month and set in a voucher table; -1 when it cannot be
+// read.
+int VoucherLineCount(TableDatabase& db, const std::string& path, std::string_view password,
+                     int year, int month, const std::string& setName) {
+  if (!db.Open(path, password)) return -1;
+  int n = 0;
+  bool ok = true;
+  for (db.First(); !db.Eof(); db.Next()) {
+    bool deleted = false;
+    std::string set;
+    if (!db.ReadDeleted(&deleted) || !db.ReadText("工资结构", &set)) {
+      ok = false;
+      break;
+    }
+    if (!deleted && set == setName && db.GetNumber("年") == year && db.GetNumber("月") == month)
+      ++n;
+  }
+  return db.Close() && ok ? n : -1;
+}
+
+// ---------------------------------------------------------------- the older form
+
+// The note of an older-form save under way: one line per file, "<file>\t<its copy>", both
+// absolute paths of the program folder as it was then.
+std::string OldNotePath(const std::string& programFolder) {
+  return JoinPath(JoinPath(programFolder, "lsk"), "gzbc.swp");
+}
+
+// True for the name of a month file: set name, four digits, "年", the month 1-12, "月".
+bool IsMonthFileName(const std::string& name) {
+  static const std::string nian = "年", yue = "月";
+  if (name.size() < yue.size() || name.compare(name.size() - yue.size(), yue.size(), yue) != 0)
+    return false;
+  size_t end = name.size() - yue.size(), digits = end;
+  // Digits are never part of a two-byte character, so the texts around them start characters.
+  while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9') --digits;
+  if (WageMonth(name.substr(digits, end - digits)) == 0) return false;
+  if (digits < nian.size() + 4 || name.compare(digits - nian.size(), nian.size(), nian) != 0)
+    return false;
+  size_t yearEnd = digits - nian.size();
+  for (size_t i = yearEnd - 4; i < yearEnd; ++i)
+    if (name[i] < '0' || name[i] > '9') return false;
+  return yearEnd > 4;  // a set name before the year
+}
+
+// The file and its copy of one line of an older note, as paths below the program folder
+// ("gzk\gzjl.edb", "lsk\jlbf.edb"); false when the line names anything else.
+bool KnownOldPair(const std::string& file, const std::string& copy, std::string* fileRelative,
+                  std::string* copyRelative) {
+  struct Known {
+    const char *folder, *name, *copy;
+  };
+  static const Known kKnown[] = {{"gzk", "gzjl.edb", "jlbf.edb"},
+                                 {"gzk", "gzjl.edt", "jlbf.edt"},
+                                 {"hsk", "pz.edb", "pzbf.edb"},
+                                 {"hsk", "pz.edt", "pzbf.edt"}};
+  const std::string fileName = PathFileName(file), fileFolder = PathParent(file);
+  const std::string copyName = PathFileName(copy), copyFolder = PathParent(copy);
+  // Both lie in folders of the same program folder.
+  if (!SameTextIgnoreCase(PathParent(fileFolder), PathParent(copyFolder)) ||
+      !SameTextIgnoreCase(PathFileName(copyFolder), "lsk"))
+    return false;
+  const std::string folder = PathFileName(fileFolder);
+  for (const Known& k : kKnown) {
+    if (SameTextIgnoreCase(folder, k.folder) && SameTextIgnoreCase(fileName, k.name) &&
+        SameTextIgnoreCase(copyName, k.copy)) {
+      *fileRelative = std::string(k.folder) + "\\" + k.name;
+      *copyRelative = std::string("lsk\\") + k.copy;
+      return true;
+    }
+  }
+  if (SameTextIgnoreCase(folder, "gzk") && IsMonthFileName(fileName) &&
+      SameTextIgnoreCase(copyName, "wjbf")) {
+    *fileRelative = "gzk\\" + fileName;
+    *copyRelative = "lsk\\wjbf";
+    return true;
+  }
+  return false;
+}
+
+std::string OldSaveFailure(const std::string& why) {
+  return std::string("上次中断的“") + kMonthWageSaveOperation + "”无法撤销：" + why +
+         "\r\n数据未作任何改动；请勿删除临时目录 lsk 中的文件，并与管理员联系。";
+}
+
 }  // namespace
 
-bool RecoverMonthWageSave(const std::string& programFolder) {
-  std::string note = NotePath(programFolder);
-  if (!TableFileExists(note)) return true;
+MonthWageSaveRecovery RecoverMonthWageSave(const std::string& programFolder) {
+  MonthWageSaveRecovery r;
+  // What a cut-off save left beside its staged copies belongs to nothing once the journal has
+  // put that save right; while the journal's note stands, nothing here is touched.
+  if (!PathExists(JoinPath(programFolder, kJournalNoteName)))
+    for (const char* staged :
+         {"gzk\\~jn.gzjl.edb", "gzk\\~jn.gzjl.edt", "hsk\\~jn.pz.edb", "hsk\\~jn.pz.edt"})
+      RemoveStagedLeftovers(JoinPath(programFolder, staged));
+
+  const std::string note = OldNotePath(programFolder);
+  if (!TableFileExists(note)) {
+    // Copies of the older form without their note belong to a save that ended (or to a start
+    // that put them back and was cut off before it removed them): nothing reads them.
+    for (const char* copy : {"pzbf.edb", "pzbf.edt", "jlbf.edb", "jlbf.edt", "wjbf"})
+      TableRemoveFile(JoinPath(JoinPath(programFolder, "lsk"), copy));
+    return r;
+  }
+  r.ok = false;
   std::string text;
-  if (!TableReadWholeFile(note, &text)) return false;
-  return RestorePairs(ReadNote(text), note);
+  if (!TableReadWholeFile(note, &text)) {
+    r.message = OldSaveFailure("无法读取 " + note);
+    return r;
+  }
+  // Every line must name one of the save's files and its copy; anything else refuses the note.
+  std::vector<std::pair<std::string, std::string>> pairs;  // full paths here: file, copy
+  for (std::string line : SplitAtByteCopy(text, '\n')) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    const size_t tab = line.find('\t');
+    std::string fileRelative, copyRelative;
+    if (tab == std::string::npos ||
+        !KnownOldPair(line.substr(0, tab), line.substr(tab + 1), &fileRelative, &copyRelative)) {
+      r.message = OldSaveFailure("记录 " + note + " 中的“" + line +
+                                 "”不是工资保存所备份的文件，无法判断应当恢复什么");
+      return r;
+    }
+    for (const auto& p : pairs)
+      if (SameTextIgnoreCase(p.first, JoinPath(programFolder, fileRelative))) {
+        r.message = OldSaveFailure("记录 " + note + " 中的文件重复：" + fileRelative);
+        return r;
+      }
+    pairs.emplace_back(JoinPath(programFolder, fileRelative),
+                       JoinPath(programFolder, copyRelative));
+  }
+  // Every copy must be there before anything is put back.
+  std::vector<std::string> copies;
+  for (const auto& [file, copy] : pairs) {
+    std::string bytes;
+    if (!TableReadWholeFile(copy, &bytes)) {
+      r.message = OldSaveFailure("备份文件 " + copy + " 不存在或无法读取");
+      return r;
+    }
+    copies.push_back(std::move(bytes));
+  }
+  // What the store left beside a file belongs to the cut-off save: it goes first, so no later
+  // open replays it over the copy.
+  for (const auto& [file, copy] : pairs) {
+    for (const char* leftover : {".swp", ".wal", ".new"})
+      if (!TableRemoveFile(file + leftover)) {
+        r.message = OldSaveFailure("无法删除 " + file + leftover);
+        return r;
+      }
+    // And what an earlier start left when it was cut off while it put this file back.
+    if (!RemoveTemporariesOf(file)) {
+      r.message = OldSaveFailure("无法删除 " + file + ".tmp*");
+      return r;
+    }
+  }
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    std::string back;
+    if (!TableWriteFileAtomic(pairs[i].first, copies[i]) ||
+        !TableReadWholeFile(pairs[i].first, &back) || back != copies[i]) {
+      // The note stays: the next start puts the copies back again.
+      r.message = std::string("上次中断的“") + kMonthWageSaveOperation + "”无法撤销：无法把 " +
+                  pairs[i].second + " 放回 " + pairs[i].first +
+                  "。\r\n原有数据在临时目录 lsk 中，请勿删除其中的文件，并与管理员联系。";
+      return r;
+    }
+  }
+  if (!TableRemoveFile(note)) {
+    r.message = std::string("上次中断的“") + kMonthWageSaveOperation +
+                "”已经撤销，但无法删除记录 " + note +
+                "。\r\n请勿删除临时目录 lsk 中的文件，并与管理员联系。";
+    return r;
+  }
+  for (const auto& [file, copy] : pairs) TableRemoveFile(copy);
+  r.ok = true;
+  r.message = std::string("上次中断的“") + kMonthWageSaveOperation +
+              "”已经撤销，工资记录和凭证保持该次保存之前的样子。";
+  return r;
 }
 
 MonthWageSaveOutcome SaveMonthWages(TableDatabase& db, const MonthWageSaveRequest& q,
@@ -203,7 +413,11 @@ MonthWageSaveOutcome SaveMonthWages(TableDatabase& db, const MonthWageSaveReques
   if (month == 0) return MonthWageSaveOutcome::MissingTime;
   if (q.setName.empty() || !CheckAccountSetName(q.setName, {}).empty())
     return MonthWageSaveOutcome::MissingSet;
-  if (!RecoverMonthWageSave(q.programFolder)) return Fail(detail, "上次未完成的保存无法恢复");
+  // A cut-off save of the older form that the start could not undo would copy its files back
+  // over this save at the next start: nothing is saved while its note stands.
+  if (TableFileExists(OldNotePath(q.programFolder)))
+    return Fail(detail, std::string("上次中断的“") + kMonthWageSaveOperation + "”尚未撤销（" +
+                            OldNotePath(q.programFolder) + "），为保护数据，本次保存没有进行");
 
   std::string gzzt = JoinPath(q.payrollFolder, "gzzt.edb");
   std::string gzjl = JoinPath(q.payrollFolder, "gzjl.edb");
@@ -216,23 +430,36 @@ MonthWageSaveOutcome SaveMonthWages(TableDatabase& db, const MonthWageSaveReques
     if (!db.Open(table, q.password)) return Fail(detail, db.LastError());
     if (!db.Close()) return Fail(detail, db.LastError());
   }
+  db.CloseAll();  // the live tables are swapped out below: none of them may stay open
 
-  std::string lsk = JoinPath(q.programFolder, "lsk");
-  MakeFolderPath(lsk);
-  FilePairs pairs = {{pz, JoinPath(lsk, "pzbf.edb")},
-                     {MemoPathOf(pz), JoinPath(lsk, "pzbf.edt")},
-                     {gzjl, JoinPath(lsk, "jlbf.edb")},
-                     {MemoPathOf(gzjl), JoinPath(lsk, "jlbf.edt")}};
-  std::string monthFile =
-      JoinPath(q.payrollFolder, MonthWageFileName(q.setName, q.yearText, q.monthText));
-  if (TableFileExists(monthFile)) pairs.emplace_back(monthFile, JoinPath(lsk, "wjbf"));
-  std::string noteText;
-  for (const auto& [file, copy] : pairs) {
-    if (!CopyChecked(file, copy)) return Fail(detail, "无法复制" + file);
-    noteText += file + "\t" + copy + "\n";
+  // The four files, each copied to its staged path.
+  struct Staged {
+    std::string live, relative, staged;
+  };
+  std::vector<Staged> files;
+  for (const std::string& live : {gzjl, MemoPathOf(gzjl), pz, MemoPathOf(pz)}) {
+    Staged f{live, {}, {}};
+    if (!BelowProgramFolder(q.programFolder, live, &f.relative))
+      return Fail(detail, "文件不在程序目录之内：" + live);
+    files.push_back(std::move(f));
   }
-  std::string note = NotePath(q.programFolder);
-  if (!TableWriteFileAtomic(note, noteText)) return Fail(detail, "无法写入" + note);
+  FileJournal journal(q.programFolder, kMonthWageSaveOperation);
+  std::string why;
+  auto fail = [&](std::string what) {
+    db.CloseAll();
+    std::string undo;
+    if (!journal.Abandon(&undo)) what += "\r\n" + undo;
+    for (const Staged& f : files)
+      if (!f.staged.empty()) RemoveStagedLeftovers(f.staged);
+    return Fail(detail, std::move(what));
+  };
+  if (!journal.Begin(&why)) return Fail(detail, why);
+  for (Staged& f : files) {
+    if (!journal.Stage(f.relative, &f.staged, &why)) return fail(why);
+    if (!RemoveStagedLeftovers(f.staged)) return fail("无法清除旧的暂存文件：" + f.staged + ".*");
+    if (!CopyToStaged(f.live, f.staged)) return fail("无法复制 " + f.live);
+  }
+  const std::string stagedGzjl = files[0].staged, stagedPz = files[2].staged;
 
   MonthWageRecord record;
   record.setName = q.setName;
@@ -243,27 +470,39 @@ MonthWageSaveOutcome SaveMonthWages(TableDatabase& db, const MonthWageSaveReques
   record.splitCount = q.splitCount;
   record.grossCents = q.grossCents;
   record.deductionCents = q.deductionCents;
-  std::string why;
-  bool ok = WriteMonthWageRecord(db, gzjl, q.password, record);
-  if (!ok) why = "工资记录：" + db.LastError();
-  if (ok) {
-    WageVoucher voucher;
-    voucher.year = year;
-    voucher.month = month;
-    voucher.day = VoucherDay(year, month, q.todaysDay);
-    voucher.setName = q.setName;
-    voucher.ledgerAccount = set->ledgerAccount;
-    voucher.detailAccount = set->detailAccount;
-    voucher.netCents = q.netCents;
-    voucher.operatorName = q.operatorName;
-    ok = PostWageVoucher(db, pz, q.password, voucher);
-    if (!ok) why = "凭证：" + db.LastError();
-  }
+  if (!WriteMonthWageRecord(db, stagedGzjl, q.password, record))
+    return fail("工资记录：" + db.LastError());
+  WageVoucher voucher;
+  voucher.year = year;
+  voucher.month = month;
+  voucher.day = VoucherDay(year, month, q.todaysDay);
+  voucher.setName = q.setName;
+  voucher.ledgerAccount = set->ledgerAccount;
+  voucher.detailAccount = set->detailAccount;
+  voucher.netCents = q.netCents;
+  voucher.operatorName = q.operatorName;
+  if (!PostWageVoucher(db, stagedPz, q.password, voucher)) return fail("凭证：" + db.LastError());
   db.CloseAll();
-  if (ok && TableRemoveFile(note)) return MonthWageSaveOutcome::Saved;
-  if (ok) why = "无法删除" + note;
-  RestorePairs(pairs, note);
-  return Fail(detail, why);
+
+  // The copies, closed, must read back whole: the record as written, the voucher's two lines,
+  // and nothing of the store's own logs left beside them.
+  bool readable = false;
+  std::optional<MonthWageRecord> back = FindMonthWageRecord(
+      db, stagedGzjl, q.password, record.setName, record.year, record.month, &readable);
+  if (!readable) return fail("工资记录：" + db.LastError());
+  if (!back || back->data != record.data || back->header != record.header)
+    return fail("工资记录写入后读回不符：" + stagedGzjl);
+  const int lines = VoucherLineCount(db, stagedPz, q.password, year, month, q.setName);
+  if (lines < 0) return fail("凭证：" + db.LastError());
+  if (lines != 2) return fail("凭证写入后读回不符：" + stagedPz);
+  db.CloseAll();
+  for (const std::string& table : {stagedGzjl, stagedPz}) {
+    const std::string leftover = StagedLeftover(table);
+    if (!leftover.empty()) return fail("暂存的表留下了未完成的文件：" + leftover);
+  }
+
+  if (!journal.Commit(&why)) return Fail(detail, why);
+  return MonthWageSaveOutcome::Saved;
 }
 
 }  // namespace kelvra

@@ -49,7 +49,7 @@ std::string MonthWageFileName(std::string_view setName, std::string_view year,
 
 // Everything a save needs, gathered by the window.
 struct MonthWageSaveRequest {
-  std::string programFolder;  // lsk below it holds the copies
+  std::string programFolder;  // holds the journal's note; gzk and hsk lie below it
   std::string payrollFolder;
   std::string accountingFolder;
   std::string password;
@@ -75,14 +75,31 @@ enum class MonthWageSaveOutcome {
 // The message of an outcome.
 const char* MonthWageSaveMessage(MonthWageSaveOutcome outcome);
 
-// Copies pz.edb, gzjl.edb (each with its memo file) and the month file into lsk and checks every
-// copy, notes in lsk that a save is under way, writes the month record and the voucher, and
-// removes the note. On any failure, and at the next start after a save was cut off, the copies
-// go back, so gzjl.edb and pz.edb are both as before. *detail says what failed.
+// The operation's name in the journal and in what the next start tells about a cut-off save.
+inline constexpr char kMonthWageSaveOperation[] = "保存工资";
+
+// Writes the month record and the voucher as one change through the journal: gzjl.edb and pz.edb
+// (each with its memo file) are copied beside themselves under their staged names, the record
+// and the voucher are written into the copies, the copies are closed, reopened and checked, and
+// the journal swaps them in. Saved only when that commit succeeded; on any failure nothing of
+// this save stays and *detail says what failed (and, when putting back failed too, where the
+// data lies). The save writes no month file: one that stands is left as it is. While a note of
+// the older form stands (the start could not undo it), nothing is saved.
 MonthWageSaveOutcome SaveMonthWages(TableDatabase& db, const MonthWageSaveRequest& request,
                                     std::string* detail = nullptr);
-// Puts this save's copies back when a save was cut off (the note is still in lsk); true when
-// there was nothing to do or the copies are back.
-bool RecoverMonthWageSave(const std::string& programFolder);
+
+// What the start-up recovery did with a save of the older form (a note lsk\gzbc.swp listing
+// each file and its copy in lsk by absolute paths).
+struct MonthWageSaveRecovery {
+  bool ok = true;       // false: the note could not be undone and stays
+  std::string message;  // what the user is told; empty when there was nothing to do
+};
+
+// Run once at start, after the journal's recovery: puts back the copies an older-form save that
+// was cut off left in lsk (the note's paths are read below the current program folder, so a
+// moved program folder is undone too; a path that is none of the save's files refuses the whole
+// note), removes the note and the copies (copies without a note go too); and removes what the
+// table store left beside the staged copies of a cut-off save.
+MonthWageSaveRecovery RecoverMonthWageSave(const std::string& programFolder);
 
 }  // namespace kelvra

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "core/files/file_seam.h"
 #include "core/files/files.h"
+#include "core/files/journal.h"
 #include "core/table/table_io.h"
 #include "core/text/money.h"
 #include "payroll/rules/tests/payroll_fixture.h"
@@ -50,6 +57,70 @@ MonthWageSaveRequest Request(const PayrollFolder& pf, const std::string& set, co
   q.operatorName = "yyy";
   q.todaysDay = day;
   return q;
+}
+
+// Every file below a folder, as relative paths ("gzk\\gzjl.edb"; a folder as "lsk\\").
+void CollectNames(const std::string& folder, const std::string& prefix,
+                  std::vector<std::string>* out) {
+  std::vector<FolderEntry> entries;
+  ASSERT_TRUE(ListFolder(folder, &entries)) << folder;
+  for (const FolderEntry& e : entries) {
+    const std::string rel = prefix + e.name;
+    if (e.isFolder) {
+      out->push_back(rel + "\\");
+      CollectNames(JoinPath(folder, e.name), rel + "\\", out);
+    } else {
+      out->push_back(rel);
+    }
+  }
+}
+std::vector<std::string> FileNames(const std::string& root) {
+  std::vector<std::string> names;
+  CollectNames(root, "", &names);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+// What a payroll program folder holds when no save is under way.
+std::vector<std::string> FreshNames() {
+  return {"gzk\\", "gzk\\gzjl.edb", "gzk\\gzjl.edt", "gzk\\gzzt.edb", "gzk\\gzzt.edt",
+          "hsk\\", "hsk\\pz.edb",   "hsk\\pz.edt",   "lsk\\"};
+}
+
+// The bytes of the four files a save changes.
+using Files = std::map<std::string, std::string>;
+Files SavedFiles(const PayrollFolder& pf) {
+  Files f;
+  for (const char* rel : {"gzk\\gzjl.edb", "gzk\\gzjl.edt", "hsk\\pz.edb", "hsk\\pz.edt"})
+    EXPECT_TRUE(TableReadWholeFile(JoinPath(pf.Root(), rel), &f[rel])) << rel;
+  return f;
+}
+void PutFiles(const PayrollFolder& pf, const Files& files) {
+  for (const auto& [rel, bytes] : files)
+    ASSERT_TRUE(TableWriteFileAtomic(JoinPath(pf.Root(), rel), bytes)) << rel;
+}
+
+class SeamGuard {
+ public:
+  ~SeamGuard() {
+    SetFileChangeSeam({});
+    TableSetFailCountdown(0);
+  }
+};
+
+// What the next start runs before anything opens the data: the journal's recovery, then the
+// payroll's own for the older form. Returns the messages it would show.
+std::vector<std::string> NextStart(const std::string& root) {
+  std::vector<std::string> messages;
+  JournalRecovery journal = RecoverJournal(root);
+  if (journal.outcome != JournalRecovery::Outcome::kNothing) messages.push_back(journal.message);
+  EXPECT_NE(journal.outcome, JournalRecovery::Outcome::kFailed) << U8(journal.message);
+  if (journal.outcome != JournalRecovery::Outcome::kNothing) {
+    EXPECT_EQ(U8(journal.operation), U8("保存工资"));
+  }
+  MonthWageSaveRecovery wages = RecoverMonthWageSave(root);
+  EXPECT_TRUE(wages.ok) << U8(wages.message);
+  if (!wages.message.empty()) messages.push_back(wages.message);
+  return messages;
 }
 
 TEST(WageVoucher, LinesAndTheClampedDay) {
@@ -118,7 +189,8 @@ TEST(MonthWageSave, FirstSaveAppendsAndTheNextRewrites) {
   // Re-saving March of 行政 numbers above what remains of March.
   ASSERT_EQ(SaveMonthWages(db, Request(pf, "行政", "3", "1")), MonthWageSaveOutcome::Saved);
   EXPECT_EQ(pf.VoucherLines().back(), U8("2024/3/15 3 2 现金  0 951.5 行政"));
-  EXPECT_FALSE(TableFileExists(JoinPath(pf.Root(), "lsk\\gzbc.swp")));
+  // Nothing of the saves stays beside the tables: no note, no staged or set-aside file, no copy.
+  EXPECT_EQ(FileNames(pf.Root()), FreshNames());
 }
 
 TEST(MonthWageSave, RefusesMissingOrBadTimeAndSets) {
@@ -188,85 +260,369 @@ std::string SavedState(const PayrollFolder& pf) {
   return month == voucher ? month : "month " + month + " voucher " + voucher;
 }
 
-// Every write, flush and rename of the save refused in turn (a full disk): the save reports
-// the failure and leaves the month and its voucher as they were.
-TEST(MonthWageSave, ARefusedWriteAnywhereRollsBack) {
+// The disk full from one write on, for every write of the save, through the table store's
+// writes and through the file services' (the journal's note and its renames): the save says
+// what failed and leaves the month and its voucher as they were. When the full disk refused the
+// journal's undo too, its note stays and the next start puts the old tables back.
+TEST(MonthWageSave, AFullDiskAtAnyWriteLeavesTheOldMonthAndSaysWhatFailed) {
+  SeamGuard guard;
   PayrollFolder pf;
   pf.AddSet(ExampleSet("行政"));
   TableDatabase db;
   ASSERT_EQ(SaveMonthWages(db, Request(pf, "行政", "3", "1000")), MonthWageSaveOutcome::Saved);
-  int saved = 0;
-  for (uint64_t n = 1; n < 400 && !saved; ++n) {
-    MonthWageSaveRequest q = Request(pf, "行政", "3", "5000");
-    TableSetFailCountdown(n);
-    MonthWageSaveOutcome outcome = SaveMonthWages(db, q);
-    TableSetFailCountdown(0);
-    db.CloseAll();
-    // When the full disk refused the restore too, the note stays and the next open of the
-    // payroll puts the copies back.
-    bool pending = TableFileExists(JoinPath(pf.Root(), "lsk\\gzbc.swp"));
-    ASSERT_TRUE(RecoverMonthWageSave(pf.Root()));
-    std::string state = SavedState(pf);
-    if (outcome == MonthWageSaveOutcome::Saved) {
-      EXPECT_FALSE(pending);
-      EXPECT_EQ(state, "new") << "refused at " << n;
-      saved = static_cast<int>(n);
-    } else {
-      ASSERT_EQ(outcome, MonthWageSaveOutcome::Failed) << n;
-      ASSERT_EQ(state, "old") << "refused at " << n
-                              << (pending ? " (restored at the next open)" : "");
+  const Files old = SavedFiles(pf);
+  for (bool fileSeam : {false, true}) {
+    int saved = 0, undoFailed = 0;
+    for (uint64_t n = 1; n < 400 && !saved; ++n) {
+      auto seen = std::make_shared<uint64_t>(0);
+      if (fileSeam) {
+        SetFileChangeSeam([seen, n](FileChange, const std::string&) { return ++*seen < n; });
+      } else {
+        TableSetFailCountdown(n);
+      }
+      std::string why;
+      MonthWageSaveOutcome outcome = SaveMonthWages(db, Request(pf, "行政", "3", "5000"), &why);
+      SetFileChangeSeam({});
+      TableSetFailCountdown(0);
+      db.CloseAll();
+      const std::string at = std::string(fileSeam ? "file change " : "table write ") +
+                             std::to_string(n) + ": " + U8(why);
+      if (outcome == MonthWageSaveOutcome::Saved) {
+        // Only the removal of the set-aside old tables may have failed; the next start ends it.
+        NextStart(pf.Root());
+        EXPECT_EQ(SavedState(pf), "new") << at;
+        saved = static_cast<int>(n);
+        break;
+      }
+      ASSERT_EQ(outcome, MonthWageSaveOutcome::Failed) << at;
+      EXPECT_FALSE(why.empty()) << at;
+      EXPECT_NE(why.find(MonthWageSaveMessage(MonthWageSaveOutcome::Saved)), 0u);
+      if (PathExists(JoinPath(pf.Root(), kJournalNoteName))) {
+        // Putting back or clearing up failed as well: the message names the note, or where the
+        // old and the new data lie when the swap had begun.
+        if (why.find("原有数据在：") != std::string::npos) ++undoFailed;
+        EXPECT_TRUE(why.find(kJournalNoteName) != std::string::npos ||
+                    why.find("数据在：") != std::string::npos)
+            << at;
+        std::vector<std::string> told = NextStart(pf.Root());
+        ASSERT_EQ(told.size(), 1u) << at;
+        EXPECT_NE(told[0].find("保存工资"), std::string::npos) << at;
+      } else {
+        // Nothing needs a next start: the tables are the old ones already, byte for byte.
+        EXPECT_EQ(SavedFiles(pf), old) << at;
+        NextStart(pf.Root());
+      }
+      ASSERT_EQ(SavedState(pf), "old") << at;
+      ASSERT_EQ(SavedFiles(pf), old) << at;
+      ASSERT_EQ(FileNames(pf.Root()), FreshNames()) << at;
     }
+    EXPECT_GT(saved, 3) << "the save never got through";
+    if (fileSeam) {
+      EXPECT_GT(undoFailed, 0) << "no full disk hit the swap";
+    }
+    PutFiles(pf, old);
   }
-  EXPECT_GT(saved, 10) << "the save never got through";
+}
+
+// A run that ended with a full disk left the log of another voucher line beside a staged copy:
+// the log is whole and its counters fit every fresh copy of the voucher table, so opening the
+// next save's copy would replay it. The next save builds its copies afresh.
+TEST(MonthWageSave, AStagedLeftoverOfAnEarlierRunIsNeverReplayed) {
+  SeamGuard guard;
+  PayrollFolder pf;
+  pf.AddSet(ExampleSet("行政"));
+  TableDatabase db;
+  ASSERT_EQ(SaveMonthWages(db, Request(pf, "行政", "3", "1000")), MonthWageSaveOutcome::Saved);
+  const std::string staged = JoinPath(pf.Root(), "hsk\\~jn.pz.edb");
+  WageVoucher v;
+  v.year = 2024;
+  v.month = 3;
+  v.day = 1;
+  v.setName = "车间";
+  v.netCents = 777700;
+  bool left = false;
+  for (uint64_t n = 1; n < 20 && !left; ++n) {
+    PutFiles(pf, {{"hsk\\~jn.pz.edb", SavedFiles(pf)["hsk\\pz.edb"]},
+                  {"hsk\\~jn.pz.edt", SavedFiles(pf)["hsk\\pz.edt"]}});
+    TableDatabase other;
+    ASSERT_TRUE(other.Open(staged));
+    ASSERT_TRUE(other.Append(VoucherLine(v, 1, 9)));
+    TableSetFailCountdown(n);
+    other.Flush();
+    TableSetFailCountdown(0);
+    other.CloseAll();
+    left = TableFileExists(staged + ".wal");
+  }
+  ASSERT_TRUE(left) << "no full disk left the log";
+  ASSERT_TRUE(TableRemoveFile(staged));
+  ASSERT_TRUE(TableRemoveFile(MemoPathOf(staged)));
+  ASSERT_EQ(SaveMonthWages(db, Request(pf, "行政", "3", "5000")), MonthWageSaveOutcome::Saved);
+  EXPECT_EQ(SavedState(pf), "new");
+  EXPECT_EQ(pf.VoucherLines().size(), 2u);
+  EXPECT_EQ(FileNames(pf.Root()), FreshNames());
 }
 
 #ifndef _WIN32
-// A save killed at every write point: after the next start's recovery the month and its
-// voucher are both old or both new.
-TEST(MonthWageSave, KilledAtAnyPointLeavesBothOldOrBothNew) {
+// A save killed at every write point, counted once by the table store's crash countdown and
+// once by the file services' seam: after the next start's recovery the month record and its
+// voucher are both old or both new, every table file is wholly the old or the new one, and no
+// note, staged, set-aside or temporary file stays.
+TEST(MonthWageSave, KilledAtAnyPointTheNextStartLeavesBothOldOrBothNew) {
   for (const char* password : {"", "pw"}) {
-    PayrollFolder pf(password);
-    pf.AddSet(ExampleSet("行政"));
-    TableDatabase db;
-    ASSERT_EQ(SaveMonthWages(db, Request(pf, "行政", "3", "1000")), MonthWageSaveOutcome::Saved);
-    std::string jlOld, pzOld;
-    ASSERT_TRUE(TableReadWholeFile(pf.Months(), &jlOld));
-    ASSERT_TRUE(TableReadWholeFile(pf.Vouchers(), &pzOld));
-    int completed = 0, olds = 0, news = 0;
-    int step = *password ? 5 : 1;
-    for (int n = 1; n < 2000 && !completed; n += step) {
-      ASSERT_TRUE(TableWriteFileAtomic(pf.Months(), jlOld));
-      ASSERT_TRUE(TableWriteFileAtomic(pf.Vouchers(), pzOld));
-      TableSetSkipFlushForTests(true);
-      pid_t pid = fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
-        TableDatabase child;
-        TableSetCrashCountdown(static_cast<uint64_t>(n));
-        MonthWageSaveOutcome o = SaveMonthWages(child, Request(pf, "行政", "3", "5000"));
-        _exit(o == MonthWageSaveOutcome::Saved ? 0 : 3);
+    for (bool fileSeam : {false, true}) {
+      PayrollFolder pf(password);
+      pf.AddSet(ExampleSet("行政"));
+      TableDatabase db;
+      ASSERT_EQ(SaveMonthWages(db, Request(pf, "行政", "3", "1000")), MonthWageSaveOutcome::Saved);
+      const Files old = SavedFiles(pf);
+      // The same save uninterrupted, for the bytes it leaves (an enciphered table's pages take
+      // fresh nonces, so only plain tables compare by bytes).
+      ASSERT_EQ(SaveMonthWages(db, Request(pf, "行政", "3", "5000")), MonthWageSaveOutcome::Saved);
+      const Files fresh = SavedFiles(pf);
+      const bool byBytes = !*password;
+      int completed = 0, olds = 0, news = 0, told = 0;
+      const int step = *password && !fileSeam ? 5 : 1;
+      for (int n = 1; n < 3000 && !completed; n += step) {
+        PutFiles(pf, old);
+        ASSERT_EQ(FileNames(pf.Root()), FreshNames());
+        TableSetSkipFlushForTests(true);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+          TableDatabase child;
+          int seen = 0;
+          if (fileSeam) {
+            SetFileChangeSeam([&seen, n](FileChange, const std::string&) {
+              if (++seen == n) _exit(77);
+              return true;
+            });
+          } else {
+            TableSetCrashCountdown(static_cast<uint64_t>(n));
+          }
+          MonthWageSaveOutcome o = SaveMonthWages(child, Request(pf, "行政", "3", "5000"));
+          _exit(o == MonthWageSaveOutcome::Saved ? 0 : 3);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        TableSetSkipFlushForTests(false);
+        ASSERT_TRUE(WIFEXITED(status));
+        const int code = WEXITSTATUS(status);
+        const std::string at = std::string(fileSeam ? "file change " : "table write ") +
+                               std::to_string(n) + (*password ? " (enciphered)" : "");
+        ASSERT_TRUE(code == 0 || code == 77) << "save ended with " << code << " at " << at;
+        if (code == 0) completed = n;
+        told += NextStart(pf.Root()).empty() ? 0 : 1;
+        const std::string state = SavedState(pf);
+        ASSERT_TRUE(state == "old" || state == "new") << "killed at " << at << ": " << state;
+        if (code == 0) {
+          EXPECT_EQ(state, "new") << at;
+        }
+        (state == "old" ? olds : news)++;
+        const Files now = SavedFiles(pf);
+        if (state == "old") {
+          EXPECT_EQ(now, old) << at;
+        } else if (byBytes) {
+          EXPECT_EQ(now, fresh) << at;
+        }
+        ASSERT_EQ(FileNames(pf.Root()), FreshNames()) << at;
       }
-      int status = 0;
-      waitpid(pid, &status, 0);
-      TableSetSkipFlushForTests(false);
-      ASSERT_TRUE(WIFEXITED(status));
-      int code = WEXITSTATUS(status);
-      ASSERT_TRUE(code == 0 || code == 77) << "save ended with " << code << " at " << n;
-      if (code == 0) completed = n;
-      ASSERT_TRUE(RecoverMonthWageSave(pf.Root())) << n;
-      std::string state = SavedState(pf);
-      ASSERT_TRUE(state == "old" || state == "new") << "killed at " << n << ": " << state;
-      (state == "old" ? olds : news)++;
-      if (code == 0) {
-        EXPECT_EQ(state, "new");
+      const std::string what = std::string(fileSeam ? "file seam" : "table countdown") +
+                               (*password ? ", enciphered" : "");
+      std::printf("%s: the save completed at point %d; %d kills left the old month, %d the new\n",
+                  what.c_str(), completed, olds, news);
+      EXPECT_GT(completed, fileSeam ? 3 : 10) << what;
+      EXPECT_GT(olds, 0) << what;
+      EXPECT_GT(told, 0) << what;
+      if (fileSeam) {
+        EXPECT_GT(news, 1) << "no kill fell after the commit point, " << what;
       }
     }
-    EXPECT_GT(completed, 10);
-    EXPECT_GT(olds, 0);
-    EXPECT_GT(news, 0) << "no kill fell after the save's last write";
   }
 }
 #endif
+
+// ---------------------------------------------------------------- the older form
+
+// What a save of the older form left when it was killed after its note: the copies in lsk, the
+// note with the absolute paths of the program folder it ran in, and the live tables already
+// holding the new month without its voucher.
+void LeaveOlderFormSave(const PayrollFolder& pf, const std::string& noteFolder,
+                        bool withMonthFile) {
+  const std::string lsk = JoinPath(pf.Root(), "lsk");
+  struct Pair {
+    const char *file, *copy;
+  };
+  std::vector<Pair> pairs = {{"hsk\\pz.edb", "pzbf.edb"},
+                             {"hsk\\pz.edt", "pzbf.edt"},
+                             {"gzk\\gzjl.edb", "jlbf.edb"},
+                             {"gzk\\gzjl.edt", "jlbf.edt"}};
+  if (withMonthFile) pairs.push_back({"gzk\\行政2024年3月", "wjbf"});
+  std::string note;
+  for (const Pair& p : pairs) {
+    std::string bytes;
+    ASSERT_TRUE(TableReadWholeFile(JoinPath(pf.Root(), p.file), &bytes)) << p.file;
+    ASSERT_TRUE(TableWriteFileAtomic(JoinPath(lsk, p.copy), bytes));
+    note +=
+        JoinPath(noteFolder, p.file) + "\t" + JoinPath(JoinPath(noteFolder, "lsk"), p.copy) + "\n";
+  }
+  ASSERT_TRUE(TableWriteFileAtomic(JoinPath(lsk, "gzbc.swp"), note));
+  // The new month record written in place, its voucher not yet.
+  MonthWageSaveRequest q = Request(pf, "行政", "3", "5000");
+  MonthWageRecord r;
+  r.setName = q.setName;
+  r.year = q.yearText;
+  r.month = q.monthText;
+  r.data = q.data;
+  r.header = q.header;
+  r.splitCount = q.splitCount;
+  r.grossCents = q.grossCents;
+  r.deductionCents = q.deductionCents;
+  TableDatabase db;
+  ASSERT_TRUE(WriteMonthWageRecord(db, pf.Months(), pf.Password(), r));
+}
+
+// The first case: a month's save of the older form killed after its note; the next
+// start undoes it at once, so a later 演示数据库 and the payroll window find nothing to copy
+// back over the new data. The note came from a program folder elsewhere (the program was moved
+// since): its paths are read below this program folder.
+TEST(MonthWageSave, AnOlderFormSaveIsUndoneAtStartInAMovedFolderAndNeverAgain) {
+  for (const char* from : {"", "D:\\旧的程序\\凯乐人事工资"}) {
+    PayrollFolder pf;
+    pf.AddSet(ExampleSet("行政"));
+    TableDatabase db;
+    ASSERT_EQ(SaveMonthWages(db, Request(pf, "行政", "3", "1000")), MonthWageSaveOutcome::Saved);
+    const std::string monthFile = JoinPath(pf.Payroll(), "行政2024年3月");
+    ASSERT_TRUE(TableWriteFileAtomic(monthFile, "old month file"));
+    const Files old = SavedFiles(pf);
+    LeaveOlderFormSave(pf, *from ? from : pf.Root(), true);
+    ASSERT_TRUE(TableWriteFileAtomic(monthFile, "new month file"));
+    ASSERT_EQ(SavedState(pf), "month new voucher old");
+
+    MonthWageSaveRecovery r = RecoverMonthWageSave(pf.Root());
+    EXPECT_TRUE(r.ok) << U8(r.message);
+    EXPECT_EQ(U8(r.message),
+              U8("上次中断的“保存工资”已经撤销，工资记录和凭证保持该次保存之前的样子。"));
+    EXPECT_EQ(SavedState(pf), "old");
+    EXPECT_EQ(SavedFiles(pf), old);
+    std::string month;
+    ASSERT_TRUE(TableReadWholeFile(monthFile, &month));
+    EXPECT_EQ(month, "old month file");
+    std::vector<std::string> names = FreshNames();
+    names.push_back("gzk\\行政2024年3月");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(FileNames(pf.Root()), names) << "the note and the copies go";
+
+    // 清理 → 演示数据库 replaces the data; then 工资管理 loads and saves: nothing comes back.
+    ASSERT_TRUE(TableRemoveFile(monthFile));
+    for (const char* key : {"gzjl", "pz"}) {
+      const TableSchema* schema = FindTableSchema(key);
+      ASSERT_TRUE(db.CreateTable(SchemaPath(*schema, pf.Root()), schema->fields));
+    }
+    EXPECT_TRUE(RecoverMonthWageSave(pf.Root()).message.empty()) << "a second start does nothing";
+    EXPECT_FALSE(FindMonthWageRecord(db, pf.Months(), "", "行政", "2024", "3"));
+    ASSERT_EQ(SaveMonthWages(db, Request(pf, "行政", "4", "10")), MonthWageSaveOutcome::Saved);
+    EXPECT_FALSE(FindMonthWageRecord(db, pf.Months(), "", "行政", "2024", "3"));
+    EXPECT_EQ(pf.MonthRecordCount(), 1u);
+    EXPECT_EQ(pf.VoucherLines().size(), 2u);
+  }
+}
+
+// A note naming anything but the save's own files and their copies is not guessed at: nothing
+// is put back, the note stays, the message says which line, and no save runs over it.
+TEST(MonthWageSave, AnOlderFormNoteWithForeignPathsIsRefusedAndNamed) {
+  const char* lines[] = {
+      "D:\\p\\rsk\\hmc.edb\tD:\\p\\lsk\\jlbf.edb",          // another module's table
+      "D:\\p\\gzk\\gzjl.edb\tD:\\p\\lsk\\pzbf.edb",         // the wrong copy
+      "D:\\p\\gzk\\gzjl.edb\tE:\\q\\lsk\\jlbf.edb",         // the copy in another folder
+      "D:\\p\\gzk\\gzzt.edb\tD:\\p\\lsk\\wjbf",             // not a month file
+      "D:\\p\\gzk\\..\\..\\x\tD:\\p\\lsk\\wjbf",            // a way out
+      "D:\\p\\gzk\\gzjl.edb",                               // no copy
+      "D:\\p\\gzk\\gzjl.edb\tD:\\p\\lsk\\jlbf.edb\tD:\\x",  // a third field
+  };
+  for (const char* line : lines) {
+    PayrollFolder pf;
+    pf.AddSet(ExampleSet("行政"));
+    TableDatabase db;
+    ASSERT_EQ(SaveMonthWages(db, Request(pf, "行政", "3", "1000")), MonthWageSaveOutcome::Saved);
+    LeaveOlderFormSave(pf, "D:\\p", false);
+    const std::string note = JoinPath(pf.Root(), "lsk\\gzbc.swp");
+    std::string text;
+    ASSERT_TRUE(TableReadWholeFile(note, &text));
+    text += std::string(line) + "\n";
+    ASSERT_TRUE(TableWriteFileAtomic(note, text));
+    const Files before = SavedFiles(pf);
+
+    MonthWageSaveRecovery r = RecoverMonthWageSave(pf.Root());
+    EXPECT_FALSE(r.ok) << line;
+    EXPECT_NE(r.message.find("无法撤销"), std::string::npos) << U8(r.message);
+    EXPECT_NE(r.message.find(line), std::string::npos) << U8(r.message);
+    EXPECT_EQ(SavedFiles(pf), before) << line;
+    EXPECT_TRUE(TableFileExists(note));
+    std::string why;
+    EXPECT_EQ(SaveMonthWages(db, Request(pf, "行政", "3", "9"), &why),
+              MonthWageSaveOutcome::Failed);
+    EXPECT_NE(why.find("gzbc.swp"), std::string::npos) << U8(why);
+    EXPECT_EQ(SavedFiles(pf), before) << line;
+  }
+}
+
+#ifndef _WIN32
+// The start killed while it puts an older-form save's copies back: the next start does it
+// again, whole.
+TEST(MonthWageSave, AnOlderFormUndoKilledAtAnyPointIsDoneAgainAtTheNextStart) {
+  PayrollFolder pf;
+  pf.AddSet(ExampleSet("行政"));
+  TableDatabase db;
+  ASSERT_EQ(SaveMonthWages(db, Request(pf, "行政", "3", "1000")), MonthWageSaveOutcome::Saved);
+  const Files old = SavedFiles(pf);
+  LeaveOlderFormSave(pf, "D:\\p", false);
+  const Files cut = SavedFiles(pf);
+  const std::string note = JoinPath(pf.Root(), "lsk\\gzbc.swp");
+  std::string noteText;
+  ASSERT_TRUE(TableReadWholeFile(note, &noteText));
+  int completed = 0;
+  for (int n = 1; n < 200 && !completed; ++n) {
+    PutFiles(pf, cut);
+    PutFiles(pf, {{"lsk\\pzbf.edb", old.at("hsk\\pz.edb")},
+                  {"lsk\\pzbf.edt", old.at("hsk\\pz.edt")},
+                  {"lsk\\jlbf.edb", old.at("gzk\\gzjl.edb")},
+                  {"lsk\\jlbf.edt", old.at("gzk\\gzjl.edt")}});
+    ASSERT_TRUE(TableWriteFileAtomic(note, noteText));
+    TableSetSkipFlushForTests(true);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      TableSetCrashCountdown(static_cast<uint64_t>(n));
+      _exit(RecoverMonthWageSave(pf.Root()).ok ? 0 : 3);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    TableSetSkipFlushForTests(false);
+    ASSERT_TRUE(WIFEXITED(status));
+    const int code = WEXITSTATUS(status);
+    ASSERT_TRUE(code == 0 || code == 77) << n;
+    if (code == 0) completed = n;
+    NextStart(pf.Root());
+    ASSERT_EQ(SavedFiles(pf), old) << "killed at " << n;
+    ASSERT_EQ(FileNames(pf.Root()), FreshNames()) << "killed at " << n;
+  }
+  EXPECT_GT(completed, 5);
+}
+#endif
+
+TEST(MonthWageSave, AnOlderFormNoteWhoseCopyIsGoneChangesNothing) {
+  PayrollFolder pf;
+  pf.AddSet(ExampleSet("行政"));
+  TableDatabase db;
+  ASSERT_EQ(SaveMonthWages(db, Request(pf, "行政", "3", "1000")), MonthWageSaveOutcome::Saved);
+  LeaveOlderFormSave(pf, "D:\\p", false);
+  ASSERT_TRUE(TableRemoveFile(JoinPath(pf.Root(), "lsk\\pzbf.edt")));
+  const Files before = SavedFiles(pf);
+  MonthWageSaveRecovery r = RecoverMonthWageSave(pf.Root());
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.message.find("pzbf.edt"), std::string::npos) << U8(r.message);
+  EXPECT_EQ(SavedFiles(pf), before);
+}
 
 }  // namespace
 }  // namespace kelvra
