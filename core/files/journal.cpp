@@ -1,6 +1,7 @@
 #include "core/files/journal.h"
 
 #include <cstdio>
+#include <mutex>
 
 #include "core/files/crc32.h"
 #include "core/files/files.h"
@@ -255,6 +256,36 @@ void RemoveNoteTemporaries(const std::string& root) {
 
 std::string Quoted(const std::string& operation) { return "“" + operation + "”"; }
 
+// The program folders with a change under way in this process: two changes of one folder never
+// run side by side, also before the first of them has written its note.
+class FolderClaims {
+ public:
+  bool Claim(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& f : folders_)
+      if (SameTextIgnoreCase(f, folder)) return false;
+    folders_.push_back(folder);
+    return true;
+  }
+  void Release(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = folders_.begin(); it != folders_.end(); ++it)
+      if (SameTextIgnoreCase(*it, folder)) {
+        folders_.erase(it);
+        return;
+      }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> folders_;
+};
+
+FolderClaims& ActiveFolders() {
+  static FolderClaims claims;
+  return claims;
+}
+
 }  // namespace
 
 std::string JournalStagedPath(const std::string& target) { return WithPrefix(target, "~jn."); }
@@ -268,7 +299,8 @@ FileJournal::FileJournal(std::string programFolder, std::string operation)
 }
 
 FileJournal::~FileJournal() {
-  if (begun_) Abandon(nullptr);
+  // An abandon that cannot remove everything leaves the note for the next recovery.
+  if (begun_ && !Abandon(nullptr)) End();
 }
 
 std::string FileJournal::FullPath(const std::string& relative) const {
@@ -295,49 +327,26 @@ bool FileJournal::Begin(std::string* error) {
     SetError(error, "上次中断的操作尚未恢复（" + note + "），为保护数据，本次操作没有进行");
     return false;
   }
+  if (!ActiveFolders().Claim(programFolder_)) {
+    SetError(error, "另一个操作正在进行，请稍后再试");
+    return false;
+  }
+  // The note is written with the first staged path: until then there is nothing to undo.
   steps_.clear();
-  if (!WriteNote(kStatePrepare, error)) return false;
+  noteWritten_ = false;
+  noteDirty_ = false;
   begun_ = true;
   return true;
 }
 
-bool FileJournal::Stage(const std::string& relative, std::string* stagedPath,
-                        std::string* error) {
-  std::vector<std::string> parts;
-  if (!begun_) {
-    SetError(error, "操作尚未开始");
-    return false;
-  }
-  if (!RelativeParts(relative, &parts)) {
-    SetError(error, "路径不在程序目录之内：" + relative);
-    return false;
-  }
-  for (const auto& s : steps_)
-    if (Overlap(s.relative, relative)) {
-      SetError(error, "同一路径出现两次：" + relative);
-      return false;
-    }
-  const std::string target = FullPath(relative);
-  const std::string staged = JournalStagedPath(target);
-  if (Exists(JournalAsidePath(target))) {
-    SetError(error, "旧数据的暂存位置已被占用：" + JournalAsidePath(target));
-    return false;
-  }
-  steps_.push_back({true, -1, relative});
-  if (!WriteNote(kStatePrepare, error)) {
-    steps_.pop_back();
-    return false;
-  }
-  // A staged leftover that no note names belongs to nothing.
-  if (!RemoveStaged(staged)) {
-    SetError(error, "无法清除旧的暂存内容：" + staged);
-    return false;
-  }
-  if (stagedPath) *stagedPath = staged;
-  return true;
+void FileJournal::End() {
+  begun_ = false;
+  steps_.clear();
+  noteWritten_ = noteDirty_ = false;
+  ActiveFolders().Release(programFolder_);
 }
 
-bool FileJournal::Remove(const std::string& relative, std::string* error) {
+bool FileJournal::CheckNewStep(const std::string& relative, std::string* error) const {
   std::vector<std::string> parts;
   if (!begun_) {
     SetError(error, "操作尚未开始");
@@ -356,7 +365,50 @@ bool FileJournal::Remove(const std::string& relative, std::string* error) {
     SetError(error, "旧数据的暂存位置已被占用：" + JournalAsidePath(FullPath(relative)));
     return false;
   }
-  steps_.push_back({false, -1, relative});
+  return true;
+}
+
+bool FileJournal::Stage(const std::string& relative, std::string* stagedPath,
+                        std::string* error) {
+  std::vector<std::string> paths;
+  if (!Stage(std::vector<std::string>{relative}, &paths, error)) return false;
+  if (stagedPath) *stagedPath = paths.front();
+  return true;
+}
+
+bool FileJournal::Stage(const std::vector<std::string>& relatives,
+                        std::vector<std::string>* stagedPaths, std::string* error) {
+  const size_t first = steps_.size();
+  for (const std::string& relative : relatives) {
+    if (!CheckNewStep(relative, error)) {
+      steps_.resize(first);
+      return false;
+    }
+    steps_.push_back({true, Exists(FullPath(relative)) ? 1 : 0, relative});
+  }
+  if (!WriteNote(kStatePrepare, error)) {
+    steps_.resize(first);
+    return false;
+  }
+  noteWritten_ = true;
+  noteDirty_ = false;
+  if (stagedPaths) stagedPaths->clear();
+  for (const std::string& relative : relatives) {
+    const std::string staged = JournalStagedPath(FullPath(relative));
+    // A staged leftover that no note names belongs to nothing.
+    if (!RemoveStaged(staged)) {
+      SetError(error, "无法清除旧的暂存内容：" + staged);
+      return false;
+    }
+    if (stagedPaths) stagedPaths->push_back(staged);
+  }
+  return true;
+}
+
+bool FileJournal::Remove(const std::string& relative, std::string* error) {
+  if (!CheckNewStep(relative, error)) return false;
+  steps_.push_back({false, Exists(FullPath(relative)) ? 1 : 0, relative});
+  noteDirty_ = true;
   return true;
 }
 
@@ -367,12 +419,11 @@ bool FileJournal::Abandon(std::string* error) {
     SetError(error, "无法清除暂存内容：" + Joined(places.fresh));
     return false;
   }
-  if (!DeleteFileAt(FullPath(kJournalNoteName))) {
+  if (noteWritten_ && !DeleteFileAt(FullPath(kJournalNoteName))) {
     SetError(error, "无法删除操作记录 " + FullPath(kJournalNoteName));
     return false;
   }
-  begun_ = false;
-  steps_.clear();
+  End();
   return true;
 }
 
@@ -389,17 +440,22 @@ bool FileJournal::Commit(std::string* error) {
       return false;
     }
   }
+  // The note written with the staged paths already lists the swap; it is written again only
+  // when a removal was added since or a target came or went meanwhile.
   std::vector<Step> steps;
   for (Step s : steps_) {
-    s.oldState = Exists(FullPath(s.relative)) ? 1 : 0;
+    const int now = Exists(FullPath(s.relative)) ? 1 : 0;
+    if (now != s.oldState) noteDirty_ = true;
+    s.oldState = now;
     if (!s.replace && s.oldState == 0) continue;  // nothing to remove
     steps.push_back(s);
   }
   steps_ = steps;
-  if (!WriteNote(kStateSwap, error)) {
+  if ((noteDirty_ || !noteWritten_) && !WriteNote(kStatePrepare, error)) {
     Abandon(nullptr);
     return false;
   }
+  noteWritten_ = true;
 
   std::string failed;
   for (const auto& s : steps_) {
@@ -422,7 +478,7 @@ bool FileJournal::Commit(std::string* error) {
     Places places;
     if (!UndoSteps(programFolder_, steps_, &places)) {
       // The note stays: the next recovery tries again, and nothing else writes over the data.
-      begun_ = false;
+      End();
       SetError(error, failed +
                           (places.old.empty() ? "，原有数据保持不变，但暂存的新数据未能清除。"
                                               : "，原有数据也未能全部放回。") +
@@ -430,17 +486,15 @@ bool FileJournal::Commit(std::string* error) {
       return false;
     }
     DeleteFileAt(FullPath(kJournalNoteName));
-    begun_ = false;
-    steps_.clear();
+    End();
     SetError(error, failed + "，原有数据保持不变");
     return false;
   }
   // Committed: what is left to do is only removing the old content; a failure there is
   // finished by the next recovery.
-  begun_ = false;
   Places places;
   if (FinishSteps(programFolder_, steps_, &places)) DeleteFileAt(FullPath(kJournalNoteName));
-  steps_.clear();
+  End();
   return true;
 }
 

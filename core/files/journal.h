@@ -41,8 +41,9 @@ class FileJournal {
   FileJournal(const FileJournal&) = delete;
   FileJournal& operator=(const FileJournal&) = delete;
 
-  // Writes the note of a new change. False when another change's note stands (a recovery that
-  // could not finish, or a change under way) or the note cannot be written.
+  // Starts a new change (its note is written with the first staged path). False when another
+  // change's note stands (a recovery that could not finish) or another change of the same
+  // program folder is under way in this process.
   bool Begin(std::string* error);
 
   // Declares that the file or folder `relative` ("rsk\hmc.edb", "rsk") gets new content and
@@ -51,6 +52,9 @@ class FileJournal {
   // nothing behind after the recovery. False for a path outside the program folder, a target
   // named twice or one inside another, or when the note cannot be written.
   bool Stage(const std::string& relative, std::string* stagedPath, std::string* error);
+  // The same for several paths with one write of the note.
+  bool Stage(const std::vector<std::string>& relatives, std::vector<std::string>* stagedPaths,
+             std::string* error);
 
   // Declares that the file or folder `relative` goes away with the commit (a missing one is
   // left as it is).
@@ -74,17 +78,21 @@ class FileJournal {
   // One step of the change (public for the recovery, which reads them from the note).
   struct Step {
     bool replace = true;  // new content comes in; false: the target goes away
-    int oldState = -1;    // -1 not known yet (before the swap), 0 no old content, 1 old content
+    int oldState = -1;    // 0 no old content, 1 old content (-1 in notes that did not know it)
     std::string relative;
   };
 
  private:
   bool WriteNote(const char* state, std::string* error);
+  bool CheckNewStep(const std::string& relative, std::string* error) const;
+  void End();
 
   std::string programFolder_;
   std::string operation_;
   std::vector<Step> steps_;
   bool begun_ = false;
+  bool noteWritten_ = false;
+  bool noteDirty_ = false;  // steps added since the note was written
 };
 
 struct JournalRecovery {

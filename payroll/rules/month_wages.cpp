@@ -448,17 +448,19 @@ MonthWageSaveOutcome SaveMonthWages(TableDatabase& db, const MonthWageSaveReques
   auto fail = [&](std::string what) {
     db.CloseAll();
     std::string undo;
+    // Abandoning removes the staged copies with whatever the store left beside them.
     if (!journal.Abandon(&undo)) what += "\r\n" + undo;
-    for (const Staged& f : files)
-      if (!f.staged.empty()) RemoveStagedLeftovers(f.staged);
     return Fail(detail, std::move(what));
   };
   if (!journal.Begin(&why)) return Fail(detail, why);
-  for (Staged& f : files) {
-    if (!journal.Stage(f.relative, &f.staged, &why)) return fail(why);
-    if (!RemoveStagedLeftovers(f.staged)) return fail("无法清除旧的暂存文件：" + f.staged + ".*");
+  // The four staged names go into the note with one write.
+  std::vector<std::string> relatives, stagedPaths;
+  for (const Staged& f : files) relatives.push_back(f.relative);
+  if (!journal.Stage(relatives, &stagedPaths, &why)) return fail(why);
+  for (size_t i = 0; i < files.size(); ++i) files[i].staged = stagedPaths[i];
+  // Staging removed whatever an earlier run left at and beside those names.
+  for (Staged& f : files)
     if (!CopyToStaged(f.live, f.staged)) return fail("无法复制 " + f.live);
-  }
   const std::string stagedGzjl = files[0].staged, stagedPz = files[2].staged;
 
   MonthWageRecord record;
