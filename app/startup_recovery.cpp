@@ -2,6 +2,7 @@
 
 #include "core/files/files.h"
 #include "core/files/journal.h"
+#include "maintenance/rules/leftover_rules.h"
 #include "payroll/rules/month_wages.h"
 #include "personnel/rules/table_swap.h"
 
@@ -29,6 +30,11 @@ StartupRecovery RecoverInterruptedChanges(const std::string& programFolder) {
     r.messages.push_back("上次中断的工资保存无法撤销，请勿删除临时目录中的文件，并与管理员联系。");
     r.failed = true;
   }
+  // The leftovers of the older cleanup and restore.
+  bool stuck = false;
+  for (std::string& m : RecoverOlderCleanupAndRestore(programFolder, &stuck))
+    r.messages.push_back(std::move(m));
+  if (stuck) r.failed = true;
   return r;
 }
 
