@@ -190,10 +190,16 @@ bool DropStaged(const std::string& root, const std::vector<FileJournal::Step>& s
   bool ok = true;
   for (const auto& s : steps) {
     const std::string staged = JournalStagedPath(JoinPath(root, s.relative));
-    if (!RemoveAll(staged)) {
-      ok = false;
-      if (places) places->fresh.push_back(staged);
-    }
+    // The temporaries of writing the staged content ("~jn.hmc.edb.~<hex>" of a file copy,
+    // "~jn.hmc.edb.tmp<n>" of an atomic write) go with it.
+    std::vector<std::string> paths = {staged};
+    for (const std::string& name : FindFiles(staged + ".*", FindWhat::kBoth))
+      paths.push_back(JoinPath(PathParent(staged), name));
+    for (const std::string& path : paths)
+      if (!RemoveAll(path)) {
+        ok = false;
+        if (places) places->fresh.push_back(path);
+      }
   }
   return ok;
 }

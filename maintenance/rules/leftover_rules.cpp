@@ -45,8 +45,9 @@ constexpr char kContact[] = "请勿删除这些文件夹，并与管理员联系
 // "~<name>" beside a data folder: the new content of an earlier cleanup's folder swap.
 void RecoverFolderSwaps(const std::string& root, std::vector<std::string>* messages,
                         bool* failed) {
-  std::vector<std::string> names = SplitText(kCleanupFolderList, ",");
-  names.push_back("qlk");
+  // ~qlk first: the copy into it came before any folder swap of the same cleanup.
+  std::vector<std::string> names = {"qlk"};
+  for (const std::string& name : SplitText(kCleanupFolderList, ",")) names.push_back(name);
   for (const std::string& name : names) {
     const std::string fresh = JoinPath(root, "~" + name);
     const std::string live = JoinPath(root, name);
