@@ -162,15 +162,39 @@ bool StageLiveCopy(const CleanupContext& c, CleanupChange& change, const std::st
   return ok || change.Fail("无法复制 " + name);
 }
 
-// EmptyFolderTables: every table directly in the staged folder keeps its fields and loses its
-// records.
-bool EmptyFolderTables(const CleanupContext& c, CleanupChange& change, const std::string& name,
-                       const std::string& folder, const std::string& password) {
-  if (Failing(c, "empty:" + name)) return change.Fail("无法清空 " + name + " 的数据表");
-  for (const std::string& file : FindFiles(JoinPath(folder, "*.edb"))) {
-    TableDatabase db;
-    if (!db.Open(JoinPath(folder, file), password) || !db.Empty() || !db.Close())
-      return change.Fail("无法清空 " + name + "\\" + file + "：" + db.LastError());
+// EmptyFolderTables, into the staged copy: the folder is copied except its tables, and every
+// table directly in it is written anew with its fields and without records (the records are
+// never copied only to be dropped).
+bool StageEmptiedCopy(const CleanupContext& c, CleanupChange& change, const std::string& name,
+                      const std::string& password, std::string* staged) {
+  if (!change.Stage(name, staged)) return false;
+  const std::string live = JoinPath(c.programFolder, name);
+  if (Failing(c, "empty:" + name) || !MakeFolderPath(*staged))
+    return change.Fail("无法清空 " + name + " 的数据表");
+  std::vector<FolderEntry> entries;
+  if (!ListFolder(live, &entries)) return change.Fail("无法读取 " + name);
+  auto isTable = [&](const std::string& file) {
+    const size_t dot = file.rfind('.');
+    return dot != std::string::npos && SameTextIgnoreCase(file.substr(dot), ".edb");
+  };
+  auto isMemoOfTable = [&](const std::string& file) {
+    const size_t dot = file.rfind('.');
+    if (dot == std::string::npos || !SameTextIgnoreCase(file.substr(dot), ".edt")) return false;
+    return IsRegularFile(JoinPath(live, file.substr(0, dot) + ".edb"));
+  };
+  for (const FolderEntry& e : entries) {
+    const std::string from = JoinPath(live, e.name), to = JoinPath(*staged, e.name);
+    if (e.isFolder) {
+      if (!e.isLink && !CopyChecked(from, to)) return change.Fail("无法复制 " + name);
+    } else if (isTable(e.name)) {
+      TableDatabase db;
+      if (!db.Open(from, password) ||
+          !db.CopyInto(to, [](const TableRecordView&) { return false; }) || !db.Close())
+        return change.Fail("无法清空 " + name + "\\" + e.name + "：" + db.LastError());
+    } else if (!isMemoOfTable(e.name)) {
+      if (!CopyFileOver(from, to) || FileSize(from) != FileSize(to))
+        return change.Fail("无法复制 " + name + "\\" + e.name);
+    }
   }
   return true;
 }
@@ -287,9 +311,7 @@ CleanupOutcome InitialiseBlankData(const CleanupContext& c) {
   std::map<std::string, std::string> staged;
   for (const std::string& name : CleanupFolders()) {
     if (!IsDirectory(JoinPath(c.programFolder, name))) continue;
-    std::string& to = staged[name];
-    if (!StageLiveCopy(c, change, name, &to) ||
-        !EmptyFolderTables(c, change, name, to, password))
+    if (!StageEmptiedCopy(c, change, name, password, &staged[name]))
       return change.Failed(kCleanupBlankFailed);
   }
   const std::string accounting = staged.count("hsk") ? staged["hsk"] : std::string();
@@ -322,29 +344,45 @@ CleanupOutcome RestorePreCleanupState(const CleanupContext& c) {
   CleanupChange change(c, kRestoreOperation);
   if (!change.Begin()) return change.Failed(kCleanupRestoreFailed, CleanupNotice::kError);
   CloseTables(c);
-  // Each folder qlk keeps comes back whole; the data it replaces becomes the saved copy, so a
-  // second restore swaps back. A folder qlk lacks stays as it is, in the data and in qlk.
+  // Each folder qlk keeps comes back whole; the data it replaces make the new qlk, so a second
+  // restore swaps back. A folder qlk lacks stays as it is, in the data and in qlk.
+  std::string newQlk;
+  if (!change.Stage("qlk", &newQlk) || !MakeFolderPath(newQlk))
+    return change.Failed(kCleanupRestoreFailed, CleanupNotice::kError);
+  const std::vector<std::string> folders = CleanupFolders();
+  std::vector<FolderEntry> others;
+  if (!ListFolder(qlk, &others)) {
+    change.Fail("无法读取 qlk");
+    return change.Failed(kCleanupRestoreFailed, CleanupNotice::kError);
+  }
+  // Whatever else qlk holds stays in it.
+  for (const FolderEntry& e : others) {
+    bool listed = false;
+    for (const std::string& name : folders) listed = listed || SameTextIgnoreCase(name, e.name);
+    if (listed || e.isLink) continue;
+    const std::string from = JoinPath(qlk, e.name), to = JoinPath(newQlk, e.name);
+    if (e.isFolder ? !CopyChecked(from, to) : !CopyFileOver(from, to)) {
+      change.Fail("无法复制 qlk\\" + e.name);
+      return change.Failed(kCleanupRestoreFailed, CleanupNotice::kError);
+    }
+  }
   std::vector<std::string> missing;
-  for (const std::string& name : CleanupFolders()) {
+  for (const std::string& name : folders) {
     const std::string saved = JoinPath(qlk, name);
     if (!IsDirectory(saved)) {
       missing.push_back(name);
       continue;
     }
     std::string to;
-    if (!change.Stage(name, &to)) return change.Failed(kCleanupRestoreFailed, CleanupNotice::kError);
+    if (!change.Stage(name, &to))
+      return change.Failed(kCleanupRestoreFailed, CleanupNotice::kError);
     if (Failing(c, "restore:" + name) || !CopyChecked(saved, to)) {
       change.Fail("无法从 qlk 复制 " + name);
       return change.Failed(kCleanupRestoreFailed, CleanupNotice::kError);
     }
     const std::string live = JoinPath(c.programFolder, name);
-    const std::string inQlk = std::string("qlk\\") + name;
-    if (!IsDirectory(live)) {
-      if (!change.Remove(inQlk)) return change.Failed(kCleanupRestoreFailed, CleanupNotice::kError);
-      continue;
-    }
-    if (!change.Stage(inQlk, &to)) return change.Failed(kCleanupRestoreFailed, CleanupNotice::kError);
-    if (Failing(c, "swap:" + name) || !CopyChecked(live, to)) {
+    if (!IsDirectory(live)) continue;
+    if (Failing(c, "swap:" + name) || !CopyChecked(live, JoinPath(newQlk, name))) {
       change.Fail("无法把现有的 " + name + " 复制到 qlk");
       return change.Failed(kCleanupRestoreFailed, CleanupNotice::kError);
     }

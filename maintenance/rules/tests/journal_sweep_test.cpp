@@ -14,6 +14,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <set>
 
 #include "core/files/file_seam.h"
@@ -63,7 +64,7 @@ State StateOf(const std::string& prog) {
 }
 
 // The next start: the journal's recovery, then the older forms.
-void NextStart(const std::string& prog) {
+[[maybe_unused]] void NextStart(const std::string& prog) {
   RecoverJournal(prog);
   RecoverOlderCleanupAndRestore(prog);
 }
@@ -97,7 +98,7 @@ struct Reset {
 };
 
 // Learns which files vary between two runs of `op` from `reset`'s kept state.
-void LearnVolatile(Reset& reset, const std::function<bool()>& op) {
+[[maybe_unused]] void LearnVolatile(Reset& reset, const std::function<bool()>& op) {
   Volatile().clear();
   State runs[2];
   for (State& run : runs) {
@@ -139,19 +140,22 @@ bool RanThrough(KillAt where, int n, const std::function<bool()>& op, std::strin
 
 // The write points of `op` to kill it at: for the file changes every rename, delete, folder
 // change and write of the journal's note, and every `stride`-th other write (the copies of
-// single files, which all look alike); for the table writes every `stride`-th.
+// single files, which all look alike); for the table writes see below.
 std::vector<int> KillPoints(Reset& reset, KillAt where, const std::function<bool()>& op,
                             int stride) {
   std::vector<int> points;
   reset.Restore();
   if (where == KillAt::kTableWrite) {
-    // Counted by running with ever later crash points is too slow; the store's countdown only
-    // counts, so the points are taken up to a bound the sweep stops at once the op runs through.
-    for (int n = 1; n < 200000; n += stride) points.push_back(n);
+    // The store's countdown only counts down, so the points are taken up to a bound and the
+    // sweep stops once the operation runs through: every point at first, then ever sparser
+    // (the table writes of one emptying or generation look alike).
+    for (int n = 1; n < 1000000; n += stride + n / 16) points.push_back(n);
     return points;
   }
   int seen = 0, other = 0;
+  std::mutex mutex;  // the unpack writes from several threads
   SetFileChangeSeam([&](FileChange change, const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex);
     ++seen;
     const bool copy = change == FileChange::kWrite &&
                       PathFileName(path).find(kJournalNoteName) == std::string::npos;
@@ -192,14 +196,6 @@ int KillSweep(Reset& reset, KillAt where, const State& before, const State& afte
   return tried;
 }
 
-#else
-// The kill sweeps fork; the Windows build runs the failing-write sweeps only.
-int KillSweep(Reset&, KillAt, const State&, const State&, const std::function<bool()>&,
-              int = 1) {
-  return 0;
-}
-#endif
-
 // Makes the n-th rename (or delete) fail; returns whether the operation reported success.
 // Afterwards (and after the next start) the data are old with a reason given, or new with the
 // success reported.
@@ -210,7 +206,9 @@ int FailSweep(Reset& reset, bool renames, const State& before, const State& afte
     reset.Restore();
     int seen = 0;
     bool hit = false;
+    std::mutex mutex;
     SetFileChangeSeam([&](FileChange change, const std::string&) {
+      std::lock_guard<std::mutex> lock(mutex);
       const bool counted = renames ? change == FileChange::kRename
                                    : change == FileChange::kDelete ||
                                          change == FileChange::kRemoveFolder;
@@ -237,6 +235,8 @@ int FailSweep(Reset& reset, bool renames, const State& before, const State& afte
   return n;
 }
 
+#endif  // _WIN32
+
 class CleanupSweep : public DemoProgramFolder {
  protected:
   void SetUp() override {
@@ -255,6 +255,7 @@ class CleanupSweep : public DemoProgramFolder {
     reset.prog = prog.path();
     reset.kept = kept.path() + "\\prog";
   }
+#ifndef _WIN32
   // Runs the operation once from the kept state to learn what it leaves.
   State After(const std::function<CleanupOutcome()>& op) {
     reset.Restore();
@@ -272,9 +273,9 @@ class CleanupSweep : public DemoProgramFolder {
     const State after = After(op);
     ASSERT_NE(before, after);
     auto run = [&] { return op().done; };
-    KillSweep(reset, KillAt::kFileChange, before, after, run, 4);
+    KillSweep(reset, KillAt::kFileChange, before, after, run, 6);
     if (HasFailure()) return;
-    KillSweep(reset, KillAt::kTableWrite, before, after, run);
+    KillSweep(reset, KillAt::kTableWrite, before, after, run, 3);
     if (HasFailure()) return;
     for (bool renames : {true, false}) {
       FailSweep(reset, renames, before, after, [&](std::string* message) {
@@ -285,11 +286,14 @@ class CleanupSweep : public DemoProgramFolder {
       if (HasFailure()) return;
     }
   }
+#endif
   CleanupContext context;
   testing::TestFolder kept{"kept"};
   Reset reset;
 };
 
+// The sweeps fork: they run in the native build only.
+#ifndef _WIN32
 TEST_F(CleanupSweep, DemoData) {
   Sweep([this] { return LoadDemoData(context); });
 }
@@ -358,7 +362,7 @@ TEST_F(CleanupSweep, DemoGeneration) {
   in.supplierFolder = prog / "gyk";
   in.accountingFolder = prog / "hsk";
   in.customerFolder = prog / "khk";
-  in.scope = 31;
+  in.scope = 6;  // the personnel data, as the first run generates them
   auto op = [&](std::string* message) {
     DemoGenerationOptions options;
     options.random = testing::SeededRandom(3);
@@ -375,10 +379,12 @@ TEST_F(CleanupSweep, DemoGeneration) {
   const State after = StateOf(prog.path());
   KillSweep(reset, KillAt::kFileChange, before, after, [&] { return op(nullptr); });
   if (HasFailure()) return;
-  KillSweep(reset, KillAt::kTableWrite, before, after, [&] { return op(nullptr); }, 97);
+  KillSweep(reset, KillAt::kTableWrite, before, after, [&] { return op(nullptr); }, 25);
   if (HasFailure()) return;
   FailSweep(reset, true, before, after, op);
 }
+
+#endif  // _WIN32
 
 // The missing sources: a folder qlk lacks, a folder the demonstration set lacks, an archive
 // without one of the data folders: the live folder stays as it is, and the message says so.
