@@ -162,9 +162,8 @@ bool StageLiveCopy(const CleanupContext& c, CleanupChange& change, const std::st
   return ok || change.Fail("无法复制 " + name);
 }
 
-// EmptyFolderTables, into the staged copy: the folder is copied except its tables, and every
-// table directly in it is written anew with its fields and without records (the records are
-// never copied only to be dropped).
+// EmptyFolderTables, into the staged copy: the folder is copied, and every table directly in it
+// is emptied there (its fields stay, its records go).
 bool StageEmptiedCopy(const CleanupContext& c, CleanupChange& change, const std::string& name,
                       const std::string& password, std::string* staged) {
   if (!change.Stage(name, staged)) return false;
@@ -187,9 +186,12 @@ bool StageEmptiedCopy(const CleanupContext& c, CleanupChange& change, const std:
     if (e.isFolder) {
       if (!e.isLink && !CopyChecked(from, to)) return change.Fail("无法复制 " + name);
     } else if (isTable(e.name)) {
+      // The copy keeps the table's header as it is (fields, password); emptying it drops the
+      // records and the memo contents.
+      const std::string memo = MemoPathOf(from);
       TableDatabase db;
-      if (!db.Open(from, password) ||
-          !db.CopyInto(to, [](const TableRecordView&) { return false; }) || !db.Close())
+      if (!CopyFileOver(from, to) || (IsRegularFile(memo) && !CopyFileOver(memo, MemoPathOf(to))) ||
+          !db.Open(to, password) || !db.Empty() || !db.Close())
         return change.Fail("无法清空 " + name + "\\" + e.name + "：" + db.LastError());
     } else if (!isMemoOfTable(e.name)) {
       if (!CopyFileOver(from, to) || FileSize(from) != FileSize(to))
