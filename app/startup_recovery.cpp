@@ -2,6 +2,7 @@
 
 #include "core/files/files.h"
 #include "core/files/journal.h"
+#include "maintenance/rules/leftover_rules.h"
 #include "payroll/rules/month_wages.h"
 #include "personnel/rules/table_swap.h"
 
@@ -33,6 +34,11 @@ StartupRecovery RecoverInterruptedChanges(const std::string& programFolder) {
   const MonthWageSaveRecovery wages = RecoverMonthWageSave(programFolder);
   if (!wages.message.empty()) r.messages.push_back({wages.message, wages.ok ? 64 : 16});
   if (!wages.ok) r.failed = true;
+  // The leftovers of the older cleanup and restore.
+  bool stuck = false;
+  for (std::string& m : RecoverOlderCleanupAndRestore(programFolder, &stuck))
+    r.messages.push_back({std::move(m), stuck ? 16 : 64});
+  if (stuck) r.failed = true;
   return r;
 }
 

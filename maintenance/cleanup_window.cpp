@@ -4,6 +4,7 @@
 #include "core/files/files.h"
 #include "core/text/ini.h"
 #include "core/text/text.h"
+#include "maintenance/demo_data_window.h"
 #include "maintenance/maintenance_module.h"
 #include "shell/login_state.h"
 #include "shell/module_database.h"
@@ -111,19 +112,25 @@ CleanupContext CleanupWindow::Context() {
   c.keys = state_.Keys();
   c.closeOpenTables = [] { CloseModuleDatabases(); };
   const int scope = state_.EditionCode;
-  c.generateDemoData = [keys = c.keys, scope] {
-    std::string password;
-    if (!TablePasswordText(keys, &password)) return false;
-    const bool done = OpenDemoDataWindow(password, ProgramPath("gyk"), ProgramPath("hsk"),
-                                         ProgramPath("khk"), scope);
-    WipeText(&password);
-    return done;
+  c.generateDemoData = [keys = c.keys, scope](const DemoDataInputs& folders) {
+    DemoDataInputs in = folders;
+    if (!TablePasswordText(keys, &in.tablePassword)) return false;
+    in.scope = scope;
+    DemoDataWindow window(std::move(in));
+    return window.RunModal();
   };
   return c;
 }
 
 void CleanupWindow::Report(const CleanupOutcome& outcome) {
-  ShowMessageBox(form_.Hwnd(), outcome.message, kButtonsOk, "提示：", outcome.icon);
+  int icon = kIconNone;
+  switch (outcome.notice) {
+    case CleanupNotice::kNone: break;
+    case CleanupNotice::kInformation: icon = kIconInformation; break;
+    case CleanupNotice::kWarning: icon = kIconWarning; break;
+    case CleanupNotice::kError: icon = kIconError; break;
+  }
+  ShowMessageBox(form_.Hwnd(), outcome.message, kButtonsOk, "提示：", icon);
 }
 
 void CleanupWindow::LoadDemoData() {

@@ -1,5 +1,6 @@
 #include "core/files/journal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
@@ -470,7 +471,14 @@ bool FileJournal::Commit(std::string* error) {
     }
   }
   if (failed.empty()) {
-    for (const auto& s : steps_) SyncParentOf(FullPath(s.relative));
+    // Each folder that holds a swapped target once (most targets share the program folder).
+    std::vector<std::string> synced;
+    for (const auto& s : steps_) {
+      const std::string parent = PathParent(FullPath(s.relative));
+      if (std::find(synced.begin(), synced.end(), parent) != synced.end()) continue;
+      synced.push_back(parent);
+      native::SyncFolder(parent);
+    }
     std::string why;
     if (!WriteNote(kStateCommit, &why)) failed = why;
   }

@@ -7,6 +7,12 @@
 namespace kelvra {
 
 int ShiftDemoDates(const std::string& programFolder, const ModuleKeys& keys, DateValue now) {
+  return ShiftDemoDatesIn(JoinPath(programFolder, "hsk"), JoinPath(programFolder, "gzk"), keys,
+                          now);
+}
+
+int ShiftDemoDatesIn(const std::string& accountingFolder, const std::string& payrollFolder,
+                     const ModuleKeys& keys, DateValue now) {
   std::string password;
   if (!TablePasswordText(keys, &password)) return 0;
   const CivilDate d = SplitDate(now);
@@ -15,22 +21,23 @@ int ShiftDemoDates(const std::string& programFolder, const ModuleKeys& keys, Dat
     int year;
     int month;
   } const shifts[] = {
-      {"hsk\\bb.edb", d.year - 1, 12},
-      {"hsk\\mxbb.edb", d.year - 1, 12},
-      {"hsk\\pz.edb", d.year, d.month},
-      {"hsk\\zzk.edb", d.year, d.month},
-      {"hsk\\管理费用fzpz.edb", d.year, d.month},
+      {"bb.edb", d.year - 1, 12},
+      {"mxbb.edb", d.year - 1, 12},
+      {"pz.edb", d.year, d.month},
+      {"zzk.edb", d.year, d.month},
+      {"管理费用fzpz.edb", d.year, d.month},
   };
   int changed = 0;
   TableDatabase db;
   for (const Shift& s : shifts) {
-    if (!db.Open(JoinPath(programFolder, s.path), password)) continue;
+    if (accountingFolder.empty() || !db.Open(JoinPath(accountingFolder, s.path), password))
+      continue;
     if (db.SetFieldsAll(
             {{"年", TableValue(s.year)}, {"月", TableValue(s.month)}, {"日", TableValue(d.day)}}))
       ++changed;
     db.Close();
   }
-  if (db.Open(JoinPath(programFolder, "gzk\\gzjl.edb"), password)) {
+  if (!payrollFolder.empty() && db.Open(JoinPath(payrollFolder, "gzjl.edb"), password)) {
     if (db.RecordCount() > 0 && db.First() &&
         db.SetFields({{"年", TableValue(std::to_string(d.year))},
                       {"月", TableValue(std::to_string(d.month))}}))

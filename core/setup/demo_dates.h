@@ -14,6 +14,10 @@ namespace kelvra {
 // month as texts ("2025", "2"). A table that is missing or does not open is passed over.
 // `now` is the clock reading to use. Returns how many of the six tables were changed.
 int ShiftDemoDates(const std::string& programFolder, const ModuleKeys& keys, DateValue now);
+// The same with the accounting and the payroll folder named (staged copies of hsk and gzk); an
+// empty folder is passed over.
+int ShiftDemoDatesIn(const std::string& accountingFolder, const std::string& payrollFolder,
+                     const ModuleKeys& keys, DateValue now);
 inline int ShiftDemoDates(const std::string& programFolder, const ModuleKeys& keys) {
   return ShiftDemoDates(programFolder, keys, Now());
 }

@@ -10,8 +10,12 @@
 namespace kelvra {
 
 bool InitSubjectLevels(const std::string& programFolder, const ModuleKeys& keys) {
-  const std::string ini = JoinPath(programFolder, "cspz.ini");
-  const std::string accounting = JoinPath(programFolder, "hsk");
+  return InitSubjectLevelsIn(JoinPath(programFolder, "cspz.ini"), JoinPath(programFolder, "hsk"),
+                             keys);
+}
+
+bool InitSubjectLevelsIn(const std::string& ini, const std::string& accounting,
+                         const ModuleKeys& keys) {
   const TableSchema* zzkm = FindTableSchema("zzkm");
   if (!zzkm) return false;
   std::string password;

@@ -16,5 +16,8 @@ namespace kelvra {
 // (from the demonstration data set) is emptied and filled. False when a step failed (a missing
 // slkm.edb included); callers go on all the same.
 bool InitSubjectLevels(const std::string& programFolder, const ModuleKeys& keys);
+// The same with the configuration file and the accounting folder named (a staged copy of hsk).
+bool InitSubjectLevelsIn(const std::string& configurationIni, const std::string& accountingFolder,
+                         const ModuleKeys& keys);
 
 }  // namespace kelvra

@@ -300,6 +300,30 @@ TEST(FileJournal, TheNotesOwnLeftoversGoAtRecovery) {
   EXPECT_EQ(TreeOf(dir.Path()), (Tree{{"data.txt", "x"}}));
 }
 
+#ifndef _WIN32
+// A process killed while it copied a file to its staged path leaves the copy's temporary beside
+// it; the recovery removes it with the staged content.
+TEST(FileJournal, TheTemporariesOfStagedContentGoWithIt) {
+  TempFolder dir;
+  Put(JoinPath(dir.Path(), "rsk\\hmc.edb"), "old");
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    FileJournal journal(dir.Path(), "字段设计");
+    std::string staged, error;
+    if (!journal.Begin(&error) || !journal.Stage("rsk\\hmc.edb", &staged, &error)) _exit(5);
+    Put(staged + ".~0123456789ab", "half a copy");
+    Put(staged + ".tmp42", "half a write");
+    _exit(77);  // killed while it built the new content
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 77);
+  EXPECT_EQ(RecoverJournal(dir.Path()).outcome, JournalRecovery::Outcome::kUndone);
+  EXPECT_EQ(TreeOf(dir.Path()), (Tree{{"rsk", "<dir>"}, {"rsk\\hmc.edb", "old"}}));
+}
+#endif
+
 TEST(FileJournal, RefusesPathsOutsideTheProgramFolderAndTargetsNamedTwice) {
   TempFolder dir;
   FileJournal journal(dir.Path(), "路径");

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/files/files.h"
+#include "core/files/journal.h"
 #include "core/files/zip.h"
 #include "core/text/text.h"
 #include "core/text/text_convert.h"
@@ -307,71 +308,58 @@ bool RestoreArchive(const std::string& programFolder, const std::string& archive
   std::vector<std::string> items;
   if (!CheckArchiveEntries(archive, kind, &items, error, baseName)) return false;
 
-  const std::string swapBase = JoinPath(programFolder, "lsbf");
-  std::string staging, keep;
-  if (!MakeFreshFolder(swapBase, &staging)) {
-    SetError(error, "无法创建暂存目录");
+  // One change of the program folder's journal: the archive is unpacked once into a scratch
+  // folder, each of its items moved to its staged path beside the live one, and the commit swaps
+  // them all in. An item the archive lacks stays as it is.
+  const JournalRecovery recovery = RecoverJournal(programFolder);
+  if (recovery.outcome == JournalRecovery::Outcome::kFailed) {
+    SetError(error, recovery.message);
     return false;
   }
-  if (!UnpackArchive(archive, staging, {}, error)) {
-    ZipReason(error, "解压失败：");
-    DeleteFolderTree(staging);
+  const std::string scratch = RestoreScratchFolder(programFolder);
+  if (!DeleteFolderTree(scratch)) {
+    SetError(error, "无法清除暂存目录 " + scratch);
     return false;
   }
-  if (!MakeFreshFolder(swapBase, &keep)) {
-    SetError(error, "无法创建暂存目录");
-    DeleteFolderTree(staging);
-    return false;
+  FileJournal journal(programFolder, kind == ArchiveKind::kTransfer ? "导入" : "恢复");
+  std::string why;
+  const std::string unpacked = JoinPath(scratch, "data");
+  bool ok = journal.Begin(&why);
+  if (ok && !UnpackArchive(archive, unpacked, {}, &why)) {
+    ok = false;
+    if (why.empty())
+      why = "无法解压到暂存目录";
+    else
+      ZipReason(&why, "解压失败：");
   }
-
-  struct Swapped {
-    std::string name;
-    bool keptOld = false;
-    bool movedIn = false;
-  };
-  std::vector<Swapped> done;
-  bool ok = true;
-  for (const auto& name : items) {
-    Swapped s{name};
-    const std::string live = JoinPath(programFolder, name);
-    if (PathExists(live)) {
-      if ((hooks.onSwapStep && !hooks.onSwapStep("out:" + name)) ||
-          !RenamePath(live, JoinPath(keep, name))) {
-        ok = false;
-        done.push_back(s);
-        break;
-      }
-      s.keptOld = true;
-    }
-    if ((hooks.onSwapStep && !hooks.onSwapStep("in:" + name)) ||
-        !RenamePath(JoinPath(staging, name), live)) {
+  for (size_t i = 0; ok && i < items.size(); ++i) {
+    const std::string& name = items[i];
+    std::string staged;
+    ok = journal.Stage(name, &staged, &why);
+    if (ok && ((hooks.onSwapStep && !hooks.onSwapStep("in:" + name)) ||
+               !RenamePath(JoinPath(unpacked, name), staged))) {
       ok = false;
-      done.push_back(s);
-      break;
+      why = "无法把解压的 " + name + " 放到暂存位置";
     }
-    s.movedIn = true;
-    done.push_back(s);
   }
-
+  if (ok && hooks.onSwapStep && !hooks.onSwapStep("commit")) {
+    ok = false;
+    why = "数据替换失败";
+  }
+  ok = ok && journal.Commit(&why);
   if (!ok) {
-    // Put every item back as it was, the last one first.
-    for (auto it = done.rbegin(); it != done.rend(); ++it) {
-      const std::string live = JoinPath(programFolder, it->name);
-      if (it->movedIn) {
-        if (IsDirectory(live))
-          DeleteFolderTree(live);
-        else
-          DeleteFileAt(live);
-      }
-      if (it->keptOld) RenamePath(JoinPath(keep, it->name), live);
-    }
-    SetError(error, "数据替换失败，原有数据已经恢复");
+    std::string dropped;
+    journal.Abandon(&dropped);
+    SetError(error, why + (IsRegularFile(journal.FullPath(kJournalNoteName))
+                               ? std::string()
+                               : std::string("，原有数据保持不变")));
   }
-  DeleteFolderTree(staging);
-  // After a failed put-back the kept folders stay where an operator can find them.
-  std::vector<FolderEntry> left;
-  if (ok || (ListFolder(keep, &left) && left.empty())) DeleteFolderTree(keep);
+  DeleteFolderTree(scratch);
   return ok;
+}
+
+std::string RestoreScratchFolder(const std::string& programFolder) {
+  return JoinPath(programFolder, "~jn.unpack");
 }
 
 }  // namespace kelvra

@@ -6,9 +6,9 @@
 //
 // Restoring checks every entry of the archive first: only the data folders (and for a manual
 // backup rgk.ini) that a backup or export writes are accepted, and no program file. The archive
-// is unpacked through the path-safe unpack into a fresh staging folder in the program folder;
-// then each data folder is replaced whole, the current one kept aside until every folder is in
-// place. A step that fails puts everything back.
+// is unpacked through the path-safe unpack, each of its items staged beside the live one, and
+// the program folder's journal swaps them all in at once. A step that fails puts everything
+// back.
 #pragma once
 #include <functional>
 #include <string>
@@ -59,8 +59,8 @@ struct ArchiveHooks {
   // Before each archive entry is written; false stops the packing (tests inject failures here,
   // the window layer lets pending messages run).
   std::function<bool(const std::string& entryName)> onEntry;
-  // Before each step of the folder swap of a restore ("out:rsk", "in:rsk"); false fails the
-  // step, as a crash or a locked folder would.
+  // Before each item of a restore is staged ("in:rsk") and before the commit ("commit"); false
+  // fails the step, as a locked folder would.
   std::function<bool(const std::string& step)> onSwapStep;
   std::function<DateValue()> now;
 };
@@ -101,9 +101,14 @@ bool CheckArchiveEntries(const std::string& archive, ArchiveKind kind,
                          std::vector<std::string>* items, std::string* error,
                          const std::string& baseName = "rgk");
 
-// Restores an archive over the program folder, all or nothing.
+// Restores an archive over the program folder, all or nothing: one change of the program
+// folder's journal ("恢复", for a transfer "导入"), after any interrupted change was recovered.
 bool RestoreArchive(const std::string& programFolder, const std::string& archive, ArchiveKind kind,
                     const ArchiveHooks& hooks, std::string* error,
                     const std::string& baseName = "rgk");
+
+// The scratch folder a restore unpacks into (only ever a copy of the archive; removed after the
+// restore and, should a process end in it, at the next start).
+std::string RestoreScratchFolder(const std::string& programFolder);
 
 }  // namespace kelvra

@@ -1,12 +1,14 @@
 #include "maintenance/rules/cleanup_rules.h"
 
+#include <map>
+
 #include "core/crypto/cipher.h"
 #include "core/files/files.h"
+#include "core/files/journal.h"
 #include "core/setup/demo_dates.h"
 #include "core/setup/subject_levels.h"
 #include "core/table/table_db.h"
 #include "core/text/text.h"
-#include "shell/names.h"
 
 namespace kelvra {
 
@@ -46,96 +48,174 @@ int CollectFiles(const std::string& folder, const std::string& patterns, bool re
 
 namespace {
 
+constexpr char kDemoOperation[] = "演示数据库";
+constexpr char kBlankOperation[] = "空白数据库";
+constexpr char kRestoreOperation[] = "清理库恢复";
+
 std::vector<std::string> CleanupFolders() { return SplitText(kCleanupFolderList, ","); }
 
 bool Failing(const CleanupContext& c, const std::string& step) {
   return c.failStep && c.failStep(step);
 }
 
-CleanupOutcome Outcome(bool done, const char* message, int icon = kIconNone) {
-  return {done, message, icon};
-}
-
-// Copies folder `name` of `source` into `target`\name as a new whole folder (what was there is
-// replaced only once the copy is complete).
-bool ReplaceFolderWith(const CleanupContext& c, const std::string& step, std::string source,
-                       const std::string& target) {
-  const std::string fresh = JoinPath(PathParent(target), "~" + PathFileName(target));
-  if (!DeleteFolderTree(fresh)) return false;
-  std::string to = fresh;
-  if (Failing(c, step) || !CopyFolderTree(source, to)) {
-    DeleteFolderTree(fresh);
-    return false;
-  }
-  if (!DeleteFolderTree(target) || !RenamePath(fresh, target)) {
-    DeleteFolderTree(fresh);
-    return false;
-  }
-  return true;
-}
-
-// Lays every folder of the list from `from` over the program folder, each whole; false as soon
-// as one fails.
-bool ReplaceDataFolders(const CleanupContext& c, const std::string& from, const char* step) {
-  for (const std::string& name : CleanupFolders())
-    if (!ReplaceFolderWith(c, std::string(step) + ":" + name, JoinPath(from, name),
-                           JoinPath(c.programFolder, name)))
-      return false;
-  return true;
-}
-
-// Puts the folders kept in qlk back over the data (after a failure); true when it worked.
-bool PutBackCleanupCopy(const CleanupContext& c) {
-  return ReplaceDataFolders(c, JoinPath(c.programFolder, "qlk"), "back");
-}
-
-// Takes the copy of the data folders into qlk: into a new folder first, which replaces qlk only
-// when it is complete.
-bool TakeCleanupCopy(const CleanupContext& c) {
-  const std::string qlk = JoinPath(c.programFolder, "qlk");
-  const std::string fresh = JoinPath(c.programFolder, "~qlk");
-  if (!DeleteFolderTree(fresh) || !MakeFolderPath(fresh)) return false;
-  bool ok = !Failing(c, "qlk") && CopySubdirList(kCleanupFolderList, c.programFolder, fresh);
-  ok = ok && DeleteFolderTree(qlk) && RenamePath(fresh, qlk);
-  if (!ok) DeleteFolderTree(fresh);
-  return ok;
+CleanupOutcome Outcome(bool done, std::string message,
+                       CleanupNotice notice = CleanupNotice::kNone) {
+  return {done, std::move(message), notice};
 }
 
 void CloseTables(const CleanupContext& c) {
   if (c.closeOpenTables) c.closeOpenTables();
 }
 
-// EmptyFolderTables: every table directly in each listed folder keeps its fields and loses its
-// records.
-bool EmptyFolderTables(const CleanupContext& c, const std::string& password) {
+// True when every file below `from` stands below `to` with the same size (a copy just made).
+bool SameFiles(const std::string& from, const std::string& to) {
+  std::vector<FolderEntry> entries;
+  if (!ListFolder(from, &entries)) return false;
+  for (const FolderEntry& e : entries) {
+    const std::string a = JoinPath(from, e.name), b = JoinPath(to, e.name);
+    if (e.isFolder) {
+      if (!e.isLink && !SameFiles(a, b)) return false;
+    } else if (!IsRegularFile(b) || FileSize(a) != FileSize(b)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Copies a folder over a staged one (made when missing), file over file, and checks the copy.
+bool CopyChecked(std::string from, std::string to) {
+  return CopyFolderTree(from, to) && SameFiles(from, to);
+}
+
+// The names joined for a message ("khk、rsk").
+std::string NameList(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : "、") + n;
+  return out;
+}
+
+// One cleanup operation's change: the earlier interrupted change recovered first, then a note of
+// this one. On every path that does not commit, the journal drops what was staged.
+class CleanupChange {
+ public:
+  CleanupChange(const CleanupContext& c, const char* operation)
+      : c_(c), journal_(c.programFolder, operation) {}
+
+  bool Begin() {
+    const JournalRecovery recovery = RecoverJournal(c_.programFolder);
+    if (recovery.outcome == JournalRecovery::Outcome::kFailed) return Fail(recovery.message);
+    return journal_.Begin(&error_);
+  }
+  // The staged path of a target relative to the program folder ("rsk", "qlk\\rsk").
+  bool Stage(const std::string& relative, std::string* staged) {
+    return journal_.Stage(relative, staged, &error_);
+  }
+  bool Remove(const std::string& relative) { return journal_.Remove(relative, &error_); }
+  bool Commit() {
+    if (journal_.Commit(&error_)) return true;
+    stuck_ = IsRegularFile(journal_.FullPath(kJournalNoteName));
+    return false;
+  }
+  bool Fail(std::string why) {
+    if (error_.empty()) error_ = std::move(why);
+    return false;
+  }
+
+  // The outcome of a change that stopped: `message` (the data as they were) and the reason, or,
+  // when putting the data back failed too, the journal's account of where they lie.
+  CleanupOutcome Failed(const char* message, CleanupNotice notice = CleanupNotice::kWarning) {
+    if (stuck_)
+      return Outcome(false, std::string(kCleanupRestoreFailed) + "\r\n" + error_,
+                     CleanupNotice::kError);
+    std::string why;
+    if (!journal_.Abandon(&why)) error_ += (error_.empty() ? "" : "\r\n") + why;
+    return Outcome(false, error_.empty() ? message : std::string(message) + "\r\n" + error_,
+                   notice);
+  }
+
+ private:
+  const CleanupContext& c_;
+  FileJournal journal_;
+  std::string error_;
+  bool stuck_ = false;  // the commit failed and so did putting the data back
+};
+
+// Stages the new qlk: a copy of every data folder of the list that exists.
+bool StageCleanupCopy(const CleanupContext& c, CleanupChange& change) {
+  std::string qlk;
+  if (!change.Stage("qlk", &qlk)) return false;
+  if (Failing(c, "qlk") || !MakeFolderPath(qlk)) return change.Fail("无法创建 qlk 的暂存目录");
   for (const std::string& name : CleanupFolders()) {
-    if (Failing(c, "empty:" + name)) return false;
-    const std::string folder = JoinPath(c.programFolder, name);
-    for (const std::string& file : FindFiles(JoinPath(folder, "*.edb"))) {
+    const std::string live = JoinPath(c.programFolder, name);
+    if (!IsDirectory(live)) continue;
+    if (!CopyChecked(live, JoinPath(qlk, name))) return change.Fail("无法把 " + name + " 复制到 qlk");
+  }
+  return true;
+}
+
+// Stages a data folder as a copy of the live one (an empty folder when there is none).
+bool StageLiveCopy(const CleanupContext& c, CleanupChange& change, const std::string& name,
+                   std::string* staged) {
+  if (!change.Stage(name, staged)) return false;
+  const std::string live = JoinPath(c.programFolder, name);
+  const bool ok = IsDirectory(live) ? CopyChecked(live, *staged) : MakeFolderPath(*staged);
+  return ok || change.Fail("无法复制 " + name);
+}
+
+// EmptyFolderTables, into the staged copy: the folder is copied, and every table directly in it
+// is emptied there (its fields stay, its records go).
+bool StageEmptiedCopy(const CleanupContext& c, CleanupChange& change, const std::string& name,
+                      const std::string& password, std::string* staged) {
+  if (!change.Stage(name, staged)) return false;
+  const std::string live = JoinPath(c.programFolder, name);
+  if (Failing(c, "empty:" + name) || !MakeFolderPath(*staged))
+    return change.Fail("无法清空 " + name + " 的数据表");
+  std::vector<FolderEntry> entries;
+  if (!ListFolder(live, &entries)) return change.Fail("无法读取 " + name);
+  auto isTable = [&](const std::string& file) {
+    const size_t dot = file.rfind('.');
+    return dot != std::string::npos && SameTextIgnoreCase(file.substr(dot), ".edb");
+  };
+  auto isMemoOfTable = [&](const std::string& file) {
+    const size_t dot = file.rfind('.');
+    if (dot == std::string::npos || !SameTextIgnoreCase(file.substr(dot), ".edt")) return false;
+    return IsRegularFile(JoinPath(live, file.substr(0, dot) + ".edb"));
+  };
+  for (const FolderEntry& e : entries) {
+    const std::string from = JoinPath(live, e.name), to = JoinPath(*staged, e.name);
+    if (e.isFolder) {
+      if (!e.isLink && !CopyChecked(from, to)) return change.Fail("无法复制 " + name);
+    } else if (isTable(e.name)) {
+      // The copy keeps the table's header as it is (fields, password); emptying it drops the
+      // records and the memo contents.
+      const std::string memo = MemoPathOf(from);
       TableDatabase db;
-      const std::string path = JoinPath(folder, file);
-      if (!db.Open(path, password) || !db.Empty() || !db.Close()) return false;
+      if (!CopyFileOver(from, to) || (IsRegularFile(memo) && !CopyFileOver(memo, MemoPathOf(to))) ||
+          !db.Open(to, password) || !db.Empty() || !db.Close())
+        return change.Fail("无法清空 " + name + "\\" + e.name + "：" + db.LastError());
+    } else if (!isMemoOfTable(e.name)) {
+      if (!CopyFileOver(from, to) || FileSize(from) != FileSize(to))
+        return change.Fail("无法复制 " + name + "\\" + e.name);
     }
   }
   return true;
 }
 
 // The account table of the demonstration set with its memo and index companions (every file of
-// ys\hsk named zzkm.*).
-bool CopyDemoAccountTable(const CleanupContext& c) {
+// ys\hsk named zzkm.*), into the staged accounting folder.
+bool CopyDemoAccountTable(const CleanupContext& c, const std::string& accounting) {
   const std::string from = JoinPath(c.programFolder, "ys\\hsk");
-  const std::string to = JoinPath(c.programFolder, "hsk");
   std::vector<std::string> files;
   CollectFiles(from, "zzkm.*", false, &files);
   if (files.empty()) return false;
   for (const std::string& file : files)
-    if (!CopyFileOver(file, JoinPath(to, PathFileName(file)))) return false;
+    if (!CopyFileOver(file, JoinPath(accounting, PathFileName(file)))) return false;
   return true;
 }
 
-// ResetCustomerTable: the customer table emptied with its index files rebuilt.
-bool ResetCustomerTable(const CleanupContext& c, const std::string& password) {
-  const std::string folder = JoinPath(c.programFolder, "khk");
+// ResetCustomerTable: the customer table of the staged folder emptied with its index files
+// rebuilt.
+bool ResetCustomerTable(const std::string& folder, const std::string& password) {
   const std::string table = JoinPath(folder, "khsz.edb");
   if (!IsRegularFile(table)) return true;
   std::vector<std::string> indexes;
@@ -146,93 +226,174 @@ bool ResetCustomerTable(const CleanupContext& c, const std::string& password) {
          (indexes.empty() || db.RebuildIndexes()) && db.Close();
 }
 
-// DeleteMonthWageFiles: the per-month wage files of the payroll folder (names without an
+// DeleteMonthWageFiles: the per-month wage files of the staged payroll folder (names without an
 // extension or with a one-character one).
-void DeleteMonthWageFiles(const CleanupContext& c) {
+bool DeleteMonthWageFiles(const std::string& payroll) {
   std::vector<std::string> files;
-  CollectFiles(JoinPath(c.programFolder, "gzk"), "*.?", false, &files);
-  for (const std::string& file : files) DeleteFileAt(file);
+  CollectFiles(payroll, "*.?", false, &files);
+  bool ok = true;
+  for (const std::string& file : files) ok = DeleteFileAt(file) && ok;
+  return ok;
+}
+
+// The folders the demonstration data generation writes (the window's folders).
+bool GeneratedFolder(const std::string& name) {
+  return name == "gyk" || name == "hsk" || name == "khk" || name == "rsk" || name == "tck";
 }
 
 }  // namespace
 
 CleanupOutcome LoadDemoData(const CleanupContext& c) {
-  MakeFolder(JoinPath(c.programFolder, "qlk"));
+  CleanupChange change(c, kDemoOperation);
+  if (!change.Begin()) return change.Failed(kCleanupBackupFailed);
   CloseTables(c);
-  if (!TakeCleanupCopy(c)) return Outcome(false, kCleanupBackupFailed, kIconWarning);
-  // Only the folders qlk keeps come from the demonstration set, file over file.
+  if (!StageCleanupCopy(c, change)) return change.Failed(kCleanupBackupFailed);
+  // Only the folders qlk keeps come from the demonstration set, file over file, each into a
+  // staged copy of the live folder.
   const std::string ys = JoinPath(c.programFolder, "ys");
-  bool ok = true;
+  std::map<std::string, std::string> staged;
+  std::vector<std::string> notInSet;
   for (const std::string& name : CleanupFolders()) {
-    std::string from = JoinPath(ys, name);
-    std::string to = JoinPath(c.programFolder, name);
-    if (!IsDirectory(from)) continue;
-    if (Failing(c, "ys:" + name) || !CopyFolderTree(from, to)) {
-      ok = false;
-      break;
+    const std::string from = JoinPath(ys, name);
+    const bool inSet = IsDirectory(from);
+    if (!inSet) notInSet.push_back(name);
+    // The generation writes its folders even when the set lacks them.
+    if (!inSet && !(GeneratedFolder(name) && IsDirectory(JoinPath(c.programFolder, name))))
+      continue;
+    std::string& to = staged[name];
+    if (!StageLiveCopy(c, change, name, &to)) return change.Failed(kCleanupLoadFailed);
+    if (inSet && (Failing(c, "ys:" + name) || !CopyChecked(from, to))) {
+      change.Fail("无法复制演示数据 " + name);
+      return change.Failed(kCleanupLoadFailed);
     }
   }
-  if (ok) {
-    ShiftDemoDates(c.programFolder, c.keys);
-    ok = !c.generateDemoData || c.generateDemoData();
+  auto folder = [&](const char* name) {
+    auto it = staged.find(name);
+    return it == staged.end() ? std::string() : it->second;
+  };
+  ShiftDemoDatesIn(folder("hsk"), folder("gzk"), c.keys, Now());
+  if (c.generateDemoData) {
+    DemoDataInputs in;
+    in.programFolder = c.programFolder;
+    in.supplierFolder = folder("gyk");
+    in.accountingFolder = folder("hsk");
+    in.customerFolder = folder("khk");
+    in.personnelFolder = folder("rsk");
+    in.commissionFolder = folder("tck");
+    in.insideChange = true;
+    const bool all = !in.supplierFolder.empty() && !in.accountingFolder.empty() &&
+                     !in.customerFolder.empty() && !in.personnelFolder.empty() &&
+                     !in.commissionFolder.empty();
+    if (!all || !c.generateDemoData(in)) {
+      change.Fail("演示数据没有生成");
+      CloseTables(c);
+      return change.Failed(kCleanupLoadFailed);
+    }
   }
-  if (!ok) {
-    CloseTables(c);
-    return PutBackCleanupCopy(c) ? Outcome(false, kCleanupLoadFailed, kIconWarning)
-                                 : Outcome(false, kCleanupRestoreFailed, kIconError);
-  }
-  return Outcome(true, kCleanupLoaded);
+  CloseTables(c);
+  if (!change.Commit()) return change.Failed(kCleanupLoadFailed);
+  std::string message = kCleanupLoaded;
+  if (!notInSet.empty())
+    message += "\r\n演示数据中没有 " + NameList(notInSet) + "，这些文件夹没有用演示数据替换。";
+  return Outcome(true, message);
 }
 
 CleanupOutcome InitialiseBlankData(const CleanupContext& c) {
+  CleanupChange change(c, kBlankOperation);
   std::string password;
-  if (!TablePasswordText(c.keys, &password))
-    return Outcome(false, kCleanupBackupFailed, kIconWarning);
+  if (!TablePasswordText(c.keys, &password)) return Outcome(false, kCleanupBackupFailed,
+                                                            CleanupNotice::kWarning);
+  struct Wipe {
+    std::string& text;
+    ~Wipe() { WipeText(&text); }
+  } wipe{password};
+  if (!change.Begin()) return change.Failed(kCleanupBackupFailed);
   CloseTables(c);
-  if (!TakeCleanupCopy(c)) {
-    WipeText(&password);
-    return Outcome(false, kCleanupBackupFailed, kIconWarning);
+  if (!StageCleanupCopy(c, change)) return change.Failed(kCleanupBackupFailed);
+  std::map<std::string, std::string> staged;
+  for (const std::string& name : CleanupFolders()) {
+    if (!IsDirectory(JoinPath(c.programFolder, name))) continue;
+    if (!StageEmptiedCopy(c, change, name, password, &staged[name]))
+      return change.Failed(kCleanupBlankFailed);
   }
-  bool ok =
-      EmptyFolderTables(c, password) && CopyDemoAccountTable(c) && ResetCustomerTable(c, password);
-  WipeText(&password);
-  if (!ok) {
-    return PutBackCleanupCopy(c) ? Outcome(false, kCleanupBlankFailed, kIconWarning)
-                                 : Outcome(false, kCleanupRestoreFailed, kIconError);
+  const std::string accounting = staged.count("hsk") ? staged["hsk"] : std::string();
+  if (accounting.empty() || !CopyDemoAccountTable(c, accounting)) {
+    change.Fail("无法复制演示数据中的科目表 ys\\hsk\\zzkm.edb");
+    return change.Failed(kCleanupBlankFailed);
   }
-  InitSubjectLevels(c.programFolder, c.keys);
-  DeleteMonthWageFiles(c);
+  if (staged.count("khk") && !ResetCustomerTable(staged["khk"], password)) {
+    change.Fail("无法清空客户表 khk\\khsz.edb");
+    return change.Failed(kCleanupBlankFailed);
+  }
+  if (!InitSubjectLevelsIn(JoinPath(c.programFolder, "cspz.ini"), accounting, c.keys)) {
+    change.Fail("无法按科目级次重建科目表");
+    return change.Failed(kCleanupBlankFailed);
+  }
+  if (staged.count("gzk") && !DeleteMonthWageFiles(staged["gzk"])) {
+    change.Fail("无法删除各月的工资文件");
+    return change.Failed(kCleanupBlankFailed);
+  }
+  if (!change.Commit()) return change.Failed(kCleanupBlankFailed);
   return Outcome(true, kCleanupBlankDone);
 }
 
 CleanupOutcome RestorePreCleanupState(const CleanupContext& c) {
   const std::string qlk = JoinPath(c.programFolder, "qlk");
-  const std::string lsbf = JoinPath(c.programFolder, "lsbf");
   bool any = false;
   for (const std::string& name : CleanupFolders()) any = any || IsDirectory(JoinPath(qlk, name));
-  if (!any) return Outcome(false, kCleanupNothingToRestore, kIconInformation);
+  if (!any)
+    return Outcome(false, kCleanupNothingToRestore, CleanupNotice::kInformation);
+  CleanupChange change(c, kRestoreOperation);
+  if (!change.Begin()) return change.Failed(kCleanupRestoreFailed, CleanupNotice::kError);
   CloseTables(c);
-  // The data as it stands now, the swap copy.
-  if (!DeleteFolderTree(lsbf) || !MakeFolderPath(lsbf) ||
-      !CopySubdirList(kCleanupFolderList, c.programFolder, lsbf)) {
-    DeleteFolderTree(lsbf);
-    return Outcome(false, kCleanupBackupFailed, kIconWarning);
+  // Each folder qlk keeps comes back whole; the data it replaces make the new qlk, so a second
+  // restore swaps back. A folder qlk lacks stays as it is, in the data and in qlk.
+  std::string newQlk;
+  if (!change.Stage("qlk", &newQlk) || !MakeFolderPath(newQlk))
+    return change.Failed(kCleanupRestoreFailed, CleanupNotice::kError);
+  const std::vector<std::string> folders = CleanupFolders();
+  std::vector<FolderEntry> others;
+  if (!ListFolder(qlk, &others)) {
+    change.Fail("无法读取 qlk");
+    return change.Failed(kCleanupRestoreFailed, CleanupNotice::kError);
   }
-  if (!ReplaceDataFolders(c, qlk, "restore")) {
-    const bool back = ReplaceDataFolders(c, lsbf, "back");
-    if (back) DeleteFolderTree(lsbf);
-    return Outcome(false, kCleanupRestoreFailed, kIconError);
+  // Whatever else qlk holds stays in it.
+  for (const FolderEntry& e : others) {
+    bool listed = false;
+    for (const std::string& name : folders) listed = listed || SameTextIgnoreCase(name, e.name);
+    if (listed || e.isLink) continue;
+    const std::string from = JoinPath(qlk, e.name), to = JoinPath(newQlk, e.name);
+    if (e.isFolder ? !CopyChecked(from, to) : !CopyFileOver(from, to)) {
+      change.Fail("无法复制 qlk\\" + e.name);
+      return change.Failed(kCleanupRestoreFailed, CleanupNotice::kError);
+    }
   }
-  // The data just replaced becomes the saved copy, so a second restore swaps back.
-  bool swapped = true;
-  for (const std::string& name : CleanupFolders()) {
-    const std::string target = JoinPath(qlk, name);
-    swapped = swapped && !Failing(c, "swap:" + name) && DeleteFolderTree(target) &&
-              RenamePath(JoinPath(lsbf, name), target);
+  std::vector<std::string> missing;
+  for (const std::string& name : folders) {
+    const std::string saved = JoinPath(qlk, name);
+    if (!IsDirectory(saved)) {
+      missing.push_back(name);
+      continue;
+    }
+    std::string to;
+    if (!change.Stage(name, &to))
+      return change.Failed(kCleanupRestoreFailed, CleanupNotice::kError);
+    if (Failing(c, "restore:" + name) || !CopyChecked(saved, to)) {
+      change.Fail("无法从 qlk 复制 " + name);
+      return change.Failed(kCleanupRestoreFailed, CleanupNotice::kError);
+    }
+    const std::string live = JoinPath(c.programFolder, name);
+    if (!IsDirectory(live)) continue;
+    if (Failing(c, "swap:" + name) || !CopyChecked(live, JoinPath(newQlk, name))) {
+      change.Fail("无法把现有的 " + name + " 复制到 qlk");
+      return change.Failed(kCleanupRestoreFailed, CleanupNotice::kError);
+    }
   }
-  if (!swapped) return Outcome(true, kCleanupRestoredNoSwap, kIconError);
-  DeleteFolderTree(lsbf);
-  return Outcome(true, kCleanupRestored, kIconInformation);
+  if (!change.Commit()) return change.Failed(kCleanupRestoreFailed, CleanupNotice::kError);
+  std::string message = kCleanupRestored;
+  if (!missing.empty())
+    message += "\r\n清理时的备份（qlk）中没有 " + NameList(missing) + "，这些文件夹保持原样，没有恢复。";
+  return Outcome(true, message, CleanupNotice::kInformation);
 }
 
 }  // namespace kelvra

@@ -1,16 +1,21 @@
 // Cleanup and initialisation of the data folders: the demonstration data ("演示数据库"), empty
 // tables ("空白数据库") and the way back ("清理库恢复"). Before either of the first two the data
-// folders are copied into qlk, the single copy that the restore lays back; the restore keeps
-// what it replaces in lsbf and swaps it into qlk, so a second restore swaps back.
+// folders are copied into qlk, the single copy that the restore lays back; the restore puts what
+// it replaces into qlk, so a second restore swaps back.
 //
-// Every operation is all-or-nothing on the data folders: a copy that fails half way, or an
-// emptying that fails, puts the folders back as they were and says so.
+// Every operation is one change of the program folder's journal: each new data folder (and the
+// new qlk, or its folders) is built beside the old one, checked, and swapped in with the others
+// by the commit; tables are emptied and demonstration data written in the staged copies. A step
+// that fails, or a process killed half way, leaves the folders as they were; the message says
+// what failed. A source folder that is missing leaves the live folder as it is, and the message
+// says so.
 #pragma once
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/crypto/keys.h"
+#include "maintenance/rules/demo_run.h"
 
 namespace kelvra {
 
@@ -33,18 +38,22 @@ struct CleanupContext {
   ModuleKeys keys;  // the table password comes from here
   // Closes every table open in the program (before folders are written over).
   std::function<void()> closeOpenTables;
-  // Generates the demonstration data of every family (the demonstration window, scope 31);
-  // true when it went through.
-  std::function<bool()> generateDemoData;
-  // Test seam: asked before each step ("qlk", "ys", "empty", "restore" with the folder name
-  // after a ":"); true makes that step fail as a full disk would.
+  // Generates the demonstration data of every family (the demonstration window, scope 31) into
+  // the staged folders given (insideChange set); the caller adds the password and the scope.
+  // True when it went through.
+  std::function<bool(const DemoDataInputs& folders)> generateDemoData;
+  // Test seam: asked before each step ("qlk"; "ys", "empty", "restore", "swap" with the folder
+  // name after a ":"); true makes that step fail as a full disk would.
   std::function<bool(const std::string& step)> failStep;
 };
+
+// How the message is to be shown (the window picks the icon).
+enum class CleanupNotice { kNone, kInformation, kWarning, kError };
 
 struct CleanupOutcome {
   bool done = false;
   std::string message;  // the message box text
-  int icon = 0;         // the message box icon
+  CleanupNotice notice = CleanupNotice::kNone;
 };
 
 // "演示数据库" after its question was answered with 是.
@@ -60,7 +69,6 @@ constexpr const char* kCleanupLoaded = "加载完成";
 constexpr const char* kCleanupBlankDone = "清理完成";
 constexpr const char* kCleanupRestoreFailed = "恢复失败！";
 constexpr const char* kCleanupRestored = "恢复成功！";
-constexpr const char* kCleanupRestoredNoSwap = "恢复成功！但恢复过程出现问题，不能再复转";
 constexpr const char* kCleanupNothingToRestore = "没有清理时的备份，无需恢复";
 constexpr const char* kCleanupLoadFailed = "加载演示数据失败，数据已恢复到加载前的状态";
 constexpr const char* kCleanupBlankFailed = "清理失败，数据已恢复到清理前的状态";

@@ -33,7 +33,7 @@ bool StageAll(DemoRun& run) {
 bool GenerateDemoData(TableDatabase& db, const DemoDataInputs& in, const DemoWords& words,
                       const DemoGenerationOptions& options, TreeBoxAccess* tree,
                       std::string* error) {
-  DemoTables tables(db, in.tablePassword);
+  DemoTables tables(db, in.tablePassword, in.programFolder, in.insideChange);
   tables.FailAppendAfter(options.failAppendAfter);
   DemoRun run{in, words, options.random, options.today != 0 ? options.today : Today(), tables};
   DemoTreeModel memoryTree;

@@ -11,9 +11,11 @@ namespace kelvra {
 bool DemoScopeIsPersonnelOnly(int scope) { return scope == 5 || scope == 6 || scope == 7; }
 
 std::string DemoPersonnelPath(const DemoRun& run, const char* file) {
+  if (!run.in.personnelFolder.empty()) return JoinPath(run.in.personnelFolder, file);
   return JoinPath(run.in.programFolder, std::string("rsk\\") + file);
 }
 std::string DemoCommissionPath(const DemoRun& run, const char* file) {
+  if (!run.in.commissionFolder.empty()) return JoinPath(run.in.commissionFolder, file);
   return JoinPath(run.in.programFolder, std::string("tck\\") + file);
 }
 

@@ -16,6 +16,12 @@ struct DemoDataInputs {
   std::string supplierFolder;    // gyk
   std::string accountingFolder;  // hsk
   std::string customerFolder;    // khk
+  std::string personnelFolder;   // rsk ("": <program>\rsk)
+  std::string commissionFolder;  // tck ("": <program>\tck)
+  // The folders are staged copies of a change under way (the cleanup's "演示数据库"): the
+  // tables are written where they are and that change commits them. Otherwise the generation
+  // is one change of its own through the program folder's journal.
+  bool insideChange = false;
   int scope = 0;                 // 5, 6 or 7: personnel data only; any other value: everything
 };
 
@@ -43,7 +49,7 @@ struct DemoRun {
 };
 
 // The live paths of the tables and files the generation writes.
-std::string DemoPersonnelPath(const DemoRun& run, const char* file);   // <program>\rsk\file
-std::string DemoCommissionPath(const DemoRun& run, const char* file);  // <program>\tck\file
+std::string DemoPersonnelPath(const DemoRun& run, const char* file);   // rsk\file
+std::string DemoCommissionPath(const DemoRun& run, const char* file);  // tck\file
 
 }  // namespace kelvra

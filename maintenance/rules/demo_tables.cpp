@@ -6,12 +6,12 @@
 
 namespace kelvra {
 
-std::string DemoWorkName(const std::string& path) {
-  return JoinPath(PathParent(path), "~" + PathFileName(path));
-}
-
-DemoTables::DemoTables(TableDatabase& db, std::string password)
-    : db_(db), password_(std::move(password)) {}
+DemoTables::DemoTables(TableDatabase& db, std::string password, std::string programFolder,
+                       bool insideChange)
+    : db_(db),
+      password_(std::move(password)),
+      programFolder_(std::move(programFolder)),
+      insideChange_(insideChange) {}
 
 DemoTables::~DemoTables() {
   if (!committed_) Discard();
@@ -23,11 +23,34 @@ bool DemoTables::Fail(const std::string& reason) {
   return false;
 }
 
+bool DemoTables::BeginJournal() {
+  if (journal_) return true;
+  const JournalRecovery recovery = RecoverJournal(programFolder_);
+  if (recovery.outcome == JournalRecovery::Outcome::kFailed) return Fail(recovery.message);
+  journal_ = std::make_unique<FileJournal>(programFolder_, "演示数据");
+  std::string why;
+  if (!journal_->Begin(&why)) {
+    journal_.reset();
+    return Fail(why);
+  }
+  return true;
+}
+
 bool DemoTables::StageFile(const std::string& file) {
-  Staged s{file, DemoWorkName(file), IsRegularFile(file)};
-  if (s.liveExisted ? !CopyFileOver(file, s.work) : !DeleteFileAt(s.work))
-    return Fail("不能复制 " + file);
-  files_.push_back(s);
+  if (insideChange_) {
+    files_.push_back({file, file});
+    return true;
+  }
+  if (!BeginJournal()) return false;
+  // The journal names its steps relative to the program folder.
+  std::string root = programFolder_;
+  if (root.empty() || (root.back() != '\\' && root.back() != '/')) root += '\\';
+  if (file.size() <= root.size() || !SameTextIgnoreCase(file.substr(0, root.size()), root))
+    return Fail("文件不在程序目录之内：" + file);
+  std::string work, why;
+  if (!journal_->Stage(file.substr(root.size()), &work, &why)) return Fail(why);
+  if (IsRegularFile(file) && !CopyFileOver(file, work)) return Fail("不能复制 " + file);
+  files_.push_back({file, work});
   return true;
 }
 
@@ -40,9 +63,9 @@ bool DemoTables::StageTable(const std::string& table, const std::vector<std::str
   for (const std::string& index : indexes) {
     if (!IsRegularFile(index)) return Fail("缺少索引文件 " + index);
     if (!StageFile(index)) return false;
-    work.push_back(DemoWorkName(index));
+    work.push_back(Work(index));
   }
-  indexes_.emplace_back(DemoWorkName(table), std::move(work));
+  indexes_.emplace_back(Work(table), std::move(work));
   return true;
 }
 
@@ -96,31 +119,10 @@ bool DemoTables::Set(const std::string& field, const TableValue& value, bool opt
 
 bool DemoTables::Commit() {
   db_.CloseAll();
-  // Keep the live files first, so that a replacement failing half way can be undone.
-  std::vector<std::string> kept(files_.size());
-  bool ok = true;
-  for (size_t i = 0; ok && i < files_.size(); ++i) {
-    if (!files_[i].liveExisted) continue;
-    kept[i] = JoinPath(PathParent(files_[i].live), "~~" + PathFileName(files_[i].live));
-    ok = CopyFileOver(files_[i].live, kept[i]);
-  }
-  size_t done = 0;
-  for (; ok && done < files_.size(); ++done)
-    ok = ReplaceFileWith(files_[done].work, files_[done].live);
-  if (!ok) {
-    for (size_t i = 0; i + 1 < done; ++i) {
-      if (files_[i].liveExisted)
-        ReplaceFileWith(kept[i], files_[i].live);
-      else
-        DeleteFileAt(files_[i].live);
-    }
-    Fail("不能替换演示数据表");
-  }
-  for (const std::string& k : kept)
-    if (!k.empty()) DeleteFileAt(k);
-  if (!ok) {
-    Discard();
-    return false;
+  if (journal_) {
+    std::string why;
+    if (!journal_->Commit(&why)) return Fail(why);
+    journal_.reset();
   }
   committed_ = true;
   return true;
@@ -128,7 +130,8 @@ bool DemoTables::Commit() {
 
 void DemoTables::Discard() {
   db_.CloseAll();
-  for (const Staged& s : files_) DeleteFileAt(s.work);
+  if (journal_) journal_->Abandon();
+  journal_.reset();
 }
 
 }  // namespace kelvra

@@ -1,20 +1,27 @@
 // The tables one demonstration data generation writes, worked on as copies: every table (with
-// its memo file and its index files) and every ini file is first copied beside itself under a
-// working name, the generators write the copies, and only a generation that went through to its
-// end replaces the live files with them. A generation that stops half way leaves the live data
-// exactly as it was.
+// its memo file and its index files) and every ini file is staged through the program folder's
+// journal (a copy beside itself under the journal's staged name), the generators write the
+// copies, and only a generation that went through to its end commits them. A generation that
+// stops half way, or a process killed in it, leaves the live data exactly as it was.
+//
+// Inside a change under way (the folders handed in are already staged copies) the tables are
+// written where they are, and the enclosing change commits or drops them.
 #pragma once
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/files/journal.h"
 #include "core/table/table_db.h"
 
 namespace kelvra {
 
 class DemoTables {
  public:
-  DemoTables(TableDatabase& db, std::string password);
+  // `programFolder` holds the journal; `insideChange`: write in place (see above).
+  DemoTables(TableDatabase& db, std::string password, std::string programFolder,
+             bool insideChange = false);
   ~DemoTables();  // working copies not committed are deleted
   DemoTables(const DemoTables&) = delete;
   DemoTables& operator=(const DemoTables&) = delete;
@@ -39,8 +46,8 @@ class DemoTables {
   // lacks is an error unless `optional` is set (then nothing is written).
   bool Set(const std::string& field, const TableValue& value, bool optional = false);
 
-  // Replaces every live file with its working copy. Should one replacement fail, the files
-  // already replaced get their old content back. False with the reason when it did not happen.
+  // Replaces every live file with its working copy, all or none (the journal's commit). False
+  // with the reason when it did not happen; the live files are then as they were.
   bool Commit();
   // Deletes the working copies (after a failure); nothing live changes.
   void Discard();
@@ -54,11 +61,15 @@ class DemoTables {
  private:
   bool CheckWidth(int position, const TableValue& value);
 
+  bool BeginJournal();
+
   TableDatabase& db_;
   std::string password_;
+  std::string programFolder_;
+  bool insideChange_ = false;
+  std::unique_ptr<FileJournal> journal_;
   struct Staged {
     std::string live, work;
-    bool liveExisted = true;
   };
   std::vector<Staged> files_;
   std::vector<std::pair<std::string, std::vector<std::string>>> indexes_;  // work table, indexes
@@ -66,8 +77,5 @@ class DemoTables {
   int failAfter_ = 0;
   bool committed_ = false;
 };
-
-// The working name of a file: "~" before its file name, in the same folder.
-std::string DemoWorkName(const std::string& path);
 
 }  // namespace kelvra

@@ -258,5 +258,37 @@ TEST_F(MaintenanceWindows, CleanupWindowLoadsDemoDataRestoresAndEmpties) {
   EXPECT_FALSE(IsWindow(hwnd));
 }
 
+// 演示数据库, then qlk\khk removed by hand, then 清理库恢复: the live khk keeps its files (no
+// empty folder is swapped in for the missing copy) and the message says khk had no saved copy.
+TEST_F(MaintenanceWindows, RestoreWithAFolderMissingFromQlkKeepsTheLiveFolder) {
+  OpenCleanupWindow(nullptr);
+  CleanupWindow* w = OpenCleanupWindowInstance();
+  ASSERT_NE(w, nullptr);
+  HWND hwnd = w->Form().Hwnd();
+  Pump(200);
+  answers = {5};
+  ClickButton(w->Form()["大清理按钮1"].Hwnd());
+  ASSERT_EQ(boxes.size(), 2u);
+  ASSERT_EQ(U(boxes[1].text), U("加载完成"));
+  const std::vector<std::string> khk = FindFiles(folder + "\\khk\\*");
+  ASSERT_FALSE(khk.empty());
+  std::printf("khk holds %zu files\n", khk.size());
+  ASSERT_TRUE(DeleteFolderTree(folder + "\\qlk\\khk"));
+
+  boxes.clear();
+  answers = {0};
+  ClickButton(w->Form()["按钮1"].Hwnd());
+  ASSERT_EQ(boxes.size(), 2u);
+  const std::string text = U(boxes[1].text);
+  EXPECT_EQ(text.rfind(U("恢复成功！"), 0), 0u) << text;
+  EXPECT_NE(text.find(U("qlk）中没有 khk")), std::string::npos) << text;
+  EXPECT_EQ(FindFiles(folder + "\\khk\\*"), khk);
+  EXPECT_EQ(Records("khk\\khsz.edb"), 1500u);
+  EXPECT_EQ(Records("rsk\\hmc.edb"), 0u);  // the other folders came back
+  EXPECT_FALSE(PathExists(folder + "\\journal.jnl"));
+  EXPECT_TRUE(FindFiles(folder + "\\~*", FindWhat::kBoth).empty());
+  EXPECT_TRUE(IsWindow(hwnd));
+}
+
 }  // namespace
 }  // namespace kelvra

@@ -203,7 +203,7 @@ TEST(Restore, AFailureHalfWayLeavesTheOldData) {
   Put(t / "prog\\rsk\\rsk.edb", "v2");
   Put(t / "prog\\khk\\khk.edb", "v2");
   const auto before = Snapshot(t / "prog");
-  for (const char* step : {"out:dzk", "in:dzk", "out:khk", "in:cwk", "out:rgk.ini", "in:rgk"}) {
+  for (const char* step : {"in:dzk", "in:cwk", "in:rgk", "in:rgk.ini", "commit"}) {
     ArchiveHooks hooks;
     hooks.onSwapStep = [&](const std::string& s) { return s != step; };
     EXPECT_FALSE(

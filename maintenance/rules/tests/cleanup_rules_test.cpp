@@ -26,6 +26,11 @@ std::map<std::string, std::string> DataOf(const std::string& prog) {
   return out;
 }
 
+// The message's first line (a failure adds the reason below it).
+std::string FirstLine(const std::string& message) {
+  return message.substr(0, message.find("\r\n"));
+}
+
 class Cleanup : public DemoProgramFolder {
  protected:
   void SetUp() override {
@@ -40,15 +45,17 @@ class Cleanup : public DemoProgramFolder {
     context.programFolder = prog.path();
     context.keys = keys.module;
     context.closeOpenTables = [this] { ++closed; };
-    context.generateDemoData = [this] {
+    context.generateDemoData = [this](const DemoDataInputs& in) {
       ++generated;
-      AddPerson("演示");
+      EXPECT_TRUE(in.insideChange);
+      AddPerson("演示", in.personnelFolder);
       return generateResult;
     };
   }
-  void AddPerson(const char* name) {
+  void AddPerson(const char* name, std::string folder = {}) {
+    if (folder.empty()) folder = prog / "rsk";
     TableDatabase db;
-    ASSERT_TRUE(db.Open(prog / "rsk\\hmc.edb", keys.password));
+    ASSERT_TRUE(db.Open(JoinPath(folder, "hmc.edb"), keys.password));
     ASSERT_TRUE(db.Append({"1", name}));
     db.Close();
   }
@@ -83,7 +90,7 @@ TEST_F(Cleanup, DemoDataKeepsQlkAndRestoreSwapsBothWays) {
   out = RestorePreCleanupState(context);
   EXPECT_TRUE(out.done);
   EXPECT_EQ(out.message, "恢复成功！");
-  EXPECT_EQ(out.icon, 64);
+  EXPECT_EQ(out.notice, CleanupNotice::kInformation);
   EXPECT_EQ(testing::ChangedPaths(DataOf(prog.path()), original), testing::Paths());
   EXPECT_FALSE(PathExists(prog / "lsbf"));
 
@@ -116,8 +123,8 @@ TEST_F(Cleanup, RestoreFailingHalfWayPutsTheDataBack) {
   context.failStep = [](const std::string& step) { return step == "restore:khk"; };
   const CleanupOutcome out = RestorePreCleanupState(context);
   EXPECT_FALSE(out.done);
-  EXPECT_EQ(out.message, "恢复失败！");
-  EXPECT_EQ(out.icon, 16);
+  EXPECT_EQ(FirstLine(out.message), "恢复失败！");
+  EXPECT_EQ(out.notice, CleanupNotice::kError);
   EXPECT_EQ(testing::ChangedPaths(DataOf(prog.path()), blank), testing::Paths());
   EXPECT_EQ(testing::ChangedPaths(Snapshot(prog / "qlk"), saved), testing::Paths());
   EXPECT_FALSE(PathExists(prog / "lsbf"));
@@ -146,7 +153,7 @@ TEST_F(Cleanup, BlankDatabaseFailingHalfWayPutsQlkBack) {
   context.failStep = [](const std::string& step) { return step == "empty:khk"; };
   const CleanupOutcome out = InitialiseBlankData(context);
   EXPECT_FALSE(out.done);
-  EXPECT_EQ(out.message, "清理失败，数据已恢复到清理前的状态");
+  EXPECT_EQ(FirstLine(out.message), "清理失败，数据已恢复到清理前的状态");
   EXPECT_EQ(testing::ChangedPaths(DataOf(prog.path()), before), testing::Paths());
 }
 
@@ -157,8 +164,8 @@ TEST_F(Cleanup, FailedCopyIntoQlkChangesNothing) {
   for (auto op : {&LoadDemoData, &InitialiseBlankData}) {
     const CleanupOutcome out = op(context);
     EXPECT_FALSE(out.done);
-    EXPECT_EQ(out.message, "备份失败，请重新操作");
-    EXPECT_EQ(out.icon, 48);
+    EXPECT_EQ(FirstLine(out.message), "备份失败，请重新操作");
+    EXPECT_EQ(out.notice, CleanupNotice::kWarning);
     EXPECT_EQ(testing::ChangedPaths(Snapshot(prog.path()), before), testing::Paths());
   }
   EXPECT_EQ(generated, 0);
@@ -169,7 +176,7 @@ TEST_F(Cleanup, DemoDataFailingHalfWayPutsQlkBack) {
   context.failStep = [](const std::string& step) { return step == "ys:khk"; };
   CleanupOutcome out = LoadDemoData(context);
   EXPECT_FALSE(out.done);
-  EXPECT_EQ(out.message, "加载演示数据失败，数据已恢复到加载前的状态");
+  EXPECT_EQ(FirstLine(out.message), "加载演示数据失败，数据已恢复到加载前的状态");
   EXPECT_EQ(testing::ChangedPaths(DataOf(prog.path()), before), testing::Paths());
   EXPECT_EQ(generated, 0);
 
