@@ -121,6 +121,37 @@ bool SaveShot(HWND hwnd, const std::string& fileName) {
   return rt::SaveWindowPng(hwnd, path);
 }
 
+// The dark pixels a window shows in its client area (the text drawn in a list).
+int InkPixels(HWND hwnd) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  const int w = rc.right, h = rc.bottom;
+  if (w <= 0 || h <= 0) return -1;
+  HDC screen = GetDC(hwnd);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, dib);
+  BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
+  GdiFlush();
+  int ink = 0;
+  for (int i = 0; i < w * h; ++i) {
+    const uint32_t p = static_cast<const uint32_t*>(bits)[i];
+    if (((p >> 16) & 255) < 100 && ((p >> 8) & 255) < 100 && (p & 255) < 100) ++ink;
+  }
+  SelectObject(mem, old);
+  DeleteObject(dib);
+  DeleteDC(mem);
+  ReleaseDC(hwnd, screen);
+  return ink;
+}
+
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -509,20 +540,26 @@ TEST_F(TravelWindowTest, TheHistoryRefusesWhatItCannotOpen) {
   };
   search(2024, 3);
   ASSERT_EQ(hf["列表框1"].ItemCount(), 1);
-  // A month without claims: said, and the list keeps the last numbers found.
+  // A month without claims: said, and the list is emptied first, so the numbers of March are
+  // not left under the answer for April (nor drawn in the list's pixels).
   search(2024, 4);
   ASSERT_EQ(boxes, std::vector<std::string>({U("没有历史记录")}));
-  ASSERT_EQ(hf["列表框1"].ItemCount(), 1);
-  open();  // no longer in the working table
-  ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[1], U("该单据不在本次查找的月份中，请重新查找"));
-  // With the travel window closed there is nothing to write the claim into.
+  EXPECT_EQ(hf["列表框1"].ItemCount(), 0);
+  RedrawWindow(hf["列表框1"].Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_EQ(InkPixels(hf["列表框1"].Hwnd()), 0);
+  EXPECT_TRUE(SaveShot(hf.Hwnd(), "history_empty_month.png"));
+  open();  // nothing to choose
+  EXPECT_EQ(boxes.size(), 1u);
+  // March again lists its claim; with the travel window closed there is nothing to write the
+  // claim into.
   search(2024, 3);
+  ASSERT_EQ(hf["列表框1"].ItemCount(), 1);
+  EXPECT_GT(InkPixels(hf["列表框1"].Hwnd()), 0);
   w.Form().Destroy();
   Pump();
   open();
-  ASSERT_EQ(boxes.size(), 3u);
-  EXPECT_EQ(boxes[2], U("差旅费专项管理窗口已关闭，请先打开它"));
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1], U("差旅费专项管理窗口已关闭，请先打开它"));
 }
 
 TEST_F(TravelWindowTest, ALockClosesTheTravelWindows) {
