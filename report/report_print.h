@@ -36,6 +36,12 @@ bool PrintLayoutToDc(HDC dc, const ReportLayout& layout, const std::wstring& doc
 // Draws one page on any device context, 1 cm = its dots per cm, minus the printer's offset;
 // `slot` is the page's place on the sheet when several forms share one (0 the top).
 void DrawReportPageOnDc(HDC dc, const ReportLayout& layout, size_t page, int slot = 0);
+// The same, placed and scaled by `fit` (FitSheetOnDc).
+void DrawReportPageOnDc(HDC dc, const ReportLayout& layout, size_t page, int slot,
+                        const SheetFit& fit);
+// Where the layout's sheets go on the paper of a printer device context (its physical offsets
+// and printable size).
+SheetFit FitSheetOnDc(HDC dc, const ReportLayout& layout);
 
 // The default printer's name; empty when there is none.
 std::wstring DefaultPrinterName();

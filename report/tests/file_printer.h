@@ -4,7 +4,12 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace kelvra {
 namespace testing_printer {
@@ -96,6 +101,77 @@ inline bool InstallFilePrinter() {
   if (AddFilePrinter()) return true;
   Sleep(500);
   return PrinterExists();
+}
+
+// What a printed PostScript file of the file printer draws, read back page by page: the
+// printable area in device dots (the driver's origin is its top-left corner, y downwards) and
+// the extent of every point the pages move to, draw lines to or clip text into.
+struct PrintedPage {
+  double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
+  int points = 0;
+};
+struct PrintedJob {
+  double width = 0, height = 0;  // the printable area in dots
+  double paperWidthPt = 0, paperHeightPt = 0;
+  std::vector<PrintedPage> pages;
+  // The driver writes its bounding box in whole points, rounded inwards: one point of slack.
+  bool Inside(const PrintedPage& p) const {
+    const double slack = 300.0 / 72;
+    return p.points > 0 && p.minX >= -slack && p.minY >= -slack && p.maxX <= width + slack &&
+           p.maxY <= height + slack;
+  }
+};
+inline PrintedJob ReadPrintedJob(const std::string& ps) {
+  PrintedJob job;
+  std::istringstream in(ps);
+  std::string line;
+  double dpi = 300;
+  std::vector<double> nums;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    double a, b, c, d;
+    if (line.rfind("%%BoundingBox:", 0) == 0 &&
+        std::sscanf(line.c_str() + 14, "%lf %lf %lf %lf", &a, &b, &c, &d) == 4) {
+      job.width = (c - a) * dpi / 72;
+      job.height = (d - b) * dpi / 72;
+      continue;
+    }
+    if (line.rfind("<</PageSize[", 0) == 0 &&
+        std::sscanf(line.c_str() + 12, "%lf %lf", &a, &b) == 2) {
+      job.paperWidthPt = a, job.paperHeightPt = b;
+      continue;
+    }
+    if (line.rfind("%%Page: ", 0) == 0) {
+      job.pages.emplace_back();
+      continue;
+    }
+    if (job.pages.empty()) continue;
+    std::istringstream words(line);
+    std::string w;
+    nums.clear();
+    while (words >> w) {
+      PrintedPage& p = job.pages.back();
+      auto add = [&](double x, double y) {
+        p.minX = std::min(p.minX, x), p.maxX = std::max(p.maxX, x);
+        p.minY = std::min(p.minY, y), p.maxY = std::max(p.maxY, y);
+        ++p.points;
+      };
+      if ((w == "moveto" || w == "lineto") && nums.size() >= 2) {
+        add(nums[nums.size() - 2], nums[nums.size() - 1]);
+      } else if (w == "rectclip" && nums.size() >= 4) {
+        const double x = nums[nums.size() - 4], y = nums[nums.size() - 3];
+        add(x, y);
+        add(x + nums[nums.size() - 2], y + nums[nums.size() - 1]);
+      }
+      char* end = nullptr;
+      const double v = std::strtod(w.c_str(), &end);
+      if (end && *end == '\0' && end != w.c_str())
+        nums.push_back(v);
+      else
+        nums.clear();
+    }
+  }
+  return job;
 }
 
 // A build-folder path as Wine sees it.

@@ -409,7 +409,36 @@ TEST_F(TravelWindowTest, AClaimIsWrittenSavedFoundReopenedSavedAgainAndPrinted) 
     EXPECT_EQ(boxes.size(), 4u) << boxes.back();
     std::string out = ReadAll(ps);
     EXPECT_EQ(out.rfind("%!PS", 0), 0u);
-    EXPECT_NE(out.find("%%Page: 1"), std::string::npos);
+    // The page read back: the printer has A4 only, so the sheet of continuous form paper
+    // (24.1 cm wide) is shrunk into A4's printable area, never cut: every line, every text box
+    // and every glyph's place lies inside it, and the form still spans its width (小计, the
+    // amount of 应退（补）, "日填" and the side note "附件共张" at the right are all there).
+    testing_printer::PrintedJob job = testing_printer::ReadPrintedJob(out);
+    EXPECT_DOUBLE_EQ(job.paperWidthPt, 595);
+    ASSERT_EQ(job.pages.size(), 1u);
+    const testing_printer::PrintedPage& p = job.pages[0];
+    EXPECT_TRUE(job.Inside(p)) << p.minX << "," << p.minY << " - " << p.maxX << "," << p.maxY
+                               << " on " << job.width << " x " << job.height;
+    EXPECT_GT(p.maxX, 0.9 * job.width);
+    for (const char* glyph : {"/uni5C0F", "/uni8BA1", "/uni586B", "/uni9644", "/uni5F20"})
+      EXPECT_NE(out.find(glyph), std::string::npos) << glyph;  // 小 计 填 附 张
+  }
+  {
+    // For a look: the sheet as it lands on A4, the printable area (0.635 cm in) outlined.
+    const double dpi = 100, ppc = dpi / 2.54;
+    Gdiplus::Bitmap sheet(static_cast<INT>(21 * ppc), static_cast<INT>(29.7 * ppc),
+                          PixelFormat32bppARGB);
+    Gdiplus::Graphics g(&sheet);
+    g.Clear(Gdiplus::Color(255, 255, 255, 255));
+    const SheetFit fit = FitSheetOnPaper(SheetContentBox(layout), 0.635, 0.635, 19.73, 28.58);
+    EXPECT_TRUE(fit.Scaled());
+    ReportPainter painter(g, layout, ppc * fit.scale, -(fit.x - fit.scale * fit.content.x) * ppc,
+                          -(fit.y - fit.scale * fit.content.y) * ppc);
+    painter.Draw(layout.pages[0].items);
+    Gdiplus::Pen red(Gdiplus::Color(255, 255, 0, 0), 1);
+    g.DrawRectangle(&red, static_cast<float>(0.635 * ppc), static_cast<float>(0.635 * ppc),
+                    static_cast<float>(19.73 * ppc), static_cast<float>(28.58 * ppc));
+    EXPECT_TRUE(SaveBitmapPng(sheet, WinPath(OutDir() + "/claim_form_on_a4.png")));
   }
   // A print that fails says so.
   TravelPrintTarget().printerName = L"No Such Printer";
