@@ -17,6 +17,7 @@
 #include "personnel/query_window.h"
 #include "personnel/rules/roster_view.h"
 #include "print_services/page_settings_dialog.h"
+#include "print_services/print_job.h"
 #include "report/model/report_page_settings.h"
 #include "shell/login_state.h"
 #include "shell/names.h"
@@ -149,6 +150,7 @@ void RosterWindow::OnRosterWindowCreated() {
 
   // 9-10: the report and its viewer.
   viewer_.Create(hwnd, form_.NewControlId(), 8, kViewerTop, sz.cx - 16, sz.cy - kViewerTop - 8);
+  TellPrintFailuresOf(viewer_);
   viewer_.onDoubleClick = [this](int row) { OpenRecordFromRoster(row); };
   viewer_.onSelectionChanged = [this](int row) { OnRosterSelectionChanged(row); };
   events_.Build(report_);
@@ -215,7 +217,7 @@ void RosterWindow::RunRosterCommand(int n) {
     case 3: DeleteSelectedPerson(); break;
     case 4:
       ApplyPrinterSettings(report_, PersonnelState().pageSettings);
-      PrintReport(report_, PersonnelPrintOptions());
+      PrintFromWindow(hwnd, report_, PersonnelPrintOptions());
       break;
     case 5: {
       std::vector<std::string> none;

@@ -251,6 +251,16 @@ bool PrintLayoutToDc(HDC dc, const ReportLayout& layout, const std::wstring& doc
 
 std::string LastPrintError() { return g_lastError; }
 
+std::string PrintFailureText(PrintOutcome outcome) {
+  switch (outcome) {
+    case PrintOutcome::kPrinted:
+    case PrintOutcome::kCancelled: return {};
+    case PrintOutcome::kNoPrinter: return "打印失败：没有可用的打印机";
+    case PrintOutcome::kFailed: break;
+  }
+  return "打印失败：" + (g_lastError.empty() ? std::string("打印机没有接受打印任务") : g_lastError);
+}
+
 PrintOutcome PrintReport(Report& report, const PrintOptions& options) {
   g_lastError.clear();
   std::wstring printer = options.printerName;
@@ -263,15 +273,17 @@ PrintOutcome PrintReport(Report& report, const PrintOptions& options) {
   report.Generate();
   ReportLayout layout = LayOutReport(report);
 
-  HDC dc = nullptr;
   int first = 0, last = 0;
   std::vector<BYTE> devmode =
       printer.empty() ? std::vector<BYTE>() : DevModeFor(printer, report.printer);
   if (options.showDialog) {
+    // The dialog only chooses: the printer, its settings, the pages. The device context is
+    // made below, the same way as for a print without the dialog, so that every print of the
+    // program reaches the printer (and its port) alike.
     PRINTDLGW pd{};
     pd.lStructSize = sizeof pd;
     pd.hwndOwner = options.owner;
-    pd.Flags = PD_RETURNDC | PD_HIDEPRINTTOFILE | PD_NOSELECTION | PD_USEDEVMODECOPIESANDCOLLATE;
+    pd.Flags = PD_HIDEPRINTTOFILE | PD_NOSELECTION | PD_USEDEVMODECOPIESANDCOLLATE;
     pd.nMinPage = 1;
     pd.nMaxPage = static_cast<WORD>(std::min<size_t>(layout.pages.size(), 0xFFFF));
     pd.nFromPage = 1;
@@ -303,26 +315,41 @@ PrintOutcome PrintReport(Report& report, const PrintOptions& options) {
     // The dialog may have replaced the handles; they are ours to free either way.
     dm.h = pd.hDevMode;
     names.h = pd.hDevNames;
-    if (!ok)
-      return CommDlgExtendedError() == 0
-                 ? PrintOutcome::kCancelled
-                 : (printer.empty() ? PrintOutcome::kNoPrinter : PrintOutcome::kFailed);
-    dc = pd.hDC;
+    if (pd.hDC) DeleteDC(pd.hDC);
+    if (!ok) {
+      if (CommDlgExtendedError() == 0) return PrintOutcome::kCancelled;
+      Failed("PrintDlg");
+      return printer.empty() ? PrintOutcome::kNoPrinter : PrintOutcome::kFailed;
+    }
+    if (names.h) {
+      if (auto* dn = static_cast<DEVNAMES*>(GlobalLock(names.h))) {
+        printer = reinterpret_cast<const wchar_t*>(dn) + dn->wDeviceOffset;
+        GlobalUnlock(names.h);
+      }
+    }
+    devmode.clear();
+    if (dm.h) {
+      const SIZE_T size = GlobalSize(dm.h);
+      if (const void* p = GlobalLock(dm.h)) {
+        if (size >= sizeof(DEVMODEW)) devmode.assign(static_cast<const BYTE*>(p),
+                                                     static_cast<const BYTE*>(p) + size);
+        GlobalUnlock(dm.h);
+      }
+    }
     if (pd.Flags & PD_PAGENUMS) {
       first = pd.nFromPage;
       last = pd.nToPage;
     }
-  } else {
-    if (printer.empty()) {
-      g_lastError = "no printer";
-      return PrintOutcome::kNoPrinter;
-    }
-    dc = CreateDCW(L"WINSPOOL", printer.c_str(), nullptr,
-                   devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()));
   }
+  if (printer.empty()) {
+    g_lastError = "no printer";
+    return PrintOutcome::kNoPrinter;
+  }
+  HDC dc = CreateDCW(L"WINSPOOL", printer.c_str(), nullptr,
+                     devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()));
   if (!dc) {
-    Failed(options.showDialog ? "PrintDlg" : "CreateDC");
-    return printer.empty() ? PrintOutcome::kNoPrinter : PrintOutcome::kFailed;
+    Failed("CreateDC");
+    return PrintOutcome::kFailed;
   }
   bool ok = PrintLayoutToDc(dc, layout, docName, options.outputFile, first, last);
   DeleteDC(dc);

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kelvra {
@@ -173,6 +175,89 @@ inline PrintedJob ReadPrintedJob(const std::string& ps) {
   }
   return job;
 }
+
+// Answers the dialogs a print opens, from a thread of its own while the print runs modally on
+// the test's thread: the print dialog gets 确定, a dialog asking for the output file gets
+// `file` typed into its name box and 确定. Records the title of every dialog it answered.
+class PrintDialogAnswerer {
+ public:
+  explicit PrintDialogAnswerer(std::wstring file) : file_(std::move(file)) {
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~PrintDialogAnswerer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  PrintDialogAnswerer(const PrintDialogAnswerer&) = delete;
+  PrintDialogAnswerer& operator=(const PrintDialogAnswerer&) = delete;
+  // Titles of the dialogs answered so far (call after the print returned).
+  std::vector<std::wstring> Answered() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    return answered_;
+  }
+
+ private:
+  static BOOL CALLBACK Found(HWND hwnd, LPARAM self) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    wchar_t cls[64] = {};
+    GetClassNameW(hwnd, cls, 64);
+    if (pid == GetCurrentProcessId() && IsWindowVisible(hwnd) && wcscmp(cls, L"#32770") == 0)
+      reinterpret_cast<PrintDialogAnswerer*>(self)->found_.push_back(hwnd);
+    return TRUE;
+  }
+  // The file dialog's name box: the edit control (or the combo box's edit) with id 0x47C or
+  // 0x480, else the dialog's first edit box.
+  static HWND NameBox(HWND dlg) {
+    for (int id : {0x47C, 0x480}) {
+      HWND c = GetDlgItem(dlg, id);
+      if (!c) continue;
+      wchar_t cls[32] = {};
+      GetClassNameW(c, cls, 32);
+      if (_wcsicmp(cls, L"ComboBoxEx32") == 0 || _wcsicmp(cls, L"ComboBox") == 0) {
+        HWND e = FindWindowExW(c, nullptr, L"Edit", nullptr);
+        if (!e) e = FindWindowExW(FindWindowExW(c, nullptr, L"ComboBox", nullptr), nullptr,
+                                  L"Edit", nullptr);
+        if (e) return e;
+      }
+      if (_wcsicmp(cls, L"Edit") == 0) return c;
+    }
+    // The spooler's own "print to file" box: its one edit box.
+    return FindWindowExW(dlg, nullptr, L"Edit", nullptr);
+  }
+  void Run() {
+    const DWORD until = GetTickCount() + 30000;
+    while (!stop_ && GetTickCount() < until) {
+      found_.clear();
+      EnumWindows(Found, reinterpret_cast<LPARAM>(this));
+      for (HWND dlg : found_) {
+        bool done = false;
+        for (HWND seen : handled_) done = done || seen == dlg;
+        if (done) continue;
+        Sleep(300);  // let the dialog finish its start
+        wchar_t title[128] = {};
+        GetWindowTextW(dlg, title, 128);
+        // The print dialog (its printer box cmb4, 0x473) has page boxes, no file name.
+        HWND name = GetDlgItem(dlg, 0x473) ? nullptr : NameBox(dlg);
+        if (name) {
+          SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(file_.c_str()));
+        }
+        handled_.push_back(dlg);
+        answered_.push_back(title);
+        PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDOK)));
+      }
+      Sleep(50);
+    }
+  }
+
+  std::wstring file_;
+  std::atomic<bool> stop_{false};
+  std::vector<HWND> found_, handled_;
+  std::vector<std::wstring> answered_;
+  std::thread thread_;
+};
 
 // A build-folder path as Wine sees it.
 inline std::wstring WinPath(const std::string& unixPath) {
