@@ -700,7 +700,10 @@ void SkinListView::PaintListView(int32_t w, int32_t c, int32_t standalone,
       ++k;
     }
   }
-  if (standalone == 1 && LayoutAndRenderList() == 1) PlaceListScrollBars(w, c, R);
+  // Rows and columns changed while the window was hidden are laid out at its first drawing.
+  const bool layOut = standalone == 1 || redrawMissed;
+  redrawMissed = false;
+  if (layOut && LayoutAndRenderList() == 1) PlaceListScrollBars(w, c, R);
   if (IsListPositionValid(firstVisibleRow)) {
     for (int32_t r = firstVisibleRow; r <= lastRenderedRow && r <= GetListRowCount(); ++r) {
       if (Row(r).selected) DrawListRow(w, c, r, RowSelected, std::nullopt, 1);
