@@ -21,6 +21,12 @@
 #include "personnel/tests/personnel_fixture.h"
 #include "report/tests/file_printer.h"
 #include "runtime/win_text.h"
+#include "shell/login_state.h"
+#include "skin/base/skin_kit.h"
+#include "skin/tests/text_contrast.h"
+#include "skin/window/window_rules.h"
+#include "personnel/birthday_window.h"
+#include "personnel/roster_window.h"
 
 namespace kelvra::personneltest {
 namespace {
@@ -143,6 +149,76 @@ class CardWindowsTest : public PersonnelTest {
     return n;
   }
 };
+
+// The captions of the personnel windows and the birthday list's texts read at 4.5:1 or more
+// over every background picture a clerk can choose, measured on the windows' own pixels.
+TEST_F(CardWindowsTest, CaptionsAndListTextsReadInEverySkin) {
+  using testing_contrast::TextContrast;
+  {
+    // Two people born on this day, so that the birthday list has rows.
+    TableDatabase& db = PersonnelDatabase();
+    ASSERT_TRUE(Files().Open(db, Files().RosterPath()));
+    CivilDate t = SplitDate(Today());
+    const int day = t.month == 2 && t.day == 29 ? 28 : t.day;
+    for (int r : {1, 2}) {
+      ASSERT_TRUE(db.GoTo(r));
+      db.SetValue("出生年月", TableValue::Date(MakeDate(t.year - 30 - r, t.month, day)));
+    }
+    ASSERT_TRUE(db.Close());
+  }
+  SkinKit& kit = ModuleSkinKit(SkinModule::Personnel);
+  auto captionContrast = [&](HWND hwnd, SkinWindow& sw, const std::string& caption) {
+    const WindowRecord* rec = kit.Window(kit.FindWindowIndex(hwnd));
+    if (!rec) return 0.0;
+    const int inset = IsZoomed(hwnd) ? 0 : 5;
+    const RectF box = CaptionTextBox(sw.captionButtonBits, static_cast<int>(sw.captionButtons.size()),
+                                     sw.width, inset);
+    // The text's own part of the caption band (a character is about 14 pixels wide).
+    const int chars = static_cast<int>(rt::Wide(caption).size());
+    RECT r{static_cast<LONG>(box.x), static_cast<LONG>(box.y - 1),
+           static_cast<LONG>(box.x) + chars * 14 + 4, static_cast<LONG>(box.y + box.height + 1)};
+    return TextContrast(*rec, r);
+  };
+  for (int n = 1; n <= 6; ++n) {
+    const std::string skin = folder + "\\skin\\bk\\" + std::to_string(n) + ".jpg";
+    ASSERT_TRUE(WriteIniText(folder + "\\dycc.ini", "皮肤", "子窗", skin));
+    RosterWindow& roster = OpenRoster();
+    RosterEditorWindow& e = OpenEditorFrom(roster, 1);
+    EXPECT_GE(captionContrast(e.Form().Hwnd(), *e.Objects().skinWindow, "花名册编辑"), 4.5)
+        << U("花名册编辑") << ", skin " << n;
+    if (n == 3) SaveWindowShot(e.Form().Hwnd(), "personnel_editor_caption_skin3.png");
+    CloseRosterEditor();
+    Pump();
+    ClickControl(roster.Form().Hwnd(), *roster.Objects().buttons[4]);
+    BirthdayWindow* b = OpenBirthdayWindowInstance();
+    ASSERT_NE(b, nullptr);
+    Pump();
+    HWND bh = b->Form().Hwnd();
+    EXPECT_GE(captionContrast(bh, *b->Objects().skinWindow, "生日唤醒"), 4.5)
+        << U("生日唤醒") << ", skin " << n;
+    // The list's column titles and, when somebody has a birthday today, its first row.
+    SkinListView& list = *b->Objects().list;
+    const WindowRecord* rec = kit.Window(kit.FindWindowIndex(bh));
+    ASSERT_NE(rec, nullptr);
+    const RECT titles{list.ControlLeft() + 3, list.ControlTop() + 2,
+                      list.ControlLeft() + list.ControlWidth() / 2 - 2, list.ControlTop() + 18};
+    EXPECT_GE(TextContrast(*rec, titles), 4.5) << U("生日唤醒") << " column titles, skin " << n;
+    RectF row{};
+    const CivilDate today = SplitDate(Today());
+    if (!(today.month == 2 && today.day == 29)) {
+      ASSERT_GE(list.GetListRowCount(), 2);
+      ASSERT_TRUE(list.GetListRowRect(1, &row));
+      const RECT cell{static_cast<LONG>(row.x) + 3, static_cast<LONG>(row.y) + 2,
+                      static_cast<LONG>(row.x + row.width / 2) - 3,
+                      static_cast<LONG>(row.y + row.height) - 1};
+      EXPECT_GE(TextContrast(*rec, cell), 4.5) << U("生日唤醒") << " list row, skin " << n;
+    }
+    if (n == 3) SaveWindowShot(bh, "personnel_birthdays_skin3.png");
+    CloseBirthdayWindow();
+    roster.Form().Destroy();
+    Pump();
+  }
+}
 
 TEST_F(CardWindowsTest, NewCardAddsAPersonThroughEveryEditor) {
   RosterWindow& roster = OpenRoster();
