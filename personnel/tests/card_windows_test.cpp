@@ -220,6 +220,59 @@ TEST_F(CardWindowsTest, CaptionsAndListTextsReadInEverySkin) {
   }
 }
 
+// The 部门 cell's department tree opens where it shows whole: below the cell when there is room,
+// above it when the editor's bottom edge lies close under the cell; always inside the editor.
+TEST_F(CardWindowsTest, TheDepartmentTreeOpensWhereItFits) {
+  RosterWindow& roster = OpenRoster();
+  RosterEditorWindow& e = OpenEditorFrom(roster, 1);
+  HWND hwnd = e.Form().Hwnd();
+  auto dept = ValueCell(e, "部门");
+  auto cellInForm = [&] {
+    RECT rc = e.Card()->CellRect(dept.first, dept.second);
+    MapWindowPoints(e.Card()->Window(), hwnd, reinterpret_cast<POINT*>(&rc), 2);
+    return rc;
+  };
+  RECT window{};
+  GetWindowRect(hwnd, &window);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const RECT cell = cellInForm();
+  // Tall enough for the tree below the cell; then its bottom edge 60 pixels under the cell.
+  const int frame = (window.bottom - window.top) - client.bottom;
+  for (int room : {300, 60}) {
+    SetWindowPos(hwnd, nullptr, 0, 0, window.right - window.left, cell.bottom + room + frame,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Pump();
+    const RECT at = cellInForm();
+    TypeIntoCell(e, dept, "x");
+    TreeBox& tree = e.DepartmentTree();
+    ASSERT_TRUE(tree.IsVisible()) << room;
+    RECT tr{};
+    GetWindowRect(tree.Handle(), &tr);
+    MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&tr), 2);
+    GetClientRect(hwnd, &client);
+    EXPECT_GE(tr.top, 0) << room;
+    EXPECT_GE(tr.left, 0) << room;
+    EXPECT_LE(tr.right, client.right) << room;
+    EXPECT_NEAR(tr.left, at.left, 2) << room;
+    EXPECT_LE(tr.bottom, client.bottom) << room;
+    EXPECT_EQ(tr.bottom - tr.top, 220) << room;  // whole: every row it has room for
+    if (room == 300)
+      EXPECT_NEAR(tr.top, at.top, 2);  // over the cell (its in-place edit), hanging down
+    else
+      EXPECT_NEAR(tr.bottom, at.bottom, 2);  // rising from the cell's foot
+    // Its items are visible rows, not cut by the edge: the last visible item lies inside.
+    const RECT first = tree.ItemRect(0);
+    EXPECT_FALSE(IsRectEmpty(&first)) << room;
+    RedrawWindow(tree.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    SaveWindowShot(hwnd, room == 60 ? "personnel_editor_department_above.png"
+                                    : "personnel_editor_department_below.png");
+    SendMessageW(tree.TreeHandle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    tree.Show(false);
+    Pump();
+  }
+}
+
 TEST_F(CardWindowsTest, NewCardAddsAPersonThroughEveryEditor) {
   RosterWindow& roster = OpenRoster();
   const int rows = roster.Viewer().RowCount();
