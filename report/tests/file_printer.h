@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <atomic>
 #include <string>
@@ -38,36 +39,55 @@ inline const char kTestPpd[] =
     "*ImageableArea Letter/Letter: \"18 18 594 774\"\n";
 inline constexpr wchar_t kTestPrinter[] = L"Kelvra Test File";
 
-inline bool PrinterExists() {
+// A second file printer whose only paper is the continuous form paper 24.1 x 30.48 cm
+// (683 x 864 points).
+inline const char kContinuousPpd[] =
+    "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: "
+    "English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"KELVRAC.PPD\"\n*Manufacturer: "
+    "\"Kelvra\"\n*Product: \"(Kelvra Test Continuous)\"\n*ModelName: \"Kelvra Test Continuous\"\n"
+    "*ShortNickName: \"Kelvra Test Continuous\"\n*NickName: \"Kelvra Test Continuous\"\n"
+    "*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: True\n"
+    "*DefaultColorSpace: RGB\n*FileSystem: False\n*Throughput: \"1\"\n*TTRasterizer: Type42\n"
+    "*DefaultResolution: 300dpi\n*OpenUI *PageSize/Media Size: PickOne\n*DefaultPageSize: Cont241\n"
+    "*PageSize Cont241/Continuous 241 x 305 mm: \"<</PageSize[683 864]>>setpagedevice\"\n"
+    "*CloseUI: *PageSize\n*DefaultPaperDimension: Cont241\n"
+    "*PaperDimension Cont241/Continuous 241 x 305 mm: \"683 864\"\n"
+    "*DefaultImageableArea: Cont241\n"
+    "*ImageableArea Cont241/Continuous 241 x 305 mm: \"9 9 674 855\"\n";
+inline constexpr wchar_t kContinuousPrinter[] = L"Kelvra Test Continuous";
+
+inline bool PrinterExists(const wchar_t* name = kTestPrinter) {
   HANDLE existing = nullptr;
-  if (!OpenPrinterW(const_cast<LPWSTR>(kTestPrinter), &existing, nullptr)) return false;
+  if (!OpenPrinterW(const_cast<LPWSTR>(name), &existing, nullptr)) return false;
   ClosePrinter(existing);
   return true;
 }
 
-inline bool AddFilePrinter() {
+inline bool AddFilePrinter(const wchar_t* name = kTestPrinter, const char* ppdText = kTestPpd,
+                           const wchar_t* ppdFile = L"kelvra_test.ppd",
+                           const wchar_t* driver = L"Kelvra Test File Driver") {
   wchar_t dir[MAX_PATH] = {};
   DWORD need = 0;
   if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir,
                                   &need))
     return false;
-  std::wstring ppd = std::wstring(dir) + L"\\kelvra_test.ppd";
+  std::wstring ppd = std::wstring(dir) + L"\\" + ppdFile;
   HANDLE f = CreateFileW(ppd.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (f == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
-  WriteFile(f, kTestPpd, sizeof kTestPpd - 1, &written, nullptr);
+  WriteFile(f, ppdText, static_cast<DWORD>(strlen(ppdText)), &written, nullptr);
   CloseHandle(f);
   DRIVER_INFO_3W di{};
   di.cVersion = 3;
-  di.pName = const_cast<LPWSTR>(L"Kelvra Test File Driver");
+  di.pName = const_cast<LPWSTR>(driver);
   di.pDriverPath = const_cast<LPWSTR>(L"wineps.drv");
   di.pDataFile = ppd.data();
   di.pConfigFile = const_cast<LPWSTR>(L"wineps.drv");
   AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&di));
   PRINTER_INFO_2W pi{};
-  pi.pPrinterName = const_cast<LPWSTR>(kTestPrinter);
+  pi.pPrinterName = const_cast<LPWSTR>(name);
   pi.pPortName = const_cast<LPWSTR>(L"FILE:");
-  pi.pDriverName = const_cast<LPWSTR>(L"Kelvra Test File Driver");
+  pi.pDriverName = const_cast<LPWSTR>(driver);
   pi.pPrintProcessor = const_cast<LPWSTR>(L"WinPrint");
   pi.pDatatype = const_cast<LPWSTR>(L"RAW");
   pi.Attributes = PRINTER_ATTRIBUTE_LOCAL;
@@ -103,6 +123,16 @@ inline bool InstallFilePrinter() {
   if (AddFilePrinter()) return true;
   Sleep(500);
   return PrinterExists();
+}
+inline bool InstallContinuousPrinter() {
+  auto add = [] {
+    return AddFilePrinter(kContinuousPrinter, kContinuousPpd, L"kelvra_continuous.ppd",
+                          L"Kelvra Test Continuous Driver");
+  };
+  if (PrinterExists(kContinuousPrinter)) return true;
+  if (add()) return true;
+  Sleep(500);
+  return PrinterExists(kContinuousPrinter);
 }
 
 // What a printed PostScript file of the file printer draws, read back page by page: the

@@ -423,6 +423,24 @@ TEST_F(TravelWindowTest, AClaimIsWrittenSavedFoundReopenedSavedAgainAndPrinted) 
     for (const char* glyph : {"/uni5C0F", "/uni8BA1", "/uni586B", "/uni9644", "/uni5F20"})
       EXPECT_NE(out.find(glyph), std::string::npos) << glyph;  // 小 计 填 附 张
   }
+  if (testing_printer::InstallContinuousPrinter()) {
+    // A printer that offers the continuous form paper: the form prints on it as designed, at
+    // full size (the title's box 20.08 cm wide is 2372 dots at 300 dpi).
+    testing_printer::PrintLock lock;
+    std::string ps = OutDir() + "/claim_form_continuous.ps";
+    DeleteFileW(WinPath(ps).c_str());
+    TravelPrintTarget().printerName = testing_printer::kContinuousPrinter;
+    TravelPrintTarget().outputFile = WinPath(ps);
+    Button(w, 6);  // 打印
+    EXPECT_EQ(boxes.size(), 4u) << boxes.back();
+    std::string out = ReadAll(ps);
+    testing_printer::PrintedJob job = testing_printer::ReadPrintedJob(out);
+    EXPECT_DOUBLE_EQ(job.paperWidthPt, 683);
+    EXPECT_DOUBLE_EQ(job.paperHeightPt, 864);
+    ASSERT_EQ(job.pages.size(), 1u);
+    EXPECT_TRUE(job.Inside(job.pages[0]));
+    EXPECT_NE(out.find(" 2372 78 rectclip"), std::string::npos);
+  }
   {
     // For a look: the sheet as it lands on A4, the printable area (0.635 cm in) outlined.
     const double dpi = 100, ppc = dpi / 2.54;
