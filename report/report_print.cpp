@@ -331,8 +331,8 @@ PrintOutcome PrintReport(Report& report, const PrintOptions& options) {
     if (dm.h) {
       const SIZE_T size = GlobalSize(dm.h);
       if (const void* p = GlobalLock(dm.h)) {
-        if (size >= sizeof(DEVMODEW)) devmode.assign(static_cast<const BYTE*>(p),
-                                                     static_cast<const BYTE*>(p) + size);
+        if (size >= sizeof(DEVMODEW))
+          devmode.assign(static_cast<const BYTE*>(p), static_cast<const BYTE*>(p) + size);
         GlobalUnlock(dm.h);
       }
     }

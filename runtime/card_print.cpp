@@ -202,8 +202,7 @@ bool PrintCardSheet(HWND owner, const CardSheet& sheet, bool showDialog, std::st
   if (pd.hDevMode) GlobalFree(pd.hDevMode);
   if (pd.hDevNames) GlobalFree(pd.hDevNames);
   if (!chosen || printer.empty()) {
-    if (error)
-      *error = !chosen && CommDlgExtendedError() == 0 && showDialog ? "" : kNoPrinterText;
+    if (error) *error = !chosen && CommDlgExtendedError() == 0 && showDialog ? "" : kNoPrinterText;
     return false;
   }
   HDC dc = CreateDCW(L"WINSPOOL", printer.c_str(), nullptr,

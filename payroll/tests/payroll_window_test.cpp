@@ -551,8 +551,7 @@ TEST_F(PayrollWindowTest, PaySlipsOnePerRowPrinted) {
     DeleteFileW(ps.c_str());
     wchar_t cwd[MAX_PATH] = {};
     GetCurrentDirectoryW(MAX_PATH, cwd);
-    const std::wstring strays[] = {std::wstring(cwd) + L"\\FILE:",
-                                   WidePath(folder + "\\FILE:")};
+    const std::wstring strays[] = {std::wstring(cwd) + L"\\FILE:", WidePath(folder + "\\FILE:")};
     for (const auto& stray : strays) DeleteFileW(stray.c_str());
     HWND viewer = slips->Viewer().Window();
     {

@@ -12,9 +12,11 @@
 #include "core/card/default_card.h"
 #include "core/files/atomic_file.h"
 #include "core/text/ini.h"
+#include "personnel/birthday_window.h"
 #include "personnel/card_designer_window.h"
 #include "personnel/card_module.h"
 #include "personnel/roster_editor_window.h"
+#include "personnel/roster_window.h"
 #include "personnel/rules/card_records.h"
 #include "personnel/rules/roster_view.h"
 #include "personnel/scaling_window.h"
@@ -25,8 +27,6 @@
 #include "skin/base/skin_kit.h"
 #include "skin/tests/text_contrast.h"
 #include "skin/window/window_rules.h"
-#include "personnel/birthday_window.h"
-#include "personnel/roster_window.h"
 
 namespace kelvra::personneltest {
 namespace {
@@ -171,8 +171,8 @@ TEST_F(CardWindowsTest, CaptionsAndListTextsReadInEverySkin) {
     const WindowRecord* rec = kit.Window(kit.FindWindowIndex(hwnd));
     if (!rec) return 0.0;
     const int inset = IsZoomed(hwnd) ? 0 : 5;
-    const RectF box = CaptionTextBox(sw.captionButtonBits, static_cast<int>(sw.captionButtons.size()),
-                                     sw.width, inset);
+    const RectF box = CaptionTextBox(sw.captionButtonBits,
+                                     static_cast<int>(sw.captionButtons.size()), sw.width, inset);
     // The text's own part of the caption band (a character is about 14 pixels wide).
     const int chars = static_cast<int>(rt::Wide(caption).size());
     RECT r{static_cast<LONG>(box.x), static_cast<LONG>(box.y - 1),

@@ -500,9 +500,9 @@ SheetFit FitSheetOnPaper(const SheetBox& content, double printLeft, double print
   if (printWidth <= 0 || printHeight <= 0) return fit;
   constexpr double kSlack = 0.005;  // half a tenth of a millimetre of rounding
   const double printRight = printLeft + printWidth, printBottom = printTop + printHeight;
-  const bool fitsAsDesigned =
-      content.x >= printLeft - kSlack && content.y >= printTop - kSlack &&
-      content.x + content.w <= printRight + kSlack && content.y + content.h <= printBottom + kSlack;
+  const bool fitsAsDesigned = content.x >= printLeft - kSlack && content.y >= printTop - kSlack &&
+                              content.x + content.w <= printRight + kSlack &&
+                              content.y + content.h <= printBottom + kSlack;
   if (fitsAsDesigned) return fit;
   if (content.w > printWidth) fit.scale = std::min(fit.scale, printWidth / content.w);
   if (content.h > printHeight) fit.scale = std::min(fit.scale, printHeight / content.h);
@@ -514,4 +514,3 @@ SheetFit FitSheetOnPaper(const SheetBox& content, double printLeft, double print
 }
 
 }  // namespace kelvra
-

@@ -5,11 +5,11 @@
 #include <winspool.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
-#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -247,8 +247,9 @@ class PrintDialogAnswerer {
       GetClassNameW(c, cls, 32);
       if (_wcsicmp(cls, L"ComboBoxEx32") == 0 || _wcsicmp(cls, L"ComboBox") == 0) {
         HWND e = FindWindowExW(c, nullptr, L"Edit", nullptr);
-        if (!e) e = FindWindowExW(FindWindowExW(c, nullptr, L"ComboBox", nullptr), nullptr,
-                                  L"Edit", nullptr);
+        if (!e)
+          e = FindWindowExW(FindWindowExW(c, nullptr, L"ComboBox", nullptr), nullptr, L"Edit",
+                            nullptr);
         if (e) return e;
       }
       if (_wcsicmp(cls, L"Edit") == 0) return c;

@@ -317,6 +317,7 @@ TEST(ReportLayout, SheetFitsThePrintablePaper) {
     double left, top, width, height;  // printable area
     double scale, x, y;
   } cases[] = {
+      // clang-format off
       // The claim form's sheet (24.1 x 30.48, margins 2 and 1.5) on its own paper.
       {"own paper", {2, 0.7, 20.6, 29.4}, 0.3, 0.3, 23.5, 29.8, 1, 2, 0.7},
       {"larger paper", {2, 0.7, 20.6, 29.4}, 0.64, 0.64, 28.4, 40.8, 1, 2, 0.7},
@@ -330,6 +331,7 @@ TEST(ReportLayout, SheetFitsThePrintablePaper) {
       // Inside as to size, but over the left edge: moved, not shrunk.
       {"margin too small", {0.2, 1, 10, 10}, 0.635, 0.635, 19.72, 28.58, 1, 0.635, 1},
       {"nothing drawn", {0, 0, 0, 0}, 0.635, 0.635, 19.72, 28.58, 1, 0.635, 0.635},
+      // clang-format on
   };
   for (const Case& c : cases) {
     const SheetFit fit = FitSheetOnPaper(c.content, c.left, c.top, c.width, c.height);
