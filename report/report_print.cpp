@@ -241,11 +241,13 @@ bool PrintLayoutToDc(HDC dc, const ReportLayout& layout, const std::wstring& doc
       ok = false;
     }
   }
-  if (ok && EndDoc(dc) <= 0) {
+  // A page the driver refused ends the job unfinished; a finished job is ended, not aborted.
+  if (!ok) {
+    AbortDoc(dc);
+  } else if (EndDoc(dc) <= 0) {
     Failed("EndDoc");
     ok = false;
-  } else
-    AbortDoc(dc);
+  }
   return ok;
 }
 
