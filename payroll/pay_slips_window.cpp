@@ -1,6 +1,7 @@
 #include "payroll/pay_slips_window.h"
 
 #include "payroll/payroll_window.h"
+#include "print_services/print_job.h"
 #include "report/model/report_grid_source.h"
 #include "report/model/report_page_settings.h"
 #include "shell/shell.h"
@@ -56,6 +57,7 @@ void PaySlipsWindow::OpenPaySlips() {
                 NormalizePageSettings(kDefaultPageSettingsText));
   SIZE sz = form_.ClientSize();
   viewer_.Create(form_.Hwnd(), form_.NewControlId(), 8, 8, sz.cx - 16, sz.cy - 16);
+  TellPrintFailuresOf(viewer_);
   viewer_.Attach(&report_);
   viewer_.Start();
   ToggleMaximize(form_.Hwnd());

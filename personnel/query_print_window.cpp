@@ -2,6 +2,7 @@
 
 #include "personnel/personnel_module.h"
 #include "personnel/rules/roster_view.h"
+#include "print_services/print_job.h"
 #include "report/model/report_page_settings.h"
 #include "shell/names.h"
 #include "shell/shell.h"
@@ -69,6 +70,7 @@ void QueryPrintWindow::OpenQueryPrint() {
   HWND hwnd = form_.Hwnd();
   SIZE sz = form_.ClientSize();
   viewer_.Create(hwnd, form_.NewControlId(), 8, 8, sz.cx - 16, sz.cy - 40);
+  TellPrintFailuresOf(viewer_);
   events_.Build(report_);
   // Here the rows may be ordered by a click on a column title (nothing deletes by position).
   viewer_.SetSortable(true);

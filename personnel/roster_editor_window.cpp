@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <gdiplus.h>
 
+#include <algorithm>
+
 #include "core/card/default_card.h"
 #include "core/files/atomic_file.h"
 #include "core/files/files.h"
@@ -160,6 +162,9 @@ void RosterEditorWindow::OnRosterEditorCreated() {
   tree_.Create(hwnd, form_.NewControlId(), 0, 0, 200, 220);
   tree_.Show(false);
   if (table_) {
+    // The cell editors and the department tree lie over the card: its repaints leave them be.
+    HWND card = table_->Window();
+    SetWindowLongPtrW(card, GWL_STYLE, GetWindowLongPtrW(card, GWL_STYLE) | WS_CLIPSIBLINGS);
     table_->onCurrentCellChanged = [this](int, int) { OnCardCellChosen(); };
     table_->onLeftButtonDown = [this](POINT) { HideCellEditors(); };
     table_->onWheel = [this](int) { HideCellEditors(); };
@@ -474,6 +479,28 @@ void RosterEditorWindow::FillOptionalValues(const std::string& field) {
   if (table_) combo.SetText(card_.CellText(table_->CurrentRow(), table_->CurrentColumn()));
 }
 
+void RosterEditorWindow::PlaceDepartmentTree(int x, int y, int width, int cellHeight) {
+  // Where it fits whole: over the cell and below it; else ending at the cell's foot, above it;
+  // else on the side with more room, as high as that room; never past the window's edges.
+  constexpr int kTreeHeight = 220;
+  SIZE sz = form_.ClientSize();
+  const int below = sz.cy - y, above = y + cellHeight;
+  int top = y, height = kTreeHeight;
+  if (below < kTreeHeight) {
+    if (above >= kTreeHeight) {
+      top = above - kTreeHeight;
+    } else if (above > below) {
+      top = 0;
+      height = above;
+    } else {
+      height = below;
+    }
+  }
+  width = std::min<int>(width, sz.cx);
+  const int left = std::clamp<int>(x, 0, std::max<int>(0, sz.cx - width));
+  tree_.Move(left, top, width, height);
+}
+
 void RosterEditorWindow::PlaceCellEditor() {
   if (!table_ || !table_->IsEditing()) return;
   HWND edit = table_->EditorWindow();
@@ -500,7 +527,7 @@ void RosterEditorWindow::PlaceCellEditor() {
       break;
     case CellEditor::Department:
       table_->EndEdit(false);
-      tree_.Move(x, y, std::max(ew, 200), 220);
+      PlaceDepartmentTree(x, y, std::clamp(ew, 200, 320), eh);
       tree_.Show(true);
       tree_.BringToFront();
       tree_.Focus();

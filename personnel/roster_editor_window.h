@@ -67,6 +67,8 @@ class RosterEditorWindow {
  private:
   // After the user began editing a cell: the cell's own editor replaces the in-place edit.
   void PlaceCellEditor();
+  // The department tree at a cell (window pixels): where it shows whole.
+  void PlaceDepartmentTree(int x, int y, int width, int cellHeight);
   void WriteCurrentCell(const std::string& text);
   void ShowPhoto(const std::string& path);
   void Say(const std::string& text, int icon = 0);

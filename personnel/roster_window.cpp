@@ -17,6 +17,7 @@
 #include "personnel/query_window.h"
 #include "personnel/rules/roster_view.h"
 #include "print_services/page_settings_dialog.h"
+#include "print_services/print_job.h"
 #include "report/model/report_page_settings.h"
 #include "shell/login_state.h"
 #include "shell/names.h"
@@ -164,6 +165,7 @@ void RosterWindow::OnRosterWindowCreated() {
 
   // 9-10: the report and its viewer.
   viewer_.Create(hwnd, form_.NewControlId(), 8, kViewerTop, sz.cx - 16, sz.cy - kViewerTop - 8);
+  TellPrintFailuresOf(viewer_);
   viewer_.onDoubleClick = [this](int row) { OpenRecordFromRoster(row); };
   viewer_.onSelectionChanged = [this](int row) { OnRosterSelectionChanged(row); };
   viewer_.onColumnChosen = [this](int column, bool shown) { ChooseRosterColumn(column, shown); };
@@ -233,11 +235,7 @@ void RosterWindow::RunRosterCommand(int n) {
     case 3: DeleteSelectedPerson(); break;
     case 4: {
       ApplyPrinterSettings(report_, PersonnelState().pageSettings);
-      const PrintOutcome outcome = PrintReport(report_, PersonnelPrintOptions());
-      if (outcome == PrintOutcome::kPrinted || outcome == PrintOutcome::kCancelled) break;
-      const std::string why =
-          outcome == PrintOutcome::kNoPrinter ? std::string("没有可用的打印机") : LastPrintError();
-      ShowMessageBox(hwnd, "打印失败：" + why, kButtonsOk, "提示：", kIconError);
+      PrintFromWindow(hwnd, report_, PersonnelPrintOptions());
       break;
     }
     case 5: {

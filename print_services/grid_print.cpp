@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "print_services/print_job.h"
 #include "report/model/report_grid_source.h"
 #include "report/model/report_page_settings.h"
 
@@ -63,7 +64,7 @@ PrintOutcome PrintGridViaReport(const std::string& title, const std::string& sub
   ApplyGridPrintSettings(report, ctx, stored);
   BuildGridPrintHeaders(report, ctx, grid);
   BuildGridColumns(report, grid);
-  PrintOutcome outcome = PrintReport(report, options);
+  PrintOutcome outcome = PrintFromWindow(options.owner, report, options);
   // The grid is only read while printing; the report keeps its records, not the grid.
   events.grid = nullptr;
   report.SetEventSink(nullptr);

@@ -15,7 +15,8 @@ namespace kelvra {
 // printer has the job. `headingRows` is not used: the grid's own fixed-row count decides. With
 // an ini file the stored "边距文本" of `section` gives the page settings, otherwise the defaults
 // with `orientation` (1 portrait, 2 landscape). `options` chooses the printer (tests print to
-// a file); the outcome is returned for callers that want it.
+// a file); a print that did not go through is told to `options.owner` (PrintFromWindow), and
+// the outcome is returned for callers that want it.
 PrintOutcome PrintGridViaReport(const std::string& title, const std::string& subtitle,
                                 const std::string& leftCaption, const std::string& middleCaption,
                                 const std::string& rightCaption, int orientation,

@@ -73,15 +73,26 @@ std::vector<BYTE> DevModeFor(const std::wstring& printer, const ReportPrinter& p
       double w, l;
       p.PaperSize(&w, &l);
       int id = 0;
+      const std::vector<PrinterPaper> papers = PrinterPapers(printer);
       if (p.paperKind != kPaperKindCustom) {
         // A paper of the printer by its own name first, then the known names.
-        for (const auto& paper : PrinterPapers(printer)) {
+        for (const auto& paper : papers) {
           if (paper.name == Wide(p.paperName)) {
             id = paper.id;
             break;
           }
         }
         if (!id) id = PaperIdOf(p.paperName);
+      } else {
+        // A paper of our own size (continuous form paper): the printer's paper of that size
+        // when it offers one, the size asked for as such otherwise.
+        for (const auto& paper : papers) {
+          if (paper.id > 0 && std::abs(paper.widthCm - w) < 0.15 &&
+              std::abs(paper.lengthCm - l) < 0.15) {
+            id = paper.id;
+            break;
+          }
+        }
       }
       dm->dmFields &= ~static_cast<DWORD>(DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH);
       if (id) {
@@ -158,24 +169,45 @@ std::vector<PrinterPaper> PrinterPapers(const std::wstring& printerName) {
   return out;
 }
 
+SheetFit FitSheetOnDc(HDC dc, const ReportLayout& layout) {
+  double dx = GetDeviceCaps(dc, LOGPIXELSX), dy = GetDeviceCaps(dc, LOGPIXELSY);
+  if (dx <= 0) dx = 96;
+  if (dy <= 0) dy = 96;
+  const double cmX = 2.54 / dx, cmY = 2.54 / dy;
+  return FitSheetOnPaper(SheetContentBox(layout), GetDeviceCaps(dc, PHYSICALOFFSETX) * cmX,
+                         GetDeviceCaps(dc, PHYSICALOFFSETY) * cmY, GetDeviceCaps(dc, HORZRES) * cmX,
+                         GetDeviceCaps(dc, VERTRES) * cmY);
+}
+
 void DrawReportPageOnDc(HDC dc, const ReportLayout& layout, size_t page, int slot) {
+  SheetFit asDesigned;
+  asDesigned.x = asDesigned.content.x = 0;
+  asDesigned.y = asDesigned.content.y = 0;
+  DrawReportPageOnDc(dc, layout, page, slot, asDesigned);
+}
+
+void DrawReportPageOnDc(HDC dc, const ReportLayout& layout, size_t page, int slot,
+                        const SheetFit& fit) {
   if (page >= layout.pages.size() || !EnsureReportGdiplus()) return;
   double dpi = GetDeviceCaps(dc, LOGPIXELSY);
   if (dpi <= 0) dpi = 96;
-  double ppc = dpi / 2.54;
-  double ox = GetDeviceCaps(dc, PHYSICALOFFSETX), oy = GetDeviceCaps(dc, PHYSICALOFFSETY);
-  // The form in slot k sits k form heights down the sheet.
-  oy -= slot * layout.pageHeight * ppc;
+  const double ppc = dpi / 2.54;
+  const double s = fit.scale;
+  // Layout point (x, y) of slot k lands on the paper at fit.x + s (x - content.x), and
+  // fit.y + s (y + k page heights - content.y); the device's origin is the printable corner.
+  const double ox = GetDeviceCaps(dc, PHYSICALOFFSETX) - (fit.x - s * fit.content.x) * ppc;
+  const double oy = GetDeviceCaps(dc, PHYSICALOFFSETY) -
+                    (fit.y + s * (slot * layout.pageHeight - fit.content.y)) * ppc;
   Gdiplus::Graphics g(dc);
-  ReportPainter painter(g, layout, ppc, ox, oy);
+  ReportPainter painter(g, layout, ppc * s, ox, oy);
   painter.Draw(layout.pages[page].items);
   if (slot > 0) {
     // A dashed dividing line where the sheet is cut between two forms.
     Gdiplus::Pen pen(Gdiplus::Color(255, 128, 128, 128), 1);
     pen.SetDashStyle(Gdiplus::DashStyleDash);
     float y = static_cast<float>(-oy);
-    g.DrawLine(&pen, static_cast<float>(-ox), y, static_cast<float>(layout.pageWidth * ppc - ox),
-               y);
+    g.DrawLine(&pen, static_cast<float>(-ox), y,
+               static_cast<float>(layout.pageWidth * ppc * s - ox), y);
   }
 }
 
@@ -193,6 +225,9 @@ bool PrintLayoutToDc(HDC dc, const ReportLayout& layout, const std::wstring& doc
   int from = first > 0 ? first : 1, to = last > 0 ? std::min(last, n) : n;
   bool ok = true;
   int forms = std::max(1, layout.formsPerSheet);
+  // The paper the printer really has decides the scale: the designed paper prints as designed,
+  // a smaller one gets the sheet shrunk into its printable area, never cut.
+  const SheetFit fit = FitSheetOnDc(dc, layout);
   for (int p = from; p <= to && ok; p += forms) {
     if (StartPage(dc) <= 0) {
       Failed("StartPage");
@@ -200,21 +235,33 @@ bool PrintLayoutToDc(HDC dc, const ReportLayout& layout, const std::wstring& doc
       break;
     }
     for (int k = 0; k < forms && p + k <= to; ++k)
-      DrawReportPageOnDc(dc, layout, static_cast<size_t>(p + k - 1), k);
+      DrawReportPageOnDc(dc, layout, static_cast<size_t>(p + k - 1), k, fit);
     if (EndPage(dc) <= 0) {
       Failed("EndPage");
       ok = false;
     }
   }
-  if (ok && EndDoc(dc) <= 0) {
+  // A page the driver refused ends the job unfinished; a finished job is ended, not aborted.
+  if (!ok) {
+    AbortDoc(dc);
+  } else if (EndDoc(dc) <= 0) {
     Failed("EndDoc");
     ok = false;
-  } else
-    AbortDoc(dc);
+  }
   return ok;
 }
 
 std::string LastPrintError() { return g_lastError; }
+
+std::string PrintFailureText(PrintOutcome outcome) {
+  switch (outcome) {
+    case PrintOutcome::kPrinted:
+    case PrintOutcome::kCancelled: return {};
+    case PrintOutcome::kNoPrinter: return "打印失败：没有可用的打印机";
+    case PrintOutcome::kFailed: break;
+  }
+  return "打印失败：" + (g_lastError.empty() ? std::string("打印机没有接受打印任务") : g_lastError);
+}
 
 PrintOutcome PrintReport(Report& report, const PrintOptions& options) {
   g_lastError.clear();
@@ -228,15 +275,17 @@ PrintOutcome PrintReport(Report& report, const PrintOptions& options) {
   report.Generate();
   ReportLayout layout = LayOutReport(report);
 
-  HDC dc = nullptr;
   int first = 0, last = 0;
   std::vector<BYTE> devmode =
       printer.empty() ? std::vector<BYTE>() : DevModeFor(printer, report.printer);
   if (options.showDialog) {
+    // The dialog only chooses: the printer, its settings, the pages. The device context is
+    // made below, the same way as for a print without the dialog, so that every print of the
+    // program reaches the printer (and its port) alike.
     PRINTDLGW pd{};
     pd.lStructSize = sizeof pd;
     pd.hwndOwner = options.owner;
-    pd.Flags = PD_RETURNDC | PD_HIDEPRINTTOFILE | PD_NOSELECTION | PD_USEDEVMODECOPIESANDCOLLATE;
+    pd.Flags = PD_HIDEPRINTTOFILE | PD_NOSELECTION | PD_USEDEVMODECOPIESANDCOLLATE;
     pd.nMinPage = 1;
     pd.nMaxPage = static_cast<WORD>(std::min<size_t>(layout.pages.size(), 0xFFFF));
     pd.nFromPage = 1;
@@ -268,26 +317,41 @@ PrintOutcome PrintReport(Report& report, const PrintOptions& options) {
     // The dialog may have replaced the handles; they are ours to free either way.
     dm.h = pd.hDevMode;
     names.h = pd.hDevNames;
-    if (!ok)
-      return CommDlgExtendedError() == 0
-                 ? PrintOutcome::kCancelled
-                 : (printer.empty() ? PrintOutcome::kNoPrinter : PrintOutcome::kFailed);
-    dc = pd.hDC;
+    if (pd.hDC) DeleteDC(pd.hDC);
+    if (!ok) {
+      if (CommDlgExtendedError() == 0) return PrintOutcome::kCancelled;
+      Failed("PrintDlg");
+      return printer.empty() ? PrintOutcome::kNoPrinter : PrintOutcome::kFailed;
+    }
+    if (names.h) {
+      if (auto* dn = static_cast<DEVNAMES*>(GlobalLock(names.h))) {
+        printer = reinterpret_cast<const wchar_t*>(dn) + dn->wDeviceOffset;
+        GlobalUnlock(names.h);
+      }
+    }
+    devmode.clear();
+    if (dm.h) {
+      const SIZE_T size = GlobalSize(dm.h);
+      if (const void* p = GlobalLock(dm.h)) {
+        if (size >= sizeof(DEVMODEW))
+          devmode.assign(static_cast<const BYTE*>(p), static_cast<const BYTE*>(p) + size);
+        GlobalUnlock(dm.h);
+      }
+    }
     if (pd.Flags & PD_PAGENUMS) {
       first = pd.nFromPage;
       last = pd.nToPage;
     }
-  } else {
-    if (printer.empty()) {
-      g_lastError = "no printer";
-      return PrintOutcome::kNoPrinter;
-    }
-    dc = CreateDCW(L"WINSPOOL", printer.c_str(), nullptr,
-                   devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()));
   }
+  if (printer.empty()) {
+    g_lastError = "no printer";
+    return PrintOutcome::kNoPrinter;
+  }
+  HDC dc = CreateDCW(L"WINSPOOL", printer.c_str(), nullptr,
+                     devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()));
   if (!dc) {
-    Failed(options.showDialog ? "PrintDlg" : "CreateDC");
-    return printer.empty() ? PrintOutcome::kNoPrinter : PrintOutcome::kFailed;
+    Failed("CreateDC");
+    return PrintOutcome::kFailed;
   }
   bool ok = PrintLayoutToDc(dc, layout, docName, options.outputFile, first, last);
   DeleteDC(dc);

@@ -337,6 +337,13 @@ PrintOutcome ReportViewer::Print(bool showDialog, PrintOptions options) {
   report_->SetEventSink(&keeper);
   PrintOutcome o = PrintReport(*report_, options);
   report_->SetEventSink(inner);
+  const std::string failure = PrintFailureText(o);
+  if (!failure.empty()) {
+    if (onPrintFailed)
+      onPrintFailed(options.owner, failure);
+    else
+      rt::RuntimeMessageBox(options.owner, failure, kPrintFailureTitle, rt::kMsgIconError);
+  }
   // Printing ran the events again: show what was printed.
   int keep = selected_;
   Rebuild();

@@ -61,7 +61,10 @@ class ReportViewer {
   // Ctrl+S export). Print generates the report again and prints every page, with the print
   // dialog when asked. ExportText writes the column titles and every row, tab-separated, as a
   // GBK text file (through a temporary file beside it); false when it could not be written.
+  // A print that did not go through (PrintFailureText) is told through onPrintFailed, or in
+  // the runtime's message box when that is not set.
   PrintOutcome Print(bool showDialog, PrintOptions options = {});
+  std::function<void(HWND owner, const std::string& text)> onPrintFailed;
   bool ExportText(const std::wstring& path) const;
   enum Command { kCommandPrint = 1, kCommandExport = 2, kCommandFind = 3, kCommandColumn = 100 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "core/text/text_convert.h"
 #include "runtime/card_table.h"
@@ -146,6 +147,10 @@ int DrawCardPage(HDC dc, const CardSheet& sheet, int page, int x, int y, int wid
 
 namespace {
 
+// The texts of a print that did not go through, as the report prints have them.
+constexpr const char* kNoPrinterText = "打印失败：没有可用的打印机";
+constexpr const char* kPrintFailedText = "打印失败：打印机没有接受打印任务";
+
 // Prints every page of the sheet on a printer device context (the job named 登记卡).
 // Prints every page; false with the step that the driver refused and its error code in `error`.
 bool PrintOnDc(HDC dc, const CardSheet& sheet, const wchar_t* outputFile, std::string* error) {
@@ -180,19 +185,46 @@ bool PrintOnDc(HDC dc, const CardSheet& sheet, const wchar_t* outputFile, std::s
 }  // namespace
 
 bool PrintCardSheet(HWND owner, const CardSheet& sheet, bool showDialog, std::string* error) {
+  // The dialog (or its default) only chooses the printer and its settings; the device context
+  // is made from the printer's name as every print of the program makes it, so that a printer
+  // on the port FILE: asks for the file name here too.
   PRINTDLGW pd = {};
   pd.lStructSize = sizeof(pd);
   pd.hwndOwner = owner;
-  pd.Flags = PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS | (showDialog ? 0 : PD_RETURNDEFAULT);
-  if (!PrintDlgW(&pd) || !pd.hDC) {
-    if (error)
-      *error = CommDlgExtendedError() == 0 && showDialog ? "" : "打印失败：没有可用的打印机";
-    return false;
+  pd.Flags = PD_NOSELECTION | PD_NOPAGENUMS | (showDialog ? 0 : PD_RETURNDEFAULT);
+  const BOOL chosen = PrintDlgW(&pd);
+  std::wstring printer;
+  std::vector<BYTE> devmode;
+  if (chosen && pd.hDevNames) {
+    if (auto* dn = static_cast<DEVNAMES*>(GlobalLock(pd.hDevNames))) {
+      printer = reinterpret_cast<const wchar_t*>(dn) + dn->wDeviceOffset;
+      GlobalUnlock(pd.hDevNames);
+    }
   }
-  const bool ok = PrintOnDc(pd.hDC, sheet, nullptr, error);
-  DeleteDC(pd.hDC);
+  if (chosen && pd.hDevMode) {
+    const SIZE_T size = GlobalSize(pd.hDevMode);
+    if (const void* p = GlobalLock(pd.hDevMode)) {
+      if (size >= sizeof(DEVMODEW))
+        devmode.assign(static_cast<const BYTE*>(p), static_cast<const BYTE*>(p) + size);
+      GlobalUnlock(pd.hDevMode);
+    }
+  }
+  if (pd.hDC) DeleteDC(pd.hDC);
   if (pd.hDevMode) GlobalFree(pd.hDevMode);
   if (pd.hDevNames) GlobalFree(pd.hDevNames);
+  if (!chosen || printer.empty()) {
+    if (error) *error = !chosen && CommDlgExtendedError() == 0 && showDialog ? "" : kNoPrinterText;
+    return false;
+  }
+  HDC dc = CreateDCW(L"WINSPOOL", printer.c_str(), nullptr,
+                     devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()));
+  if (!dc) {
+    if (error) *error = kPrintFailedText;
+    return false;
+  }
+  const bool ok = PrintOnDc(dc, sheet, nullptr, error);
+  DeleteDC(dc);
+  if (!ok && error && error->empty()) *error = kPrintFailedText;
   return ok;
 }
 
@@ -205,6 +237,7 @@ bool PrintCardSheetOn(const std::wstring& printerName, const std::wstring& outpu
   }
   const bool ok = PrintOnDc(dc, sheet, outputFile.empty() ? nullptr : outputFile.c_str(), error);
   DeleteDC(dc);
+  if (!ok && error && error->empty()) *error = kPrintFailedText;
   return ok;
 }
 

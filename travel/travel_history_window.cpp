@@ -51,6 +51,10 @@ void TravelHistoryWindow::FindMonthSheets() {
   HWND hwnd = form_.Hwnd();
   const CivilDate month = form_["日期框1"].Date();
   const std::string workPath = ProgramPath("lsk\\clcx.edb");
+  // Every search starts from an empty list: numbers of an earlier month are never left
+  // standing under the answer of this one.
+  rt::Control& list = form_["列表框1"];
+  list.ClearItems();
   MakeFolderPath(ProgramPath("lsk"));
   MonthSearch found = kelvra::FindMonthSheets(TravelDatabase(), TravelClaimTablePath(), workPath,
                                               state_.Keys(), month.year, month.month);
@@ -62,8 +66,6 @@ void TravelHistoryWindow::FindMonthSheets() {
     ShowMessageBox(hwnd, kNoHistory);
     return;
   }
-  rt::Control& list = form_["列表框1"];
-  list.ClearItems();
   for (const std::string& number : found.numbers) list.AddItem(number);
 }
 

@@ -3,6 +3,7 @@
 #include "core/files/files.h"
 #include "core/text/ini.h"
 #include "core/text/text.h"
+#include "print_services/print_job.h"
 #include "report/report_print.h"
 #include "shell/login_state.h"
 #include "shell/module_database.h"
@@ -209,6 +210,7 @@ void TravelWindow::PrepareTravelReport() {
     return;
   }
   viewer_.Create(form_.Hwnd(), form_.NewControlId(), 0, 0, 10, 10);
+  TellPrintFailuresOf(viewer_);
   ShowWindow(viewer_.Window(), SW_HIDE);
   viewer_.Attach(&report_);
   viewer_.Start();
@@ -402,10 +404,10 @@ void TravelWindow::AddGridPickValue(TravelPick pick, int col, const std::string&
 void TravelWindow::PrintTravelReport() {
   if (!viewer_.Window()) return;
   viewer_.Refresh();
-  PrintOutcome outcome = viewer_.Print(false, TravelPrintTarget());
-  if (outcome == PrintOutcome::kPrinted || outcome == PrintOutcome::kCancelled) return;
-  std::string why = outcome == PrintOutcome::kNoPrinter ? "没有可用的打印机" : LastPrintError();
-  ShowMessageBox(form_.Hwnd(), "打印失败：" + why, kButtonsOk, "提示：", kIconError);
+  // A failure is told by the viewer, as for every print of the program.
+  PrintOptions target = TravelPrintTarget();
+  target.owner = form_.Hwnd();
+  viewer_.Print(false, target);
 }
 
 void TravelWindow::ShowClaim(const std::string& numberText, const TravelSheetRecord& record) {

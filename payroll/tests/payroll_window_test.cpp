@@ -7,6 +7,8 @@
 
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -542,10 +544,30 @@ TEST_F(PayrollWindowTest, PaySlipsOnePerRowPrinted) {
   EXPECT_TRUE(SaveReportPageImage(layout, 0, WidePath(OutputFolder() + "\\payroll_pay_slips.png")));
   if (testing_printer::InstallFilePrinter()) {
     testing_printer::PrintLock lock;
-    PrintOptions opts;
-    opts.printerName = testing_printer::kTestPrinter;
-    opts.outputFile = WidePath(OutputFolder() + "\\payroll_pay_slips.ps");
-    EXPECT_EQ(PrintReport(slips->SlipReport(), opts), PrintOutcome::kPrinted) << LastPrintError();
+    // The preview's own menu: 打印…, 确定 in the print dialog; the file printer asks for the
+    // file name as every print of the program does, and nothing lands in a file "FILE:".
+    slips->SlipReport().printer.printerName = "Kelvra Test File";
+    const std::wstring ps = WidePath(OutputFolder() + "\\payroll_pay_slips.ps");
+    DeleteFileW(ps.c_str());
+    wchar_t cwd[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, cwd);
+    const std::wstring strays[] = {std::wstring(cwd) + L"\\FILE:", WidePath(folder + "\\FILE:")};
+    for (const auto& stray : strays) DeleteFileW(stray.c_str());
+    HWND viewer = slips->Viewer().Window();
+    {
+      testing_printer::PrintDialogAnswerer answers(ps);
+      PostMessageW(viewer, WM_KEYDOWN, VK_DOWN, 0);
+      PostMessageW(viewer, WM_KEYDOWN, VK_RETURN, 0);
+      SendMessageW(viewer, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(viewer), MAKELPARAM(60, 60));
+      EXPECT_EQ(answers.Answered(), std::vector<std::wstring>({L"打印", L"打印到文件"}));
+    }
+    std::ifstream in(std::filesystem::path(ps), std::ios::binary);
+    std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(out.rfind("%!PS", 0), 0u);
+    EXPECT_NE(out.find("%%Page: 1"), std::string::npos);
+    for (const auto& stray : strays)
+      EXPECT_EQ(GetFileAttributesW(stray.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(boxes.empty());
   }
   ClosePaySlips();
 }

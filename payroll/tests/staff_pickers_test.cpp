@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -319,6 +320,86 @@ TEST_F(StaffPickerTest, PayrollPickerAddsRowsToTheWageTable) {
   CloseModuleWindows();
   PumpPending();
   EXPECT_EQ(OpenPayrollStaffPickerInstance(), nullptr);
+}
+
+// With a roster longer than the lists (numbers of four digits, as the demonstration staff
+// have), the lists scroll; no column lies under a scroll bar: every name and number listed is
+// drawn whole in the list's visible width, in both pickers.
+TEST_F(StaffPickerTest, ListsThatScrollShowEveryNumberWhole) {
+  // Names of three characters, as the demonstration staff have.
+  static const char* const kTenth[] = {"甲", "乙", "丙", "丁", "戊", "己", "庚", "辛", "壬", "癸"};
+  {
+    TableDatabase db;
+    const std::string rosterPath = SchemaPath(*FindTableSchema("hmc"), folder);
+    ASSERT_TRUE(db.Open(rosterPath));
+    for (int i = 0; i < 60; ++i) {
+      ASSERT_TRUE(db.AppendBlank());
+      ASSERT_TRUE(db.SetFields({{"档案编号", std::to_string(1000 + i)},
+                                {"姓名", std::string("职工") + kTenth[i % 10]},
+                                {"部门", "分厂"}}));
+    }
+    ASSERT_TRUE(db.Close());
+  }
+  // The widest text of a list in its own font, against the width its items are drawn in.
+  auto expectWhole = [](rt::Control& list, const char* what) {
+    HWND h = list.Hwnd();
+    ASSERT_GT(list.ItemCount(), 30) << what;
+    RECT client{};
+    GetClientRect(h, &client);
+    HDC dc = GetDC(h);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)));
+    int widest = 0;
+    for (int i = 0; i < list.ItemCount(); ++i) {
+      const std::wstring t = rt::Wide(list.ItemText(i));
+      SIZE sz{};
+      GetTextExtentPoint32W(dc, t.c_str(), static_cast<int>(t.size()), &sz);
+      widest = std::max(widest, static_cast<int>(sz.cx));
+    }
+    SelectObject(dc, old);
+    ReleaseDC(h, dc);
+    // The room an item's text has: a list view's column (its label, less the padding the list
+    // view draws its text with), a list box's client area.
+    int room = client.right;
+    wchar_t cls[32] = {};
+    GetClassNameW(h, cls, 32);
+    if (wcscmp(cls, WC_LISTVIEWW) == 0) {
+      RECT label{};
+      label.left = LVIR_LABEL;
+      SendMessageW(h, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&label));
+      room = std::min<int>(label.right, client.right) - label.left - 8;
+      EXPECT_LE(label.right, client.right) << what << ": the column runs under the scroll bar";
+    }
+    EXPECT_GE(room, widest + 4) << what << ": room " << room << ", text " << widest;
+  };
+  PayrollWindow& w = Open();
+  ClickControl(w, *w.Objects().tiles[0]);
+  ASSERT_NE(w.Designer(), nullptr);
+  rt::Window& d = w.Designer()->Form();
+  ClickListItem(d["结构列表"], 2);
+  int shown = 0;
+  SetStaffPickerShownHook([&](StaffPicker& p) {
+    ++shown;
+    rt::Window& f = p.Form();
+    expectWhole(f["所有名框"], "multi-choice names");
+    expectWhole(f["所有号框"], "multi-choice numbers");
+    // Everybody chosen: the chosen lists scroll too.
+    Press(f["选择框1"]);
+    Press(f["按钮2"]);
+    expectWhole(f["已选名框"], "chosen names");
+    expectWhole(f["已选号框"], "chosen numbers");
+    SaveShot(f.Hwnd(), OutputFolder() + "\\payroll_staff_picker_long.png");
+    Press(f["按钮1"]);
+  });
+  Press(d["按钮1"]);
+  ASSERT_EQ(shown, 1);
+  w.Designer()->Form().Destroy();
+  PumpPending();
+  ClickCommand(w, 6);
+  PayrollStaffPicker* p = OpenPayrollStaffPickerInstance();
+  ASSERT_NE(p, nullptr);
+  expectWhole(p->Form()["所有名框"], "payroll names");
+  expectWhole(p->Form()["所有号框"], "payroll numbers");
+  SaveShot(p->Form().Hwnd(), OutputFolder() + "\\payroll_staff_picker_long_payroll.png");
 }
 
 }  // namespace

@@ -12,10 +12,12 @@
 #include "core/card/default_card.h"
 #include "core/files/atomic_file.h"
 #include "core/text/ini.h"
+#include "personnel/birthday_window.h"
 #include "personnel/card_designer_window.h"
 #include "personnel/card_module.h"
 #include "personnel/query_window.h"
 #include "personnel/roster_editor_window.h"
+#include "personnel/roster_window.h"
 #include "personnel/rules/card_records.h"
 #include "personnel/rules/roster_view.h"
 #include "personnel/scaling_window.h"
@@ -23,6 +25,10 @@
 #include "report/tests/file_printer.h"
 #include "runtime/win_text.h"
 #include "shell/names.h"
+#include "shell/login_state.h"
+#include "skin/base/skin_kit.h"
+#include "skin/tests/text_contrast.h"
+#include "skin/window/window_rules.h"
 
 namespace kelvra::personneltest {
 namespace {
@@ -165,6 +171,129 @@ class CardWindowsTest : public PersonnelTest {
     return n;
   }
 };
+
+// The captions of the personnel windows and the birthday list's texts read at 4.5:1 or more
+// over every background picture a clerk can choose, measured on the windows' own pixels.
+TEST_F(CardWindowsTest, CaptionsAndListTextsReadInEverySkin) {
+  using testing_contrast::TextContrast;
+  {
+    // Two people born on this day, so that the birthday list has rows.
+    TableDatabase& db = PersonnelDatabase();
+    ASSERT_TRUE(Files().Open(db, Files().RosterPath()));
+    CivilDate t = SplitDate(Today());
+    const int day = t.month == 2 && t.day == 29 ? 28 : t.day;
+    for (int r : {1, 2}) {
+      ASSERT_TRUE(db.GoTo(r));
+      db.SetValue("出生年月", TableValue::Date(MakeDate(t.year - 30 - r, t.month, day)));
+    }
+    ASSERT_TRUE(db.Close());
+  }
+  SkinKit& kit = ModuleSkinKit(SkinModule::Personnel);
+  auto captionContrast = [&](HWND hwnd, SkinWindow& sw, const std::string& caption) {
+    const WindowRecord* rec = kit.Window(kit.FindWindowIndex(hwnd));
+    if (!rec) return 0.0;
+    const int inset = IsZoomed(hwnd) ? 0 : 5;
+    const RectF box = CaptionTextBox(sw.captionButtonBits,
+                                     static_cast<int>(sw.captionButtons.size()), sw.width, inset);
+    // The text's own part of the caption band (a character is about 14 pixels wide).
+    const int chars = static_cast<int>(rt::Wide(caption).size());
+    RECT r{static_cast<LONG>(box.x), static_cast<LONG>(box.y - 1),
+           static_cast<LONG>(box.x) + chars * 14 + 4, static_cast<LONG>(box.y + box.height + 1)};
+    return TextContrast(*rec, r);
+  };
+  for (int n = 1; n <= 6; ++n) {
+    const std::string skin = folder + "\\skin\\bk\\" + std::to_string(n) + ".jpg";
+    ASSERT_TRUE(WriteIniText(folder + "\\dycc.ini", "皮肤", "子窗", skin));
+    RosterWindow& roster = OpenRoster();
+    RosterEditorWindow& e = OpenEditorFrom(roster, 1);
+    EXPECT_GE(captionContrast(e.Form().Hwnd(), *e.Objects().skinWindow, "花名册编辑"), 4.5)
+        << U("花名册编辑") << ", skin " << n;
+    if (n == 3) SaveWindowShot(e.Form().Hwnd(), "personnel_editor_caption_skin3.png");
+    CloseRosterEditor();
+    Pump();
+    ClickControl(roster.Form().Hwnd(), *roster.Objects().buttons[4]);
+    BirthdayWindow* b = OpenBirthdayWindowInstance();
+    ASSERT_NE(b, nullptr);
+    Pump();
+    HWND bh = b->Form().Hwnd();
+    EXPECT_GE(captionContrast(bh, *b->Objects().skinWindow, "生日唤醒"), 4.5)
+        << U("生日唤醒") << ", skin " << n;
+    // The list's column titles and, when somebody has a birthday today, its first row.
+    SkinListView& list = *b->Objects().list;
+    const WindowRecord* rec = kit.Window(kit.FindWindowIndex(bh));
+    ASSERT_NE(rec, nullptr);
+    const RECT titles{list.ControlLeft() + 3, list.ControlTop() + 2,
+                      list.ControlLeft() + list.ControlWidth() / 2 - 2, list.ControlTop() + 18};
+    EXPECT_GE(TextContrast(*rec, titles), 4.5) << U("生日唤醒") << " column titles, skin " << n;
+    RectF row{};
+    const CivilDate today = SplitDate(Today());
+    if (!(today.month == 2 && today.day == 29)) {
+      ASSERT_GE(list.GetListRowCount(), 2);
+      ASSERT_TRUE(list.GetListRowRect(1, &row));
+      const RECT cell{static_cast<LONG>(row.x) + 3, static_cast<LONG>(row.y) + 2,
+                      static_cast<LONG>(row.x + row.width / 2) - 3,
+                      static_cast<LONG>(row.y + row.height) - 1};
+      EXPECT_GE(TextContrast(*rec, cell), 4.5) << U("生日唤醒") << " list row, skin " << n;
+    }
+    if (n == 3) SaveWindowShot(bh, "personnel_birthdays_skin3.png");
+    CloseBirthdayWindow();
+    roster.Form().Destroy();
+    Pump();
+  }
+}
+
+// The 部门 cell's department tree opens where it shows whole: below the cell when there is room,
+// above it when the editor's bottom edge lies close under the cell; always inside the editor.
+TEST_F(CardWindowsTest, TheDepartmentTreeOpensWhereItFits) {
+  RosterWindow& roster = OpenRoster();
+  RosterEditorWindow& e = OpenEditorFrom(roster, 1);
+  HWND hwnd = e.Form().Hwnd();
+  auto dept = ValueCell(e, "部门");
+  auto cellInForm = [&] {
+    RECT rc = e.Card()->CellRect(dept.first, dept.second);
+    MapWindowPoints(e.Card()->Window(), hwnd, reinterpret_cast<POINT*>(&rc), 2);
+    return rc;
+  };
+  RECT window{};
+  GetWindowRect(hwnd, &window);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const RECT cell = cellInForm();
+  // Tall enough for the tree below the cell; then its bottom edge 60 pixels under the cell.
+  const int frame = (window.bottom - window.top) - client.bottom;
+  for (int room : {300, 60}) {
+    SetWindowPos(hwnd, nullptr, 0, 0, window.right - window.left, cell.bottom + room + frame,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Pump();
+    const RECT at = cellInForm();
+    TypeIntoCell(e, dept, "x");
+    TreeBox& tree = e.DepartmentTree();
+    ASSERT_TRUE(tree.IsVisible()) << room;
+    RECT tr{};
+    GetWindowRect(tree.Handle(), &tr);
+    MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&tr), 2);
+    GetClientRect(hwnd, &client);
+    EXPECT_GE(tr.top, 0) << room;
+    EXPECT_GE(tr.left, 0) << room;
+    EXPECT_LE(tr.right, client.right) << room;
+    EXPECT_NEAR(tr.left, at.left, 2) << room;
+    EXPECT_LE(tr.bottom, client.bottom) << room;
+    EXPECT_EQ(tr.bottom - tr.top, 220) << room;  // whole: every row it has room for
+    if (room == 300)
+      EXPECT_NEAR(tr.top, at.top, 2);  // over the cell (its in-place edit), hanging down
+    else
+      EXPECT_NEAR(tr.bottom, at.bottom, 2);  // rising from the cell's foot
+    // Its items are visible rows, not cut by the edge: the last visible item lies inside.
+    const RECT first = tree.ItemRect(0);
+    EXPECT_FALSE(IsRectEmpty(&first)) << room;
+    RedrawWindow(tree.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    SaveWindowShot(hwnd, room == 60 ? "personnel_editor_department_above.png"
+                                    : "personnel_editor_department_below.png");
+    SendMessageW(tree.TreeHandle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    tree.Show(false);
+    Pump();
+  }
+}
 
 TEST_F(CardWindowsTest, NewCardAddsAPersonThroughEveryEditor) {
   RosterWindow& roster = OpenRoster();

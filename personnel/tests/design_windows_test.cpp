@@ -339,10 +339,13 @@ TEST_F(PersonnelTest, BirthdayReminderListsTodaysBirthdays) {
     ASSERT_TRUE(db.Close());
   }
   RosterWindow& roster = OpenRoster();
+  // As the program runs its windows: a hidden window is drawn once, as it is shown.
+  SkinWindow::DeferHiddenRedraws(true);
   ClickControl(roster.Form().Hwnd(), *roster.Objects().buttons[4]);
   BirthdayWindow* b = OpenBirthdayWindowInstance();
   ASSERT_NE(b, nullptr);
   Pump();
+  SkinWindow::DeferHiddenRedraws(false);
   SkinListView& list = *b->Objects().list;
   CivilDate t = SplitDate(Today());
   if (!(t.month == 2 && t.day == 29)) {

@@ -466,4 +466,51 @@ class Paginator {
 
 ReportLayout LayOutReport(const Report& report) { return Paginator(report).Run(); }
 
+SheetBox SheetContentBox(const ReportLayout& layout) {
+  double left = 0, top = 0, right = 0, bottom = 0;
+  bool any = false;
+  const int forms = std::max(1, layout.formsPerSheet);
+  for (size_t p = 0; p < layout.pages.size(); ++p) {
+    // Only the slots pages really take: one page alone sits in the top slot.
+    const double dy = static_cast<double>(p % static_cast<size_t>(forms)) * layout.pageHeight;
+    for (const LaidItem& it : layout.pages[p].items) {
+      const double x0 = std::min(it.x, it.x + it.w), x1 = std::max(it.x, it.x + it.w);
+      const double y0 = std::min(it.y, it.y + it.h) + dy, y1 = std::max(it.y, it.y + it.h) + dy;
+      if (!any) {
+        left = x0, top = y0, right = x1, bottom = y1;
+        any = true;
+      } else {
+        left = std::min(left, x0), top = std::min(top, y0);
+        right = std::max(right, x1), bottom = std::max(bottom, y1);
+      }
+    }
+  }
+  SheetBox box;
+  if (!any) return box;
+  box.x = left, box.y = top, box.w = right - left, box.h = bottom - top;
+  return box;
+}
+
+SheetFit FitSheetOnPaper(const SheetBox& content, double printLeft, double printTop,
+                         double printWidth, double printHeight) {
+  SheetFit fit;
+  fit.content = content;
+  fit.x = content.x;
+  fit.y = content.y;
+  if (printWidth <= 0 || printHeight <= 0) return fit;
+  constexpr double kSlack = 0.005;  // half a tenth of a millimetre of rounding
+  const double printRight = printLeft + printWidth, printBottom = printTop + printHeight;
+  const bool fitsAsDesigned = content.x >= printLeft - kSlack && content.y >= printTop - kSlack &&
+                              content.x + content.w <= printRight + kSlack &&
+                              content.y + content.h <= printBottom + kSlack;
+  if (fitsAsDesigned) return fit;
+  if (content.w > printWidth) fit.scale = std::min(fit.scale, printWidth / content.w);
+  if (content.h > printHeight) fit.scale = std::min(fit.scale, printHeight / content.h);
+  const double w = content.w * fit.scale, h = content.h * fit.scale;
+  // The designed place, scaled, moved inside the printable area where it would leave it.
+  fit.x = std::clamp(content.x * fit.scale, printLeft, std::max(printLeft, printRight - w));
+  fit.y = std::clamp(content.y * fit.scale, printTop, std::max(printTop, printBottom - h));
+  return fit;
+}
+
 }  // namespace kelvra

@@ -97,4 +97,27 @@ void FillPageFields(const Report& report, std::vector<LaidItem>& items, int page
 // The total width of the visible columns.
 double VisibleColumnsWidth(const Report& report);
 
+// The box the items of one sheet cover, in cm from the sheet's top-left corner: every page's
+// items, each form in its slot (slot k sits k page heights down). Empty (w = h = 0) without
+// items.
+struct SheetBox {
+  double x = 0, y = 0, w = 0, h = 0;
+};
+SheetBox SheetContentBox(const ReportLayout& layout);
+
+// Where a sheet of the layout lands on the paper a printer has: the paper point (x, y) cm that
+// the content box's top-left corner takes, and the scale of everything drawn. A sheet whose
+// content lies inside the printable area as designed keeps its place and size (the designed
+// paper, or a larger one); otherwise it is shrunk to fit the printable area, keeping its
+// proportions, and moved inside it as little as needed. Nothing is ever drawn beyond the
+// printable area.
+struct SheetFit {
+  double scale = 1;
+  double x = 0, y = 0;  // paper cm where the content box's top-left corner lands
+  SheetBox content;     // the content box, in layout cm
+  bool Scaled() const { return scale < 0.9999; }
+};
+SheetFit FitSheetOnPaper(const SheetBox& content, double printLeft, double printTop,
+                         double printWidth, double printHeight);
+
 }  // namespace kelvra

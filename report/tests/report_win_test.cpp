@@ -565,6 +565,51 @@ TEST(ReportPrinting, ThreeFormsOnOneSheetAndVerticalText) {
   }
 }
 
+// The viewer's own menu (打印… and 确定 in the print dialog) and a print without the dialog
+// go the same way: the printer on the port FILE: asks for the file name both times, and the
+// output lands in the file named there (never in a file called "FILE:").
+TEST(ReportViewerWindow, TheMenuPrintAsksForTheFileAsEveryPrintDoes) {
+  if (!InstallFilePrinter()) GTEST_SKIP() << "no printer driver to print to a file";
+  PrintLock lock;
+  HWND host = MakeHost();
+  ListSink sink;
+  sink.rows = People(20);
+  Report r;
+  BuildRoster(r, &sink);
+  r.printer.printerName = "Kelvra Test File";
+  ReportViewer viewer;
+  ASSERT_TRUE(viewer.Create(host, 100, 0, 0, 700, 480));
+  viewer.Attach(&r);
+  viewer.Start();
+  wchar_t cwd[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, cwd);
+  const std::wstring stray = std::wstring(cwd) + L"\\FILE:";
+  DeleteFileW(stray.c_str());
+  for (bool menu : {true, false}) {
+    std::string ps = OutDir() + (menu ? "/menu_print.ps" : "/plain_print.ps");
+    DeleteFileW(WinPath(ps).c_str());
+    testing_printer::PrintDialogAnswerer answers(WinPath(ps));
+    if (menu) {
+      // 打印… from the context menu, chosen by keyboard.
+      PostMessageW(viewer.Window(), WM_KEYDOWN, VK_DOWN, 0);
+      PostMessageW(viewer.Window(), WM_KEYDOWN, VK_RETURN, 0);
+      SendMessageW(viewer.Window(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(viewer.Window()),
+                   MAKELPARAM(100, 100));
+    } else {
+      EXPECT_EQ(viewer.Print(false), PrintOutcome::kPrinted) << LastPrintError();
+    }
+    std::vector<std::wstring> titles = answers.Answered();
+    if (menu)
+      EXPECT_EQ(titles, std::vector<std::wstring>({L"打印", L"打印到文件"}));
+    else
+      EXPECT_EQ(titles, std::vector<std::wstring>({L"打印到文件"}));
+    EXPECT_EQ(CountOf(ReadAll(ps), "%%Page: "), 1u) << (menu ? "menu" : "plain");
+    EXPECT_EQ(GetFileAttributesW(stray.c_str()), INVALID_FILE_ATTRIBUTES);
+    DeleteFileW(stray.c_str());
+  }
+  DestroyWindow(host);
+}
+
 TEST(ReportPrinting, FailuresAreReported) {
   Report r;
   PrintOptions opts;

@@ -1,6 +1,7 @@
 // GDI+ primitives, rectangle frames, window outline/border/shadow, images and text.
 #include "skin/base/drawing.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "skin/base/skin_kit.h"
@@ -381,6 +382,49 @@ void DrawSkinText(const RectF& rect, GpGraphics* g, std::string_view text, GpFon
   gp::GdipDrawString(g, t.c_str(), static_cast<INT>(t.size()), font, AsGp(r),
                      format.GetFormatHandle(), brush);
   gp::GdipDeleteBrush(brush);
+}
+
+namespace {
+
+double RelativeLuminance(COLORREF c) {
+  auto lin = [](double v) {
+    v /= 255.0;
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * lin(GetRValue(c)) + 0.7152 * lin(GetGValue(c)) + 0.0722 * lin(GetBValue(c));
+}
+
+}  // namespace
+
+uint32_t ReadableTextRgbOn(uint32_t argb) {
+  const double l = RelativeLuminance(RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
+  return 1.05 / (l + 0.05) > (l + 0.05) / 0.05 ? RGB(255, 255, 255) : RGB(0, 0, 0);
+}
+
+uint32_t SkinKit::ReadableTextRgb(int32_t w, const RectF& r) const {
+  constexpr uint32_t kWhiteRgb = RGB(255, 255, 255), kBlackRgb = RGB(0, 0, 0);
+  WindowRecord* win = Window(w);
+  if (!win || !win->backgroundDc) return kBlackRgb;
+  if (win->backgroundGraphics) gp::GdipFlush(win->backgroundGraphics, Gdiplus::FlushIntentionSync);
+  // The darkest and the lightest sample decide: white must stand out from the lightest, black
+  // from the darkest.
+  double darkest = 1, lightest = 0;
+  int samples = 0;
+  for (int j = 0; j < 3; ++j) {
+    const int y = static_cast<int>(std::trunc(r.y + r.height * (0.25 + 0.25 * j)));
+    for (int i = 0; i < 5; ++i) {
+      const int x = static_cast<int>(std::trunc(r.x + r.width * (0.1 + 0.2 * i)));
+      const COLORREF c = GetPixel(win->backgroundDc, x, y);
+      if (c == CLR_INVALID) continue;
+      const double l = RelativeLuminance(c);
+      darkest = std::min(darkest, l);
+      lightest = std::max(lightest, l);
+      ++samples;
+    }
+  }
+  if (samples == 0) return kBlackRgb;
+  const double white = 1.05 / (lightest + 0.05), black = (darkest + 0.05) / 0.05;
+  return white > black ? kWhiteRgb : kBlackRgb;
 }
 
 bool SkinKit::IsAreaDark(int32_t w, const RectF& r) const {

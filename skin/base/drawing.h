@@ -36,6 +36,8 @@ void FillRectSolid(GpGraphics* g, const RectF& rect, uint32_t argb);
 void FillGradientRect(GpGraphics* g, const RectF& rect, uint32_t start, uint32_t end, int mode = 1);
 void DrawSolidLine(GpGraphics* g, uint32_t argb, float x1, float y1, float x2, float y2,
                    float width = 1.0f);
+// White or black (as RGB), whichever contrasts more with the ARGB colour `argb`.
+uint32_t ReadableTextRgbOn(uint32_t argb);
 // 1 when GDI+ measured the text (GBK) into `bounds`; format 0 = GDI+'s default format.
 int MeasureText(GpGraphics* g, std::string_view text, GpFont* font, GpStringFormat* format,
                 const RectF& layout, RectF& bounds);

@@ -225,7 +225,10 @@ void SkinControl::RedrawControl() {
   ControlRecord* rec = kit.Control(windowIndex, i);
   if (!rec) return;
   // The window's full redraw waits for its showing and paints every control then.
-  if (WindowRecord* win = kit.Window(windowIndex); win && win->redrawPending) return;
+  if (WindowRecord* win = kit.Window(windowIndex); win && win->redrawPending) {
+    redrawMissed = true;
+    return;
+  }
   kit.SendToControl(windowIndex, i, rec->hwnd, WM_PAINT, 0, -1, 1);
 }
 

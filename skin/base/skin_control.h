@@ -152,6 +152,9 @@ class SkinControl {
   RectF rect;
   ControlEventTable eventTable;
   int32_t updatesEnabled = 0;
+  // A redraw of its own was asked while its window waited for its first showing: a control
+  // that lays out its content only in such redraws (the list view) does it at the window's.
+  bool redrawMissed = false;
   ToolRecord tool;
 
  protected:

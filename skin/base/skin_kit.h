@@ -121,6 +121,10 @@ class SkinKit {
 
   // ---- contrast ----
   bool IsAreaDark(int32_t w, const RectF& r) const;
+  // White or black (as RGB), whichever reads better over the window's background under `r`:
+  // the relative luminance of a grid of samples, the colour with the larger least contrast
+  // over all samples. Text drawn in it reads at 4.5:1 or more over an even background.
+  uint32_t ReadableTextRgb(int32_t w, const RectF& r) const;
 
   // ---- module state ----
   ULONG_PTR GdiplusToken = 0;

@@ -89,6 +89,7 @@ int32_t SkinListView::CreateListView(HWND window, int32_t x, int32_t y, int32_t 
   backgroundColour = background.value_or(0);
   textEffect = effect.value_or(0);
   textColour = text.value_or(ColorToArgb(0, 210));
+  autoTextColour = !text.has_value();
   alternateColour = alternate.value_or(0);
   hoverColour = hover.value_or(ColorToArgb(0xFFFFFF, 80));
   selectedColour = selectedC.value_or(hoverColour);
@@ -561,6 +562,15 @@ int32_t SkinListView::LayoutAndRenderList() {
   SkinKit& kit = Kit();
   ReleaseBitmap();
   const RectF R = GetControlRect();
+  if (autoTextColour) {
+    uint32_t rgb;
+    if (((backgroundColour >> 24) & 0xFF) >= 192) {
+      rgb = ReadableTextRgbOn(backgroundColour);
+    } else {
+      rgb = kit.ReadableTextRgb(windowIndex, R);
+    }
+    textColour = ColorToArgb(rgb, 255);
+  }
   const RectF inner{R.x + 1, R.y + 1, R.width - 2, R.height - 2};
   float W = 0;
   for (const ListColumn& col : columns) W += static_cast<float>(col.width + 1);
@@ -700,7 +710,10 @@ void SkinListView::PaintListView(int32_t w, int32_t c, int32_t standalone,
       ++k;
     }
   }
-  if (standalone == 1 && LayoutAndRenderList() == 1) PlaceListScrollBars(w, c, R);
+  // Rows and columns changed while the window was hidden are laid out at its first drawing.
+  const bool layOut = standalone == 1 || redrawMissed;
+  redrawMissed = false;
+  if (layOut && LayoutAndRenderList() == 1) PlaceListScrollBars(w, c, R);
   if (IsListPositionValid(firstVisibleRow)) {
     for (int32_t r = firstVisibleRow; r <= lastRenderedRow && r <= GetListRowCount(); ++r) {
       if (Row(r).selected) DrawListRow(w, c, r, RowSelected, std::nullopt, 1);

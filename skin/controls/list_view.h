@@ -131,6 +131,9 @@ class SkinListView : public SkinControl {
   uint32_t hoverColour = 0;
   uint32_t selectedColour = 0;
   uint32_t textColour = 0;
+  // No text colour given: black or white after what lies under the list (its own background
+  // colour when it has an opaque one, else the window's background), chosen at each layout.
+  bool autoTextColour = false;
   uint32_t headerColour = 0;
   uint32_t alternateColour = 0;
   uint32_t gridColour = 0;

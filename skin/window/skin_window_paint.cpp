@@ -340,8 +340,15 @@ void SkinWindow::DrawWindowCaption(const std::string& text, int32_t erase, int32
     }
   }
   if (!done) {
-    uint32_t colour = kit_->IsAreaDark(windowIndex, box) ? RGB(255, 255, 255) : RGB(0, 0, 0);
-    DrawSkinText(box, rec->composeGraphics, text, kit_->DefaultFont, ColorToArgb(colour, 225), 3, 3,
+    // White or black after the background under the text itself (not the whole caption band),
+    // judged by the contrast it gives, opaque: the caption reads over every skin.
+    RectF under = box;
+    RectF layout{}, bounds{};
+    if (MeasureText(rec->composeGraphics, text, kit_->DefaultFont, nullptr, layout, bounds) &&
+        bounds.width > 1 && bounds.width < under.width)
+      under.width = bounds.width;
+    const uint32_t colour = kit_->ReadableTextRgb(windowIndex, under);
+    DrawSkinText(box, rec->composeGraphics, text, kit_->DefaultFont, ColorToArgb(colour, 255), 3, 3,
                  0, 0, 3);
   }
   if (present) kit_->RecomposeWindowArea(windowIndex, box, 1, 0);

@@ -121,6 +121,37 @@ bool SaveShot(HWND hwnd, const std::string& fileName) {
   return rt::SaveWindowPng(hwnd, path);
 }
 
+// The dark pixels a window shows in its client area (the text drawn in a list).
+int InkPixels(HWND hwnd) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  const int w = rc.right, h = rc.bottom;
+  if (w <= 0 || h <= 0) return -1;
+  HDC screen = GetDC(hwnd);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, dib);
+  BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
+  GdiFlush();
+  int ink = 0;
+  for (int i = 0; i < w * h; ++i) {
+    const uint32_t p = static_cast<const uint32_t*>(bits)[i];
+    if (((p >> 16) & 255) < 100 && ((p >> 8) & 255) < 100 && (p & 255) < 100) ++ink;
+  }
+  SelectObject(mem, old);
+  DeleteObject(dib);
+  DeleteDC(mem);
+  ReleaseDC(hwnd, screen);
+  return ink;
+}
+
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -378,7 +409,54 @@ TEST_F(TravelWindowTest, AClaimIsWrittenSavedFoundReopenedSavedAgainAndPrinted) 
     EXPECT_EQ(boxes.size(), 4u) << boxes.back();
     std::string out = ReadAll(ps);
     EXPECT_EQ(out.rfind("%!PS", 0), 0u);
-    EXPECT_NE(out.find("%%Page: 1"), std::string::npos);
+    // The page read back: the printer has A4 only, so the sheet of continuous form paper
+    // (24.1 cm wide) is shrunk into A4's printable area, never cut: every line, every text box
+    // and every glyph's place lies inside it, and the form still spans its width (小计, the
+    // amount of 应退（补）, "日填" and the side note "附件共张" at the right are all there).
+    testing_printer::PrintedJob job = testing_printer::ReadPrintedJob(out);
+    EXPECT_DOUBLE_EQ(job.paperWidthPt, 595);
+    ASSERT_EQ(job.pages.size(), 1u);
+    const testing_printer::PrintedPage& p = job.pages[0];
+    EXPECT_TRUE(job.Inside(p)) << p.minX << "," << p.minY << " - " << p.maxX << "," << p.maxY
+                               << " on " << job.width << " x " << job.height;
+    EXPECT_GT(p.maxX, 0.9 * job.width);
+    for (const char* glyph : {"/uni5C0F", "/uni8BA1", "/uni586B", "/uni9644", "/uni5F20"})
+      EXPECT_NE(out.find(glyph), std::string::npos) << glyph;  // 小 计 填 附 张
+  }
+  if (testing_printer::InstallContinuousPrinter()) {
+    // A printer that offers the continuous form paper: the form prints on it as designed, at
+    // full size (the title's box 20.08 cm wide is 2372 dots at 300 dpi).
+    testing_printer::PrintLock lock;
+    std::string ps = OutDir() + "/claim_form_continuous.ps";
+    DeleteFileW(WinPath(ps).c_str());
+    TravelPrintTarget().printerName = testing_printer::kContinuousPrinter;
+    TravelPrintTarget().outputFile = WinPath(ps);
+    Button(w, 6);  // 打印
+    EXPECT_EQ(boxes.size(), 4u) << boxes.back();
+    std::string out = ReadAll(ps);
+    testing_printer::PrintedJob job = testing_printer::ReadPrintedJob(out);
+    EXPECT_DOUBLE_EQ(job.paperWidthPt, 683);
+    EXPECT_DOUBLE_EQ(job.paperHeightPt, 864);
+    ASSERT_EQ(job.pages.size(), 1u);
+    EXPECT_TRUE(job.Inside(job.pages[0]));
+    EXPECT_NE(out.find(" 2372 78 rectclip"), std::string::npos);
+  }
+  {
+    // For a look: the sheet as it lands on A4, the printable area (0.635 cm in) outlined.
+    const double dpi = 100, ppc = dpi / 2.54;
+    Gdiplus::Bitmap sheet(static_cast<INT>(21 * ppc), static_cast<INT>(29.7 * ppc),
+                          PixelFormat32bppARGB);
+    Gdiplus::Graphics g(&sheet);
+    g.Clear(Gdiplus::Color(255, 255, 255, 255));
+    const SheetFit fit = FitSheetOnPaper(SheetContentBox(layout), 0.635, 0.635, 19.73, 28.58);
+    EXPECT_TRUE(fit.Scaled());
+    ReportPainter painter(g, layout, ppc * fit.scale, -(fit.x - fit.scale * fit.content.x) * ppc,
+                          -(fit.y - fit.scale * fit.content.y) * ppc);
+    painter.Draw(layout.pages[0].items);
+    Gdiplus::Pen red(Gdiplus::Color(255, 255, 0, 0), 1);
+    g.DrawRectangle(&red, static_cast<float>(0.635 * ppc), static_cast<float>(0.635 * ppc),
+                    static_cast<float>(19.73 * ppc), static_cast<float>(28.58 * ppc));
+    EXPECT_TRUE(SaveBitmapPng(sheet, WinPath(OutDir() + "/claim_form_on_a4.png")));
   }
   // A print that fails says so.
   TravelPrintTarget().printerName = L"No Such Printer";
@@ -509,20 +587,26 @@ TEST_F(TravelWindowTest, TheHistoryRefusesWhatItCannotOpen) {
   };
   search(2024, 3);
   ASSERT_EQ(hf["列表框1"].ItemCount(), 1);
-  // A month without claims: said, and the list keeps the last numbers found.
+  // A month without claims: said, and the list is emptied first, so the numbers of March are
+  // not left under the answer for April (nor drawn in the list's pixels).
   search(2024, 4);
   ASSERT_EQ(boxes, std::vector<std::string>({U("没有历史记录")}));
-  ASSERT_EQ(hf["列表框1"].ItemCount(), 1);
-  open();  // no longer in the working table
-  ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[1], U("该单据不在本次查找的月份中，请重新查找"));
-  // With the travel window closed there is nothing to write the claim into.
+  EXPECT_EQ(hf["列表框1"].ItemCount(), 0);
+  RedrawWindow(hf["列表框1"].Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_EQ(InkPixels(hf["列表框1"].Hwnd()), 0);
+  EXPECT_TRUE(SaveShot(hf.Hwnd(), "history_empty_month.png"));
+  open();  // nothing to choose
+  EXPECT_EQ(boxes.size(), 1u);
+  // March again lists its claim; with the travel window closed there is nothing to write the
+  // claim into.
   search(2024, 3);
+  ASSERT_EQ(hf["列表框1"].ItemCount(), 1);
+  EXPECT_GT(InkPixels(hf["列表框1"].Hwnd()), 0);
   w.Form().Destroy();
   Pump();
   open();
-  ASSERT_EQ(boxes.size(), 3u);
-  EXPECT_EQ(boxes[2], U("差旅费专项管理窗口已关闭，请先打开它"));
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1], U("差旅费专项管理窗口已关闭，请先打开它"));
 }
 
 TEST_F(TravelWindowTest, ALockClosesTheTravelWindows) {

@@ -295,5 +295,56 @@ TEST(ReportLayout, LandscapeAndTallBands) {
   EXPECT_EQ(rows, 10);
 }
 
+// The sheet of forms and the paper the printer has: as designed where it fits, shrunk into the
+// printable area (proportions kept, moved in as little as needed) where it does not.
+TEST(ReportLayout, SheetFitsThePrintablePaper) {
+  Report r;
+  MakeList(r, 30);
+  r.printer.formsPerSheet = 3;
+  ReportLayout layout = LayOutReport(r);
+  ASSERT_GE(layout.pages.size(), 3u);
+  const SheetBox box = SheetContentBox(layout);
+  // The list's items lie within its 1 cm margins; three forms fill the sheet's height.
+  EXPECT_NEAR(box.x, 1, 1e-9);
+  EXPECT_NEAR(box.x + box.w, 20, 1e-9);
+  EXPECT_GE(box.y, 1 - 1e-9);
+  EXPECT_GT(box.y + box.h, 2 * layout.pageHeight);
+  EXPECT_LE(box.y + box.h, 3 * layout.pageHeight - 1 + 1e-9);
+
+  struct Case {
+    const char* what;
+    SheetBox content;
+    double left, top, width, height;  // printable area
+    double scale, x, y;
+  } cases[] = {
+      // clang-format off
+      // The claim form's sheet (24.1 x 30.48, margins 2 and 1.5) on its own paper.
+      {"own paper", {2, 0.7, 20.6, 29.4}, 0.3, 0.3, 23.5, 29.8, 1, 2, 0.7},
+      {"larger paper", {2, 0.7, 20.6, 29.4}, 0.64, 0.64, 28.4, 40.8, 1, 2, 0.7},
+      // On A4 (printable 19.72 x 28.58 from 0.635): limited by the width, so it takes the
+      // printable width from its left edge.
+      {"A4 width", {2, 0.7, 20.6, 20}, 0.635, 0.635, 19.72, 28.58, 19.72 / 20.6, 0.635,
+       0.7 * 19.72 / 20.6},
+      // By the height, and moved in from the right edge.
+      {"A4 height", {2, 0.7, 19, 29.4}, 0.635, 0.635, 19.72, 28.58, 28.58 / 29.4,
+       0.635 + 19.72 - 19 * 28.58 / 29.4, 0.635},
+      // Inside as to size, but over the left edge: moved, not shrunk.
+      {"margin too small", {0.2, 1, 10, 10}, 0.635, 0.635, 19.72, 28.58, 1, 0.635, 1},
+      {"nothing drawn", {0, 0, 0, 0}, 0.635, 0.635, 19.72, 28.58, 1, 0.635, 0.635},
+      // clang-format on
+  };
+  for (const Case& c : cases) {
+    const SheetFit fit = FitSheetOnPaper(c.content, c.left, c.top, c.width, c.height);
+    EXPECT_NEAR(fit.scale, c.scale, 1e-9) << c.what;
+    EXPECT_NEAR(fit.x, c.x, 1e-9) << c.what;
+    EXPECT_NEAR(fit.y, c.y, 1e-9) << c.what;
+    // Whatever the case, the content lies in the printable area.
+    EXPECT_GE(fit.x, c.left - 1e-9) << c.what;
+    EXPECT_GE(fit.y, c.top - 1e-9) << c.what;
+    EXPECT_LE(fit.x + c.content.w * fit.scale, c.left + c.width + 1e-9) << c.what;
+    EXPECT_LE(fit.y + c.content.h * fit.scale, c.top + c.height + 1e-9) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace kelvra
