@@ -137,22 +137,27 @@ void StatisticsWindow::BuildOverallTotals() {
   headingRows_ = 1;
 }
 
+// The chosen set as stored; none, with the reason told, when it is gone or cannot be read.
+std::optional<WageAccountSet> StatisticsWindow::ChosenSet(const std::string& set) {
+  LoginState& state = payroll_.State();
+  std::string error;
+  auto found = FindWageAccountSet(PayrollDatabase(), JoinPath(state.PayrollFolder, "gzzt.edb"),
+                                  state.TablePasswordText, set, &error);
+  if (!found)
+    ShowMessageBox(form_.Hwnd(),
+                   error.empty() ? "帐套不存在：" + set : "工资帐套读取失败：" + error,
+                   kButtonsOk, "系统提示", kIconError);
+  return found;
+}
+
 void StatisticsWindow::BuildSetStatistics() {
   const std::string set = form_["帐套框"].Text();
   if (form_["帐套框"].Selected() < 0) {
     ShowMessageBox(form_.Hwnd(), "请选择统计帐套", kButtonsOk, "系统提示", kIconInformation);
     return;
   }
-  LoginState& state = payroll_.State();
-  std::string error;
-  auto found = FindWageAccountSet(PayrollDatabase(), JoinPath(state.PayrollFolder, "gzzt.edb"),
-                                  state.TablePasswordText, set, &error);
-  if (!found) {
-    ShowMessageBox(form_.Hwnd(),
-                   error.empty() ? "帐套不存在：" + set : "工资帐套读取失败：" + error,
-                   kButtonsOk, "系统提示", kIconError);
-    return;
-  }
+  const std::optional<WageAccountSet> found = ChosenSet(set);
+  if (!found) return;
   StatisticsPeriod period;
   std::vector<MonthWageRecord> records;
   if (!found || !ReadPeriodMonths(&period, &records)) return;
@@ -174,16 +179,8 @@ void StatisticsWindow::BuildEmployeeStatistics() {
     return;
   }
   const std::string set = form_["帐套框"].Text(), name = form_["职工表"].Text();
-  LoginState& state = payroll_.State();
-  std::string error;
-  auto found = FindWageAccountSet(PayrollDatabase(), JoinPath(state.PayrollFolder, "gzzt.edb"),
-                                  state.TablePasswordText, set, &error);
-  if (!found) {
-    ShowMessageBox(form_.Hwnd(),
-                   error.empty() ? "帐套不存在：" + set : "工资帐套读取失败：" + error,
-                   kButtonsOk, "系统提示", kIconError);
-    return;
-  }
+  const std::optional<WageAccountSet> found = ChosenSet(set);
+  if (!found) return;
   StatisticsPeriod period;
   std::vector<MonthWageRecord> records;
   if (!found || !ReadPeriodMonths(&period, &records)) return;

@@ -2,8 +2,10 @@
 // over a period, in the advanced grid, printed through the grid print. Non-modal with the
 // payroll window.
 #pragma once
+#include <optional>
 #include <string>
 
+#include "payroll/rules/wage_account_set.h"
 #include "report/report_print.h"
 #include "runtime/grid.h"
 #include "runtime/window.h"
@@ -21,6 +23,7 @@ class StatisticsWindow {
   bool Open(HWND owner);
 
   void BuildOverallTotals();
+  std::optional<WageAccountSet> ChosenSet(const std::string& set);
   void BuildSetStatistics();
   void BuildEmployeeStatistics();
   // "打印": the report shown, through the grid print, on the default printer or the one the

@@ -10,6 +10,7 @@ FileChangeSeam& Seam() {
   return seam;
 }
 std::atomic<bool> g_hasSeam{false};
+std::atomic<bool> g_skipFlushes{false};
 
 }  // namespace
 
@@ -22,5 +23,9 @@ bool FileChangeAllowed(FileChange change, const std::string& path) {
   if (!g_hasSeam.load(std::memory_order_relaxed)) return true;
   return Seam()(change, path);
 }
+
+void SetFileFlushesSkippedForTests(bool skip) { g_skipFlushes = skip; }
+
+bool FileFlushesSkipped() { return g_skipFlushes.load(std::memory_order_relaxed); }
 
 }  // namespace kelvra

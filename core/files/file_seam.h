@@ -26,4 +26,10 @@ void SetFileChangeSeam(FileChangeSeam seam);
 // Asked by the platform files before each change.
 bool FileChangeAllowed(FileChange change, const std::string& path);
 
+// Test seam: the file services skip their flushes to the disk. A killed process loses nothing
+// the system has already been handed, so the crash sweeps need no real flush, and they run many
+// times faster without.
+void SetFileFlushesSkippedForTests(bool skip);
+bool FileFlushesSkipped();
+
 }  // namespace kelvra

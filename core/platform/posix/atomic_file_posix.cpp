@@ -106,7 +106,7 @@ bool WriteWholeFile(const std::string& path, std::string_view data, std::string*
     if (error) *error = Reason("无法创建临时文件", path);
     return false;
   }
-  bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+  bool ok = WriteAll(fd, data) && (FileFlushesSkipped() || ::fsync(fd) == 0);
   if (!ok && error) *error = Reason("写入失败", path);
   if (::close(fd) != 0 && ok) {
     ok = false;
@@ -124,7 +124,8 @@ bool WriteWholeFile(const std::string& path, std::string_view data, std::string*
   const size_t slash = native.find_last_of('/');
   const std::string dir =
       slash == std::string::npos ? "." : (slash == 0 ? "/" : native.substr(0, slash));
-  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dfd =
+      FileFlushesSkipped() ? -1 : ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);

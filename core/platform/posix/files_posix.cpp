@@ -43,6 +43,7 @@ int LinkKind(const std::string& path) {
 }
 
 void SyncFolder(const std::string& folder) {
+  if (FileFlushesSkipped()) return;
   const std::string p = folder.empty() ? std::string(".") : SystemPath(folder);
   const int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
@@ -140,7 +141,7 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
 
 bool FlushFileToDisk(std::FILE* f) {
   if (std::fflush(f) != 0) return false;
-  return ::fsync(::fileno(f)) == 0;
+  return FileFlushesSkipped() || ::fsync(::fileno(f)) == 0;
 }
 
 }  // namespace kelvra

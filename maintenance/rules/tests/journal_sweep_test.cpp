@@ -70,11 +70,17 @@ State StateOf(const std::string& prog) {
 }
 
 struct SeamGuard {
+  // No sweep needs a real flush: what the process handed the system outlives its kill.
+  SeamGuard() {
+    SetFileFlushesSkippedForTests(true);
+    TableSetSkipFlushForTests(true);
+  }
   ~SeamGuard() {
     Volatile().clear();
     SetFileChangeSeam({});
     TableSetCrashCountdown(0);
     TableSetSkipFlushForTests(false);
+    SetFileFlushesSkippedForTests(false);
   }
 };
 
@@ -138,9 +144,10 @@ bool RanThrough(KillAt where, int n, const std::function<bool()>& op, std::strin
   return code == 0;
 }
 
-// The write points of `op` to kill it at: for the file changes every rename, delete, folder
-// change and write of the journal's note, and every `stride`-th other write (the copies of
-// single files, which all look alike); for the table writes see below.
+// The write points of `op` to kill it at: for the file changes every rename, staged folder made
+// and write of the journal's note, and every `stride`-th other change (the copies and removals
+// of single files and the folders inside a copied tree, which all look alike); for the table
+// writes see below.
 std::vector<int> KillPoints(Reset& reset, KillAt where, const std::function<bool()>& op,
                             int stride) {
   std::vector<int> points;
@@ -157,9 +164,17 @@ std::vector<int> KillPoints(Reset& reset, KillAt where, const std::function<bool
   SetFileChangeSeam([&](FileChange change, const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex);
     ++seen;
-    const bool copy = change == FileChange::kWrite &&
-                      PathFileName(path).find(kJournalNoteName) == std::string::npos;
-    if (!copy || other++ % stride == 0) points.push_back(seen);
+    // The copies and removals of single files (the old content of a committed change, file by
+    // file) and the folders of a copied tree all look alike: every `stride`-th of them is enough.
+    const bool alike = (change == FileChange::kWrite &&
+                        PathFileName(path).find(kJournalNoteName) == std::string::npos) ||
+                       change == FileChange::kDelete || change == FileChange::kRemoveFolder ||
+                       (change == FileChange::kMakeFolder &&
+                        PathFileName(path).rfind("~jn.", 0) != 0) ||
+                       // a copied file's temporary renamed over its name ("<name>.~<hex>")
+                       (change == FileChange::kRename &&
+                        PathFileName(path).find(".~") != std::string::npos);
+    if (!alike || other++ % stride == 0) points.push_back(seen);
     return true;
   });
   EXPECT_TRUE(op());
@@ -202,7 +217,8 @@ int KillSweep(Reset& reset, KillAt where, const State& before, const State& afte
 int FailSweep(Reset& reset, bool renames, const State& before, const State& after,
               const std::function<bool(std::string* message)>& op) {
   int n = 1;
-  for (;; ++n) {
+  // Every step at first, then ever sparser (the deletes of one folder's files look alike).
+  for (;; n += 1 + n / 16) {
     reset.Restore();
     int seen = 0;
     bool hit = false;
