@@ -16,7 +16,7 @@ using testing_table::U8;
 struct Want {
   const char* name;
   FieldType type;
-  int width;  // -1: not fixed by the description
+  int width;  // -1: no fixed width
 };
 constexpr FieldType kT = FieldType::Text, kM = FieldType::Memo, kB = FieldType::ByteSet,
                     kI = FieldType::Integer, kD = FieldType::Double, kS = FieldType::Single,
@@ -93,7 +93,7 @@ TEST(SchemaCatalogue, RosterDefaultHas34Fields) {
 }
 
 TEST(SchemaCatalogue, RosterDefaultFieldByField) {
-  // The default design as the roster's description quotes it: name, type, width of all 34 fields.
+  // The roster's default design: name, type and width of all 34 fields.
   Expect("hmc", "rsk",
          {{"档案编号", kT, 10},     {"姓名", kT, 20},         {"在职职位", kT, 10},
           {"文化程度", kT, 10},     {"所学专业", kT, 10},     {"岗位", kT, 10},
