@@ -13,44 +13,17 @@
 #include "operators/users_window.h"
 #include "skin/base/window_record.h"
 #include "skin/controls/push_button.h"
+#include "skin/tests/text_contrast.h"
 
 namespace kelvra::apptest {
 namespace {
 
-double Luminance(uint32_t argb) {
-  auto lin = [](double c) {
-    c /= 255.0;
-    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * lin((argb >> 16) & 255) + 0.7152 * lin((argb >> 8) & 255) +
-         0.0722 * lin(argb & 255);
-}
-
 // The button's face is the most common lightness inside it (the caption covers the lesser part),
 // the caption the pixel that differs most from it; their contrast ratio.
 double FaceCaptionContrast(const WindowRecord& rec, SkinControl& b) {
-  const int left = b.ControlLeft(), top = b.ControlTop(), width = b.ControlWidth(),
-            height = b.ControlHeight();
-  GdiFlush();
-  HBITMAP bmp = static_cast<HBITMAP>(GetCurrentObject(rec.composeDc, OBJ_BITMAP));
-  DIBSECTION ds{};
-  if (GetObjectW(bmp, sizeof(ds), &ds) != sizeof(ds) || !ds.dsBm.bmBits) return 0;
-  const int bw = ds.dsBm.bmWidth, bh = std::abs(ds.dsBm.bmHeight);
-  auto pixel = [&](int x, int y) {
-    const int row = ds.dsBm.bmHeight > 0 ? bh - 1 - y : y;
-    return static_cast<const uint32_t*>(ds.dsBm.bmBits)[static_cast<size_t>(row) * bw + x];
-  };
-  std::vector<double> l;
-  for (int y = top + 4; y < top + height - 4 && y < bh; ++y)
-    for (int x = left + 4; x < left + width - 4 && x < bw; ++x) l.push_back(Luminance(pixel(x, y)));
-  if (l.empty()) return 0;
-  std::vector<double> sorted = l;
-  std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
-  const double face = sorted[sorted.size() / 2];
-  double extreme = face;
-  for (double v : l)
-    if (std::abs(v - face) > std::abs(extreme - face)) extreme = v;
-  return (std::max(face, extreme) + 0.05) / (std::min(face, extreme) + 0.05);
+  const int left = b.ControlLeft(), top = b.ControlTop();
+  return testing_contrast::TextContrast(
+      rec, RECT{left + 4, top + 4, left + b.ControlWidth() - 4, top + b.ControlHeight() - 4});
 }
 
 // Paints each look of every shown push button into the window's back buffer and checks its
