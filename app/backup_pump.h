@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/files/auto_backup.h"
+#include "core/backup/auto_backup.h"
 
 namespace kelvra {
 

@@ -5,16 +5,16 @@
 #include "app/backup_pump.h"
 #include "app/globals.h"
 #include "app/startup_recovery.h"
+#include "core/backup/auto_backup.h"
 #include "core/crypto/cipher.h"
 #include "core/crypto/keys.h"
 #include "core/files/atomic_file.h"
-#include "core/files/auto_backup.h"
 #include "core/files/files.h"
+#include "core/files/ini.h"
 #include "core/operators/login_rules.h"
 #include "core/setup/first_run.h"
 #include "core/setup/startup_keys.h"
 #include "core/table/table_open.h"
-#include "core/text/ini.h"
 #include "core/text/text.h"
 #include "maintenance/maintenance_module.h"
 #include "operators/operators_module.h"
@@ -77,7 +77,9 @@ MainWindow::MainWindow(MainWindowObjects& objects) : objects_(objects), form_(Ma
   CurrentMain() = this;
   form_.onCreate = [this](rt::Window&) { OnMainWindowCreated(); };
   // While locked nothing closes, sizes or shows the main window but a good login.
-  form_.onMayClose = [this](rt::Window&) { return refused_ || (!locked_ && ConfirmProgramClose()); };
+  form_.onMayClose = [this](rt::Window&) {
+    return refused_ || (!locked_ && ConfirmProgramClose());
+  };
   form_.onMessage = [this](rt::Window&, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
     if (locked_ && msg == WM_SYSCOMMAND) return 0;
     return std::nullopt;

@@ -71,9 +71,9 @@ Row MakeRow(int i, std::mt19937& rng) {
     }
   }
   for (const TableValue& v : r.ours) {
-    const bool text = v.kind() == TableValue::Kind::Text;
-    r.texts.push_back(text ? GbkToUtf8(v.text()) : std::string());
-    r.numbers.push_back(text ? 0.0 : v.number());
+    const bool text = v.ValueKind() == TableValue::Kind::Text;
+    r.texts.push_back(text ? GbkToUtf8(v.Text()) : std::string());
+    r.numbers.push_back(text ? 0.0 : v.Number());
   }
   return r;
 }
@@ -153,7 +153,7 @@ void SqliteAppendAll(const std::string& path) {
   Check(sqlite3_prepare_v2(db, (insert + ")").c_str(), -1, &st, nullptr) == SQLITE_OK, "prepare");
   for (const Row& r : D().rows) {
     for (size_t k = 0; k < r.ours.size(); ++k) {
-      if (r.ours[k].kind() == TableValue::Kind::Text)
+      if (r.ours[k].ValueKind() == TableValue::Kind::Text)
         sqlite3_bind_text(st, int(k + 1), r.texts[k].data(), int(r.texts[k].size()), SQLITE_STATIC);
       else
         sqlite3_bind_double(st, int(k + 1), r.numbers[k]);

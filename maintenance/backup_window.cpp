@@ -1,6 +1,6 @@
 #include "maintenance/backup_window.h"
 
-#include "core/files/auto_backup.h"
+#include "core/backup/auto_backup.h"
 #include "core/files/files.h"
 #include "core/text/text.h"
 #include "maintenance/guard_window_skin.h"

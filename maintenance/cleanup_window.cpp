@@ -2,7 +2,7 @@
 
 #include "core/crypto/cipher.h"
 #include "core/files/files.h"
-#include "core/text/ini.h"
+#include "core/files/ini.h"
 #include "core/text/text.h"
 #include "maintenance/demo_data_window.h"
 #include "maintenance/maintenance_module.h"

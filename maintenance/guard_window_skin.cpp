@@ -1,7 +1,7 @@
 #include "maintenance/guard_window_skin.h"
 
 #include "core/files/files.h"
-#include "core/text/ini.h"
+#include "core/files/ini.h"
 #include "core/text/text.h"
 #include "shell/shell.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/files/files.h"
+#include "core/files/ini.h"
 #include "core/text/datetime.h"
-#include "core/text/ini.h"
 #include "core/text/money.h"
 #include "core/text/text.h"
 #include "payroll/account_set_designer.h"
@@ -612,9 +612,9 @@ void PayrollWindow::SaveMonthWages() {
   {
     // Every text the save writes into a text field is checked before anything is written.
     std::string error;
-    std::optional<WageAccountSet> s = FindWageAccountSet(
-        PayrollDatabase(), JoinPath(state_.PayrollFolder, "gzzt.edb"), q.password, q.setName,
-        &error);
+    std::optional<WageAccountSet> s =
+        FindWageAccountSet(PayrollDatabase(), JoinPath(state_.PayrollFolder, "gzzt.edb"),
+                           q.password, q.setName, &error);
     std::string tooLong;
     if (s) tooLong = CheckMonthWageTexts(q, s->ledgerAccount, s->detailAccount);
     if (!tooLong.empty()) {

@@ -1,7 +1,7 @@
 #include "personnel/birthday_window.h"
 
 #include "core/files/files.h"
-#include "core/text/ini.h"
+#include "core/files/ini.h"
 #include "core/text/small_helpers.h"
 #include "personnel/personnel_dialogs.h"
 #include "personnel/personnel_module.h"

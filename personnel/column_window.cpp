@@ -1,6 +1,6 @@
 #include "personnel/column_window.h"
 
-#include "core/text/ini.h"
+#include "core/files/ini.h"
 #include "personnel/personnel_module.h"
 #include "personnel/roster_window.h"
 #include "personnel/rules/roster_view.h"

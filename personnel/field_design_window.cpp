@@ -1,7 +1,7 @@
 #include "personnel/field_design_window.h"
 
+#include "core/files/ini.h"
 #include "core/table/schema_catalogue.h"
-#include "core/text/ini.h"
 #include "personnel/personnel_module.h"
 #include "personnel/roster_window.h"
 #include "personnel/rules/roster_rebuild.h"

@@ -1,8 +1,8 @@
 #include "personnel/optional_values_window.h"
 
+#include "core/files/ini.h"
 #include "core/table/schema_catalogue.h"
 #include "core/table/tree_stream.h"
-#include "core/text/ini.h"
 #include "personnel/department_window.h"
 #include "personnel/personnel_module.h"
 #include "personnel/rules/departments.h"

@@ -4,7 +4,7 @@
 
 #include "core/card/default_card.h"
 #include "core/files/files.h"
-#include "core/text/ini.h"
+#include "core/files/ini.h"
 #include "core/text/small_helpers.h"
 #include "core/text/text.h"
 #include "personnel/birthday_window.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "core/text/ini.h"
+#include "core/files/ini.h"
 #include "core/text/text_convert.h"
 #include "report/model/report_page_settings.h"
 #include "report/report_print.h"

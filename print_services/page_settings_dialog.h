@@ -20,7 +20,7 @@ class GridColumnWidths {
 };
 
 // Where the settings are kept: one value of an ini file. The default is the plain ini service
-// (core/text/ini.h: GBK files, a save replaces the file through a temporary file).
+// (core/files/ini.h: GBK files, a save replaces the file through a temporary file).
 struct PrintSettingsStore {
   std::function<std::string(const std::string& file, const std::string& section,
                             const std::string& key, const std::string& fallback)>

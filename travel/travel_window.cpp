@@ -1,7 +1,7 @@
 #include "travel/travel_window.h"
 
 #include "core/files/files.h"
-#include "core/text/ini.h"
+#include "core/files/ini.h"
 #include "core/text/text.h"
 #include "print_services/print_job.h"
 #include "report/report_print.h"

@@ -4,17 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "app/tests/program_fixture.h"
+#include "core/backup/auto_backup.h"
 #include "core/crypto/password_hash.h"
 #include "core/files/atomic_file.h"
-#include "core/files/auto_backup.h"
+#include "core/files/ini.h"
 #include "core/operators/login_rules.h"
 #include "core/operators/operator_groups.h"
 #include "core/operators/right_names.h"
 #include "core/setup/first_run.h"
 #include "core/table/table_open.h"
-#include "core/text/ini.h"
-#include "maintenance/help_download_window.h"
 #include "maintenance/cleanup_window.h"
+#include "maintenance/help_download_window.h"
 #include "maintenance/maintenance_module.h"
 #include "operators/category_editor.h"
 #include "payroll/payroll_module.h"
@@ -271,8 +271,7 @@ TEST_F(Shell, ModuleButtonsObeyTheGroupsRights) {
   // This program folder holds no payroll tables: the payroll window says so instead of showing
   // an empty set list.
   ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(BoxTexts());
-  EXPECT_EQ(boxes[0].text,
-            "工资帐套读取失败：表文件不存在：" + folder + "\\gzk\\gzzt.edb");
+  EXPECT_EQ(boxes[0].text, "工资帐套读取失败：表文件不存在：" + folder + "\\gzk\\gzzt.edb");
   boxes.clear();
   // The travel button opens the travel window, with no right tested.
   ASSERT_NE(TravelWindowInstance(), nullptr);
@@ -427,7 +426,8 @@ TEST_F(Shell, WhileLockedOnlyTheLoginWindowCanBeReached) {
 
   // A click on the main window's skinned control, as the mouse delivers it.
   auto clickOn = [&](SkinControl& c) {
-    const int x = c.ControlLeft() + c.ControlWidth() / 2, y = c.ControlTop() + c.ControlHeight() / 2;
+    const int x = c.ControlLeft() + c.ControlWidth() / 2,
+              y = c.ControlTop() + c.ControlHeight() / 2;
     SendMessageW(mh, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
     SendMessageW(mh, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
     SendMessageW(mh, WM_LBUTTONUP, 0, MAKELPARAM(x, y));

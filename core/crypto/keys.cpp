@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "core/crypto/cipher.h"
-#include "core/text/ini.h"
+#include "core/files/ini.h"
 #include "core/text/text.h"
 
 namespace kelvra {

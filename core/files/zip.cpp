@@ -13,8 +13,8 @@
 
 #include "core/files/byte_order.h"
 #include "core/files/crc32.h"
+#include "core/files/ini.h"
 #include "core/files/files.h"
-#include "core/text/ini.h"
 #include "core/text/text.h"
 #include "core/text/text_convert.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/text/ini.h"
+#include "core/files/ini.h"
 #include "core/text/text.h"
 #include "core/text/text_table.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/crypto/cipher.h"
 #include "core/crypto/secure_file.h"
-#include "core/text/secure_ini.h"
+#include "core/crypto/secure_ini.h"
 #include "core/text/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -2,13 +2,13 @@
 
 #include "core/crypto/cipher.h"
 #include "core/crypto/password_hash.h"
+#include "core/crypto/secure_ini.h"
 #include "core/files/files.h"
+#include "core/files/ini.h"
 #include "core/operators/right_names.h"
 #include "core/setup/demo_dates.h"
 #include "core/table/schema_catalogue.h"
 #include "core/table/table_db.h"
-#include "core/text/ini.h"
-#include "core/text/secure_ini.h"
 #include "core/text/text.h"
 
 namespace kelvra {

@@ -4,9 +4,9 @@
 #include <thread>
 #include <utility>
 
+#include "core/backup/auto_backup.h"
 #include "core/crypto/cipher.h"
 #include "core/crypto/keys.h"
-#include "core/files/auto_backup.h"
 #include "core/files/files.h"
 #include "core/table/table_open.h"
 

@@ -2,9 +2,9 @@
 
 #include "core/crypto/cipher.h"
 #include "core/files/files.h"
+#include "core/files/ini.h"
 #include "core/table/schema_catalogue.h"
 #include "core/table/table_db.h"
-#include "core/text/ini.h"
 #include "core/text/text.h"
 
 namespace kelvra {

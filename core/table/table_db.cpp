@@ -30,17 +30,17 @@ std::string NormalizePath(const std::string& p) {
 int ResolveField(OpenTableState* t, const FieldRef& f, std::string* err) {
   int n = static_cast<int>(t->header.fields.size());
   int idx = -1;
-  if (f.by_name()) {
-    auto it = t->byName.find(f.name());
+  if (f.ByName()) {
+    auto it = t->byName.find(f.Name());
     if (it == t->byName.end()) {
-      *err = "字段不存在：" + f.name();
+      *err = "字段不存在：" + f.Name();
       return -1;
     }
     return it->second;
   }
-  idx = f.from_end() ? n - f.position() : f.position() - 1;
+  idx = f.CountsFromEnd() ? n - f.Position() : f.Position() - 1;
   if (idx < 0 || idx >= n) {
-    *err = "字段序号超出范围：" + std::to_string(f.position());
+    *err = "字段序号超出范围：" + std::to_string(f.Position());
     return -1;
   }
   return idx;

@@ -57,9 +57,9 @@ class TableValue {
     v.text_ = std::move(bytes);
     return v;
   }
-  Kind kind() const { return kind_; }
-  const std::string& text() const { return text_; }
-  double number() const { return number_; }
+  Kind ValueKind() const { return kind_; }
+  const std::string& Text() const { return text_; }
+  double Number() const { return number_; }
 
  private:
   Kind kind_ = Kind::Missing;
@@ -79,10 +79,10 @@ class FieldRef {
     r.fromEnd_ = true;
     return r;
   }
-  bool by_name() const { return byName_; }
-  bool from_end() const { return fromEnd_; }
-  const std::string& name() const { return name_; }
-  int position() const { return position_; }
+  bool ByName() const { return byName_; }
+  bool CountsFromEnd() const { return fromEnd_; }
+  const std::string& Name() const { return name_; }
+  int Position() const { return position_; }
 
  private:
   std::string name_;

@@ -100,30 +100,30 @@ std::string OpenTableState::FieldKey(const uint8_t* r, const FieldDef& f) {
 }
 
 bool OpenTableState::StoreValue(uint8_t* r, const FieldDef& f, const TableValue& v) {
-  if (v.kind() == TableValue::Kind::Missing) return true;
+  if (v.ValueKind() == TableValue::Kind::Missing) return true;
   uint8_t* p = r + f.offset;
   using K = TableValue::Kind;
   auto asNumber = [&]() -> double {
-    switch (v.kind()) {
+    switch (v.ValueKind()) {
       case K::Text:
       case K::Bytes: {
         if (f.type == FieldType::DateTime) {
           DateValue d = kEmptyDate;
-          return TextToDate(v.text(), &d) ? d : kEmptyDate;
+          return TextToDate(v.Text(), &d) ? d : kEmptyDate;
         }
-        if (f.type == FieldType::Logical) return TextToBool(v.text()) ? 1 : 0;
-        return TextToNumber(v.text());
+        if (f.type == FieldType::Logical) return TextToBool(v.Text()) ? 1 : 0;
+        return TextToNumber(v.Text());
       }
-      default: return v.number();
+      default: return v.Number();
     }
   };
   auto asText = [&]() -> std::string {
-    switch (v.kind()) {
+    switch (v.ValueKind()) {
       case K::Text:
-      case K::Bytes: return v.text();
-      case K::Date: return DateToText(v.number());
-      case K::Logical: return v.number() != 0 ? "真" : "假";
-      default: return NumberToText(v.number());
+      case K::Bytes: return v.Text();
+      case K::Date: return DateToText(v.Number());
+      case K::Logical: return v.Number() != 0 ? "真" : "假";
+      default: return NumberToText(v.Number());
     }
   };
   switch (f.type) {

@@ -21,13 +21,13 @@ class BufferView : public TableRecordView {
   const FieldDef* Field(const FieldRef& f) const {
     int idx = -1;
     int n = static_cast<int>(t_->header.fields.size());
-    if (f.by_name()) {
-      auto it = t_->byName.find(f.name());
+    if (f.ByName()) {
+      auto it = t_->byName.find(f.Name());
       if (it != t_->byName.end()) idx = it->second;
-    } else if (f.from_end()) {
-      idx = n - f.position();
+    } else if (f.CountsFromEnd()) {
+      idx = n - f.Position();
     } else {
-      idx = f.position() - 1;
+      idx = f.Position() - 1;
     }
     if (idx < 0 || idx >= n) return nullptr;
     return &t_->header.fields[size_t(idx)];

@@ -1,4 +1,4 @@
-#include "core/files/auto_backup.h"
+#include "core/backup/auto_backup.h"
 
 #include <gtest/gtest.h>
 

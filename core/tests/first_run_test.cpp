@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "core/crypto/password_hash.h"
+#include "core/crypto/secure_ini.h"
 #include "core/files/files.h"
+#include "core/files/ini.h"
 #include "core/setup/demo_data_set.h"
 #include "core/setup/demo_dates.h"
 #include "core/setup/subject_levels.h"
 #include "core/table/schema_catalogue.h"
 #include "core/table/table_db.h"
 #include "core/tests/test_folder.h"
-#include "core/text/ini.h"
-#include "core/text/secure_ini.h"
 #include "core/text/text_convert.h"
 
 namespace kelvra {

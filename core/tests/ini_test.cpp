@@ -1,4 +1,4 @@
-#include "core/text/ini.h"
+#include "core/files/ini.h"
 
 #include <gtest/gtest.h>
 

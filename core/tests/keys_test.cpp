@@ -5,8 +5,8 @@
 #include <set>
 
 #include "core/crypto/cipher.h"
+#include "core/files/ini.h"
 #include "core/tests/test_folder.h"
-#include "core/text/ini.h"
 #include "core/text/text_convert.h"
 
 namespace kelvra {

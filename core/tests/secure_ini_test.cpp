@@ -1,4 +1,4 @@
-#include "core/text/secure_ini.h"
+#include "core/crypto/secure_ini.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/crypto/keys.h"
+#include "core/files/ini.h"
 #include "core/tests/test_folder.h"
-#include "core/text/ini.h"
 
 namespace kelvra {
 namespace {

@@ -1,6 +1,6 @@
 #include "core/text/small_helpers.h"
 
-#include "core/text/ini.h"
+#include "core/files/ini.h"
 
 namespace kelvra {
 

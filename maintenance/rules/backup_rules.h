@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/files/auto_backup.h"
+#include "core/backup/auto_backup.h"
 #include "core/text/datetime.h"
 
 namespace kelvra {

@@ -1,8 +1,8 @@
 #include "maintenance/rules/demo_commission.h"
 
 #include "core/files/files.h"
+#include "core/files/ini.h"
 #include "core/table/table_db.h"
-#include "core/text/ini.h"
 #include "core/text/text.h"
 #include "core/text/text_table.h"
 #include "maintenance/rules/demo_partners.h"

@@ -89,10 +89,10 @@ bool DemoTables::CheckWidth(int position, const TableValue& value) {
     return Fail(db_.CurrentPath() + ": 没有第" + std::to_string(position) + "个字段");
   if (db_.FieldTypeOf(position) != FieldType::Text) return true;
   std::string text;
-  if (value.kind() == TableValue::Kind::Text)
-    text = value.text();
-  else if (value.kind() == TableValue::Kind::Number)
-    text = NumberToText(value.number());
+  if (value.ValueKind() == TableValue::Kind::Text)
+    text = value.Text();
+  else if (value.ValueKind() == TableValue::Kind::Number)
+    text = NumberToText(value.Number());
   const int width = db_.FieldWidth(position);
   if (static_cast<int>(text.size()) <= width) return true;
   return Fail(PathFileName(db_.CurrentPath()) + " 的字段" + db_.FieldName(position) + "（宽度" +

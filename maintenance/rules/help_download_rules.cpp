@@ -4,8 +4,8 @@
 
 #include "core/crypto/cipher.h"
 #include "core/files/files.h"
+#include "core/files/ini.h"
 #include "core/files/zip.h"
-#include "core/text/ini.h"
 #include "core/text/text.h"
 
 namespace kelvra {

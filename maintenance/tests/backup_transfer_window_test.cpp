@@ -1,4 +1,4 @@
-#include "core/files/auto_backup.h"
+#include "core/backup/auto_backup.h"
 #include "core/files/zip.h"
 #include "maintenance/backup_window.h"
 #include "maintenance/rules/backup_rules.h"

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/files/ini.h"
 #include "core/files/zip.h"
-#include "core/text/ini.h"
 #include "maintenance/help_download_window.h"
 #include "maintenance/rules/help_download_rules.h"
 #include "maintenance/rules/tests/test_key.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "core/files/files.h"
+#include "core/files/ini.h"
 #include "core/table/schema_catalogue.h"
 #include "core/text/datetime.h"
-#include "core/text/ini.h"
 
 namespace kelvra {
 namespace {

@@ -34,8 +34,8 @@ std::string CheckMonthWageTexts(const MonthWageSaveRequest& q, const std::string
       const std::vector<TableValue> values = VoucherLine(v, line, 1);
       for (size_t i = 0; i < values.size() && i < pz->fields.size(); ++i) {
         const FieldDef& f = pz->fields[i];
-        if (f.type == FieldType::Text && values[i].kind() == TableValue::Kind::Text)
-          texts.push_back({"凭证的" + f.name, values[i].text(), f.width});
+        if (f.type == FieldType::Text && values[i].ValueKind() == TableValue::Kind::Text)
+          texts.push_back({"凭证的" + f.name, values[i].Text(), f.width});
       }
     }
   }

@@ -149,7 +149,7 @@ bool StoreWageAccountSet(TableDatabase& db, const std::string& path, std::string
   for (const auto& [field, value] : values) {
     const int position = db.FieldPosition(field);
     if (position > 0 && db.FieldTypeOf(position) == FieldType::Text) {
-      std::string tooLong = TextFieldLimitMessage(field, value.text(), db.FieldWidth(position));
+      std::string tooLong = TextFieldLimitMessage(field, value.Text(), db.FieldWidth(position));
       if (!tooLong.empty()) {
         if (error) *error = tooLong;
         db.Close();

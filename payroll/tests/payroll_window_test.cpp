@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "core/files/files.h"
+#include "core/files/ini.h"
 #include "core/setup/demo_data_set.h"
 #include "core/table/schema_catalogue.h"
 #include "core/text/datetime.h"
-#include "core/text/ini.h"
 #include "core/text/money.h"
 #include "core/text/text_convert.h"
 #include "payroll/account_set_designer.h"

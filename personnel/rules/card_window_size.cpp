@@ -1,6 +1,6 @@
 #include "personnel/rules/card_window_size.h"
 
-#include "core/text/ini.h"
+#include "core/files/ini.h"
 #include "core/text/text.h"
 
 namespace kelvra::personnel {

@@ -1,7 +1,7 @@
 #include "personnel/rules/optional_values.h"
 
 #include "core/files/files.h"
-#include "core/text/ini.h"
+#include "core/files/ini.h"
 #include "core/text/text.h"
 #include "personnel/rules/departments.h"
 #include "personnel/rules/field_design.h"

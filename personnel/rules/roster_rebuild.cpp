@@ -2,8 +2,8 @@
 
 #include "core/crypto/cipher.h"
 #include "core/files/files.h"
+#include "core/files/ini.h"
 #include "core/table/table_io.h"
-#include "core/text/ini.h"
 #include "core/text/text.h"
 #include "personnel/rules/table_swap.h"
 

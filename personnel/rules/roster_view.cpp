@@ -1,7 +1,7 @@
 #include "personnel/rules/roster_view.h"
 
 #include "core/files/files.h"
-#include "core/text/ini.h"
+#include "core/files/ini.h"
 #include "core/text/text.h"
 #include "report/model/report_page_settings.h"
 

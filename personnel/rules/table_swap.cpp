@@ -4,9 +4,9 @@
 
 #include "core/files/atomic_file.h"
 #include "core/files/files.h"
+#include "core/files/ini.h"
 #include "core/table/table_db.h"
 #include "core/table/table_io.h"
-#include "core/text/ini.h"
 #include "core/text/text.h"
 
 namespace kelvra::personnel {

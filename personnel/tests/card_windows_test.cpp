@@ -11,7 +11,7 @@
 
 #include "core/card/default_card.h"
 #include "core/files/atomic_file.h"
-#include "core/text/ini.h"
+#include "core/files/ini.h"
 #include "personnel/birthday_window.h"
 #include "personnel/card_designer_window.h"
 #include "personnel/card_module.h"
@@ -24,8 +24,8 @@
 #include "personnel/tests/personnel_fixture.h"
 #include "report/tests/file_printer.h"
 #include "runtime/win_text.h"
-#include "shell/names.h"
 #include "shell/login_state.h"
+#include "shell/names.h"
 #include "skin/base/skin_kit.h"
 #include "skin/tests/text_contrast.h"
 #include "skin/window/window_rules.h"

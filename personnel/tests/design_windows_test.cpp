@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/files/files.h"
+#include "core/files/ini.h"
 #include "core/files/journal.h"
-#include "core/text/ini.h"
 #include "personnel/birthday_window.h"
 #include "personnel/column_window.h"
 #include "personnel/department_window.h"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/files/atomic_file.h"
-#include "core/text/ini.h"
+#include "core/files/ini.h"
 #include "personnel/birthday_window.h"
 #include "personnel/column_window.h"
 #include "personnel/department_window.h"

@@ -1,7 +1,7 @@
 // The roster window on the demonstration roster: opening, deleting, printing, a lock.
 #include <gtest/gtest.h>
 
-#include "core/text/ini.h"
+#include "core/files/ini.h"
 #include "core/text/text.h"
 #include "personnel/rules/roster_view.h"
 #include "personnel/tests/personnel_fixture.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/text/ini.h"
+#include "core/files/ini.h"
 #include "core/text/text.h"
 
 namespace kelvra {

@@ -16,7 +16,7 @@
 #include "core/crypto/keys.h"
 #include "core/files/atomic_file.h"
 #include "core/files/files.h"
-#include "core/text/ini.h"
+#include "core/files/ini.h"
 #include "core/text/text_convert.h"
 #include "report/model/report_layout.h"
 #include "report/report_render.h"

@@ -5,8 +5,8 @@
 #include <map>
 #include <set>
 
+#include "core/files/ini.h"
 #include "core/table/schema_catalogue.h"
-#include "core/text/ini.h"
 #include "core/text/text.h"
 #include "maintenance/rules/demo_commission.h"
 #include "maintenance/rules/demo_partners.h"

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "core/files/files.h"
+#include "core/files/ini.h"
 #include "core/files/zip.h"
 #include "core/tests/test_folder.h"
-#include "core/text/ini.h"
 #include "maintenance/rules/tests/test_key.h"
 
 namespace kelvra {

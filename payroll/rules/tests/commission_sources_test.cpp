@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/files/files.h"
+#include "core/files/ini.h"
 #include "core/table/schema_catalogue.h"
 #include "core/text/datetime.h"
-#include "core/text/ini.h"
 #include "payroll/rules/tests/payroll_fixture.h"
 
 namespace kelvra {
@@ -52,8 +52,8 @@ TEST_F(CommissionFolder, SchemeTiersAndReductionFactor) {
   EXPECT_EQ(ReadReductionFactor(db_, folder_.Root(), "", &error), "");
   EXPECT_EQ(error, "");
   for (const char* key : {"zetc", "fcbl"})
-    ASSERT_TRUE(WriteWholeFile(SchemaPath(*FindTableSchema(key), folder_.Root()), "not a table",
-                               nullptr));
+    ASSERT_TRUE(
+        WriteWholeFile(SchemaPath(*FindTableSchema(key), folder_.Root()), "not a table", nullptr));
   EXPECT_TRUE(ReadCommissionTiers(db_, folder_.Root(), "", &error).empty());
   EXPECT_NE(error, "");
   EXPECT_EQ(ReadReductionFactor(db_, folder_.Root(), "", &error), "");

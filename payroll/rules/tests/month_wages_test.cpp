@@ -138,20 +138,20 @@ TEST(WageVoucher, LinesAndTheClampedDay) {
   std::vector<TableValue> debit = VoucherLine(v, 1, 7), credit = VoucherLine(v, 2, 7);
   ASSERT_EQ(debit.size(), 25u);
   ASSERT_EQ(credit.size(), 25u);
-  EXPECT_EQ(U8(debit[6].text()), U8("发放本月工资(行政)"));
-  EXPECT_EQ(U8(debit[7].text()), U8("管理费用"));  // no ledger account: the defaults
-  EXPECT_EQ(U8(debit[9].text()), U8("工资"));
-  EXPECT_EQ(U8(credit[7].text()), U8("现金"));
-  EXPECT_EQ(credit[9].text(), "");
-  EXPECT_EQ(debit[10].number(), 1234567890.12);
-  EXPECT_EQ(credit[11].number(), 1234567890.12);
-  EXPECT_EQ(debit[3].number(), 7);
-  EXPECT_EQ(U8(debit[23].text()), U8("行政"));
-  EXPECT_EQ(debit[24].kind(), TableValue::Kind::Logical);
+  EXPECT_EQ(U8(debit[6].Text()), U8("发放本月工资(行政)"));
+  EXPECT_EQ(U8(debit[7].Text()), U8("管理费用"));  // no ledger account: the defaults
+  EXPECT_EQ(U8(debit[9].Text()), U8("工资"));
+  EXPECT_EQ(U8(credit[7].Text()), U8("现金"));
+  EXPECT_EQ(credit[9].Text(), "");
+  EXPECT_EQ(debit[10].Number(), 1234567890.12);
+  EXPECT_EQ(credit[11].Number(), 1234567890.12);
+  EXPECT_EQ(debit[3].Number(), 7);
+  EXPECT_EQ(U8(debit[23].Text()), U8("行政"));
+  EXPECT_EQ(debit[24].ValueKind(), TableValue::Kind::Logical);
   v.ledgerAccount = "制造费用";
   v.detailAccount = "";
-  EXPECT_EQ(U8(VoucherLine(v, 1, 1)[7].text()), U8("制造费用"));
-  EXPECT_EQ(VoucherLine(v, 1, 1)[9].text(), "");  // the set's detail account, even when empty
+  EXPECT_EQ(U8(VoucherLine(v, 1, 1)[7].Text()), U8("制造费用"));
+  EXPECT_EQ(VoucherLine(v, 1, 1)[9].Text(), "");  // the set's detail account, even when empty
 }
 
 TEST(MonthWageSave, FirstSaveAppendsAndTheNextRewrites) {

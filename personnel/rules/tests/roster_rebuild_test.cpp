@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/files/files.h"
+#include "core/files/ini.h"
 #include "core/table/schema_catalogue.h"
 #include "core/table/table_io.h"
-#include "core/text/ini.h"
 #include "core/text/text.h"
 #include "personnel/rules/card_records.h"
 #include "personnel/rules/roster_view.h"
@@ -252,9 +252,9 @@ TEST_F(RosterRebuild, ARosterChangedInAnEarlierRunIsSavedAgain) {
 // the history folder) is never reused: the save starts the new roster afresh.
 TEST_F(RosterRebuild, AWorkingTableLeftByAnEarlierRunIsStartedAfresh) {
   const std::string staged = JournalStagedPath(files.RosterPath());
-  for (const std::string& path : {staged, MemoPathOf(staged), staged + ".wal", staged + ".swp",
-                                  staged + ".new", MemoPathOf(staged) + ".new",
-                                  files.RebuildPath(), MemoPathOf(files.RebuildPath())})
+  for (const std::string& path :
+       {staged, MemoPathOf(staged), staged + ".wal", staged + ".swp", staged + ".new",
+        MemoPathOf(staged) + ".new", files.RebuildPath(), MemoPathOf(files.RebuildPath())})
     ASSERT_TRUE(WriteWholeFile(path, "left over from an earlier run", nullptr));
   ChangeDesign();
   RebuildOutcome out = RebuildRosterTable(db, files, rows, clauses);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/text/ini.h"
+#include "core/files/ini.h"
 #include "personnel/rules/card_window_size.h"
 #include "personnel/rules/departments.h"
 #include "personnel/rules/optional_values.h"

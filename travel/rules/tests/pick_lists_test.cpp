@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/files/ini.h"
 #include "core/tests/test_folder.h"
-#include "core/text/ini.h"
 #include "core/text/text_convert.h"
 
 namespace kelvra {

@@ -1,4 +1,4 @@
-#include "core/text/secure_ini.h"
+#include "core/crypto/secure_ini.h"
 
 #include "core/files/atomic_file.h"
 #include "core/text/text.h"

@@ -1,10 +1,10 @@
-#include "core/files/auto_backup.h"
+#include "core/backup/auto_backup.h"
 
 #include "core/crypto/cipher.h"
 #include "core/crypto/keys.h"
+#include "core/crypto/secure_ini.h"
 #include "core/files/files.h"
 #include "core/files/zip.h"
-#include "core/text/secure_ini.h"
 
 namespace kelvra {
 
