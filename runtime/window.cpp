@@ -19,6 +19,8 @@ constexpr int kMenuItemsEach = 64;
 constexpr int kMenusAtMost = 32;
 const wchar_t kWindowProp[] = L"KelvraRuntimeWindow";
 std::atomic<int> g_wait_cursor{0};
+// Posted to a window when it is first shown; its handler runs the window's onShown.
+constexpr UINT kShownMessage = WM_APP + 0x3F1;
 
 LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   Window* w = nullptr;
@@ -173,6 +175,7 @@ HWND Window::ParentHandleFor(const ControlSpec& spec) {
 
 bool Window::CreateHandle(HWND owner) {
   InitRuntime();
+  shown_posted_ = false;
   DWORD style = WS_CLIPCHILDREN;
   DWORD ex = WS_EX_CONTROLPARENT;
   if (spec_.options & kWindowNoCaption) {
@@ -268,8 +271,15 @@ bool Window::Load(HWND owner) {
   if (!(spec_.options & kWindowHidden)) {
     ShowWindow(hwnd_, SW_SHOW);
     UpdateWindow(hwnd_);
+    PostShown();
   }
   return true;
+}
+
+void Window::PostShown() {
+  if (shown_posted_ || !hwnd_ || !IsWindowVisible(hwnd_)) return;
+  shown_posted_ = true;
+  PostMessageW(hwnd_, kShownMessage, 0, 0);
 }
 
 int Window::LoadModal(HWND owner) {
@@ -351,6 +361,7 @@ void Window::SetVisible(bool visible) {
   else
     spec_.options |= kWindowHidden;
   if (hwnd_) ShowWindow(hwnd_, visible ? SW_SHOW : SW_HIDE);
+  if (visible) PostShown();
 }
 
 WindowState Window::State() const {
@@ -431,6 +442,13 @@ bool Window::ShowHelp() {
 
 LRESULT Window::Proc(UINT msg, WPARAM wp, LPARAM lp) {
   HWND h = hwnd_;
+  // However the window comes on the screen (a skinned container may show it itself).
+  if (msg == WM_WINDOWPOSCHANGED && (reinterpret_cast<const WINDOWPOS*>(lp)->flags & SWP_SHOWWINDOW))
+    PostShown();
+  if (msg == kShownMessage) {
+    if (onShown) onShown(*this);
+    return 0;
+  }
   if (onMessage) {
     std::weak_ptr<bool> alive = alive_;
     auto r = onMessage(*this, msg, wp, lp);

@@ -120,6 +120,9 @@ class Window {
 
   // --- events
   std::function<void(Window&)> onCreate;                    // controls exist, window not yet shown
+  // The window is on the screen: once a handle, from a message posted when it is first shown,
+  // so that what the handler does (a message box, a first read) comes after the window is drawn.
+  std::function<void(Window&)> onShown;
   std::function<bool(Window&)> onMayClose;                  // false keeps the window open
   std::function<void(Window&)> onClose;                     // it will close
   std::function<void(Window&)> onDestroy;                   // its handle goes away
@@ -147,6 +150,7 @@ class Window {
  private:
   bool CreateHandle(HWND owner);
   void EndModal();
+  void PostShown();
 
   WindowSpec spec_;
   std::vector<std::unique_ptr<Control>> controls_;
@@ -156,6 +160,7 @@ class Window {
   bool modal_ = false;
   bool owner_disabled_ = false;
   bool closing_ = false;
+  bool shown_posted_ = false;  // the first show of this handle has posted its shown message
   int modal_result_ = 0;
   std::string help_file_;
   unsigned long help_context_ = 0;

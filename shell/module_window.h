@@ -2,6 +2,12 @@
 // kind, its place in the registry of open module windows, and an end by its destructor that runs
 // the same clean-up as a close by the user.
 #pragma once
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
 #include "runtime/window.h"
 #include "shell/shell.h"
 
@@ -40,5 +46,45 @@ class ModuleWindowSlot {
 
   W* window_ = nullptr;
 };
+
+// The one open window of a kind W that the slot itself owns (a window made by its launcher and
+// kept until the module closes it). W has Form() giving its rt::Window.
+template <class W>
+class OwnedModuleWindow {
+ public:
+  // The window, loaded or not; nullptr before the first Make or after Reset.
+  W* Get() const { return window_.get(); }
+  // The window while its form is loaded, else nullptr.
+  W* Loaded() const { return window_ && window_->Form().IsLoaded() ? window_.get() : nullptr; }
+  // Brings a loaded window to the front; false when none is loaded (the launcher then makes one).
+  bool BringToFront() const {
+    W* w = Loaded();
+    if (w) SetForegroundWindow(w->Form().Hwnd());
+    return w != nullptr;
+  }
+  // A new window in place of the old one; the old one ends after the new one exists.
+  template <class... Args>
+  W& Make(Args&&... args) {
+    window_ = std::make_unique<W>(std::forward<Args>(args)...);
+    return *window_;
+  }
+  // Ends the window (its destructor runs the close's clean-up).
+  void Reset() { window_.reset(); }
+
+ private:
+  std::unique_ptr<W> window_;
+};
+
+// What tests hook into the moment a window of kind W is on the screen (the window calls
+// RunShownHook from its form's onShown). One per kind.
+template <class W>
+std::function<void(W&)>& ShownHookOf() {
+  static std::function<void(W&)> hook;
+  return hook;
+}
+template <class W>
+void RunShownHook(W& window) {
+  if (ShownHookOf<W>()) ShownHookOf<W>()(window);
+}
 
 }  // namespace kelvra

@@ -74,6 +74,57 @@ TEST(WindowTest, EventsInOrderFromCreationToDestroy) {
   EXPECT_FALSE(w.IsLoaded());
 }
 
+// The shown event: once per handle, after the window is on the screen, also for a window loaded
+// hidden and shown later and for a modal window (from inside its loop).
+TEST(WindowTest, ShownComesOnceAfterTheWindowIsOnTheScreen) {
+  Window w(SmallSpec("显示事件"));
+  int shown = 0;
+  bool visibleWhenShown = false;
+  w.onCreate = [&](Window&) { EXPECT_FALSE(IsWindowVisible(w.Hwnd())); };
+  w.onShown = [&](Window& win) {
+    ++shown;
+    visibleWhenShown = IsWindowVisible(win.Hwnd()) != 0;
+  };
+  ASSERT_TRUE(w.Load());
+  EXPECT_EQ(shown, 0);  // posted: the handler comes after the window is drawn
+  Pump();
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(visibleWhenShown);
+  w.SetVisible(false);
+  w.SetVisible(true);
+  ShowWindow(w.Hwnd(), SW_MAXIMIZE);
+  Pump();
+  EXPECT_EQ(shown, 1);
+  w.Destroy();
+
+  // A new handle is shown anew; a hidden one waits until it is shown, however that happens.
+  WindowSpec hidden = SmallSpec("隐藏窗口");
+  hidden.options |= kWindowHidden;
+  Window h(hidden);
+  int hiddenShown = 0;
+  h.onShown = [&](Window&) { ++hiddenShown; };
+  ASSERT_TRUE(h.Load());
+  Pump();
+  EXPECT_EQ(hiddenShown, 0);
+  ShowWindow(h.Hwnd(), SW_SHOWNORMAL);
+  Pump();
+  EXPECT_EQ(hiddenShown, 1);
+  h.Destroy();
+  ASSERT_TRUE(w.Load());
+  Pump();
+  EXPECT_EQ(shown, 2);
+  w.Destroy();
+
+  Window m(SmallSpec("模态窗口"));
+  int modalShown = 0;
+  m.onShown = [&](Window& win) {
+    ++modalShown;
+    win.Close();
+  };
+  m.LoadModal(nullptr);
+  EXPECT_EQ(modalShown, 1);
+}
+
 TEST(WindowTest, CaptionStateBoundsAndMoveEvents) {
   Window w(SmallSpec("状态"));
   int moves = 0, resizes = 0;

@@ -97,5 +97,47 @@ TEST_F(ModuleWindowSlotTest, EveryEndLeavesTheRegistryAndTheSlotEmpty) {
   }
 }
 
+// A window the slot owns: brought to the front while loaded, replaced by a new one otherwise, the
+// old one ending after the new one exists.
+TEST_F(ModuleWindowSlotTest, AnOwnedWindowIsBroughtToTheFrontOrMadeAnew) {
+  OwnedModuleWindow<ProbeWindow> owned;
+  EXPECT_EQ(owned.Get(), nullptr);
+  EXPECT_FALSE(owned.BringToFront());
+  ProbeWindow& first = owned.Make(slot_);
+  EXPECT_EQ(owned.Loaded(), nullptr);  // made, not loaded
+  EXPECT_FALSE(owned.BringToFront());
+  ASSERT_TRUE(first.Form().Load());
+  EXPECT_EQ(owned.Loaded(), &first);
+  EXPECT_TRUE(owned.BringToFront());
+  first.Form().Close();
+  rt::test::Pump(20);
+  EXPECT_EQ(owned.Loaded(), nullptr);
+  ProbeWindow& second = owned.Make(slot_);
+  EXPECT_EQ(owned.Get(), &second);
+  EXPECT_EQ(slot_.Get(), &second);  // the old window's end left the new one's slot alone
+  owned.Reset();
+  EXPECT_EQ(owned.Get(), nullptr);
+  EXPECT_EQ(slot_.Get(), nullptr);
+}
+
+// The shown hook of a kind runs when a window calls it and does nothing when none is set.
+TEST_F(ModuleWindowSlotTest, TheShownHookOfAKindRunsFromTheWindowsShownEvent) {
+  ProbeWindow w(slot_);
+  int seen = 0;
+  w.Form().onShown = [&w](rt::Window&) { RunShownHook(w); };
+  ShownHookOf<ProbeWindow>() = [&](ProbeWindow& shown) {
+    EXPECT_EQ(&shown, &w);
+    ++seen;
+  };
+  ASSERT_TRUE(w.Form().Load());
+  rt::test::Pump(20);
+  EXPECT_EQ(seen, 1);
+  ShownHookOf<ProbeWindow>() = nullptr;
+  w.Form().Destroy();
+  ASSERT_TRUE(w.Form().Load());
+  rt::test::Pump(20);
+  EXPECT_EQ(seen, 1);
+}
+
 }  // namespace
 }  // namespace kelvra

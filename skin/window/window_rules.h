@@ -55,6 +55,11 @@ constexpr int kCaptionTextBit = 2;
 constexpr int kCaptionCloseBit = 4;
 constexpr int kCaptionMaximizeBit = 8;
 constexpr int kCaptionMinimizeBit = 16;
+// The extra caption buttons; what each does is the window's own (the main window: its tool menu,
+// a new skin, the about box; the birthday reminder's 128: its setting).
+constexpr int kCaptionToolsBit = 32;
+constexpr int kCaptionSkinBit = 64;
+constexpr int kCaptionSettingBit = 128;
 constexpr int kCaptionDefaultBitsFlag = 1024;
 
 struct CaptionButtonSlot {
