@@ -50,10 +50,12 @@ class PersonnelTest : public ::testing::Test {
     SetProgramFolder(folder);
     std::string skinFrom = SourcePath(std::string(KELVRA_SOURCE_DIR) + "/assets/skin");
     std::string skinTo = folder + "\\skin";
-    CopyFolderTree(skinFrom, skinTo);
+    ASSERT_TRUE(IsDirectory(skinFrom) && CopyFolderTree(skinFrom, skinTo));
+    // The personnel folder of the demonstration data set, as a fresh installation has it.
     std::string rosterFrom = SourcePath(std::string(KELVRA_PROGRAM_DIR) + "/ys/rsk");
     std::string rosterTo = folder + "\\rsk";
-    CopyFolderTree(rosterFrom, rosterTo);
+    ASSERT_TRUE(IsRegularFile(rosterFrom + "\\rssz.edb")) << rosterFrom;
+    ASSERT_TRUE(CopyFolderTree(rosterFrom, rosterTo));
     MakeFolder(folder + "\\lsk");
 
     LoginState& s = ModuleLoginState(SkinModule::Personnel);
