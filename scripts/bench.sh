@@ -1,41 +1,107 @@
 #!/usr/bin/env bash
-# Builds the benchmarks natively without sanitizers (Release, build/bench) and runs each once
-# (arguments go to every benchmark). For pairs named BM_<op>_Ours<variant> / BM_<op>_Sqlite<variant>
-# (or BM_<op>_Plain<variant>, a plain floor) it prints our time over the peer's for every variant.
+# Every benchmark of the project in one run, from a fresh clone: the native benchmarks (Google
+# Benchmark, Release without sanitizers, build/bench), the archive benchmark against Info-ZIP, and
+# the timed runs under Wine (start-up, report viewer, roster window, pay slips; Release build in
+# build/win). Each figure is printed beside its floor or peer, measured in the same run, with the
+# ratio ours / floor (below 1 = faster than the floor) and the threads each side used.
+# Not part of test.sh.
+# Usage: scripts/bench.sh [native|zip|wine|all] [arguments for every native benchmark]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-cmake -S "$root" -B "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DKELVRA_SANITIZE=OFF \
-      -DKELVRA_BENCH=ON >/dev/null
-targets=()
-for src in "$root"/bench/bench_*.cpp; do targets+=(--target "$(basename "$src" .cpp)"); done
-cmake --build "$root/build/bench" -j "$(nproc)" "${targets[@]}" >/dev/null
-shopt -s nullglob
-for exe in "$root"/build/bench/bench/bench_*; do
-  [ -x "$exe" ] || continue
-  name=$(basename "$exe")
-  json="$root/build/bench/$name.json"
-  echo "== $name"
-  rm -f "$json"
-  "$exe" --benchmark_out="$json" --benchmark_out_format=json "$@" || continue
-  [ -s "$json" ] || continue
-  python3 - "$json" <<'PY'
+what="${1:-all}"
+[ $# -gt 0 ] && shift
+"$root/scripts/install-deps.sh"
+
+bench_build() {
+  cmake -S "$root" -B "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DKELVRA_SANITIZE=OFF \
+        -DKELVRA_BENCH=ON >/dev/null
+  cmake --build "$root/build/bench" -j "$(nproc)" "$@" >/dev/null
+}
+
+# Prints, for one benchmark's JSON output, ours over the floor of every operation:
+# BM_<op>_Ours<variant> against BM_<op>_<Floor|Plain|Sqlite|InfoZip><variant>.
+ratios() {
+  python3 - "$1" <<'PY'
 import json, re, sys
-runs = {b["name"].split("/")[0]: b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"]}
-# BM_<op>_Ours<variant> against its peer BM_<op>_Sqlite<variant> (or a plain floor,
-# BM_<op>_Plain<variant>): every pair of one operation.
+data = json.load(open(sys.argv[1]))["benchmarks"]
+runs = {}
+for b in data:
+    if b.get("run_type") == "aggregate":
+        continue
+    runs[b["name"].split("/")[0]] = (b["real_time"], b["time_unit"], int(b.get("threads", 1)))
+peers = {"Floor": "floor", "Plain": "plain", "Sqlite": "SQLite", "InfoZip": "Info-ZIP"}
 rows = []
 for name in sorted(runs):
-    m = re.fullmatch(r"BM_(\w+?)_(Sqlite|Plain)(\w*)", name)
+    m = re.fullmatch(r"BM_(\w+?)_(Floor|Plain|Sqlite|InfoZip)(\w*)", name)
     if not m:
         continue
-    op = m.group(1)
-    peer = ("SQLite" if m.group(2) == "Sqlite" else "plain") + (" " + m.group(3) if m.group(3) else "")
+    op, kind, variant = m.group(1), m.group(2), m.group(3)
+    peer = peers[kind] + (" " + variant if variant else "")
     for ours in sorted(n for n in runs if re.fullmatch(rf"BM_{op}_Ours\w*", n)):
-        mine = "ours" + (" " + ours.split("_Ours", 1)[1] if ours.split("_Ours", 1)[1] else "")
-        rows.append((op, mine, peer, runs[ours] / runs[name]))
+        tail = ours.split("_Ours", 1)[1]
+        (t, unit, n), (pt, punit, pn) = runs[ours], runs[name]
+        rows.append((op, "ours" + (" " + tail if tail else ""), peer, t, pt, unit, n, pn))
 if rows:
-    print("\nours / peer (below 1 = faster than the peer)")
-    for op, mine, peer, ratio in rows:
-        print(f"  {op:16s} {mine:12s} / {peer:14s} {ratio:7.3f}")
+    print("\n  operation        ours          floor            ours      floor     ratio  threads")
+    for op, mine, peer, t, pt, unit, n, pn in rows:
+        print(f"  {op:16s} {mine:13s} {peer:14s} {t:9.2f} {pt:9.2f} {unit:2s} {t / pt:6.3f}  {n}/{pn}")
 PY
-done
+}
+
+run_native() {
+  local targets=(--target gen_demo_data --target bench_personnel)
+  for src in "$root"/bench/bench_*.cpp; do
+    [ "$(basename "$src" .cpp)" = bench_zip ] && continue
+    targets+=(--target "$(basename "$src" .cpp)")
+  done
+  bench_build "${targets[@]}"
+  local exe
+  for exe in "$root"/build/bench/bench/bench_* "$root"/build/bench/personnel/bench_personnel; do
+    [ -x "$exe" ] && [ -f "$exe" ] || continue
+    case "$exe" in *.json | */bench_zip) continue ;; esac
+    local name json
+    name=$(basename "$exe")
+    json="$root/build/bench/$name.json"
+    echo "== $name"
+    rm -f "$json"
+    "$exe" --benchmark_out="$json" --benchmark_out_format=json "$@" || continue
+    [ -s "$json" ] && ratios "$json"
+  done
+}
+
+run_zip() {
+  echo "== bench_zip (against Info-ZIP's zip and unzip)"
+  "$root/scripts/bench_zip.sh" "$@"
+}
+
+run_wine() {
+  echo "== start-up under Wine (against a one-window program)"
+  "$root/scripts/bench_startup.sh"
+  cmake --build "$root/build/win" -j "$(nproc)" --target report_bench roster_window_bench \
+        pay_slips_bench >/dev/null
+  source "$root/scripts/wine-env.sh"
+  "$root/scripts/wine-prefix.sh" >/dev/null
+  if [ -z "${DISPLAY:-}" ]; then
+    source "$root/scripts/xvfb.sh"
+    kelvra_start_xvfb
+    trap kelvra_stop_xvfb EXIT
+  fi
+  echo "== report viewer, first screen (against a plain window painting the same cells)"
+  (cd "$root/build/win/report" && wine ./report_bench.exe)
+  echo "== roster window, first screen"
+  (cd "$root/build/win/personnel" && wine ./roster_window_bench.exe)
+  echo "== pay slips, first screen"
+  (cd "$root/build/win/payroll" && wine ./pay_slips_bench.exe)
+}
+
+case "$what" in
+  native) run_native "$@" ;;
+  zip) run_zip "$@" ;;
+  wine) run_wine ;;
+  all)
+    run_native "$@"
+    run_zip
+    run_wine
+    ;;
+  *) echo "usage: scripts/bench.sh [native|zip|wine|all] [benchmark arguments]" >&2; exit 2 ;;
+esac

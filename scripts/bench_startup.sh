@@ -8,7 +8,10 @@ runs="${1:-7}"
 out="$root/build/startup-bench"
 mkdir -p "$out"
 "$root/scripts/build.sh" win >/dev/null
-cmake --build "$root/build/native" --target gen_demo_data >/dev/null
+# The demonstration data generator runs natively; a Release build of its own, so that no earlier
+# native build is needed.
+cmake -S "$root" -B "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DKELVRA_SANITIZE=OFF >/dev/null
+cmake --build "$root/build/bench" -j "$(nproc)" --target gen_demo_data >/dev/null
 cxx=x86_64-w64-mingw32-g++-posix
 $cxx -O2 -municode -mwindows -static -o "$out/floor_window.exe" "$root/bench/startup/floor_window.cpp"
 $cxx -O2 -municode -static -finput-charset=UTF-8 -o "$out/startup_timer.exe" "$root/bench/startup/startup_timer.cpp" -luser32
@@ -16,7 +19,7 @@ $cxx -O2 -municode -static -finput-charset=UTF-8 -o "$out/startup_timer.exe" "$r
 rm -rf "$out/program"
 cp -r "$root/build/win/program" "$out/program"
 find "$out/program" -mindepth 1 -maxdepth 1 ! -name kelvra.exe ! -name skin -exec rm -rf {} +
-"$root/build/native/tools/gen_demo_data" "$out/program" >/dev/null
+"$root/build/bench/tools/gen_demo_data" "$out/program" >/dev/null
 source "$root/scripts/wine-env.sh"
 "$root/scripts/wine-prefix.sh" >/dev/null
 if [ -z "${DISPLAY:-}" ]; then
