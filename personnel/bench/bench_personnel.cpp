@@ -1,8 +1,13 @@
 // The roster with 10,000 people: a query over all records, a design save (rebuild) and the
 // generation of the roster report that the window's first screen waits for, each beside its
-// floor (a plain scan of the table store, a plain copy of the table files, a plain read of every
-// field of every record).
+// floor: SQLite's CREATE TABLE ... AS SELECT ... WHERE in one transaction over the same rows (the
+// query writes its result table too); a scan of the old table with an enciphered append of every
+// record into a new one, flushed as the rebuild flushes (the design save); a plain read of every
+// field of every record (the report).
 #include <benchmark/benchmark.h>
+#ifdef KELVRA_HAVE_SQLITE
+#include <sqlite3.h>
+#endif
 
 #include <filesystem>
 #include <random>
@@ -62,19 +67,54 @@ void BM_Query_Ours(benchmark::State& state) {
 }
 BENCHMARK(BM_Query_Ours)->Unit(benchmark::kMillisecond);
 
-void BM_Query_Floor(benchmark::State& state) {
-  Folder& f = Shared();
-  TableDatabase db;
+#ifdef KELVRA_HAVE_SQLITE
+// The same people in an SQLite file (every value as text), made once before timing.
+struct SqliteRoster {
+  SqliteRoster() {
+    Folder& f = Shared();
+    path = (f.dir / "roster.sqlite").string();
+    sqlite3_open(path.c_str(), &db);
+    TableDatabase t;
+    f.files.Open(t, f.files.RosterPath());
+    const int fields = t.FieldCount();
+    std::string create = "CREATE TABLE roster(", insert = "INSERT INTO roster VALUES(";
+    for (int j = 1; j <= fields; ++j) {
+      create += (j > 1 ? ",\"f" : "\"f") + std::to_string(j) + "\" TEXT";
+      insert += j > 1 ? ",?" : "?";
+    }
+    sexField = "f" + std::to_string(t.FieldPosition("性别"));
+    sqlite3_exec(db, (create + ")").c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, (insert + ")").c_str(), -1, &st, nullptr);
+    for (t.First(); !t.Eof(); t.Next()) {
+      std::vector<std::string> texts;
+      for (int j = 1; j <= fields; ++j) texts.push_back(t.GetText(j));
+      for (int j = 1; j <= fields; ++j)
+        sqlite3_bind_text(st, j, texts[j - 1].data(), int(texts[j - 1].size()), SQLITE_TRANSIENT);
+      sqlite3_step(st);
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    t.CloseAll();
+  }
+  ~SqliteRoster() { sqlite3_close(db); }
+  std::string path, sexField;
+  sqlite3* db = nullptr;
+};
+
+void BM_Query_Sqlite(benchmark::State& state) {
+  static SqliteRoster roster;
+  const std::string sql = "BEGIN; DROP TABLE IF EXISTS result; CREATE TABLE result AS SELECT * "
+                          "FROM roster WHERE \"" + roster.sexField + "\" = '女'; COMMIT;";
   for (auto _ : state) {
-    size_t n = 0;
-    f.files.Open(db, f.files.RosterPath());
-    for (db.First(); !db.Eof(); db.Next())
-      if (db.GetText("性别") == "女") ++n;
-    db.CloseAll();
-    benchmark::DoNotOptimize(n);
+    if (sqlite3_exec(roster.db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+      state.SkipWithError(sqlite3_errmsg(roster.db));
   }
 }
-BENCHMARK(BM_Query_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Query_Sqlite)->Unit(benchmark::kMillisecond);
+#endif
 
 void BM_DesignSave_Ours(benchmark::State& state) {
   Folder& f = Shared();
@@ -93,11 +133,43 @@ BENCHMARK(BM_DesignSave_Ours)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_DesignSave_Floor(benchmark::State& state) {
   Folder& f = Shared();
-  const std::string table = f.files.RosterPath(), memo = MemoPathOf(table);
-  const std::string copy = f.files.HistoryFolder() + "\\copy.edb";
+  TableDatabase db;
+  const std::vector<FieldDef> fields =
+      RosterFieldsOf(ParseFieldDesignList(kDefaultFieldDesignList), ParseClauseList(kDefaultClauseList));
+  const std::string copy = f.files.hrFolder + "\\floor.edb";
+  std::string password;
+  f.files.Password(&password);
   for (auto _ : state) {
-    CopyFileOver(table, copy);
-    CopyFileOver(memo, MemoPathOf(copy));
+    db.CloseAll();
+    if (!db.CreateTable(copy, fields) || !db.Open(copy) || !db.SetPassword(password) ||
+        !db.Close() || !f.files.Open(db, f.files.RosterPath()) || !f.files.Open(db, copy)) {
+      state.SkipWithError("floor table");
+      break;
+    }
+    db.Select(f.files.RosterPath());
+    const int n = db.FieldCount();
+    std::vector<FieldType> types;
+    for (int j = 1; j <= n; ++j) types.push_back(db.FieldTypeOf(j));
+    std::vector<TableValue> values;
+    for (db.First(); !db.Eof(); db.Next()) {
+      values.clear();
+      for (int j = 1; j <= n; ++j) {
+        switch (types[j - 1]) {
+          case FieldType::Text: values.emplace_back(db.GetText(j)); break;
+          case FieldType::DateTime: values.push_back(TableValue::Date(db.GetDate(j))); break;
+          case FieldType::Double:
+          case FieldType::Single:
+          case FieldType::Integer: values.emplace_back(db.GetNumber(j)); break;
+          default: values.emplace_back(db.GetText(j)); break;
+        }
+      }
+      db.Select(copy);
+      db.Append(values);
+      db.Select(f.files.RosterPath());
+    }
+    db.Select(copy);
+    db.Close();
+    db.CloseAll();
   }
 }
 BENCHMARK(BM_DesignSave_Floor)->Unit(benchmark::kMillisecond)->Iterations(5);

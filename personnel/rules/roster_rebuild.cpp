@@ -18,21 +18,41 @@ RebuildOutcome Failed(std::string reason, std::string storeError = {}) {
   return out;
 }
 
+// Where each field of the new design comes from in the old roster: its position there (0: a new
+// field, left empty) and its type there. Looked up once, not for every person.
+struct Source {
+  int from = 0;
+  FieldType had = FieldType::Text;
+};
+std::vector<Source> SourcesOf(TableDatabase& db, const std::vector<FieldDef>& target) {
+  std::vector<Source> sources;
+  sources.reserve(target.size());
+  for (const FieldDef& f : target) {
+    Source s;
+    s.from = db.FieldPosition(f.name);
+    if (s.from != 0) s.had = db.FieldTypeOf(s.from);
+    sources.push_back(s);
+  }
+  return sources;
+}
+
 // One person's values in the new field order; "" or the reason a value cannot travel.
 std::string CarryValues(TableDatabase& db, const std::vector<FieldDef>& target,
-                        std::vector<TableValue>* values) {
+                        const std::vector<Source>& sources, std::vector<TableValue>* values) {
   values->clear();
-  for (const FieldDef& f : target) {
-    int from = db.FieldPosition(f.name);
+  auto who = [&](const FieldDef& f) {
+    return "档案编号“" + db.GetText("档案编号") + "”的“" + f.name + "”";
+  };
+  for (size_t k = 0; k < target.size(); ++k) {
+    const FieldDef& f = target[k];
+    const int from = sources[k].from;
     if (from == 0) {
       values->emplace_back();
       continue;
     }
-    FieldType had = db.FieldTypeOf(from);
-    std::string who = "档案编号“" + db.GetText("档案编号") + "”的“" + f.name + "”";
     switch (f.type) {
       case FieldType::DateTime: {
-        if (had == FieldType::DateTime) {
+        if (sources[k].had == FieldType::DateTime) {
           values->push_back(TableValue::Date(db.GetDate(from)));
           break;
         }
@@ -43,14 +63,14 @@ std::string CarryValues(TableDatabase& db, const std::vector<FieldDef>& target,
         } else if (TextToDate(text, &d)) {
           values->push_back(TableValue::Date(d));
         } else {
-          return who + "内容“" + text + "”不是日期，不能改为日期型";
+          return who(f) + "内容“" + text + "”不是日期，不能改为日期型";
         }
         break;
       }
       case FieldType::Text: {
         std::string text = RosterFieldText(db, from);
         if (text.size() > size_t(f.width))
-          return who + "内容长度为" + std::to_string(text.size()) + "，超过新的栏目长度" +
+          return who(f) + "内容长度为" + std::to_string(text.size()) + "，超过新的栏目长度" +
                  std::to_string(f.width);
         values->push_back(TableValue(std::move(text)));
         break;
@@ -95,7 +115,7 @@ RebuildOutcome RebuildRosterTable(TableDatabase& db, const RosterFiles& files,
   WipeText(&password);
   if (!given) return storeFailed();
 
-  // Carry every person over, field by field by name.
+  // Carry every person over, field by field by name (the positions found once).
   uint32_t carried = 0;
   const bool hadRoster = FileExists(files.RosterPath());
   if (hadRoster) {
@@ -103,9 +123,10 @@ RebuildOutcome RebuildRosterTable(TableDatabase& db, const RosterFiles& files,
     if (!files.Open(db, newPath)) return storeFailed();
     std::vector<TableValue> values;
     db.Select(files.RosterPath());
+    const std::vector<Source> sources = SourcesOf(db, fields);
     for (db.First(); !db.Eof(); db.Next()) {
       if (db.IsDeleted()) continue;
-      std::string problem = CarryValues(db, fields, &values);
+      std::string problem = CarryValues(db, fields, sources, &values);
       if (!problem.empty()) {
         db.CloseAll();
         return Failed(problem);
