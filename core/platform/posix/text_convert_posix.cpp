@@ -8,11 +8,31 @@
 namespace kelvra {
 namespace {
 
-std::string Convert(const char* to, const char* from, const char* in, size_t inLen,
-                    const char* replacement, size_t replLen, size_t inUnit) {
+// One converter per direction and thread, opened at its first use (an iconv_open costs far more
+// than converting a path or a field); each conversion starts from the initial state.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (Ok()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  bool Ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t Get() {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    return cd_;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+std::string Convert(Converter& converter, const char* in, size_t inLen, const char* replacement,
+                    size_t replLen, size_t inUnit) {
   std::string out;
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return out;
+  if (!converter.Ok()) return out;
+  iconv_t cd = converter.Get();
   out.resize(inLen * 2 + 16);
   char* src = const_cast<char*>(in);
   size_t srcLeft = inLen;
@@ -37,7 +57,6 @@ std::string Convert(const char* to, const char* from, const char* in, size_t inL
     }
   }
   out.resize(used);
-  iconv_close(cd);
   return out;
 }
 
@@ -45,7 +64,8 @@ std::string Convert(const char* to, const char* from, const char* in, size_t inL
 
 std::u16string GbkToUtf16(std::string_view gbk) {
   static const char kRepl[2] = {'\xFD', '\xFF'};  // U+FFFD little-endian
-  std::string bytes = Convert("UTF-16LE", "CP936", gbk.data(), gbk.size(), kRepl, 2, 1);
+  thread_local Converter fromGbk("UTF-16LE", "CP936");
+  std::string bytes = Convert(fromGbk, gbk.data(), gbk.size(), kRepl, 2, 1);
   std::u16string out(bytes.size() / 2, u'\0');
   for (size_t i = 0; i < out.size(); ++i)
     out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
@@ -59,7 +79,8 @@ std::string Utf16ToGbk(std::u16string_view text) {
     le[2 * i] = static_cast<char>(text[i] & 0xFF);
     le[2 * i + 1] = static_cast<char>(text[i] >> 8);
   }
-  return Convert("CP936", "UTF-16LE", le.data(), le.size(), "?", 1, 2);
+  thread_local Converter toGbk("CP936", "UTF-16LE");
+  return Convert(toGbk, le.data(), le.size(), "?", 1, 2);
 }
 
 }  // namespace kelvra
