@@ -23,6 +23,14 @@ OwnedModuleWindow<StatisticsWindow>& TheWindow() {
   return window;
 }
 
+// The toolbar's buttons by their index ("-" is a separator).
+enum class StatisticsTool {
+  kOverallTotals = 0,   // "总体累计"
+  kSetTotals = 1,       // "单帐套累计"
+  kEmployeeTotals = 2,  // "单人累计"
+  kPrint = 4,           // "打印"
+};
+
 rt::WindowSpec StatisticsSpec() {
   rt::WindowSpec spec;
   spec.caption = "工资统计";
@@ -55,11 +63,11 @@ StatisticsWindow::StatisticsWindow(std::vector<std::string> setNames)
   form_.onCreate = [this](rt::Window& w) {
     RegisterModuleWindow(w.Hwnd());
     w["工具条1"].onToolClick = [this](rt::Control&, int index) {
-      switch (index) {
-        case 0: BuildOverallTotals(); break;
-        case 1: BuildSetStatistics(); break;
-        case 2: BuildEmployeeStatistics(); break;
-        case 4: PrintStatistics(); break;
+      switch (static_cast<StatisticsTool>(index)) {
+        case StatisticsTool::kOverallTotals: BuildOverallTotals(); break;
+        case StatisticsTool::kSetTotals: BuildSetStatistics(); break;
+        case StatisticsTool::kEmployeeTotals: BuildEmployeeStatistics(); break;
+        case StatisticsTool::kPrint: PrintStatistics(); break;
         default: break;
       }
     };
