@@ -1,8 +1,6 @@
 #include "payroll/account_set_designer.h"
 
-#include "core/files/files.h"
-#include "payroll/payroll_module.h"
-#include "payroll/payroll_window.h"
+#include "payroll/payroll_state.h"
 #include "shell/login_state.h"
 #include "shell/names.h"
 #include "shell/shell.h"
@@ -50,8 +48,7 @@ rt::WindowSpec DesignerSpec() {
 
 }  // namespace
 
-AccountSetDesigner::AccountSetDesigner(PayrollWindow& payroll)
-    : payroll_(payroll), form_(DesignerSpec()) {
+AccountSetDesigner::AccountSetDesigner(AccountSetList& sets) : sets_(sets), form_(DesignerSpec()) {
   form_.onCreate = [this](rt::Window& w) {
     RegisterModuleWindow(w.Hwnd());
     const SIZE client = w.ClientSize();
@@ -72,7 +69,7 @@ AccountSetDesigner::AccountSetDesigner(PayrollWindow& payroll)
   };
   form_.onDestroy = [this](rt::Window& w) {
     UnregisterModuleWindow(w.Hwnd());
-    if (saved_) payroll_.RefreshSetList();
+    if (saved_) sets_.RefreshSetList();
   };
 }
 
@@ -82,14 +79,14 @@ AccountSetDesigner::~AccountSetDesigner() {
 }
 
 std::string AccountSetDesigner::SetsPath() const {
-  return JoinPath(payroll_.State().PayrollFolder, "gzzt.edb");
+  return WageAccountSetsFile(PayrollLoginState());
 }
 
 void AccountSetDesigner::OpenAccountSetDesigner() {
-  const LoginState& s = payroll_.State();
+  const LoginState& s = PayrollLoginState();
   rt::Control& ledger = form_["组合框1"];
-  for (const std::string& a : ReadLedgerAccounts(
-           PayrollDatabase(), JoinPath(s.AccountingFolder, "zzkm.edb"), s.TablePasswordText))
+  for (const std::string& a :
+       ReadLedgerAccounts(PayrollDatabase(), LedgerAccountsFile(s), s.TablePasswordText))
     ledger.AddItem(a);
   std::vector<WageAccountSet> sets;
   saved_ = false;
@@ -147,7 +144,7 @@ void AccountSetDesigner::LoadAccountSet() {
   const std::string name = list.ItemText(list.Selected());
   std::string error;
   std::optional<WageAccountSet> set = FindWageAccountSet(
-      PayrollDatabase(), SetsPath(), payroll_.State().TablePasswordText, name, &error);
+      PayrollDatabase(), SetsPath(), PayrollLoginState().TablePasswordText, name, &error);
   if (!error.empty()) {
     readError_ = error;
     ShowMessageBox(form_.Hwnd(), "工资帐套读取失败：" + error, kButtonsOk, "提示：", kIconError);
@@ -211,7 +208,7 @@ void AccountSetDesigner::SaveAccountSet() {
     return;
   }
   std::string failure;
-  if (!StoreWageAccountSet(PayrollDatabase(), SetsPath(), payroll_.State().TablePasswordText, s,
+  if (!StoreWageAccountSet(PayrollDatabase(), SetsPath(), PayrollLoginState().TablePasswordText, s,
                            &failure)) {
     ShowMessageBox(hwnd, failure.empty() ? std::string("保存失败") : "保存失败：" + failure,
                    kButtonsOk, "提示：", kIconError);
@@ -234,7 +231,7 @@ void AccountSetDesigner::DeleteAccountSet() {
   if (RefuseUnread()) return;
   if (ShowMessageBox(hwnd, "即将删除工资帐套，请确认操作", kButtonsCancelOk) != kResultOk) return;
   const std::string name = list.ItemText(index);
-  const LoginState& st = payroll_.State();
+  const LoginState& st = PayrollLoginState();
   bool found = false;
   if (!DeleteRecordsOfSet(PayrollDatabase(), SetsPath(), st.TablePasswordText, name, &found)) {
     ShowMessageBox(hwnd, "删除失败", kButtonsOk, "提示：", kIconError);
@@ -246,11 +243,11 @@ void AccountSetDesigner::DeleteAccountSet() {
   }
   bool withRecords =
       ShowMessageBox(hwnd, "要同时删除本帐套的工资记录吗？", kButtonsCancelOk) == kResultOk;
-  if (withRecords && !DeleteRecordsOfSet(PayrollDatabase(), JoinPath(st.PayrollFolder, "gzjl.edb"),
-                                         st.TablePasswordText, name)) {
+  if (withRecords &&
+      !DeleteRecordsOfSet(PayrollDatabase(), MonthWagesFile(st), st.TablePasswordText, name)) {
     ShowMessageBox(hwnd, "工资记录删除失败", kButtonsOk, "提示：", kIconError);
   }
-  payroll_.RemoveSetRow(payroll_.SetRowOf(name));
+  sets_.RemoveSetRow(sets_.SetRowOf(name));
   list.RemoveItem(index);
   if (withRecords) {
     ClearDesigner();

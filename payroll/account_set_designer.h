@@ -9,11 +9,21 @@
 
 namespace kelvra {
 
-class PayrollWindow;
+// The list of sets in the window that opened the designer, told of what the designer changed.
+class AccountSetList {
+ public:
+  virtual ~AccountSetList() = default;
+  // Sets were saved: the list is read again.
+  virtual void RefreshSetList() = 0;
+  // The list's row of a set (1 on), 0 when the list has no such set.
+  virtual int SetRowOf(const std::string& name) = 0;
+  // The set of the row was deleted: the row goes.
+  virtual void RemoveSetRow(int row) = 0;
+};
 
 class AccountSetDesigner {
  public:
-  explicit AccountSetDesigner(PayrollWindow& payroll);
+  explicit AccountSetDesigner(AccountSetList& sets);
   ~AccountSetDesigner();
   rt::Window& Form() { return form_; }
   bool AccountSetsSaved() const { return saved_; }
@@ -41,7 +51,7 @@ class AccountSetDesigner {
   // over sets that were never shown.
   bool RefuseUnread();
 
-  PayrollWindow& payroll_;
+  AccountSetList& sets_;
   rt::Window form_;
   bool saved_ = false;
   std::string readError_;  // why the sets (or the chosen set) could not be read; "" when read

@@ -1,15 +1,15 @@
 #include "payroll/fill_dialog.h"
 
-#include <memory>
+#include <utility>
 
-#include "payroll/payroll_module.h"
-#include "payroll/payroll_window.h"
+#include "payroll/payroll_state.h"
 #include "payroll/rules/commission_sources.h"
 #include "payroll/rules/month_wages.h"
 #include "payroll/rules/sales_by_seller.h"
 #include "payroll/rules/wage_fill.h"
 #include "core/text/money.h"
 #include "shell/login_state.h"
+#include "shell/module_window.h"
 #include "shell/names.h"
 #include "shell/shell.h"
 
@@ -18,8 +18,8 @@ namespace {
 
 constexpr int kCommissionIndex = 3;
 
-std::unique_ptr<FillDialog>& TheDialog() {
-  static std::unique_ptr<FillDialog> dialog;
+OwnedModuleWindow<FillDialog>& TheDialog() {
+  static OwnedModuleWindow<FillDialog> dialog;
   return dialog;
 }
 
@@ -44,7 +44,8 @@ rt::WindowSpec FillSpec() {
 
 }  // namespace
 
-FillDialog::FillDialog(PayrollWindow& payroll) : payroll_(payroll), form_(FillSpec()) {
+FillDialog::FillDialog(WageFillTable& table, int column, std::string caption)
+    : table_(table), form_(FillSpec()), column_(column), caption_(std::move(caption)) {
   form_.onCreate = [this](rt::Window& w) {
     w["组合框1"].onSelect = [this](rt::Control& c) {
       form_["金额编辑框"].SetEnabled(c.Selected() != kCommissionIndex);
@@ -56,21 +57,17 @@ FillDialog::FillDialog(PayrollWindow& payroll) : payroll_(payroll), form_(FillSp
   form_.onDestroy = [](rt::Window& w) { UnregisterModuleWindow(w.Hwnd()); };
 }
 
-FillDialog::~FillDialog() {
-  if (form_.IsLoaded()) form_.Destroy();
-}
+FillDialog::~FillDialog() { EndOwnedModuleForm(form_); }
 
 bool FillDialog::Open(HWND owner) { return form_.Load(owner); }
 
 void FillDialog::OpenFillDialog() {
-  LoginState& state = payroll_.State();
+  const LoginState& state = PayrollLoginState();
   rt::Control& kind = form_["组合框1"];
   kind.ClearItems();
   for (const char* item : {"全额填列", "同步增加", "同步减少"}) kind.AddItem(item);
   if (state.CommissionOffered) kind.AddItem("计算提成");
   kind.SetSelected(-1);
-  column_ = payroll_.FillTargetColumn();
-  caption_ = payroll_.FillTargetCaption();
   form_["编辑框1"].SetText(caption_);
   const std::string folder = ProgramFolder();
   TableDatabase& db = PayrollDatabase();
@@ -99,9 +96,9 @@ void FillDialog::FillWageColumn() {
   const WageFillKind fill = kind == 0   ? WageFillKind::kFull
                             : kind == 1 ? WageFillKind::kAdd
                                         : WageFillKind::kSubtract;
-  Grid& grid = payroll_.WageGrid();
+  Grid& grid = table_.WageGrid();
   switch (FillWageAmount(grid, column_, caption_, fill, form_["金额编辑框"].Text(),
-                         payroll_.TableHeader().splitCount)) {
+                         table_.TableHeader().splitCount)) {
     case WageFillOutcome::kBadColumn:
       ShowMessageBox(hwnd, "工资表已经改变，请重新选择要填列的栏目", kButtonsOk, "系统提示",
                      kIconInformation);
@@ -123,10 +120,10 @@ void FillDialog::FillWageColumn() {
       form_["金额编辑框"].Focus();
       return;
     case WageFillOutcome::kFilledAndDone:
-      payroll_.NoteWagesChanged();
+      table_.NoteWagesChanged();
       Finish(true);
       return;
-    case WageFillOutcome::kFilled: payroll_.NoteWagesChanged(); break;
+    case WageFillOutcome::kFilled: table_.NoteWagesChanged(); break;
   }
   column_ = NextWageFillColumn(column_);
   caption_ = grid.CellText(column_ == grid.ColumnCount() - 1 ? 0 : 1, column_);
@@ -140,7 +137,7 @@ void FillDialog::FillWageColumn() {
 
 void FillDialog::FillCommission() {
   HWND hwnd = form_.Hwnd();
-  LoginState& state = payroll_.State();
+  const LoginState& state = PayrollLoginState();
   const std::string folder = ProgramFolder();
   const CommissionScheme scheme = ParseCommissionScheme(ReadCommissionSchemeText(folder));
   if (ShowMessageBox(hwnd, "本栏目将填列计算提成数据，栏中原有数据将全部替换，继续操作吗？",
@@ -151,7 +148,7 @@ void FillDialog::FillCommission() {
                    kIconInformation);
     return;
   }
-  const int year = WageYear(payroll_.YearText());
+  const int year = WageYear(table_.YearText());
   if (year == 0) {
     // A year box that holds no year would look up the sales of no year and clear the column.
     ShowMessageBox(hwnd, std::string(MonthWageSaveMessage(MonthWageSaveOutcome::BadYear)) +
@@ -159,7 +156,7 @@ void FillDialog::FillCommission() {
                    kButtonsOk, "系统提示", kIconInformation);
     return;
   }
-  const CommissionMonth month = CommissionMonthFor(year, payroll_.ChosenMonth());
+  const CommissionMonth month = CommissionMonthFor(year, table_.ChosenMonth());
   if (scheme == CommissionScheme::kTiered && !commissionReadError_.empty()) {
     // Tiers or factor not read: every commission would read 0; nothing is written.
     ShowMessageBox(hwnd, commissionReadError_, kButtonsOk, "系统提示", kIconError);
@@ -186,35 +183,28 @@ void FillDialog::FillCommission() {
                ? TieredCommission(summed, name, tiers_, reductionFactor_)
                : StatedCommission(summed, name);
   };
-  if (FillWageTexts(payroll_.WageGrid(), column_, caption_, payroll_.TableHeader().splitCount,
-                    value) == WageFillOutcome::kBadColumn)
+  if (FillWageTexts(table_.WageGrid(), column_, caption_, table_.TableHeader().splitCount, value) ==
+      WageFillOutcome::kBadColumn)
     ShowMessageBox(hwnd, "工资表已经改变，请重新选择要填列的栏目", kButtonsOk, "系统提示",
                    kIconInformation);
   else
-    payroll_.NoteWagesChanged();
+    table_.NoteWagesChanged();
   Finish(true);
 }
 
 void FillDialog::Finish(bool close) {
-  payroll_.RecomputeWageTotals();
+  table_.RecomputeWageTotals();
   if (close) form_.Close();
 }
 
-void OpenFillDialogFor(PayrollWindow& payroll) {
-  std::unique_ptr<FillDialog>& dialog = TheDialog();
-  if (dialog && dialog->Form().IsLoaded()) {
-    SetForegroundWindow(dialog->Form().Hwnd());
-    return;
-  }
-  dialog = std::make_unique<FillDialog>(payroll);
-  if (!dialog->Open(payroll.Form().Hwnd())) dialog.reset();
+void OpenFillDialogFor(WageFillTable& table, int column, const std::string& caption, HWND owner) {
+  OwnedModuleWindow<FillDialog>& dialog = TheDialog();
+  if (dialog.BringToFront()) return;
+  if (!dialog.Make(table, column, caption).Open(owner)) dialog.Reset();
 }
 
-FillDialog* OpenFillDialogInstance() {
-  std::unique_ptr<FillDialog>& dialog = TheDialog();
-  return dialog && dialog->Form().IsLoaded() ? dialog.get() : nullptr;
-}
+FillDialog* OpenFillDialogInstance() { return TheDialog().Loaded(); }
 
-void CloseFillDialog() { TheDialog().reset(); }
+void CloseFillDialog() { TheDialog().Reset(); }
 
 }  // namespace kelvra

@@ -1,16 +1,18 @@
 #include "payroll/pay_slips_window.h"
 
-#include "payroll/payroll_window.h"
+#include <utility>
+
 #include "print_services/print_job.h"
 #include "report/model/report_grid_source.h"
 #include "report/model/report_page_settings.h"
+#include "shell/module_window.h"
 #include "shell/shell.h"
 
 namespace kelvra {
 namespace {
 
-std::unique_ptr<PaySlipsWindow>& TheWindow() {
-  static std::unique_ptr<PaySlipsWindow> window;
+OwnedModuleWindow<PaySlipsWindow>& TheWindow() {
+  static OwnedModuleWindow<PaySlipsWindow> window;
   return window;
 }
 
@@ -25,7 +27,8 @@ rt::WindowSpec SlipsSpec() {
 
 }  // namespace
 
-PaySlipsWindow::PaySlipsWindow(PayrollWindow& payroll) : payroll_(payroll), form_(SlipsSpec()) {
+PaySlipsWindow::PaySlipsWindow(const Grid& wages, std::string title)
+    : wages_(wages), title_(std::move(title)), form_(SlipsSpec()) {
   form_.onCreate = [this](rt::Window& w) {
     RegisterModuleWindow(w.Hwnd());
     OpenPaySlips();
@@ -38,23 +41,17 @@ PaySlipsWindow::PaySlipsWindow(PayrollWindow& payroll) : payroll_(payroll), form
 }
 
 PaySlipsWindow::~PaySlipsWindow() {
-  form_.onDestroy = nullptr;
   viewer_.Attach(nullptr);
-  if (form_.IsLoaded()) {
-    UnregisterModuleWindow(form_.Hwnd());
-    form_.Destroy();
-  }
+  EndOwnedModuleForm(form_);
 }
 
 bool PaySlipsWindow::Open(HWND owner) { return form_.Load(owner); }
 
 void PaySlipsWindow::OpenPaySlips() {
-  Grid& wages = payroll_.WageGrid();
   RECT r{};
-  GetClientRect(wages.Handle(), &r);
-  grid_ = std::make_unique<GridSnapshot>(GridModelSource(wages, r.right - r.left));
-  BuildPaySlips(report_, this, payroll_.StatusText(2), *grid_,
-                NormalizePageSettings(kDefaultPageSettingsText));
+  GetClientRect(wages_.Handle(), &r);
+  grid_ = std::make_unique<GridSnapshot>(GridModelSource(wages_, r.right - r.left));
+  BuildPaySlips(report_, this, title_, *grid_, NormalizePageSettings(kDefaultPageSettingsText));
   SIZE sz = form_.ClientSize();
   viewer_.Create(form_.Hwnd(), form_.NewControlId(), 8, 8, sz.cx - 16, sz.cy - 16);
   TellPrintFailuresOf(viewer_);
@@ -73,18 +70,14 @@ void PaySlipsWindow::OnFetchRecords(Report& report) {
   if (grid_) FetchPaySlipRecords(report, *grid_);
 }
 
-void OpenPaySlipsFor(PayrollWindow& payroll) {
-  std::unique_ptr<PaySlipsWindow>& window = TheWindow();
-  window.reset();  // opening again builds the slips anew
-  window = std::make_unique<PaySlipsWindow>(payroll);
-  if (!window->Open(payroll.Form().Hwnd())) window.reset();
+void OpenPaySlipsFor(const Grid& wages, const std::string& title, HWND owner) {
+  OwnedModuleWindow<PaySlipsWindow>& window = TheWindow();
+  window.Reset();  // opening again builds the slips anew
+  if (!window.Make(wages, title).Open(owner)) window.Reset();
 }
 
-PaySlipsWindow* OpenPaySlipsInstance() {
-  std::unique_ptr<PaySlipsWindow>& window = TheWindow();
-  return window && window->Form().IsLoaded() ? window.get() : nullptr;
-}
+PaySlipsWindow* OpenPaySlipsInstance() { return TheWindow().Loaded(); }
 
-void ClosePaySlips() { TheWindow().reset(); }
+void ClosePaySlips() { TheWindow().Reset(); }
 
 }  // namespace kelvra

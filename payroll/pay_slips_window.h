@@ -2,18 +2,19 @@
 // one slip per row, in a report viewer that previews and prints it. Non-modal.
 #pragma once
 #include <memory>
+#include <string>
 
 #include "payroll/rules/pay_slips.h"
 #include "report/report_viewer.h"
+#include "runtime/grid.h"
 #include "runtime/window.h"
 
 namespace kelvra {
 
-class PayrollWindow;
-
 class PaySlipsWindow : public ReportEventSink {
  public:
-  explicit PaySlipsWindow(PayrollWindow& payroll);
+  // The slips of `wages` as it stands when the window opens, under `title`.
+  PaySlipsWindow(const Grid& wages, std::string title);
   ~PaySlipsWindow() override;
   rt::Window& Form() { return form_; }
   ReportViewer& Viewer() { return viewer_; }
@@ -26,15 +27,16 @@ class PaySlipsWindow : public ReportEventSink {
   void OpenPaySlips();
   void LayoutPaySlips(int width, int height);
 
-  PayrollWindow& payroll_;
+  const Grid& wages_;  // read once, while the window opens
+  std::string title_;
   rt::Window form_;
   std::unique_ptr<GridSnapshot> grid_;
   ReportViewer viewer_;
   Report report_;
 };
 
-// Opens the pay slips anew from the payroll window's table; the window open now, or nullptr.
-void OpenPaySlipsFor(PayrollWindow& payroll);
+// Opens the pay slips anew from the wage grid, owned by `owner`; the window open now, or nullptr.
+void OpenPaySlipsFor(const Grid& wages, const std::string& title, HWND owner);
 PaySlipsWindow* OpenPaySlipsInstance();
 void ClosePaySlips();
 

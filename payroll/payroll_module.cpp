@@ -6,22 +6,55 @@
 #include "payroll/fill_dialog.h"
 #include "payroll/pay_slips_window.h"
 #include "payroll/payroll_staff_picker.h"
+#include "payroll/payroll_state.h"
 #include "payroll/payroll_window.h"
 #include "payroll/staff_picker.h"
 #include "payroll/statistics_window.h"
-#include "shell/login_state.h"
-#include "shell/module_database.h"
+#include "shell/module_window.h"
+#include "skin/base/skin_kit.h"
 
 namespace kelvra {
 
 namespace {
 struct Storage {
   std::unique_ptr<PayrollObjects> objects;
-  std::unique_ptr<PayrollWindow> window;
+  OwnedModuleWindow<PayrollWindow> window;
 };
 Storage& TheStorage() {
   static Storage s;
   return s;
+}
+
+// The payroll window's buttons open the module's other windows with what each takes from it.
+void LinkPayrollWindows(PayrollWindowHooks& hooks) {
+  if (!hooks.openFillDialog) {
+    hooks.openFillDialog = [](PayrollWindow& payroll) {
+      OpenFillDialogFor(payroll, payroll.FillTargetColumn(), payroll.FillTargetCaption(),
+                        payroll.Form().Hwnd());
+    };
+  }
+  if (!hooks.openPaySlips) {
+    hooks.openPaySlips = [](PayrollWindow& payroll) {
+      OpenPaySlipsFor(payroll.WageGrid(), payroll.StatusText(2), payroll.Form().Hwnd());
+    };
+  }
+  if (!hooks.openStatistics) {
+    hooks.openStatistics = [](PayrollWindow& payroll) {
+      OpenStatisticsFor(payroll.SetNames(), payroll.Form().Hwnd());
+    };
+  }
+  if (!hooks.openStaffPicker) {
+    hooks.openStaffPicker = [](PayrollWindow& payroll) {
+      OpenPayrollStaffPickerFor([&payroll](const std::string& name) { payroll.AddWageRow(name); },
+                                payroll.Form().Hwnd());
+    };
+  }
+  if (!hooks.pickMembers) {
+    hooks.pickMembers = [](AccountSetDesigner& designer) {
+      rt::Window& form = designer.Form();
+      PickStaffInto(form.Hwnd(), PayrollLoginState(), {&form["员工列表"], &form["编号列表"]});
+    };
+  }
 }
 }  // namespace
 
@@ -29,18 +62,7 @@ void ConstructPayrollObjects() {
   Storage& s = TheStorage();
   if (s.objects) return;
   s.objects = std::make_unique<PayrollObjects>(ModuleSkinKit(SkinModule::Payroll));
-  PayrollWindowHooks& hooks = PayrollHooks();
-  if (!hooks.openFillDialog) hooks.openFillDialog = OpenFillDialogFor;
-  if (!hooks.openPaySlips) hooks.openPaySlips = OpenPaySlipsFor;
-  if (!hooks.openStatistics) hooks.openStatistics = OpenStatisticsFor;
-  if (!hooks.openStaffPicker) hooks.openStaffPicker = OpenPayrollStaffPickerFor;
-  if (!hooks.pickMembers) {
-    hooks.pickMembers = [](AccountSetDesigner& designer) {
-      rt::Window& form = designer.Form();
-      PickStaffInto(form.Hwnd(), ModuleLoginState(SkinModule::Payroll),
-                    {&form["员工列表"], &form["编号列表"]});
-    };
-  }
+  LinkPayrollWindows(PayrollHooks());
 }
 
 void DestroyPayrollObjects() {
@@ -49,7 +71,7 @@ void DestroyPayrollObjects() {
   ClosePaySlips();
   CloseStatistics();
   ClosePayrollStaffPicker();
-  s.window.reset();
+  s.window.Reset();
   s.objects.reset();
 }
 
@@ -58,28 +80,13 @@ PayrollObjects& ThePayrollObjects() {
   return *TheStorage().objects;
 }
 
-TableDatabase& PayrollDatabase() { return ModuleDatabase(SkinModule::Payroll); }
-
 void OpenPayrollWindow(HWND parent) {
-  Storage& s = TheStorage();
-  if (s.window && s.window->Form().IsLoaded()) {
-    SetForegroundWindow(s.window->Form().Hwnd());
-    return;
-  }
-  s.window.reset();
-  s.window =
-      std::make_unique<PayrollWindow>(ThePayrollObjects(), ModuleLoginState(SkinModule::Payroll));
-  if (!s.window->Form().Load(parent)) s.window.reset();
+  OwnedModuleWindow<PayrollWindow>& slot = TheStorage().window;
+  if (slot.BringToFront()) return;
+  slot.Reset();
+  if (!slot.Make(ThePayrollObjects(), PayrollLoginState()).Form().Load(parent)) slot.Reset();
 }
 
-PayrollWindow* OpenPayrollWindowInstance() {
-  Storage& s = TheStorage();
-  return s.window && s.window->Form().IsLoaded() ? s.window.get() : nullptr;
-}
-
-PayrollWindowHooks& PayrollHooks() {
-  static PayrollWindowHooks hooks;
-  return hooks;
-}
+PayrollWindow* OpenPayrollWindowInstance() { return TheStorage().window.Loaded(); }
 
 }  // namespace kelvra

@@ -1,17 +1,18 @@
 #include "payroll/payroll_staff_picker.h"
 
-#include <memory>
+#include <utility>
 
-#include "payroll/payroll_window.h"
+#include "payroll/payroll_state.h"
 #include "payroll/staff_lists.h"
 #include "runtime/custom_controls.h"
+#include "shell/module_window.h"
 #include "shell/shell.h"
 
 namespace kelvra {
 namespace {
 
-std::unique_ptr<PayrollStaffPicker>& ThePicker() {
-  static std::unique_ptr<PayrollStaffPicker> picker;
+OwnedModuleWindow<PayrollStaffPicker>& ThePicker() {
+  static OwnedModuleWindow<PayrollStaffPicker> picker;
   return picker;
 }
 
@@ -38,8 +39,10 @@ rt::WindowSpec PickerSpec() {
 
 }  // namespace
 
-PayrollStaffPicker::PayrollStaffPicker(PayrollWindow& payroll)
-    : payroll_(payroll), form_(PickerSpec()), browser_(form_, payroll.State()) {
+PayrollStaffPicker::PayrollStaffPicker(AddWageRowTo addWageRow)
+    : addWageRow_(std::move(addWageRow)),
+      form_(PickerSpec()),
+      browser_(form_, PayrollLoginState()) {
   form_.onCreate = [this](rt::Window& w) {
     RegisterModuleWindow(w.Hwnd());
     w["按钮1"].onClick = [this](rt::Control&) { AddPickedWageRow(); };
@@ -50,9 +53,7 @@ PayrollStaffPicker::PayrollStaffPicker(PayrollWindow& payroll)
   form_.onDestroy = [](rt::Window& w) { UnregisterModuleWindow(w.Hwnd()); };
 }
 
-PayrollStaffPicker::~PayrollStaffPicker() {
-  if (form_.IsLoaded()) form_.Destroy();
-}
+PayrollStaffPicker::~PayrollStaffPicker() { EndOwnedModuleForm(form_); }
 
 TreeBox& PayrollStaffPicker::Tree() { return browser_.Tree(); }
 
@@ -63,7 +64,7 @@ void PayrollStaffPicker::OnPayrollStaffPickerCreated() { browser_.Start(); }
 void PayrollStaffPicker::AddPickedWageRow() {
   rt::Control& names = form_["所有名框"];
   if (names.Selected() < 0) return;
-  payroll_.AddWageRow(names.ItemText(names.Selected()));
+  if (addWageRow_) addWageRow_(names.ItemText(names.Selected()));
 }
 
 void PayrollStaffPicker::ClearStaffList() {
@@ -73,21 +74,14 @@ void PayrollStaffPicker::ClearStaffList() {
 
 void PayrollStaffPicker::ShowAllStaff() { browser_.ShowAllStaff(); }
 
-void OpenPayrollStaffPickerFor(PayrollWindow& payroll) {
-  std::unique_ptr<PayrollStaffPicker>& picker = ThePicker();
-  if (picker && picker->Form().IsLoaded()) {
-    SetForegroundWindow(picker->Form().Hwnd());
-    return;
-  }
-  picker = std::make_unique<PayrollStaffPicker>(payroll);
-  if (!picker->Open(payroll.Form().Hwnd())) picker.reset();
+void OpenPayrollStaffPickerFor(AddWageRowTo addWageRow, HWND owner) {
+  OwnedModuleWindow<PayrollStaffPicker>& picker = ThePicker();
+  if (picker.BringToFront()) return;
+  if (!picker.Make(std::move(addWageRow)).Open(owner)) picker.Reset();
 }
 
-PayrollStaffPicker* OpenPayrollStaffPickerInstance() {
-  std::unique_ptr<PayrollStaffPicker>& picker = ThePicker();
-  return picker && picker->Form().IsLoaded() ? picker.get() : nullptr;
-}
+PayrollStaffPicker* OpenPayrollStaffPickerInstance() { return ThePicker().Loaded(); }
 
-void ClosePayrollStaffPicker() { ThePicker().reset(); }
+void ClosePayrollStaffPicker() { ThePicker().Reset(); }
 
 }  // namespace kelvra

@@ -1,9 +1,12 @@
-// The payroll window's staff picker "职工筛选器": staff listed by department; "添加" adds the
-// highlighted name to the month's wage table as a new member row (asking first when the name is
-// already there). Non-modal with the payroll window and stays open for several additions.
+// The payroll window's staff picker "职工筛选器": staff listed by department; "添加" hands the
+// highlighted name to the payroll window, which adds it to the month's wage table as a new member
+// row (asking first when the name is already there). Non-modal with the payroll window and stays
+// open for several additions.
 #pragma once
 #include <windows.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "payroll/rules/staff_pick.h"
@@ -13,11 +16,12 @@
 
 namespace kelvra {
 
-class PayrollWindow;
+// Where "添加" puts the name: a new member row of the wage table.
+using AddWageRowTo = std::function<void(const std::string& name)>;
 
 class PayrollStaffPicker {
  public:
-  explicit PayrollStaffPicker(PayrollWindow& payroll);
+  explicit PayrollStaffPicker(AddWageRowTo addWageRow);
   ~PayrollStaffPicker();
   rt::Window& Form() { return form_; }
   TreeBox& Tree();
@@ -32,14 +36,14 @@ class PayrollStaffPicker {
   void ShowAllStaff();
 
  private:
-  PayrollWindow& payroll_;
+  AddWageRowTo addWageRow_;
   rt::Window form_;
   StaffBrowser browser_;
 };
 
-// Opens the payroll window's picker (one at a time; a second call brings it forward), and the
+// Opens the picker owned by `owner` (one at a time; a second call brings it forward), and the
 // picker open now (nullptr when none is).
-void OpenPayrollStaffPickerFor(PayrollWindow& payroll);
+void OpenPayrollStaffPickerFor(AddWageRowTo addWageRow, HWND owner);
 PayrollStaffPicker* OpenPayrollStaffPickerInstance();
 // Destroys the picker (the module's objects go).
 void ClosePayrollStaffPicker();

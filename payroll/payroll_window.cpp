@@ -7,8 +7,7 @@
 #include "core/text/datetime.h"
 #include "core/text/money.h"
 #include "core/text/text.h"
-#include "payroll/account_set_designer.h"
-#include "payroll/payroll_module.h"
+#include "payroll/payroll_state.h"
 #include "payroll/rules/month_wage_checks.h"
 #include "payroll/rules/month_wages.h"
 #include "payroll/rules/wage_account_set.h"
@@ -18,12 +17,15 @@
 #include "shell/names.h"
 #include "shell/shell.h"
 #include "skin/base/skin_types.h"
+#include "skin/window/window_rules.h"
 
 namespace kelvra {
 namespace {
 
+// In the order of PayrollCommand.
 constexpr const char* kCommandCaptions[8] = {"自动填数", "工资导入", "打印工资", "打印工资条",
                                              "保存",     "添加行",   "删除行",   "清空数据"};
+// In the order of PayrollTile.
 constexpr const char* kTileCaptions[3] = {"帐套管理", "工资统计", "打印设置"};
 constexpr const char* kStatusTexts[10] = {"所属时间：", "", "工资人数：", "", "应发金额：", "",
                                           "应扣金额：", "", "实发金额：", ""};
@@ -37,6 +39,9 @@ rt::WindowSpec PayrollSpec() {
   spec.controls = {{rt::ControlKind::Edit, "编辑框1", 0, 0, 75, 20, "", rt::kHidden}};
   return spec;
 }
+
+// SetCaptionButtonState's "what" for a tooltip text.
+constexpr int32_t kCaptionButtonTooltip = 2;
 
 uint32_t White200() { return ColorToArgb(RGB(255, 255, 255), 200); }
 
@@ -98,9 +103,10 @@ void PayrollWindow::OnPayrollWindowCreated() {
     OnPayrollWindowNotify(h, id, c, kind);
   });
   SkinWindowOptions options;
-  options.captionButtonBits = 4 + 8 + 16 + 64;
+  options.captionButtonBits =
+      kCaptionCloseBit | kCaptionMaximizeBit | kCaptionMinimizeBit | kCaptionSkinBit;
   sw.CreateSkinWindow(hwnd, image, options);
-  sw.SetCaptionButtonState(64, 2, std::string("点我可以换肤哟"));
+  sw.SetCaptionButtonState(kCaptionSkinBit, kCaptionButtonTooltip, std::string("点我可以换肤哟"));
   objects_.topPicture->CreatePicture(hwnd, 0, 32, form_.ClientSize().cx, 100, image);
   BuildControls();
 
@@ -218,8 +224,8 @@ void PayrollWindow::ListWageAccountSets() {
   earningCounts_.clear();
   std::vector<WageAccountSet> sets;
   std::string error;
-  if (!ReadWageAccountSets(PayrollDatabase(), JoinPath(state_.PayrollFolder, "gzzt.edb"),
-                           state_.TablePasswordText, &sets, &error))
+  if (!ReadWageAccountSets(PayrollDatabase(), WageAccountSetsFile(state_), state_.TablePasswordText,
+                           &sets, &error))
     ShowUnreadable("工资帐套", error);
   for (const WageAccountSet& s : sets) {
     o.setList->InsertListRow({}, s.name);
@@ -236,8 +242,8 @@ void PayrollWindow::RefreshSetList() {
   PayrollObjects& o = objects_;
   std::vector<WageAccountSet> sets;
   std::string error;
-  if (!ReadWageAccountSets(PayrollDatabase(), JoinPath(state_.PayrollFolder, "gzzt.edb"),
-                           state_.TablePasswordText, &sets, &error)) {
+  if (!ReadWageAccountSets(PayrollDatabase(), WageAccountSetsFile(state_), state_.TablePasswordText,
+                           &sets, &error)) {
     // The list shown stays as it was: a failed read never empties it.
     ShowMessageBox(form_.Hwnd(), "工资帐套读取失败：" + error, kButtonsOk, "提示：", kIconError);
     return;
@@ -296,6 +302,13 @@ std::string PayrollWindow::ChosenSet() {
   int row = objects_.setList->ListCurrentRow();
   return row > 0 ? objects_.setList->ListCellText(row, 1) : std::string();
 }
+std::vector<std::string> PayrollWindow::SetNames() {
+  std::vector<std::string> names;
+  SkinListView& list = *objects_.setList;
+  for (int row = 1; row <= list.GetListRowCount(); ++row)
+    names.push_back(list.ListCellText(row, 1));
+  return names;
+}
 std::string PayrollWindow::StatusText(int label) {
   return label >= 1 && label <= 10 ? objects_.status[label - 1]->LabelText() : std::string();
 }
@@ -310,22 +323,24 @@ void PayrollWindow::OnPayrollWindowNotify(HWND, int32_t controlId, SkinControl* 
                                           int32_t kind) {
   PayrollObjects& o = objects_;
   switch (kind) {
-    case 1:
-      if (o.skinWindow->GetCaptionButtonIdByControl(controlId) == 64) ChangeSkin();
+    case KindCaptionButton:
+      if (o.skinWindow->GetCaptionButtonIdByControl(controlId) == kCaptionSkinBit) ChangeSkin();
       break;
-    case 2:
+    case KindPushButton:
       for (int n = 0; n < 8; ++n)
-        if (o.commands[n]->GetControlId() == controlId) RunPayrollCommand(n + 1);
+        if (o.commands[n]->GetControlId() == controlId)
+          RunPayrollCommand(static_cast<PayrollCommand>(n));
       break;
-    case 7:
+    case KindImageButton:
       for (int n = 0; n < 3; ++n)
-        if (o.tiles[n]->GetControlId() == controlId) OpenPayrollSubWindow(n + 1);
+        if (o.tiles[n]->GetControlId() == controlId)
+          OpenPayrollSubWindow(static_cast<PayrollTile>(n));
       break;
-    case 8:
+    case KindListView:
       if (control == o.setList.get()) OnSetChosen();
       if (control == o.monthList.get()) OnMonthChosen();
       break;
-    case 9:
+    case KindEditBox:
       if (control == o.yearBox.get()) {
         rt::Control& edit = form_["编辑框1"];
         edit.SetText(o.yearBox->EditText());
@@ -364,10 +379,10 @@ bool PayrollWindow::ConfirmDropEdits() {
                         kIconQuestion) == kResultYes;
 }
 
-void PayrollWindow::RunPayrollCommand(int n) {
+void PayrollWindow::RunPayrollCommand(PayrollCommand command) {
   HWND hwnd = form_.Hwnd();
-  switch (n) {
-    case 1: {
+  switch (command) {
+    case PayrollCommand::kFillColumn: {
       int col = grid_.CurrentColumn();
       if (col < 0) {
         ShowMessageBox(hwnd, "请将光标置于工资表对应列中", kButtonsOk, "系统提示",
@@ -379,24 +394,28 @@ void PayrollWindow::RunPayrollCommand(int n) {
       if (PayrollHooks().openFillDialog) PayrollHooks().openFillDialog(*this);
       break;
     }
-    case 2: {
+    case PayrollCommand::kImportWages: {
       if (!ConfirmDropEdits()) return;
-      WageImportWindow import(*this);
+      WageImportWindow import([this](const std::string& year, const std::string& month) {
+        ImportMonthWages(year, month);
+      });
       import.RunModal(hwnd);
       break;
     }
-    case 3: {
-      const std::string title = state_.FirmName + "工资表";
-      const std::string left = "时间：" + YearText() + "年" + std::to_string(ChosenMonth()) + "月";
-      PrintOptions options;
-      options.owner = hwnd;
-      PrintGridViaReport(title, "", left, "", "帐套：" + ChosenSet(), 2, grid_, 2, "", "", options);
+    case PayrollCommand::kPrintWages: {
+      GridPrintRequest request;
+      request.title = state_.FirmName + "工资表";
+      request.leftCaption = "时间：" + YearText() + "年" + std::to_string(ChosenMonth()) + "月";
+      request.rightCaption = "帐套：" + ChosenSet();
+      request.orientation = 2;
+      request.options.owner = hwnd;
+      PrintGridViaReport(request, grid_);
       break;
     }
-    case 4:
+    case PayrollCommand::kPrintPaySlips:
       if (PayrollHooks().openPaySlips) PayrollHooks().openPaySlips(*this);
       break;
-    case 5: {
+    case PayrollCommand::kSaveMonth: {
       if (grid_.RowCount() < 2 || RefuseUnreadSave()) return;
       const std::string question =
           "将要保存" + YearText() + "年" + std::to_string(ChosenMonth()) +
@@ -405,24 +424,23 @@ void PayrollWindow::RunPayrollCommand(int n) {
         SaveMonthWages();
       break;
     }
-    case 6:
+    case PayrollCommand::kAddRow:
       if (PayrollHooks().openStaffPicker) PayrollHooks().openStaffPicker(*this);
       break;
-    case 7: DeleteWageRow(); break;
-    case 8: ClearWageCells(); break;
-    default: break;
+    case PayrollCommand::kDeleteRow: DeleteWageRow(); break;
+    case PayrollCommand::kClearData: ClearWageCells(); break;
   }
 }
 
-void PayrollWindow::OpenPayrollSubWindow(int n) {
-  if (n == 1) {
+void PayrollWindow::OpenPayrollSubWindow(PayrollTile tile) {
+  if (tile == PayrollTile::kAccountSets) {
     if (designer_ && designer_->Form().IsLoaded()) {
       SetForegroundWindow(designer_->Form().Hwnd());
       return;
     }
     designer_ = std::make_unique<AccountSetDesigner>(*this);
     designer_->Form().Load(form_.Hwnd());
-  } else if (n == 2) {
+  } else if (tile == PayrollTile::kStatistics) {
     if (PayrollHooks().openStatistics) PayrollHooks().openStatistics(*this);
   }
 }
@@ -461,17 +479,16 @@ bool PayrollWindow::LoadMonthWages(const std::string& year, const std::string& m
   UpdateWageTableColumns(grid_);
   bool readable = false;
   std::string error;
-  std::optional<MonthWageRecord> stored =
-      FindMonthWageRecord(db, JoinPath(state_.PayrollFolder, "gzjl.edb"), state_.TablePasswordText,
-                          set, year, month, &readable, &error);
+  std::optional<MonthWageRecord> stored = FindMonthWageRecord(
+      db, MonthWagesFile(state_), state_.TablePasswordText, set, year, month, &readable, &error);
   if (!readable) {
     ShowUnreadable("工资记录", error);
     return false;
   }
   std::optional<WageAccountSet> chosen;
   if (!stored) {
-    chosen = FindWageAccountSet(db, JoinPath(state_.PayrollFolder, "gzzt.edb"),
-                                state_.TablePasswordText, set, &error);
+    chosen =
+        FindWageAccountSet(db, WageAccountSetsFile(state_), state_.TablePasswordText, set, &error);
     if (!error.empty()) {
       ShowUnreadable("工资帐套", error);
       return false;
@@ -612,9 +629,8 @@ void PayrollWindow::SaveMonthWages() {
   {
     // Every text the save writes into a text field is checked before anything is written.
     std::string error;
-    std::optional<WageAccountSet> s =
-        FindWageAccountSet(PayrollDatabase(), JoinPath(state_.PayrollFolder, "gzzt.edb"),
-                           q.password, q.setName, &error);
+    std::optional<WageAccountSet> s = FindWageAccountSet(
+        PayrollDatabase(), WageAccountSetsFile(state_), q.password, q.setName, &error);
     std::string tooLong;
     if (s) tooLong = CheckMonthWageTexts(q, s->ledgerAccount, s->detailAccount);
     if (!tooLong.empty()) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "payroll/account_set_designer.h"
+#include "payroll/fill_dialog.h"
 #include "payroll/rules/wage_table.h"
 #include "runtime/grid.h"
 #include "runtime/window.h"
@@ -24,7 +26,6 @@
 namespace kelvra {
 
 struct LoginState;
-class AccountSetDesigner;
 
 struct PayrollObjects {
   explicit PayrollObjects(SkinKit& kit);
@@ -43,30 +44,50 @@ inline constexpr const char* kPayrollCaption = "Kelvra工资管理";
 inline constexpr const char* kUnsavedEditsQuestion =
     "工资表中有尚未保存的修改，继续操作将放弃这些修改。是否继续？";
 
-class PayrollWindow {
+// The command buttons under the top picture, in their order on the screen.
+enum class PayrollCommand {
+  kFillColumn,     // "自动填数"
+  kImportWages,    // "工资导入"
+  kPrintWages,     // "打印工资"
+  kPrintPaySlips,  // "打印工资条"
+  kSaveMonth,      // "保存"
+  kAddRow,         // "添加行"
+  kDeleteRow,      // "删除行"
+  kClearData,      // "清空数据"
+};
+// The three tiles at the top right.
+enum class PayrollTile {
+  kAccountSets,   // "帐套管理": the account-set designer
+  kStatistics,    // "工资统计"
+  kPageSettings,  // "打印设置"
+};
+
+// The window fills its wage table for the fill dialog and keeps the set list for the designer.
+class PayrollWindow : public WageFillTable, public AccountSetList {
  public:
   PayrollWindow(PayrollObjects& objects, LoginState& state);
   ~PayrollWindow();
 
   rt::Window& Form() { return form_; }
-  Grid& WageGrid() { return grid_; }
+  Grid& WageGrid() override { return grid_; }
   PayrollObjects& Objects() { return objects_; }
   LoginState& State() { return state_; }
   AccountSetDesigner* Designer() { return designer_.get(); }
 
   // --- the window's state as the other payroll windows read it
-  std::string YearText();
-  int ChosenMonth();                  // the month list's current row, 0 none
-  std::string ChosenSet();            // the text of the set list's current row, "" none
-  std::string StatusText(int label);  // StatusLine label 1-10
-  const WageTableHeader& TableHeader() const { return header_; }
+  std::string YearText() override;
+  int ChosenMonth() override;           // the month list's current row, 0 none
+  std::string ChosenSet();              // the text of the set list's current row, "" none
+  std::vector<std::string> SetNames();  // the set list's rows, top to bottom
+  std::string StatusText(int label);    // StatusLine label 1-10
+  const WageTableHeader& TableHeader() const override { return header_; }
   const std::vector<std::string>& EarningCounts() const { return earningCounts_; }
   int FillTargetColumn() const { return fillTargetColumn_; }
   const std::string& FillTargetCaption() const { return fillTargetCaption_; }
   bool HasUnsavedEdits() const { return unsaved_; }
   // The fill dialog (and anything else that writes into the grid) tells the window that the
   // table shown has changed since it was loaded or saved.
-  void NoteWagesChanged() { unsaved_ = true; }
+  void NoteWagesChanged() override { unsaved_ = true; }
   // Why the table shown (or the set list) could not be read; "" when it was read.
   const std::string& ReadFailure() const { return readFailure_; }
 
@@ -75,13 +96,13 @@ class PayrollWindow {
   void ListWageAccountSets();
   void LayoutPayrollWindow();
   void OnPayrollWindowNotify(HWND hwnd, int32_t controlId, SkinControl* control, int32_t kind);
-  void RunPayrollCommand(int n);
-  void OpenPayrollSubWindow(int n);
+  void RunPayrollCommand(PayrollCommand command);
+  void OpenPayrollSubWindow(PayrollTile tile);
   void ReloadMonthWages();
   // Loads the stored month of the set, or builds the set's empty table; false (with the
   // message) when no set is chosen.
   bool LoadMonthWages(const std::string& year, const std::string& month, const std::string& set);
-  void RecomputeWageTotals();
+  void RecomputeWageTotals() override;
   void SaveMonthWages();
   void AddWageRow(const std::string& name);
   void DeleteWageRow();
@@ -92,10 +113,10 @@ class PayrollWindow {
   void StepNumberBox(int step);
   void ChangeSkin();
   // The designer removed a set: its row and its earning count go.
-  void RemoveSetRow(int row);
+  void RemoveSetRow(int row) override;
   // The designer saved sets: the list is read again, the table shown stays with its set.
-  void RefreshSetList();
-  int SetRowOf(const std::string& name);  // 0 when the list has no such set
+  void RefreshSetList() override;
+  int SetRowOf(const std::string& name) override;  // 0 when the list has no such set
   // Asks before unsaved edits are dropped; true when the caller may go on.
   bool ConfirmDropEdits();
 

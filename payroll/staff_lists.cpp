@@ -2,7 +2,7 @@
 
 #include "core/files/files.h"
 #include "core/table/tree_stream.h"
-#include "payroll/payroll_module.h"
+#include "payroll/payroll_state.h"
 #include "runtime/custom_controls.h"
 #include "shell/login_state.h"
 

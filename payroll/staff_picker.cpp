@@ -3,17 +3,11 @@
 #include "payroll/staff_lists.h"
 #include "runtime/custom_controls.h"
 #include "shell/login_state.h"
+#include "shell/module_window.h"
 #include "shell/shell.h"
 
 namespace kelvra {
 namespace {
-
-constexpr UINT kShownMessage = WM_APP + 0x173;
-
-std::function<void(StaffPicker&)>& ShownHook() {
-  static std::function<void(StaffPicker&)> hook;
-  return hook;
-}
 
 rt::WindowSpec PickerSpec() {
   using rt::ControlKind;
@@ -47,7 +41,7 @@ rt::WindowSpec PickerSpec() {
 }  // namespace
 
 void SetStaffPickerShownHook(std::function<void(StaffPicker&)> hook) {
-  ShownHook() = std::move(hook);
+  ShownHookOf<StaffPicker>() = std::move(hook);
 }
 
 StaffPicker::StaffPicker(const LoginState& state, StaffPickerTarget target)
@@ -64,13 +58,8 @@ StaffPicker::StaffPicker(const LoginState& state, StaffPickerTarget target)
     w["全部显示按钮"].onClick = [this](rt::Control&) { ShowAllStaff(); };
     w["按钮1"].onClick = [this](rt::Control&) { DeliverPickedStaff(); };
     OnStaffPickerCreated();
-    PostMessageW(w.Hwnd(), kShownMessage, 0, 0);
   };
-  form_.onMessage = [this](rt::Window&, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
-    if (msg != kShownMessage) return std::nullopt;
-    if (ShownHook()) ShownHook()(*this);
-    return 0;
-  };
+  form_.onShown = [this](rt::Window&) { RunShownHook(*this); };
   form_.onDestroy = [](rt::Window& w) { UnregisterModuleWindow(w.Hwnd()); };
 }
 

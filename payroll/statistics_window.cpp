@@ -1,10 +1,9 @@
 #include "payroll/statistics_window.h"
 
-#include <memory>
+#include <utility>
 
 #include "core/files/files.h"
-#include "payroll/payroll_module.h"
-#include "payroll/payroll_window.h"
+#include "payroll/payroll_state.h"
 #include "payroll/rules/month_wages.h"
 #include "payroll/rules/staff_pick.h"
 #include "payroll/rules/wage_account_set.h"
@@ -12,16 +11,25 @@
 #include "payroll/staff_picker.h"
 #include "print_services/grid_print.h"
 #include "shell/login_state.h"
+#include "shell/module_window.h"
 #include "shell/names.h"
 #include "shell/shell.h"
 
 namespace kelvra {
 namespace {
 
-std::unique_ptr<StatisticsWindow>& TheWindow() {
-  static std::unique_ptr<StatisticsWindow> window;
+OwnedModuleWindow<StatisticsWindow>& TheWindow() {
+  static OwnedModuleWindow<StatisticsWindow> window;
   return window;
 }
+
+// The toolbar's buttons by their index ("-" is a separator).
+enum class StatisticsTool {
+  kOverallTotals = 0,   // "总体累计"
+  kSetTotals = 1,       // "单帐套累计"
+  kEmployeeTotals = 2,  // "单人累计"
+  kPrint = 4,           // "打印"
+};
 
 rt::WindowSpec StatisticsSpec() {
   rt::WindowSpec spec;
@@ -50,23 +58,23 @@ rt::WindowSpec StatisticsSpec() {
 
 }  // namespace
 
-StatisticsWindow::StatisticsWindow(PayrollWindow& payroll)
-    : payroll_(payroll), form_(StatisticsSpec()) {
+StatisticsWindow::StatisticsWindow(std::vector<std::string> setNames)
+    : setNames_(std::move(setNames)), form_(StatisticsSpec()) {
   form_.onCreate = [this](rt::Window& w) {
     RegisterModuleWindow(w.Hwnd());
     w["工具条1"].onToolClick = [this](rt::Control&, int index) {
-      switch (index) {
-        case 0: BuildOverallTotals(); break;
-        case 1: BuildSetStatistics(); break;
-        case 2: BuildEmployeeStatistics(); break;
-        case 4: PrintStatistics(); break;
+      switch (static_cast<StatisticsTool>(index)) {
+        case StatisticsTool::kOverallTotals: BuildOverallTotals(); break;
+        case StatisticsTool::kSetTotals: BuildSetStatistics(); break;
+        case StatisticsTool::kEmployeeTotals: BuildEmployeeStatistics(); break;
+        case StatisticsTool::kPrint: PrintStatistics(); break;
         default: break;
       }
     };
     w["帐套框"].onDoubleClick = [this](rt::Control&) { BuildSetStatistics(); };
     w["职工表"].onDoubleClick = [this](rt::Control&) { BuildEmployeeStatistics(); };
     w["按钮4"].onClick = [this](rt::Control&) {
-      PickStaffInto(form_.Hwnd(), payroll_.State(), {&form_["职工表"], &form_["编号表"]});
+      PickStaffInto(form_.Hwnd(), PayrollLoginState(), {&form_["职工表"], &form_["编号表"]});
     };
     w["按钮2"].onClick = [this](rt::Control&) {
       form_["职工表"].ClearItems();
@@ -80,13 +88,7 @@ StatisticsWindow::StatisticsWindow(PayrollWindow& payroll)
   form_.onDestroy = [](rt::Window& w) { UnregisterModuleWindow(w.Hwnd()); };
 }
 
-StatisticsWindow::~StatisticsWindow() {
-  form_.onDestroy = nullptr;
-  if (form_.IsLoaded()) {
-    UnregisterModuleWindow(form_.Hwnd());
-    form_.Destroy();
-  }
-}
+StatisticsWindow::~StatisticsWindow() { EndOwnedModuleForm(form_); }
 
 bool StatisticsWindow::Open(HWND owner) { return form_.Load(owner); }
 
@@ -94,9 +96,8 @@ void StatisticsWindow::OpenStatisticsWindow() {
   SIZE sz = form_.ClientSize();
   grid_.Create(form_.Hwnd(), form_.NewControlId(), 216, 36, sz.cx - 224, sz.cy - 44);
   rt::Control& sets = form_["帐套框"];
-  SkinListView& list = *payroll_.Objects().setList;
-  for (int row = 1; row <= list.GetListRowCount(); ++row) sets.AddItem(list.ListCellText(row, 1));
-  LoginState& state = payroll_.State();
+  for (const std::string& name : setNames_) sets.AddItem(name);
+  const LoginState& state = PayrollLoginState();
   std::vector<StaffEntry> staff;
   ReadRosterStaff(PayrollDatabase(), PathParent(state.HrFolder), state.TablePasswordText, "",
                   &staff);
@@ -117,9 +118,9 @@ bool StatisticsWindow::ReadPeriodMonths(StatisticsPeriod* period,
                                         std::vector<MonthWageRecord>* records) {
   const CivilDate start = form_["日期框1"].Date(), end = form_["日期框2"].Date();
   *period = {start.year, start.month, end.year, end.month};
-  LoginState& state = payroll_.State();
-  if (!ReadMonthWageRecords(PayrollDatabase(), JoinPath(state.PayrollFolder, "gzjl.edb"),
-                            state.TablePasswordText, records)) {
+  const LoginState& state = PayrollLoginState();
+  if (!ReadMonthWageRecords(PayrollDatabase(), MonthWagesFile(state), state.TablePasswordText,
+                            records)) {
     ShowMessageBox(form_.Hwnd(), "工资记录读取失败，无法统计", kButtonsOk, "系统提示", kIconError);
     return false;
   }
@@ -134,14 +135,13 @@ void StatisticsWindow::BuildOverallTotals() {
   title_ = "工资总体累计表";
   subtitle_.clear();
   leftCaption_.clear();
-  headingRows_ = 1;
 }
 
 // The chosen set as stored; none, with the reason told, when it is gone or cannot be read.
 std::optional<WageAccountSet> StatisticsWindow::ChosenSet(const std::string& set) {
-  LoginState& state = payroll_.State();
+  const LoginState& state = PayrollLoginState();
   std::string error;
-  auto found = FindWageAccountSet(PayrollDatabase(), JoinPath(state.PayrollFolder, "gzzt.edb"),
+  auto found = FindWageAccountSet(PayrollDatabase(), WageAccountSetsFile(state),
                                   state.TablePasswordText, set, &error);
   if (!found)
     ShowMessageBox(form_.Hwnd(),
@@ -166,7 +166,6 @@ void StatisticsWindow::BuildSetStatistics() {
   title_ = "工资统计表";
   subtitle_ = "指定帐套";
   leftCaption_ = "帐套：" + set;
-  headingRows_ = 2;
 }
 
 void StatisticsWindow::BuildEmployeeStatistics() {
@@ -190,30 +189,28 @@ void StatisticsWindow::BuildEmployeeStatistics() {
   title_ = "工资统计表";
   subtitle_ = "指定职工";
   leftCaption_ = "职工：" + name;
-  headingRows_ = 2;
 }
 
 PrintOutcome StatisticsWindow::PrintStatistics(PrintOptions options) {
-  options.owner = form_.Hwnd();
-  return PrintGridViaReport(title_, subtitle_, leftCaption_, "", PeriodText(), 2, grid_,
-                            headingRows_, "", "", options);
+  GridPrintRequest request;
+  request.title = title_;
+  request.subtitle = subtitle_;
+  request.leftCaption = leftCaption_;
+  request.rightCaption = PeriodText();
+  request.orientation = 2;
+  request.options = options;
+  request.options.owner = form_.Hwnd();
+  return PrintGridViaReport(request, grid_);
 }
 
-void OpenStatisticsFor(PayrollWindow& payroll) {
-  std::unique_ptr<StatisticsWindow>& window = TheWindow();
-  if (window && window->Form().IsLoaded()) {
-    SetForegroundWindow(window->Form().Hwnd());
-    return;
-  }
-  window = std::make_unique<StatisticsWindow>(payroll);
-  if (!window->Open(payroll.Form().Hwnd())) window.reset();
+void OpenStatisticsFor(std::vector<std::string> setNames, HWND owner) {
+  OwnedModuleWindow<StatisticsWindow>& window = TheWindow();
+  if (window.BringToFront()) return;
+  if (!window.Make(std::move(setNames)).Open(owner)) window.Reset();
 }
 
-StatisticsWindow* OpenStatisticsInstance() {
-  std::unique_ptr<StatisticsWindow>& window = TheWindow();
-  return window && window->Form().IsLoaded() ? window.get() : nullptr;
-}
+StatisticsWindow* OpenStatisticsInstance() { return TheWindow().Loaded(); }
 
-void CloseStatistics() { TheWindow().reset(); }
+void CloseStatistics() { TheWindow().Reset(); }
 
 }  // namespace kelvra

@@ -4,6 +4,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "payroll/rules/wage_account_set.h"
 #include "report/report_print.h"
@@ -12,11 +13,10 @@
 
 namespace kelvra {
 
-class PayrollWindow;
-
 class StatisticsWindow {
  public:
-  explicit StatisticsWindow(PayrollWindow& payroll);
+  // The sets offered in "帐套框": the payroll window's set list when the window opens.
+  explicit StatisticsWindow(std::vector<std::string> setNames);
   ~StatisticsWindow();
   rt::Window& Form() { return form_; }
   Grid& ReportGrid() { return grid_; }
@@ -36,14 +36,15 @@ class StatisticsWindow {
   bool ReadPeriodMonths(struct StatisticsPeriod* period, std::vector<struct MonthWageRecord>* out);
   std::string PeriodText();
 
-  PayrollWindow& payroll_;
+  std::vector<std::string> setNames_;
   rt::Window form_;
   Grid grid_;
   std::string title_, subtitle_, leftCaption_;
-  int headingRows_ = 1;
 };
 
-void OpenStatisticsFor(PayrollWindow& payroll);
+// Opens the statistics over the sets named, owned by `owner` (one at a time; a second call brings
+// it forward), and the window open now (nullptr when none is).
+void OpenStatisticsFor(std::vector<std::string> setNames, HWND owner);
 StatisticsWindow* OpenStatisticsInstance();
 void CloseStatistics();
 

@@ -1,17 +1,12 @@
 #include "payroll/wage_import_window.h"
 
+#include <utility>
+
 #include "core/text/datetime.h"
-#include "payroll/payroll_window.h"
+#include "shell/module_window.h"
 
 namespace kelvra {
 namespace {
-
-constexpr UINT kShownMessage = WM_APP + 0x171;
-
-std::function<void(WageImportWindow&)>& ShownHook() {
-  static std::function<void(WageImportWindow&)> hook;
-  return hook;
-}
 
 rt::WindowSpec ImportSpec() {
   const CivilDate today = SplitDate(Today());
@@ -37,22 +32,15 @@ rt::WindowSpec ImportSpec() {
 }  // namespace
 
 void SetWageImportShownHook(std::function<void(WageImportWindow&)> hook) {
-  ShownHook() = std::move(hook);
+  ShownHookOf<WageImportWindow>() = std::move(hook);
 }
 
-WageImportWindow::WageImportWindow(PayrollWindow& payroll)
-    : payroll_(payroll), form_(ImportSpec()) {
+WageImportWindow::WageImportWindow(ImportMonthWagesFrom import)
+    : import_(std::move(import)), form_(ImportSpec()) {
   form_.onCreate = [this](rt::Window& w) {
     w["按钮1"].onClick = [this](rt::Control&) { ImportMonthWages(); };
-    PostMessageW(w.Hwnd(), kShownMessage, 0, 0);
   };
-  form_.onMessage = [this](rt::Window&, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
-    if (msg == kShownMessage) {
-      if (ShownHook()) ShownHook()(*this);
-      return 0;
-    }
-    return std::nullopt;
-  };
+  form_.onShown = [this](rt::Window&) { RunShownHook(*this); };
 }
 
 WageImportWindow::~WageImportWindow() {
@@ -62,7 +50,7 @@ WageImportWindow::~WageImportWindow() {
 void WageImportWindow::RunModal(HWND owner) { form_.LoadModal(owner); }
 
 void WageImportWindow::ImportMonthWages() {
-  payroll_.ImportMonthWages(form_["年框"].Text(), form_["月框"].Text());
+  if (import_) import_(form_["年框"].Text(), form_["月框"].Text());
 }
 
 }  // namespace kelvra

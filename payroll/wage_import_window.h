@@ -1,18 +1,20 @@
-// The wage import window "工资导入": another month's stored table (or the set's empty one) is
-// loaded into the payroll window's grid, which keeps its own year and month, so that "保存"
-// stores the imported figures under that month.
+// The wage import window "工资导入": the year and month of another month's stored table (or the
+// set's empty one), handed to the payroll window that loads it into its grid and keeps its own
+// year and month, so that "保存" stores the imported figures under that month.
 #pragma once
 #include <functional>
+#include <string>
 
 #include "runtime/window.h"
 
 namespace kelvra {
 
-class PayrollWindow;
+// What "开始" does with the year and month typed.
+using ImportMonthWagesFrom = std::function<void(const std::string& year, const std::string& month)>;
 
 class WageImportWindow {
  public:
-  explicit WageImportWindow(PayrollWindow& payroll);
+  explicit WageImportWindow(ImportMonthWagesFrom import);
   ~WageImportWindow();
   // Modal with the owner; returns when the window has closed.
   void RunModal(HWND owner);
@@ -21,7 +23,7 @@ class WageImportWindow {
   void ImportMonthWages();
 
  private:
-  PayrollWindow& payroll_;
+  ImportMonthWagesFrom import_;
   rt::Window form_;
 };
 

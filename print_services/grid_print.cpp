@@ -33,56 +33,39 @@ GridPrintEvents& ModuleEvents() {
 
 const Report& LastGridPrintReport() { return ModuleReport(); }
 
-PrintOutcome PrintGridViaReport(const std::string& title, const std::string& subtitle,
-                                const std::string& leftCaption, const std::string& middleCaption,
-                                const std::string& rightCaption, int orientation,
-                                const GridSource& grid, int /*headingRows*/,
-                                const std::string& iniFile, const std::string& section,
-                                const PrintOptions& options, const PrintSettingsStore& store) {
-  GridPrintContext ctx;
-  ctx.title = title;
-  ctx.subtitle = subtitle;
-  ctx.leftCaption = leftCaption;
-  ctx.middleCaption = middleCaption;
-  ctx.rightCaption = rightCaption;
-  ctx.orientation = orientation;
-  ctx.iniFile = iniFile;
-  ctx.section = section;
+PrintOutcome PrintGridViaReport(const GridPrintRequest& request, const GridSource& grid) {
+  GridPrintContext ctx{request.title,         request.subtitle,     request.leftCaption,
+                       request.middleCaption, request.rightCaption, request.orientation,
+                       request.iniFile,       request.section,      {}};
 
   Report& report = ModuleReport();
   GridPrintEvents& events = ModuleEvents();
   events.grid = &grid;
   PrepareReport(report, &events);
   std::optional<std::string> stored;
-  if (!iniFile.empty()) {
-    ctx.settings =
-        NormalizePageSettings(store.read(iniFile, section, "边距文本", kDefaultPageSettingsText));
-    stored = store.read(iniFile, section, "边距文本", "");
+  if (!request.iniFile.empty()) {
+    const PrintSettingsStore& store = request.store;
+    ctx.settings = NormalizePageSettings(
+        store.read(request.iniFile, request.section, "边距文本", kDefaultPageSettingsText));
+    stored = store.read(request.iniFile, request.section, "边距文本", "");
   } else {
     ctx.settings = NormalizePageSettings(kDefaultPageSettingsText);
   }
   ApplyGridPrintSettings(report, ctx, stored);
   BuildGridPrintHeaders(report, ctx, grid);
   BuildGridColumns(report, grid);
-  PrintOutcome outcome = PrintFromWindow(options.owner, report, options);
+  PrintOutcome outcome = PrintFromWindow(request.options.owner, report, request.options);
   // The grid is only read while printing; the report keeps its records, not the grid.
   events.grid = nullptr;
   report.SetEventSink(nullptr);
   return outcome;
 }
 
-PrintOutcome PrintGridViaReport(const std::string& title, const std::string& subtitle,
-                                const std::string& leftCaption, const std::string& middleCaption,
-                                const std::string& rightCaption, int orientation, const Grid& grid,
-                                int headingRows, const std::string& iniFile,
-                                const std::string& section, const PrintOptions& options,
-                                const PrintSettingsStore& store) {
+PrintOutcome PrintGridViaReport(const GridPrintRequest& request, const Grid& grid) {
   RECT rc{0, 0, 0, 0};
   if (grid.Handle()) GetClientRect(grid.Handle(), &rc);
   GridModelSource source(grid, rc.right - rc.left);
-  return PrintGridViaReport(title, subtitle, leftCaption, middleCaption, rightCaption, orientation,
-                            static_cast<const GridSource&>(source), headingRows, iniFile, section,
-                            options, store);
+  return PrintGridViaReport(request, static_cast<const GridSource&>(source));
 }
 
 }  // namespace kelvra

@@ -11,26 +11,30 @@
 
 namespace kelvra {
 
+// What a grid print puts above the grid and where its page settings come from. The grid's own
+// fixed rows are its headings.
+struct GridPrintRequest {
+  std::string title;
+  std::string subtitle;  // below the title; "" none
+  // The caption line between the titles and the grid: left, middle and right.
+  std::string leftCaption, middleCaption, rightCaption;
+  // 1 portrait, 2 landscape: the orientation when no stored page settings apply.
+  int orientation = 1;
+  // With an ini file, the stored "边距文本" of `section` gives the page settings; without one,
+  // the defaults with `orientation`.
+  std::string iniFile, section;
+  // The printer (tests print to a file) and the window a failed print is told to.
+  PrintOptions options;
+  PrintSettingsStore store = DefaultPrintSettingsStore();
+};
+
 // Builds the report from the grid and prints it without the print dialog; returns when the
-// printer has the job. `headingRows` is not used: the grid's own fixed-row count decides. With
-// an ini file the stored "边距文本" of `section` gives the page settings, otherwise the defaults
-// with `orientation` (1 portrait, 2 landscape). `options` chooses the printer (tests print to
-// a file); a print that did not go through is told to `options.owner` (PrintFromWindow), and
-// the outcome is returned for callers that want it.
-PrintOutcome PrintGridViaReport(const std::string& title, const std::string& subtitle,
-                                const std::string& leftCaption, const std::string& middleCaption,
-                                const std::string& rightCaption, int orientation,
-                                const GridSource& grid, int headingRows, const std::string& iniFile,
-                                const std::string& section, const PrintOptions& options = {},
-                                const PrintSettingsStore& store = DefaultPrintSettingsStore());
+// printer has the job. A print that did not go through is told to `request.options.owner`
+// (PrintFromWindow), and the outcome is returned for callers that want it.
+PrintOutcome PrintGridViaReport(const GridPrintRequest& request, const GridSource& grid);
 
 // The same for the runtime's advanced grid: its model as it stands and its on-screen width.
-PrintOutcome PrintGridViaReport(const std::string& title, const std::string& subtitle,
-                                const std::string& leftCaption, const std::string& middleCaption,
-                                const std::string& rightCaption, int orientation, const Grid& grid,
-                                int headingRows, const std::string& iniFile,
-                                const std::string& section, const PrintOptions& options = {},
-                                const PrintSettingsStore& store = DefaultPrintSettingsStore());
+PrintOutcome PrintGridViaReport(const GridPrintRequest& request, const Grid& grid);
 
 // The report of the last grid print (kept until the next one), for callers and tests.
 const Report& LastGridPrintReport();

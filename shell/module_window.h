@@ -88,3 +88,18 @@ void RunShownHook(W& window) {
 }
 
 }  // namespace kelvra
+
+namespace kelvra {
+
+// The end of a module window's form from the window's destructor, for a window whose end
+// handler reads members that go with it: the handler is dropped first, then a loaded form
+// leaves the registry of open module windows and is destroyed.
+inline void EndOwnedModuleForm(rt::Window& form) {
+  form.onDestroy = nullptr;
+  if (form.IsLoaded()) {
+    UnregisterModuleWindow(form.Hwnd());
+    form.Destroy();
+  }
+}
+
+}  // namespace kelvra

@@ -263,8 +263,13 @@ TEST(GridPrintWindow, PrintsTheWageGridLandscapeToAFile) {
   PrintOptions opts;
   opts.printerName = testing_printer::kTestPrinter;
   opts.outputFile = WinPath(out);
-  PrintOutcome o = PrintGridViaReport("凯乐公司工资表", "", "时间：2024年3月", "", "帐套：总部", 2,
-                                      wage, 2, "", "", opts);
+  GridPrintRequest request;
+  request.title = "凯乐公司工资表";
+  request.leftCaption = "时间：2024年3月";
+  request.rightCaption = "帐套：总部";
+  request.orientation = 2;
+  request.options = opts;
+  PrintOutcome o = PrintGridViaReport(request, wage);
   EXPECT_EQ(o, PrintOutcome::kPrinted) << LastPrintError();
   const Report& r = LastGridPrintReport();
   EXPECT_EQ(r.printer.orientation, 2);
@@ -286,10 +291,14 @@ TEST(GridPrintWindow, PrintsTheWageGridLandscapeToAFile) {
   DeleteFileW(WinPath(ini).c_str());
   ASSERT_TRUE(DefaultPrintSettingsStore().write(GbkPath(ini), "工资", "边距文本",
                                                 "10,10,10,10,8,5,0,A3,默认,默认"));
-  opts.outputFile = WinPath(OutDir() + "/wage_a3.ps");
-  EXPECT_EQ(PrintGridViaReport("表", "", "", "", "", 2, wage, 2, GbkPath(ini), "工资", opts),
-            PrintOutcome::kPrinted)
-      << LastPrintError();
+  GridPrintRequest stored;
+  stored.title = "表";
+  stored.orientation = 2;
+  stored.iniFile = GbkPath(ini);
+  stored.section = "工资";
+  stored.options = opts;
+  stored.options.outputFile = WinPath(OutDir() + "/wage_a3.ps");
+  EXPECT_EQ(PrintGridViaReport(stored, wage), PrintOutcome::kPrinted) << LastPrintError();
   EXPECT_EQ(LastGridPrintReport().printer.orientation, 1);
   EXPECT_DOUBLE_EQ(LastGridPrintReport().printer.PageWidth(), 29.7);
   EXPECT_DOUBLE_EQ(LastGridPrintReport().printer.leftMargin, 1.0);
@@ -323,9 +332,10 @@ TEST(GridPrintWindow, PrintsTheRuntimeGrid) {
   PrintOptions opts;
   opts.printerName = testing_printer::kTestPrinter;
   opts.outputFile = WinPath(OutDir() + "/grid.ps");
-  EXPECT_EQ(PrintGridViaReport("部门统计", "", "", "", "", 1, grid, 1, "", "", opts),
-            PrintOutcome::kPrinted)
-      << LastPrintError();
+  GridPrintRequest request;
+  request.title = "部门统计";
+  request.options = opts;
+  EXPECT_EQ(PrintGridViaReport(request, grid), PrintOutcome::kPrinted) << LastPrintError();
   const Report& r = LastGridPrintReport();
   ASSERT_TRUE(r.DetailGridIfAny());
   EXPECT_EQ(r.DetailGridIfAny()->recordset.RecordCount(), 3u);

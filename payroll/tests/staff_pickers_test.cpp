@@ -8,11 +8,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/table/schema_catalogue.h"
 #include "payroll/account_set_designer.h"
+#include "payroll/fill_dialog.h"
+#include "payroll/pay_slips_window.h"
 #include "payroll/payroll_module.h"
 #include "payroll/payroll_staff_picker.h"
 #include "payroll/payroll_window.h"
@@ -400,6 +403,74 @@ TEST_F(StaffPickerTest, ListsThatScrollShowEveryNumberWhole) {
   expectWhole(p->Form()["所有名框"], "payroll names");
   expectWhole(p->Form()["所有号框"], "payroll numbers");
   SaveShot(p->Form().Hwnd(), OutputFolder() + "\\payroll_staff_picker_long_payroll.png");
+}
+
+// Each window the payroll window opens beside itself is the one of its kind, owned by the payroll
+// window: a second request brings the open one forward as it stands (the pay slips alone are
+// built anew from the table), and the module's end of it leaves no window behind, neither on the
+// screen nor in the registry of open module windows.
+TEST_F(StaffPickerTest, EachSideWindowIsTheOneOfItsKindAndItsEndLeavesNoTrace) {
+  PayrollWindow& w = Open();
+  Grid& g = w.WageGrid();
+  auto form = [](auto* window) { return window ? &window->Form() : nullptr; };
+  struct Kind {
+    const char* caption;
+    std::function<void()> request;
+    std::function<rt::Window*()> loaded;
+    std::function<void(rt::Window&)> change;  // between the two requests
+    std::function<void(rt::Window&)> check;   // after the second request
+    void (*close)();
+  };
+  const Kind kinds[] = {
+      {"自动填列数据", [&] { ClickCommand(w, 1); }, [&] { return form(OpenFillDialogInstance()); },
+       [&](rt::Window&) { ASSERT_TRUE(g.SetCurrentCell(2, 2)); },
+       // Still the column it opened for, not the one current now.
+       [&](rt::Window& f) { EXPECT_EQ(U(f["编辑框1"].Text()), U("基本工资")); }, CloseFillDialog},
+      {"工资条打印", [&] { ClickCommand(w, 4); }, [&] { return form(OpenPaySlipsInstance()); },
+       [&](rt::Window&) { TypeCell(g, 2, 1, L"700"); },
+       [&](rt::Window&) {
+         EXPECT_EQ(OpenPaySlipsInstance()->SlipReport().DetailGrid().recordset.Value(0, 1),
+                   "700.00");
+       },
+       ClosePaySlips},
+      {"职工筛选器", [&] { ClickCommand(w, 6); },
+       [&] { return form(OpenPayrollStaffPickerInstance()); },
+       [&](rt::Window& f) {
+         EXPECT_EQ(f["所有名框"].ItemCount(), 6);
+         Press(f["全部显示按钮1"]);  // 清空列表
+       },
+       [&](rt::Window& f) { EXPECT_EQ(f["所有名框"].ItemCount(), 0); }, ClosePayrollStaffPicker},
+      {"工资统计", [&] { ClickControl(w, *w.Objects().tiles[1]); },
+       [&] { return form(OpenStatisticsInstance()); },
+       [&](rt::Window& f) {
+         EXPECT_EQ(Items(f["帐套框"]), Us({"行政", "车间", "财务组"}));
+         EXPECT_EQ(f["职工表"].ItemCount(), 6);
+         f["帐套框"].SetSelected(2);
+       },
+       [&](rt::Window& f) { EXPECT_EQ(f["帐套框"].Selected(), 2); }, CloseStatistics},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(U(k.caption));
+    ASSERT_TRUE(g.SetCurrentCell(2, 1));
+    k.request();
+    rt::Window* first = k.loaded();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(U(first->Caption()), U(k.caption));
+    EXPECT_EQ(GetWindow(first->Hwnd(), GW_OWNER), w.Form().Hwnd());
+    k.change(*first);
+    k.request();
+    rt::Window* second = k.loaded();
+    ASSERT_NE(second, nullptr);
+    k.check(*second);
+    const HWND hwnd = second->Hwnd();
+    k.close();
+    PumpPending();
+    EXPECT_EQ(k.loaded(), nullptr);
+    EXPECT_FALSE(IsWindow(hwnd));
+  }
+  EXPECT_TRUE(boxes.empty());
+  // The payroll window alone is left for a lock to close.
+  EXPECT_EQ(CloseModuleWindows(), 1);
 }
 
 }  // namespace

@@ -261,7 +261,7 @@ int wmain(int argc, wchar_t** argv) {
   for (int run = 0; run < runs; ++run) {
     // The request ("打印工资条") to the slips' first screen painted.
     auto t0 = Clock::now();
-    OpenPaySlipsFor(*payroll);
+    OpenPaySlipsFor(payroll->WageGrid(), payroll->StatusText(2), payroll->Form().Hwnd());
     PaySlipsWindow* slips = OpenPaySlipsInstance();
     if (!slips) return 1;
     UpdateWindow(slips->Form().Hwnd());
