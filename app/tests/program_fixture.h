@@ -18,6 +18,7 @@
 #include "core/text/text_convert.h"
 #include "operators/login_window.h"
 #include "operators/operators_module.h"
+#include "operators/operators_state.h"
 #include "operators/users_window.h"
 #include "shell/login_state.h"
 #include "shell/shell.h"
@@ -92,7 +93,7 @@ class ProgramTest : public ::testing::Test {
     SetLoginShownHook([this](LoginWindow& w) {
       ++loginsShown;
       if (logins.empty()) {
-        w.RunLoginCommand(3);  // nothing scripted: the exit command
+        w.RunLoginCommand(LoginCommand::kExit);  // nothing scripted: the exit command
         return;
       }
       auto step = logins.front();
@@ -134,8 +135,9 @@ class ProgramTest : public ::testing::Test {
     logins.push_back([=](LoginWindow& w) {
       Choose(w, group, name);
       TypePassword(w, password);
-      w.RunLoginCommand(1);
-      if (w.Form().IsLoaded()) w.RunLoginCommand(3);  // a refused login must not hang the test
+      w.RunLoginCommand(LoginCommand::kLogIn);
+      if (w.Form().IsLoaded())
+        w.RunLoginCommand(LoginCommand::kExit);  // a refused login must not hang the test
     });
   }
 
