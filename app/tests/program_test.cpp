@@ -662,6 +662,55 @@ TEST_F(Shell, OperatorsWindowSavesAGroupAndKeepsTheLoggedInRights) {
   EXPECT_FALSE(kelvra::HasPermission(clerk.names, clerk.flags, "数据备份"));
 }
 
+// 增减分组 opens the group tree editor; when it closes, the operators window that opened it shows
+// the saved tree. An editor that outlives that window closes without touching it.
+TEST_F(Shell, GroupTreeEditorRefillsTheOperatorsWindowThatOpenedIt) {
+  auto main = StartAsAdministrator();
+  int round = 0;
+  int itemsBeforeClose = -1, itemsAfterClose = -1;
+  usersStep = [&](UsersWindow& w) {
+    ++round;
+    SkinPushButton& edit = *w.Objects().buttons[1];
+    const int x = edit.ControlLeft() + 10, y = edit.ControlTop() + 10;
+    HWND h = w.Form().Hwnd();
+    SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    Pump(100);
+    CategoryEditor* editor = OpenCategoryEditorInstance();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->Form().IsLoaded());
+    EXPECT_EQ(U(editor->Form()["标题"].Text()), U("   登录权限分组"));
+    if (round == 1) {
+      EXPECT_EQ(w.GroupTree().ItemCount(), 1);
+      editor->AddSiblingCategory();
+      editor->Tree().EndLabelEdit(true);
+      editor->OnCategorySave();
+      itemsBeforeClose = w.GroupTree().ItemCount();
+      editor->Form().Close();
+      Pump(100);
+      itemsAfterClose = w.GroupTree().ItemCount();
+      EXPECT_EQ(U(w.GroupTree().ItemCaption(1)), U("新项目"));
+    }
+    w.Form().Close();
+  };
+  main->OpenModule(MainModule::kUsers);
+  EXPECT_EQ(runtimeMessages, std::vector<std::string>({"完成"}));
+  EXPECT_EQ(itemsBeforeClose, 1);  // the save alone leaves the window's tree as it was
+  EXPECT_EQ(itemsAfterClose, 2);
+
+  // The second time the operators window closes first and the editor stays open.
+  main->OpenModule(MainModule::kUsers);
+  EXPECT_EQ(round, 2);
+  EXPECT_EQ(OpenUsersWindowInstance(), nullptr);
+  CategoryEditor* editor = OpenCategoryEditorInstance();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->Form().IsLoaded());
+  editor->Form().Close();
+  Pump(100);
+  EXPECT_FALSE(editor->Form().IsLoaded());
+}
+
 TEST_F(Shell, OperatorsWindowClosesWithItsCloseButton) {
   auto main = StartAsAdministrator();
   bool closedByButton = false;
