@@ -27,6 +27,13 @@ namespace kelvra::apptest {
 
 inline std::string U(const std::string& gbk) { return GbkToUtf8(gbk); }
 
+// A left click at the point (x, y) of the window, as the mouse delivers it.
+inline void ClickAt(HWND hwnd, int x, int y) {
+  SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
 struct BoxShown {
   std::string text;
   int buttons;

@@ -197,9 +197,7 @@ TEST_F(Shell, LoginChecksRunInOrderThroughTheWindow) {
     SkinPushButton& login = *w.Objects().buttons[0];
     const int x = login.ControlLeft() + 10, y = login.ControlTop() + 10;
     HWND h = w.Form().Hwnd();
-    SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-    SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    ClickAt(h, x, y);
   });
   MainWindow main(*Globals().main);
   ASSERT_TRUE(main.Load());
@@ -312,9 +310,7 @@ TEST_F(Shell, ClickingAModuleButtonRunsTheRightTest) {
   auto& button = *Globals().main->moduleButtons[2];  // 备份
   const int x = button.ControlLeft() + 20, y = button.ControlTop() + 20;
   HWND h = main->Hwnd();
-  SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-  SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-  SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  ClickAt(h, x, y);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("你没有操作权限")}));
   EXPECT_TRUE(launched.empty());
 }
@@ -431,9 +427,7 @@ TEST_F(Shell, WhileLockedOnlyTheLoginWindowCanBeReached) {
   auto clickOn = [&](SkinControl& c) {
     const int x = c.ControlLeft() + c.ControlWidth() / 2,
               y = c.ControlTop() + c.ControlHeight() / 2;
-    SendMessageW(mh, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-    SendMessageW(mh, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    SendMessageW(mh, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    ClickAt(mh, x, y);
     Pump(50);
   };
   struct Seen {
@@ -673,9 +667,7 @@ TEST_F(Shell, GroupTreeEditorRefillsTheOperatorsWindowThatOpenedIt) {
     SkinPushButton& edit = *w.Objects().buttons[1];
     const int x = edit.ControlLeft() + 10, y = edit.ControlTop() + 10;
     HWND h = w.Form().Hwnd();
-    SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-    SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    ClickAt(h, x, y);
     Pump(100);
     CategoryEditor* editor = OpenCategoryEditorInstance();
     ASSERT_NE(editor, nullptr);
@@ -719,9 +711,7 @@ TEST_F(Shell, OperatorsWindowClosesWithItsCloseButton) {
     RECT r;
     GetWindowRect(h, &r);
     const int x = (r.right - r.left) - 5 - 3 - 20, y = 12;  // the close button, top right
-    SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-    SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    ClickAt(h, x, y);
     Pump(600);
     closedByButton = !w.Form().IsLoaded();
   };
