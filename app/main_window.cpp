@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "app/backup_pump.h"
-#include "app/globals.h"
 #include "app/startup_recovery.h"
 #include "core/backup/auto_backup.h"
 #include "core/crypto/cipher.h"
@@ -27,6 +26,7 @@
 #include "shell/names.h"
 #include "shell/shell.h"
 #include "skin/base/skin_types.h"
+#include "skin/window/window_rules.h"
 #include "travel/travel_module.h"
 
 namespace kelvra {
@@ -184,7 +184,8 @@ void MainWindow::OnMainWindowCreated() {
   if (!keys.settingRead) {
     // With other keys than the installation's every enciphered table would fail to open.
     refused_ = true;
-    ShowMessageBox(hwnd, KeySettingRefusedText(keys.settingError), 0, "提示：", 16);
+    ShowMessageBox(hwnd, KeySettingRefusedText(keys.settingError), kButtonsOk, "提示：",
+                   kIconError);
     if (s.InstanceEvent) CloseHandle(s.InstanceEvent);
     s.InstanceEvent = nullptr;
     form_.Destroy();
@@ -197,7 +198,7 @@ void MainWindow::OnMainWindowCreated() {
   }
   // What the start-up recovery finished or undid before anything opened the data.
   for (const StartupRecovery::Told& told : TakeStartupRecovery().messages)
-    ShowMessageBox(hwnd, told.text, 0, "提示：", told.icon);
+    ShowMessageBox(hwnd, told.text, kButtonsOk, "提示：", told.icon);
   // Data paths.
   s.BaseName = kBaseName;
   s.UserTablePath = ProgramPath(s.BaseName + "\\pswd.edb");
@@ -249,11 +250,13 @@ void MainWindow::BuildLooks() {
   SkinWindow& sw = *objects_.skinWindow;
   SkinWindowOptions options;
   options.themeColour = kBlack;
-  options.captionButtonBits = 255;
+  options.captionButtonBits = kCaptionIconBit | kCaptionTextBit | kCaptionCloseBit |
+                              kCaptionMaximizeBit | kCaptionMinimizeBit | kCaptionToolsBit |
+                              kCaptionSkinBit | kCaptionSettingBit;
   options.styleValue = 1;
   options.cornerValue = 5;
   sw.CreateSkinWindow(form_.Hwnd(), FileBytesOrEmpty(skinPath_), options);
-  sw.SetCaptionButtonState(64, 2, std::string("点我可以换肤哟"));
+  sw.SetCaptionButtonState(kCaptionSkinBit, 2, std::string("点我可以换肤哟"));
   BuildControls();
   // The stretched background is ready before the window is first shown.
   sw.PrepareBackground();
@@ -353,25 +356,27 @@ void MainWindow::OnMainWindowNotify(HWND, int32_t controlId, SkinControl*, int32
   if (locked_) return;  // nobody is logged in: no button, tile or caption button runs
   rt::WaitCursor wait;
   auto& o = objects_;
-  if (kind == 2) {
+  if (kind == KindPushButton) {
     for (int k = 1; k <= 2; ++k) {
       if (o.topButtons[k - 1]->GetControlId() == controlId) {
-        OnTopButton(k);
+        OnTopButton(static_cast<MainTopButton>(k));
         return;
       }
     }
-  } else if (kind == 7) {
+  } else if (kind == KindImageButton) {
     for (int i = 1; i <= 8; ++i) {
       if (o.moduleButtons[i - 1]->GetControlId() == controlId) {
-        OpenModule(i);
+        OpenModule(static_cast<MainModule>(i));
         return;
       }
     }
-  } else if (kind == 1) {
+  } else if (kind == KindCaptionButton) {
     switch (o.skinWindow->GetCaptionButtonIdByControl(controlId)) {
-      case 64: ChangeSkin(); break;
-      case 128: ShellAboutW(nullptr, rt::Wide(kProgramName).c_str(), nullptr, nullptr); break;
-      case 32: ShowToolMenu(); break;
+      case kCaptionSkinBit: ChangeSkin(); break;
+      case kCaptionSettingBit:  // the about box
+        ShellAboutW(nullptr, rt::Wide(kProgramName).c_str(), nullptr, nullptr);
+        break;
+      case kCaptionToolsBit: ShowToolMenu(); break;
       default: break;
     }
   }
@@ -384,9 +389,11 @@ void MainWindow::ShowToolMenu() {
   if (chosen == 0) LogOut();
 }
 
-void MainWindow::OnTopButton(int index) {
-  if (index == 1) OpenHelpTopic("1");
-  if (index == 2) LockMainWindow();
+void MainWindow::OnTopButton(MainTopButton button) {
+  switch (button) {
+    case MainTopButton::kHelp: OpenHelpTopic("1"); break;
+    case MainTopButton::kLock: LockMainWindow(); break;
+  }
 }
 
 void MainWindow::OpenHelpTopic(const std::string& topic) {
@@ -423,25 +430,27 @@ bool MainWindow::HasPermission(const std::string& name) const {
   return kelvra::HasPermission(s.GroupRightNames, s.GroupRightFlags, name);
 }
 
-void MainWindow::OpenModule(int index) {
-  if (index == 8) {
+void MainWindow::OpenModule(MainModule module) {
+  // The travel tile tests no right.
+  if (module == MainModule::kTravel) {
     OpenTravelModule();
     return;
   }
-  const std::string right = ModuleRightName(index);
+  const std::string right = ModuleRightName(static_cast<int>(module));
   if (right.empty()) return;
   if (!HasPermission(right)) {
-    ShowMessageBox(form_.Hwnd(), kNoPermissionText, 0, "提示：", 16);
+    ShowMessageBox(form_.Hwnd(), kNoPermissionText, kButtonsOk, "提示：", kIconError);
     return;
   }
-  switch (index) {
-    case 1: OpenRosterModule(); break;
-    case 2: OpenPayrollModule(); break;
-    case 3: OpenBackupWindow(); break;
-    case 4: OpenRepairWindow(); break;
-    case 5: OpenCleanupWindow(); break;
-    case 6: OpenTransferWindow(); break;
-    case 7: OpenUsersWindow(); break;
+  switch (module) {
+    case MainModule::kRoster: OpenRosterModule(); break;
+    case MainModule::kPayroll: OpenPayrollModule(); break;
+    case MainModule::kBackup: OpenBackupWindow(); break;
+    case MainModule::kRepair: OpenRepairWindow(); break;
+    case MainModule::kCleanup: OpenCleanupWindow(); break;
+    case MainModule::kTransfer: OpenTransferWindow(); break;
+    case MainModule::kUsers: OpenUsersWindow(); break;
+    case MainModule::kTravel: break;
   }
 }
 
@@ -564,12 +573,13 @@ void MainWindow::LogOut() { LeaveAndRelogin(); }
 
 void MainWindow::TellBackupFailure(IniAccess& ini, int type) {
   const std::string notice = TakeBackupFailureNotice(ini, type, Now());
-  if (!notice.empty()) ShowMessageBox(form_.Hwnd(), notice, 0, "提示：", 48);
+  if (!notice.empty()) ShowMessageBox(form_.Hwnd(), notice, kButtonsOk, "提示：", kIconWarning);
 }
 
 bool MainWindow::ConfirmProgramClose() {
   if (BackupPump::Running()) return false;  // a close that arrived while a backup runs
-  if (ShowMessageBox(form_.Hwnd(), "是否关闭程序?", 4, "提示") == 6) return false;
+  if (ShowMessageBox(form_.Hwnd(), "是否关闭程序?", kButtonsNoYes, "提示") == kResultNo)
+    return false;
   const LoginState& s = ModuleLoginState(SkinModule::Main);
   SecureIniFile ini(
       BackupIniPath(ProgramFolder(), s.BaseName.empty() ? std::string(kBaseName) : s.BaseName),

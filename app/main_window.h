@@ -30,6 +30,24 @@ constexpr const char* kBackupRunningText = "正在自动备份数据，请稍候
 // What the start-up says when the key setting in setup.ini is set but unusable.
 std::string KeySettingRefusedText(const std::string& error);
 
+// The module tiles of the main window, in the order of MainWindowObjects::moduleButtons.
+enum class MainModule {
+  kRoster = 1,  // 人事管理
+  kPayroll,     // 工资管理
+  kBackup,      // 备份
+  kRepair,      // 修复
+  kCleanup,     // 清理
+  kTransfer,    // 转移
+  kUsers,       // 操作权限
+  kTravel,      // 差旅专管
+};
+
+// The two push buttons, in the order of MainWindowObjects::topButtons.
+enum class MainTopButton {
+  kHelp = 1,  // 帮助
+  kLock,      // 锁定
+};
+
 // The objects of the main window's module, made once at start-up.
 struct MainWindowObjects {
   explicit MainWindowObjects(SkinKit& kit);
@@ -67,13 +85,13 @@ class MainWindow {
   // ---- layout, dispatch, help ----
   void LayoutMainWindow();
   void OnMainWindowNotify(HWND hwnd, int32_t controlId, SkinControl* control, int32_t kind);
-  void OnTopButton(int index);
+  void OnTopButton(MainTopButton button);
   void OpenHelpTopic(const std::string& topic);
   void ChangeSkin();
   void ShowToolMenu();
 
   // ---- rights and launchers ----
-  void OpenModule(int index);
+  void OpenModule(MainModule module);
   bool HasPermission(const std::string& name) const;
   void OpenRosterModule();
   void OpenPayrollModule();

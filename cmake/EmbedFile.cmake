@@ -1,5 +1,6 @@
-# Pictures the program carries inside itself: a file of assets/ becomes a C++ source in the build
-# folder that holds its bytes as an array and returns them from one accessor. The source is written
+# Files the program carries inside itself (pictures of assets/, stored texts such as a report
+# definition): a file becomes a C++ source in the build folder that holds its bytes as an array
+# and returns them from one accessor. The source is written
 # at build time by this same file run as a script, so the cross build needs no native tool.
 #
 # Included from Project.cmake, it defines
@@ -52,7 +53,7 @@ if(NOT EXISTS ${INPUT})
 endif()
 file(SIZE ${INPUT} size)
 if(size EQUAL 0)
-  # A C++ array cannot be empty, and an empty picture is a broken asset anyway.
+  # A C++ array cannot be empty, and an empty picture or text is a broken asset anyway.
   message(FATAL_ERROR "EmbedFile.cmake: ${INPUT} is empty")
 endif()
 

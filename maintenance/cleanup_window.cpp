@@ -2,10 +2,8 @@
 
 #include "core/crypto/cipher.h"
 #include "core/files/files.h"
-#include "core/files/ini.h"
-#include "core/text/text.h"
 #include "maintenance/demo_data_window.h"
-#include "maintenance/maintenance_module.h"
+#include "maintenance/guard_window_skin.h"
 #include "shell/login_state.h"
 #include "shell/module_database.h"
 #include "shell/names.h"
@@ -13,11 +11,6 @@
 
 namespace kelvra {
 namespace {
-
-std::unique_ptr<CleanupWindow>& Slot() {
-  static std::unique_ptr<CleanupWindow> window;
-  return window;
-}
 
 constexpr const char* kDemoQuestion =
     "将为你提供演示数据，原有设置及软件运行纪录将全被清空。一定要执行吗？";
@@ -68,8 +61,6 @@ std::string CleanupDescription() {
          "为准，如果想留下各自备份记录，请务必手工备份或数据转移以留下备份。";
 }
 
-CleanupWindow* OpenCleanupWindowInstance() { return Slot().get(); }
-
 CleanupObjects::CleanupObjects(SkinKit& kit) : skinWindow(std::make_unique<SkinWindow>(kit)) {}
 
 CleanupWindow::CleanupWindow(CleanupObjects& objects, LoginState& state)
@@ -78,9 +69,7 @@ CleanupWindow::CleanupWindow(CleanupObjects& objects, LoginState& state)
   form_.onDestroy = [this](rt::Window&) { UnregisterModuleWindow(form_.Hwnd()); };
   // The transparent labels draw the skinned background under their text.
   form_.onPaintBackground = [this](rt::Window&, HDC dc, const RECT& rc) {
-    WindowRecord* rec = objects_.skinWindow->Record();
-    if (rec && rec->backgroundDc)
-      BitBlt(dc, 0, 0, rc.right - rc.left, rc.bottom - rc.top, rec->backgroundDc, 0, 0, SRCCOPY);
+    PaintGuardBackground(*objects_.skinWindow, dc, rc);
   };
 }
 
@@ -91,12 +80,7 @@ CleanupWindow::~CleanupWindow() {
 
 void CleanupWindow::OnCleanupWindowCreated() {
   HWND hwnd = form_.Hwnd();
-  const std::string skin = ReadIniText(ProgramPath("dycc.ini"), "皮肤", GbkLeft(form_.Caption(), 8),
-                                       ProgramPath("skin\\bk\\2.jpg"));
-  SkinWindowOptions options;
-  options.themeColour = RGB(255, 255, 255);
-  options.captionButtonBits = 4;
-  objects_.skinWindow->CreateSkinWindow(hwnd, FileBytesOrEmpty(skin), options);
+  AttachGuardWindowSkin(form_, *objects_.skinWindow, form_.Caption());
   form_["透明标签2"].SetFont("宋体", 16, true);
   form_["透明标签2"].SetColors(RGB(255, 255, 255));
   form_["标签1"].SetColors(RGB(255, 255, 255));
@@ -170,17 +154,5 @@ void CleanupWindow::RestorePreCleanupState() {
   }
   Report(outcome);
 }
-
-void OpenCleanupWindow(HWND parent) {
-  if (Slot() && Slot()->Form().IsLoaded()) {
-    SetForegroundWindow(Slot()->Form().Hwnd());
-    return;
-  }
-  Slot() = std::make_unique<CleanupWindow>(MaintenanceCleanupObjects(),
-                                           ModuleLoginState(SkinModule::SystemWindows));
-  Slot()->Form().Load(parent);
-}
-
-void CloseCleanupWindow() { Slot().reset(); }
 
 }  // namespace kelvra

@@ -43,7 +43,4 @@ class CleanupWindow {
 // The description of the page: three lines, each beginning with four blanks.
 std::string CleanupDescription();
 
-// The open cleanup window (nullptr when none).
-CleanupWindow* OpenCleanupWindowInstance();
-
 }  // namespace kelvra

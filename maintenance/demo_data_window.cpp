@@ -1,7 +1,7 @@
 #include "maintenance/demo_data_window.h"
 
 #include "core/crypto/cipher.h"
-#include "maintenance/maintenance_module.h"
+#include "maintenance/maintenance_state.h"
 #include "maintenance/rules/demo_generation.h"
 #include "runtime/random.h"
 #include "runtime/win_text.h"
@@ -93,20 +93,6 @@ void DemoDataWindow::OnDemoDataWindowCreated() {
                    kIconError);
   if (FinishedHook()) FinishedHook()(done_);
   PostMessageW(hwnd, WM_CLOSE, 0, 0);
-}
-
-bool OpenDemoDataWindow(const std::string& tablePassword, const std::string& supplierFolder,
-                        const std::string& accountingFolder, const std::string& customerFolder,
-                        int scope) {
-  DemoDataInputs in;
-  in.tablePassword = tablePassword;
-  in.programFolder = ProgramFolder();
-  in.supplierFolder = supplierFolder;
-  in.accountingFolder = accountingFolder;
-  in.customerFolder = customerFolder;
-  in.scope = scope;
-  DemoDataWindow window(std::move(in));
-  return window.RunModal();
 }
 
 }  // namespace kelvra

@@ -4,6 +4,7 @@
 #include "core/files/ini.h"
 #include "core/text/text.h"
 #include "shell/shell.h"
+#include "skin/window/window_rules.h"
 
 namespace kelvra {
 
@@ -17,7 +18,7 @@ std::string AttachGuardWindowSkin(rt::Window& form, SkinWindow& skinWindow,
   const std::string bytes = FileBytesOrEmpty(GuardWindowSkinPath(skinCaption));
   SkinWindowOptions options;
   options.themeColour = RGB(255, 255, 255);
-  options.captionButtonBits = 4;
+  options.captionButtonBits = kCaptionCloseBit;
   skinWindow.CreateSkinWindow(form.Hwnd(), bytes, options);
   return bytes;
 }

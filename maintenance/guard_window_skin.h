@@ -1,4 +1,4 @@
-// What the backup, transfer, repair and help-manual download windows share: the skin from
+// What the backup, transfer, repair, cleanup and help-manual download windows share: the skin from
 // dycc.ini (key: the first 8 bytes of the caption, default skin\bk\2.jpg), white theme, a close
 // button only, and the skinned background under their transparent labels.
 #pragma once

@@ -14,7 +14,6 @@
 namespace kelvra {
 namespace {
 
-constexpr UINT kShownMessage = WM_APP + 0x1A3;
 constexpr const char* kWaiting = "等待下载。。。。。。";
 constexpr const char* kDownloading = "正在下载。。。。。。";
 constexpr const char* kWriting = "正在写入文件到指定位置......";
@@ -24,11 +23,6 @@ constexpr const char* kFinished = "下载完成！";
 ModuleWindowSlot<HelpDownloadWindow>& Current() {
   static ModuleWindowSlot<HelpDownloadWindow> slot;
   return slot;
-}
-
-std::function<void(HelpDownloadWindow&)>& ShownHook() {
-  static std::function<void(HelpDownloadWindow&)> hook;
-  return hook;
 }
 
 rt::WindowSpec DownloadSpec() {
@@ -62,7 +56,7 @@ std::string MainWindowCaption() {
 
 HelpDownloadWindow* OpenHelpDownloadWindowInstance() { return Current().Get(); }
 void SetHelpDownloadShownHook(std::function<void(HelpDownloadWindow&)> hook) {
-  ShownHook() = std::move(hook);
+  ShownHookOf<HelpDownloadWindow>() = std::move(hook);
 }
 
 HelpDownloadObjects::HelpDownloadObjects(SkinKit& kit)
@@ -81,13 +75,7 @@ HelpDownloadWindow::HelpDownloadWindow(HelpDownloadObjects& objects, LoginState&
     StopManualDownload();
     UnregisterModuleWindow(form_.Hwnd());
   };
-  form_.onMessage = [this](rt::Window&, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
-    if (msg == kShownMessage) {
-      if (ShownHook()) ShownHook()(*this);
-      return 0;
-    }
-    return std::nullopt;
-  };
+  form_.onShown = [this](rt::Window&) { RunShownHook(*this); };
   Current().Take(this);
 }
 
@@ -114,7 +102,6 @@ void HelpDownloadWindow::OnDownloadWindowCreated() {
   form_["按钮2"].onClick = [this](rt::Control&) { CloseDownloadWindow(); };
   form_["时钟1"].onTimer = [this](rt::Control&) { StepDownloadProgress(); };
   RegisterModuleWindow(form_.Hwnd());
-  PostMessageW(form_.Hwnd(), kShownMessage, 0, 0);
 }
 
 void HelpDownloadWindow::SetStatus(const std::string& text) { form_["标签1"].SetText(text); }

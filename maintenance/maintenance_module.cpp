@@ -4,11 +4,13 @@
 
 #include "maintenance/backup_window.h"
 #include "maintenance/cleanup_window.h"
+#include "maintenance/demo_data_window.h"
 #include "maintenance/help_download_window.h"
 #include "maintenance/repair_window.h"
 #include "maintenance/transfer_window.h"
 #include "shell/login_state.h"
-#include "shell/module_database.h"
+#include "shell/module_window.h"
+#include "shell/shell.h"
 #include "skin/base/skin_kit.h"
 
 namespace kelvra {
@@ -20,11 +22,12 @@ struct Objects {
   std::unique_ptr<TransferObjects> transfer;
   std::unique_ptr<RepairObjects> repair;
   std::unique_ptr<HelpDownloadObjects> helpDownload;
-  std::unique_ptr<BackupWindow> backupWindow;
-  std::unique_ptr<TransferWindow> transferWindow;
-  std::unique_ptr<RepairWindow> repairWindow;
+  OwnedModuleWindow<BackupWindow> backupWindow;
+  OwnedModuleWindow<TransferWindow> transferWindow;
+  OwnedModuleWindow<RepairWindow> repairWindow;
   // ---- cleanup and initialisation, demonstration data
   std::unique_ptr<CleanupObjects> cleanup;
+  OwnedModuleWindow<CleanupWindow> cleanupWindow;
   bool made = false;
 };
 Objects& Storage() {
@@ -49,9 +52,9 @@ void DestroyMaintenanceObjects() {
   CloseCleanupWindow();
   Objects& o = Storage();
   o.cleanup.reset();
-  o.backupWindow.reset();
-  o.transferWindow.reset();
-  o.repairWindow.reset();
+  o.backupWindow.Reset();
+  o.transferWindow.Reset();
+  o.repairWindow.Reset();
   o.backup.reset();
   o.transfer.reset();
   o.repair.reset();
@@ -61,43 +64,34 @@ void DestroyMaintenanceObjects() {
 
 // ---- backup and restore, transfer, repair, help-manual download
 
+namespace {
+// An open window of the kind comes to the front; else the window of an earlier opening ends
+// before a new one is made with `args` and opened with the owner.
+template <class W, class... Args>
+void ShowOwnedWindow(OwnedModuleWindow<W>& slot, HWND owner, Args&&... args) {
+  if (slot.BringToFront()) return;
+  slot.Reset();
+  slot.Make(std::forward<Args>(args)...).Open(owner);
+}
+}  // namespace
+
 void ShowBackupWindow(HWND owner, std::function<void()> afterOperatorsReplaced) {
   ConstructMaintenanceObjects();
   Objects& o = Storage();
-  if (o.backupWindow && o.backupWindow->Form().IsLoaded()) {
-    SetForegroundWindow(o.backupWindow->Form().Hwnd());
-    return;
-  }
-  o.backupWindow.reset();
-  o.backupWindow = std::make_unique<BackupWindow>(
-      *o.backup, ModuleLoginState(SkinModule::SystemWindows), std::move(afterOperatorsReplaced));
-  o.backupWindow->Open(owner);
+  ShowOwnedWindow(o.backupWindow, owner, *o.backup, ModuleLoginState(SkinModule::SystemWindows),
+                  std::move(afterOperatorsReplaced));
 }
 
 void ShowTransferWindow(HWND owner, std::function<void()> afterOperatorsReplaced) {
   ConstructMaintenanceObjects();
   Objects& o = Storage();
-  if (o.transferWindow && o.transferWindow->Form().IsLoaded()) {
-    SetForegroundWindow(o.transferWindow->Form().Hwnd());
-    return;
-  }
-  o.transferWindow.reset();
-  o.transferWindow =
-      std::make_unique<TransferWindow>(*o.transfer, std::move(afterOperatorsReplaced));
-  o.transferWindow->Open(owner);
+  ShowOwnedWindow(o.transferWindow, owner, *o.transfer, std::move(afterOperatorsReplaced));
 }
 
 void ShowRepairWindow(HWND owner) {
   ConstructMaintenanceObjects();
   Objects& o = Storage();
-  if (o.repairWindow && o.repairWindow->Form().IsLoaded()) {
-    SetForegroundWindow(o.repairWindow->Form().Hwnd());
-    return;
-  }
-  o.repairWindow.reset();
-  o.repairWindow =
-      std::make_unique<RepairWindow>(*o.repair, ModuleLoginState(SkinModule::SystemWindows));
-  o.repairWindow->Open(owner);
+  ShowOwnedWindow(o.repairWindow, owner, *o.repair, ModuleLoginState(SkinModule::SystemWindows));
 }
 
 void RunHelpDownloadWindow() {
@@ -108,11 +102,29 @@ void RunHelpDownloadWindow() {
 
 // ---- cleanup and initialisation, demonstration data
 
-CleanupObjects& MaintenanceCleanupObjects() {
+void OpenCleanupWindow(HWND parent) {
   ConstructMaintenanceObjects();
-  return *Storage().cleanup;
+  Objects& o = Storage();
+  if (o.cleanupWindow.BringToFront()) return;
+  o.cleanupWindow.Make(*o.cleanup, ModuleLoginState(SkinModule::SystemWindows)).Form().Load(parent);
 }
 
-TableDatabase& MaintenanceDatabase() { return ModuleDatabase(SkinModule::SystemWindows); }
+CleanupWindow* OpenCleanupWindowInstance() { return Storage().cleanupWindow.Get(); }
+
+void CloseCleanupWindow() { Storage().cleanupWindow.Reset(); }
+
+bool OpenDemoDataWindow(const std::string& tablePassword, const std::string& supplierFolder,
+                        const std::string& accountingFolder, const std::string& customerFolder,
+                        int scope) {
+  DemoDataInputs in;
+  in.tablePassword = tablePassword;
+  in.programFolder = ProgramFolder();
+  in.supplierFolder = supplierFolder;
+  in.accountingFolder = accountingFolder;
+  in.customerFolder = customerFolder;
+  in.scope = scope;
+  DemoDataWindow window(std::move(in));
+  return window.RunModal();
+}
 
 }  // namespace kelvra

@@ -1,21 +1,19 @@
 // The data-maintenance module (system windows): its windows belong to the system windows' toolkit
-// and table database; its skinned objects are made once before any window exists.
+// and table database (maintenance_state.h); its skinned objects are made once before any window
+// exists.
 #pragma once
 #include <windows.h>
 
 #include <functional>
 #include <string>
 
-#include "core/table/table_db.h"
-
 namespace kelvra {
+
+class CleanupWindow;
 
 // Makes the module's objects (idempotent) and destroys them again.
 void ConstructMaintenanceObjects();
 void DestroyMaintenanceObjects();
-
-// The module's table database (the system windows').
-TableDatabase& MaintenanceDatabase();
 
 // ---- backup and restore, transfer, repair, help-manual download
 // The backup window "数据备份与恢复" and the transfer window "数据转移", non-modal with the owner;
@@ -29,11 +27,11 @@ void RunHelpDownloadWindow();
 // ---- end of backup and restore, transfer, repair, help-manual download
 
 // --- cleanup and initialisation, demonstration data
-struct CleanupObjects;
-CleanupObjects& MaintenanceCleanupObjects();
-// The cleanup window "数据清理", non-modal with the parent; the edition code of the system
-// windows' login record is the scope of its demonstration data.
+// The cleanup window "数据清理", non-modal with the parent (an open one comes to the front); the
+// edition code of the system windows' login record is the scope of its demonstration data.
 void OpenCleanupWindow(HWND parent);
+// The open cleanup window (nullptr when none).
+CleanupWindow* OpenCleanupWindowInstance();
 // Closes the cleanup window when it is open (program end).
 void CloseCleanupWindow();
 // The demonstration data window, modal without a parent; returns when the generation has

@@ -1,15 +1,15 @@
 #include "operators/category_editor.h"
 
 #include "core/operators/operator_groups.h"
-#include "operators/operators_module.h"
-#include "operators/users_window.h"
+#include "operators/operators_state.h"
+#include "shell/module_window.h"
 #include "shell/shell.h"
 
 namespace kelvra {
 namespace {
 
-std::unique_ptr<CategoryEditor>& Slot() {
-  static std::unique_ptr<CategoryEditor> editor;
+OwnedModuleWindow<CategoryEditor>& Slot() {
+  static OwnedModuleWindow<CategoryEditor> editor;
   return editor;
 }
 
@@ -42,7 +42,7 @@ rt::WindowSpec EditorSpec() {
 
 }  // namespace
 
-CategoryEditor* OpenCategoryEditorInstance() { return Slot().get(); }
+CategoryEditor* OpenCategoryEditorInstance() { return Slot().Get(); }
 
 CategoryEditor::CategoryEditor(CategoryEditorTarget target)
     : target_(std::move(target)), form_(EditorSpec()) {
@@ -139,20 +139,18 @@ void CategoryEditor::OnCategorySave() {
 
 void CategoryEditor::OnCategoryEditorClosed() {
   UnregisterModuleWindow(form_.Hwnd());
-  // The operators window may have been closed before the editor: then there is no tree to fill.
-  if (target_.refreshOnClose == 1 && target_.caller && OpenUsersWindowInstance() == target_.caller)
-    target_.caller->FillGroupTree();
+  if (target_.refreshOnClose == 1 && target_.refillCaller) target_.refillCaller();
 }
 
-void OpenCategoryEditor(const std::string& tablePath, const ModuleKeys& keys, UsersWindow* caller,
-                        int openMode, int refreshOnClose, const std::string& title) {
-  if (Slot() && Slot()->Form().IsLoaded()) {
-    SetForegroundWindow(Slot()->Form().Hwnd());
-    return;
-  }
-  Slot() = std::make_unique<CategoryEditor>(
-      CategoryEditorTarget{tablePath, keys, caller, openMode, refreshOnClose, title});
-  Slot()->Form().Load(nullptr);
+void OpenCategoryEditor(const std::string& tablePath, const ModuleKeys& keys,
+                        std::function<void()> refillCaller, int openMode, int refreshOnClose,
+                        const std::string& title) {
+  if (Slot().BringToFront()) return;
+  Slot()
+      .Make(CategoryEditorTarget{tablePath, keys, std::move(refillCaller), openMode, refreshOnClose,
+                                 title})
+      .Form()
+      .Load(nullptr);
 }
 
 }  // namespace kelvra

@@ -1,6 +1,7 @@
 // The tree editor of named items (add a sibling, add a child, rename, delete, clear) saved into
 // a tree table; here the operator-group tree ztfl.edb, opened from the operators window.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,12 +11,10 @@
 
 namespace kelvra {
 
-class UsersWindow;
-
 struct CategoryEditorTarget {
   std::string tablePath;
   ModuleKeys keys;
-  UsersWindow* caller = nullptr;  // whose tree is refilled on close
+  std::function<void()> refillCaller;  // refills the tree of the window that opened it, on close
   int openMode = 1;
   int refreshOnClose = 1;
   std::string title;
@@ -46,8 +45,9 @@ class CategoryEditor {
 
 // Stores the target and loads the editor non-modally without a parent window; it is one of
 // the module windows that a lock closes.
-void OpenCategoryEditor(const std::string& tablePath, const ModuleKeys& keys, UsersWindow* caller,
-                        int openMode, int refreshOnClose, const std::string& title);
+void OpenCategoryEditor(const std::string& tablePath, const ModuleKeys& keys,
+                        std::function<void()> refillCaller, int openMode, int refreshOnClose,
+                        const std::string& title);
 // The open editor (nullptr when none).
 CategoryEditor* OpenCategoryEditorInstance();
 

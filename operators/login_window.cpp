@@ -7,20 +7,15 @@
 #include "core/operators/login_rules.h"
 #include "core/setup/first_run.h"
 #include "core/text/text.h"
-#include "operators/operators_module.h"
+#include "operators/operators_state.h"
 #include "shell/login_state.h"
+#include "shell/module_window.h"
+#include "shell/names.h"
 #include "shell/shell.h"
 #include "skin/base/skin_types.h"
 
 namespace kelvra {
 namespace {
-
-constexpr UINT kShownMessage = WM_APP + 0x151;
-
-std::function<void(LoginWindow&)>& ShownHook() {
-  static std::function<void(LoginWindow&)> hook;
-  return hook;
-}
 
 rt::WindowSpec LoginSpec() {
   rt::WindowSpec spec;
@@ -42,7 +37,9 @@ std::string OperatorTableDamagedText(const std::string& storeError) {
          "\n请用备份恢复操作员表（pswd.edb 和 pswd.edt）。";
 }
 
-void SetLoginShownHook(std::function<void(LoginWindow&)> hook) { ShownHook() = std::move(hook); }
+void SetLoginShownHook(std::function<void(LoginWindow&)> hook) {
+  ShownHookOf<LoginWindow>() = std::move(hook);
+}
 
 LoginObjects::LoginObjects(SkinKit& kit)
     : skinWindow(std::make_unique<SkinWindow>(kit)),
@@ -65,18 +62,15 @@ LoginWindow::LoginWindow(LoginObjects& objects, LoginState& state)
     EndProgram();
     return true;
   };
-  form_.onMessage = [this](rt::Window&, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
-    if (msg == kShownMessage) {
-      // The focus goes to the group box once the window is up: given to a hidden window it
-      // would have it activated while still hidden.
-      form_["用户组框"].Focus();
-      RunOnceShown();
-      if (!tableError_.empty())
-        ShowMessageBox(form_.Hwnd(), OperatorTableDamagedText(tableError_), 0, "提示：", 16);
-      if (ShownHook()) ShownHook()(*this);
-      return 0;
-    }
-    return std::nullopt;
+  form_.onShown = [this](rt::Window&) {
+    // The focus goes to the group box once the window is up: given to a hidden window it
+    // would have it activated while still hidden.
+    form_["用户组框"].Focus();
+    RunOnceShown();
+    if (!tableError_.empty())
+      ShowMessageBox(form_.Hwnd(), OperatorTableDamagedText(tableError_), kButtonsOk, "提示：",
+                     kIconError);
+    RunShownHook(*this);
   };
 }
 
@@ -141,7 +135,6 @@ void LoginWindow::OnLoginWindowCreated() {
     if (tableError_.empty()) tableError_ = "不能打开操作员表：" + state_.UserTablePath;
   }
   for (const OperatorGroupRow& r : rows_) groups.AddItem(GroupListCaption(r.group));
-  PostMessageW(hwnd, kShownMessage, 0, 0);
 }
 
 void LoginWindow::OnLoginGroupChosen() {
@@ -166,7 +159,7 @@ void LoginWindow::CheckOperatorLogin() {
   CheckMessage m =
       CheckLogin(groups.Text(), names.Text(), typed, names.Selected(), passwordCopies_);
   if (!m.ok()) {
-    ShowMessageBox(hwnd, m.text, 0, "提示：", m.icon);
+    ShowMessageBox(hwnd, m.text, kButtonsOk, "提示：", m.icon);
     return;
   }
   const int g = groups.Selected();
@@ -216,7 +209,7 @@ void LoginWindow::ChangeOperatorPassword() {
   CheckMessage m = CheckPasswordChange(g < 0 || static_cast<size_t>(g) >= rows_.size() ? -1 : g,
                                        name, typed, row.names, row.passwords, &position);
   if (!m.ok()) {
-    ShowMessageBox(hwnd, m.text, 0, "提示：", m.icon);
+    ShowMessageBox(hwnd, m.text, kButtonsOk, "提示：", m.icon);
     return;
   }
   // The new password is always typed masked.
@@ -224,7 +217,7 @@ void LoginWindow::ChangeOperatorPassword() {
   if (!in.ok) return;
   CheckMessage bar = CheckNewPassword(in.text);
   if (!bar.ok()) {
-    ShowMessageBox(hwnd, bar.text, 0, "提示：", bar.icon);
+    ShowMessageBox(hwnd, bar.text, kButtonsOk, "提示：", bar.icon);
     return;
   }
   std::string list;
@@ -234,7 +227,7 @@ void LoginWindow::ChangeOperatorPassword() {
                                   row.recordIndex, row.group, list);
   WipeText(&in.text);
   if (!written) {
-    ShowMessageBox(hwnd, "修改失败", 0, "提示：", 16);
+    ShowMessageBox(hwnd, "修改失败", kButtonsOk, "提示：", kIconError);
     return;
   }
   rows_[g].passwords = list;
@@ -256,20 +249,19 @@ void LoginWindow::EndProgram() {
   if (form_.IsLoaded()) form_.Close();
 }
 
-void LoginWindow::RunLoginCommand(int index) {
-  switch (index) {
-    case 1: CheckOperatorLogin(); break;
-    case 2: ChangeOperatorPassword(); break;
-    case 3: EndProgram(); break;
-    default: break;
+void LoginWindow::RunLoginCommand(LoginCommand command) {
+  switch (command) {
+    case LoginCommand::kLogIn: CheckOperatorLogin(); break;
+    case LoginCommand::kChangePassword: ChangeOperatorPassword(); break;
+    case LoginCommand::kExit: EndProgram(); break;
   }
 }
 
 void LoginWindow::OnLoginWindowNotify(HWND, int32_t controlId, SkinControl*, int32_t kind) {
-  if (kind != 2) return;
+  if (kind != KindPushButton) return;
   for (int i = 0; i < 3; ++i) {
     if (objects_.buttons[i]->GetControlId() == controlId) {
-      RunLoginCommand(i + 1);
+      RunLoginCommand(static_cast<LoginCommand>(i + 1));
       return;
     }
   }
@@ -284,30 +276,8 @@ int32_t LoginWindow::OnLoginKeyDown(int32_t focusedControlId, int virtualKey) {
                           focusedControlId == objects_.passwordBox->GetControlId();
   const int command = LoginKeyCommand(virtualKey, inPassword);
   if (command == 0) return kHookPass;
-  RunLoginCommand(command);
+  RunLoginCommand(static_cast<LoginCommand>(command));
   return 0;
-}
-
-namespace {
-LoginWindow*& RunningLogin() {
-  static LoginWindow* running = nullptr;
-  return running;
-}
-}  // namespace
-
-void RunLoginWindow(std::function<void()> onceShown) {
-  LoginWindow window(OperatorsLoginObjects(), ModuleLoginState(SkinModule::SystemWindows));
-  LoginWindow* outer = RunningLogin();
-  RunningLogin() = &window;
-  window.SetOnceShown(std::move(onceShown));
-  window.RunModal();
-  window.RunOnceShown();
-  RunningLogin() = outer;
-}
-
-HWND LoginWindowHandle() {
-  LoginWindow* w = RunningLogin();
-  return w && w->Form().IsLoaded() ? w->Form().Hwnd() : nullptr;
 }
 
 }  // namespace kelvra

@@ -33,6 +33,14 @@ struct LoginObjects {
   std::unique_ptr<SkinPicture> bannerPicture;
 };
 
+// The commands of the three buttons (in the order of LoginObjects::buttons) and of the O, B and
+// C keys.
+enum class LoginCommand {
+  kLogIn = 1,       // 登录
+  kChangePassword,  // 修改密码
+  kExit,            // 退出
+};
+
 class LoginWindow {
  public:
   LoginWindow(LoginObjects& objects, LoginState& state);
@@ -52,7 +60,7 @@ class LoginWindow {
   void CheckOperatorLogin();
   void ChangeOperatorPassword();
   void EndProgram();
-  void RunLoginCommand(int index);
+  void RunLoginCommand(LoginCommand command);
   void OnLoginWindowNotify(HWND hwnd, int32_t controlId, SkinControl* control, int32_t kind);
   // The key-down hook of the skinned window: Enter logs in; O, B and C run their commands only
   // while the password box does not have the focus. kHookPass for other keys.
@@ -77,7 +85,8 @@ class LoginWindow {
   bool ending_ = false;
 };
 
-// Called once the login window is shown, inside its modal loop (tests drive the window here).
+// Called once the login window is shown, inside its modal loop (tests drive the window here);
+// the login window's ShownHookOf.
 void SetLoginShownHook(std::function<void(LoginWindow&)> hook);
 
 // What the login says when the operator table cannot be read: the store's reason and that the

@@ -4,7 +4,7 @@
 
 #include "operators/login_window.h"
 #include "operators/users_window.h"
-#include "shell/module_database.h"
+#include "shell/login_state.h"
 
 namespace kelvra {
 
@@ -12,6 +12,7 @@ namespace {
 struct Objects {
   std::unique_ptr<LoginObjects> login;
   std::unique_ptr<UsersObjects> users;
+  LoginWindow* runningLogin = nullptr;  // the login window while RunLoginWindow runs
 };
 Objects& Storage() {
   static Objects objects;
@@ -35,6 +36,25 @@ void DestroyOperatorsObjects() {
 LoginObjects& OperatorsLoginObjects() { return *Storage().login; }
 UsersObjects& OperatorsUsersObjects() { return *Storage().users; }
 
-TableDatabase& OperatorsDatabase() { return ModuleDatabase(SkinModule::SystemWindows); }
+void RunLoginWindow(std::function<void()> onceShown) {
+  LoginWindow window(OperatorsLoginObjects(), ModuleLoginState(SkinModule::SystemWindows));
+  Objects& o = Storage();
+  LoginWindow* outer = o.runningLogin;
+  o.runningLogin = &window;
+  window.SetOnceShown(std::move(onceShown));
+  window.RunModal();
+  window.RunOnceShown();
+  o.runningLogin = outer;
+}
+
+HWND LoginWindowHandle() {
+  LoginWindow* w = Storage().runningLogin;
+  return w && w->Form().IsLoaded() ? w->Form().Hwnd() : nullptr;
+}
+
+void RunUsersWindow(HWND owner) {
+  UsersWindow window(OperatorsUsersObjects(), ModuleLoginState(SkinModule::SystemWindows));
+  window.RunModal(owner);
+}
 
 }  // namespace kelvra

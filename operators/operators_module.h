@@ -1,12 +1,10 @@
 // The operators module (the system windows): the login window, the operators and rights window
 // and the group tree editor. Its skinned objects belong to the system windows' toolkit and are
-// made once before any window exists.
+// made once before any window exists. The windows' shared state is in operators_state.h.
 #pragma once
 #include <windows.h>
 
 #include <functional>
-
-#include "core/table/table_db.h"
 
 namespace kelvra {
 
@@ -18,9 +16,6 @@ void ConstructOperatorsObjects();
 void DestroyOperatorsObjects();
 LoginObjects& OperatorsLoginObjects();
 UsersObjects& OperatorsUsersObjects();
-
-// The module's table database.
-TableDatabase& OperatorsDatabase();
 
 // The login window, modal; the system windows' login record holds what it found. `onceShown`
 // runs as soon as the window is shown, or at the latest as it closes.

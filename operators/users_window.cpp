@@ -7,22 +7,18 @@
 #include "core/operators/right_names.h"
 #include "core/text/text.h"
 #include "operators/category_editor.h"
-#include "operators/operators_module.h"
+#include "operators/operators_state.h"
 #include "shell/login_state.h"
+#include "shell/module_window.h"
 #include "shell/shell.h"
 #include "skin/base/skin_types.h"
+#include "skin/window/window_rules.h"
 
 namespace kelvra {
 namespace {
 
-constexpr UINT kShownMessage = WM_APP + 0x152;
 constexpr uint32_t kRightRowColour = RGB(255, 255, 255);
 constexpr uint32_t kCaptionRowColour = RGB(255, 236, 140);
-
-std::function<void(UsersWindow&)>& ShownHook() {
-  static std::function<void(UsersWindow&)> hook;
-  return hook;
-}
 
 UsersWindow*& Current() {
   static UsersWindow* w = nullptr;
@@ -47,7 +43,9 @@ rt::WindowSpec UsersSpec() {
 
 }  // namespace
 
-void SetUsersShownHook(std::function<void(UsersWindow&)> hook) { ShownHook() = std::move(hook); }
+void SetUsersShownHook(std::function<void(UsersWindow&)> hook) {
+  ShownHookOf<UsersWindow>() = std::move(hook);
+}
 UsersWindow* OpenUsersWindowInstance() { return Current(); }
 
 UsersObjects::UsersObjects(SkinKit& kit) : skinWindow(std::make_unique<SkinWindow>(kit)) {
@@ -63,13 +61,7 @@ UsersWindow::UsersWindow(UsersObjects& objects, LoginState& state)
     if (rec && rec->backgroundDc)
       BitBlt(dc, 0, 0, rc.right - rc.left, rc.bottom - rc.top, rec->backgroundDc, 0, 0, SRCCOPY);
   };
-  form_.onMessage = [this](rt::Window&, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
-    if (msg == kShownMessage) {
-      if (ShownHook()) ShownHook()(*this);
-      return 0;
-    }
-    return std::nullopt;
-  };
+  form_.onShown = [this](rt::Window&) { RunShownHook(*this); };
   Current() = this;
 }
 
@@ -89,7 +81,7 @@ void UsersWindow::OnUsersWindowCreated() {
                                        ProgramPath("skin\\bk\\2.jpg"));
   SkinWindowOptions options;
   options.themeColour = RGB(255, 255, 255);
-  options.captionButtonBits = 4;
+  options.captionButtonBits = kCaptionCloseBit;
   objects_.skinWindow->CreateSkinWindow(hwnd, FileBytesOrEmpty(skin), options);
 
   struct Button {
@@ -140,7 +132,6 @@ void UsersWindow::OnUsersWindowCreated() {
   if (tree_.ItemCount() > 0) tree_.SetCurrentItem(0);
   LoadGroupIntoGrids(0);
   objects_.skinWindow->RepaintWindowControls();
-  PostMessageW(hwnd, kShownMessage, 0, 0);
 }
 
 void UsersWindow::FillGroupTree() {
@@ -270,28 +261,34 @@ void UsersWindow::DeleteNameRow() {
 }
 
 void UsersWindow::OpenGroupEditor() {
-  OpenCategoryEditor(ProgramPath("rgk\\ztfl.edb"), state_.Keys(), this, 1, 1, "登录权限分组");
+  // The editor refills this window's tree when it closes. This window may have been closed
+  // before the editor: then there is no tree to fill.
+  UsersWindow* self = this;
+  auto refill = [self] {
+    if (OpenUsersWindowInstance() == self) self->FillGroupTree();
+  };
+  OpenCategoryEditor(ProgramPath("rgk\\ztfl.edb"), state_.Keys(), refill, 1, 1, "登录权限分组");
 }
 
 void UsersWindow::OnUsersButtonClick(HWND, int32_t controlId, SkinControl*, int32_t kind) {
-  if (kind != 2) return;
-  int index = 0;
-  for (int i = 0; i < 6; ++i)
-    if (objects_.buttons[i]->GetControlId() == controlId) index = i + 1;
-  switch (index) {
-    case 1: SaveGroup(); break;
-    case 2: OpenGroupEditor(); break;
-    case 3: SetAllRightTicks(true); break;
-    case 4: SetAllRightTicks(false); break;
-    case 5: AddNameRow(); break;
-    case 6: DeleteNameRow(); break;
-    default: break;
+  if (kind != KindPushButton) return;
+  for (int i = 0; i < 6; ++i) {
+    if (objects_.buttons[i]->GetControlId() == controlId) {
+      RunUsersCommand(static_cast<UsersCommand>(i + 1));
+      return;
+    }
   }
 }
 
-void RunUsersWindow(HWND owner) {
-  UsersWindow window(OperatorsUsersObjects(), ModuleLoginState(SkinModule::SystemWindows));
-  window.RunModal(owner);
+void UsersWindow::RunUsersCommand(UsersCommand command) {
+  switch (command) {
+    case UsersCommand::kSave: SaveGroup(); break;
+    case UsersCommand::kEditGroups: OpenGroupEditor(); break;
+    case UsersCommand::kTickAllRights: SetAllRightTicks(true); break;
+    case UsersCommand::kClearAllRights: SetAllRightTicks(false); break;
+    case UsersCommand::kAddRow: AddNameRow(); break;
+    case UsersCommand::kDeleteRow: DeleteNameRow(); break;
+  }
 }
 
 }  // namespace kelvra

@@ -29,6 +29,16 @@ struct UsersObjects {
 // What the 密码 column shows for an operator whose password is stored and not retyped.
 constexpr const char* kStoredPasswordMask = "******";
 
+// The commands of the six buttons, in the order of UsersObjects::buttons.
+enum class UsersCommand {
+  kSave = 1,        // 保存
+  kEditGroups,      // 增减分组
+  kTickAllRights,   // 选择全部权限
+  kClearAllRights,  // 关闭全部权限
+  kAddRow,          // 添加行
+  kDeleteRow,       // 删除行
+};
+
 class UsersWindow {
  public:
   UsersWindow(UsersObjects& objects, LoginState& state);
@@ -46,6 +56,7 @@ class UsersWindow {
   void OnUsersWindowCreated();
   void LoadGroupIntoGrids(int cause);
   void OnUsersButtonClick(HWND hwnd, int32_t controlId, SkinControl* control, int32_t kind);
+  void RunUsersCommand(UsersCommand command);
   void SaveGroup();
   void SetAllRightTicks(bool ticked);
   void CollectRightLists(std::string* names, std::string* flags) const;
@@ -70,7 +81,8 @@ class UsersWindow {
   std::vector<OperatorEntry> entries_;
 };
 
-// Called once the operators window is shown, inside its modal loop (tests drive it here).
+// Called once the operators window is shown, inside its modal loop (tests drive it here); the
+// operators window's ShownHookOf.
 void SetUsersShownHook(std::function<void(UsersWindow&)> hook);
 // The operators window while it is open (nullptr otherwise).
 UsersWindow* OpenUsersWindowInstance();

@@ -6,8 +6,7 @@
 #include "shell/names.h"
 #include "shell/shell.h"
 #include "travel/rules/claim_store.h"
-#include "travel/travel_module.h"
-#include "travel/travel_window.h"
+#include "travel/travel_state.h"
 
 namespace kelvra {
 namespace {
@@ -32,7 +31,9 @@ rt::WindowSpec HistorySpec() {
 
 }  // namespace
 
-TravelHistoryWindow::TravelHistoryWindow(LoginState& state) : state_(state), form_(HistorySpec()) {
+TravelHistoryWindow::TravelHistoryWindow(LoginState& state,
+                                         std::function<TravelClaimTarget*()> claimTarget)
+    : state_(state), claimTarget_(std::move(claimTarget)), form_(HistorySpec()) {
   form_.onCreate = [this](rt::Window& w) {
     RegisterModuleWindow(w.Hwnd());
     w["按钮1"].onClick = [this](rt::Control&) { FindMonthSheets(); };
@@ -75,7 +76,7 @@ void TravelHistoryWindow::ReopenTravelSheet() {
   const int chosen = list.Selected();
   if (chosen < 0) return;
   const std::string number = list.ItemText(chosen);
-  TravelWindow* travel = TravelWindowInstance();
+  TravelClaimTarget* travel = claimTarget_ ? claimTarget_() : nullptr;
   if (!travel) {
     ShowMessageBox(hwnd, "差旅费专项管理窗口已关闭，请先打开它", kButtonsOk, "提示：",
                    kIconWarning);

@@ -3,17 +3,30 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "runtime/window.h"
+#include "travel/rules/travel_sheet.h"
 
 namespace kelvra {
 
 struct LoginState;
 
+// Where a claim chosen in the history goes: the travel window.
+class TravelClaimTarget {
+ public:
+  // The claim's number and stored record into the sheet.
+  virtual void ShowClaim(const std::string& numberText, const TravelSheetRecord& record) = 0;
+
+ protected:
+  ~TravelClaimTarget() = default;
+};
+
 class TravelHistoryWindow {
  public:
-  explicit TravelHistoryWindow(LoginState& state);
+  // `claimTarget` gives the window a chosen claim goes to, or nullptr while none is open.
+  TravelHistoryWindow(LoginState& state, std::function<TravelClaimTarget*()> claimTarget);
   ~TravelHistoryWindow();
   TravelHistoryWindow(const TravelHistoryWindow&) = delete;
   TravelHistoryWindow& operator=(const TravelHistoryWindow&) = delete;
@@ -28,6 +41,7 @@ class TravelHistoryWindow {
 
  private:
   LoginState& state_;
+  std::function<TravelClaimTarget*()> claimTarget_;
   rt::Window form_;
 };
 

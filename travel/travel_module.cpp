@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "shell/login_state.h"
-#include "shell/module_database.h"
+#include "shell/module_window.h"
 #include "travel/travel_history_window.h"
 #include "travel/travel_window.h"
 
@@ -12,10 +12,8 @@ namespace kelvra {
 namespace {
 struct Objects {
   std::unique_ptr<TravelObjects> travel;
-  std::unique_ptr<TravelWindow> window;
-  std::unique_ptr<TravelHistoryWindow> history;
-  PrintOptions printTarget;
-  std::string formText;
+  OwnedModuleWindow<TravelWindow> window;
+  OwnedModuleWindow<TravelHistoryWindow> history;
 };
 Objects& Storage() {
   static Objects objects;
@@ -31,8 +29,8 @@ void ConstructTravelObjects() {
 
 void DestroyTravelObjects() {
   Objects& o = Storage();
-  o.history.reset();
-  o.window.reset();
+  o.history.Reset();
+  o.window.Reset();
   o.travel.reset();
 }
 
@@ -42,45 +40,26 @@ TravelObjects& TravelModuleObjects() {
 }
 
 void OpenTravelModuleWindow() {
-  Objects& o = Storage();
-  if (o.window && o.window->Form().IsLoaded()) {
-    SetForegroundWindow(o.window->Form().Hwnd());
-    return;
-  }
+  OwnedModuleWindow<TravelWindow>& slot = Storage().window;
+  if (slot.BringToFront()) return;
   // The window of an earlier opening is gone; its object goes with it now.
-  o.window =
-      std::make_unique<TravelWindow>(TravelModuleObjects(), ModuleLoginState(SkinModule::Travel));
-  if (!o.window->Open()) o.window.reset();
+  TravelWindow& window = slot.Make(TravelModuleObjects(), ModuleLoginState(SkinModule::Travel),
+                                   [] { OpenTravelHistory(); });
+  if (!window.Open()) slot.Reset();
 }
 
-TravelWindow* TravelWindowInstance() {
-  Objects& o = Storage();
-  return o.window && o.window->Form().IsLoaded() ? o.window.get() : nullptr;
-}
+TravelWindow* TravelWindowInstance() { return Storage().window.Loaded(); }
 
 void OpenTravelHistory() {
-  Objects& o = Storage();
-  if (o.history && o.history->Form().IsLoaded()) {
-    SetForegroundWindow(o.history->Form().Hwnd());
-    return;
-  }
-  o.history = std::make_unique<TravelHistoryWindow>(ModuleLoginState(SkinModule::Travel));
-  if (!o.history->Open()) o.history.reset();
+  OwnedModuleWindow<TravelHistoryWindow>& slot = Storage().history;
+  if (slot.BringToFront()) return;
+  // A chosen claim goes to the travel window open at that moment, if any.
+  TravelHistoryWindow& history =
+      slot.Make(ModuleLoginState(SkinModule::Travel),
+                []() -> TravelClaimTarget* { return TravelWindowInstance(); });
+  if (!history.Open()) slot.Reset();
 }
 
-TravelHistoryWindow* TravelHistoryInstance() {
-  Objects& o = Storage();
-  return o.history && o.history->Form().IsLoaded() ? o.history.get() : nullptr;
-}
-
-TableDatabase& TravelDatabase() { return ModuleDatabase(SkinModule::Travel); }
-
-std::string TravelClaimTablePath() {
-  return ModuleLoginState(SkinModule::Travel).AccountingFolder + "\\clbx.edb";
-}
-
-PrintOptions& TravelPrintTarget() { return Storage().printTarget; }
-
-std::string& TravelFormTextOverride() { return Storage().formText; }
+TravelHistoryWindow* TravelHistoryInstance() { return Storage().history.Loaded(); }
 
 }  // namespace kelvra

@@ -11,10 +11,10 @@
 #include "shell/shell.h"
 #include "skin/base/skin_types.h"
 #include "skin/base/window_record.h"
+#include "skin/window/window_rules.h"
 #include "travel/rules/claim_store.h"
 #include "travel/rules/travel_grid.h"
-#include "travel/travel_history_window.h"
-#include "travel/travel_module.h"
+#include "travel/travel_state.h"
 
 namespace kelvra {
 namespace {
@@ -81,9 +81,11 @@ TravelObjects::TravelObjects(SkinKit& kit)
   for (auto& b : buttons) b = std::make_unique<SkinPushButton>(kit);
 }
 
-TravelWindow::TravelWindow(TravelObjects& objects, LoginState& state)
+TravelWindow::TravelWindow(TravelObjects& objects, LoginState& state,
+                           std::function<void()> openHistory)
     : objects_(objects),
       state_(state),
+      openHistory_(std::move(openHistory)),
       form_(TravelSpec()),
       events_([this] { return ReadHeader(); }, &grid_) {
   form_.onCreate = [this](rt::Window&) { OpenTravelWindow(); };
@@ -131,9 +133,9 @@ void TravelWindow::OpenTravelWindow() {
   const std::string picture = FileBytesOrEmpty(skin);
   SkinWindowOptions options;
   options.themeColour = RGB(255, 255, 255);
-  options.captionButtonBits = 4 + 64;
+  options.captionButtonBits = kCaptionCloseBit + kCaptionSkinBit;
   sw.CreateSkinWindow(hwnd, picture, options);
-  sw.SetCaptionButtonState(64, 2, std::string("点我可以换肤哟"));
+  sw.SetCaptionButtonState(kCaptionSkinBit, 2, std::string("点我可以换肤哟"));
   form_[kSheet].SetPicture(picture);
   // 4. Title and buttons, placed by the layout.
   objects_.titleLabel->CreateLabel(hwnd, "    Kelvra软件差旅费专项管理中心", 16, 22, 500, 30,
@@ -248,26 +250,27 @@ void TravelWindow::LayoutTravelWindow() {
 }
 
 void TravelWindow::OnTravelClick(HWND, int32_t controlId, SkinControl*, int32_t kind) {
-  if (kind == 2) {
+  if (kind == KindPushButton) {
     for (int i = 0; i < 6; ++i) {
       if (objects_.buttons[i]->GetControlId() == controlId) {
-        RunTravelButton(i + 1);
+        RunTravelButton(static_cast<TravelCommand>(i + 1));
         return;
       }
     }
-  } else if (kind == 1) {
-    if (objects_.skinWindow->GetCaptionButtonIdByControl(controlId) == 64) ChangeSkin();
+  } else if (kind == KindCaptionButton) {
+    if (objects_.skinWindow->GetCaptionButtonIdByControl(controlId) == kCaptionSkinBit)
+      ChangeSkin();
   }
 }
 
-void TravelWindow::RunTravelButton(int index) {
+void TravelWindow::RunTravelButton(TravelCommand command) {
   if (grid_.IsEditing()) grid_.EndEdit(true);
-  switch (index) {
-    case 1:
+  switch (command) {
+    case TravelCommand::kInsertRow:
       grid_.AppendRow();
       LockComputedCells(grid_);
       break;
-    case 2: {
+    case TravelCommand::kDeleteRow: {
       const int row = DeletableExpenseRow(grid_);
       if (row < 0) {
         ShowMessageBox(form_.Hwnd(), "请先选中要删除的费用行", kButtonsOk, "提示：", kIconWarning);
@@ -276,14 +279,15 @@ void TravelWindow::RunTravelButton(int index) {
       grid_.DeleteRow(row);
       break;
     }
-    case 3:
+    case TravelCommand::kClearRows:
       ClearTravelRows(grid_);
       LockComputedCells(grid_);
       break;
-    case 4: SaveTravelSheet(); break;
-    case 5: OpenTravelHistory(); break;
-    case 6: PrintTravelReport(); break;
-    default: break;
+    case TravelCommand::kSave: SaveTravelSheet(); break;
+    case TravelCommand::kFind:
+      if (openHistory_) openHistory_();
+      break;
+    case TravelCommand::kPrint: PrintTravelReport(); break;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "travel/rules/claim_form.h"
 #include "travel/rules/pick_lists.h"
 #include "travel/rules/travel_sheet.h"
+#include "travel/travel_history_window.h"
 
 namespace kelvra {
 
@@ -35,9 +37,20 @@ struct TravelObjects {
 
 constexpr const char* kTravelCaption = "差旅费专项管理";
 
-class TravelWindow {
+// The commands of the six buttons below the sheet, in the order of TravelObjects::buttons.
+enum class TravelCommand {
+  kInsertRow = 1,  // 插入行
+  kDeleteRow,      // 删除行
+  kClearRows,      // 清空数据
+  kSave,           // 保存
+  kFind,           // 查询
+  kPrint,          // 打印
+};
+
+class TravelWindow : public TravelClaimTarget {
  public:
-  TravelWindow(TravelObjects& objects, LoginState& state);
+  // `openHistory` opens the history window (查询).
+  TravelWindow(TravelObjects& objects, LoginState& state, std::function<void()> openHistory);
   ~TravelWindow();
   TravelWindow(const TravelWindow&) = delete;
   TravelWindow& operator=(const TravelWindow&) = delete;
@@ -54,7 +67,7 @@ class TravelWindow {
   void OpenTravelWindow();
   void LayoutTravelWindow();
   void OnTravelClick(HWND hwnd, int32_t controlId, SkinControl* control, int32_t kind);
-  void RunTravelButton(int index);  // 1 插入行 ... 6 打印
+  void RunTravelButton(TravelCommand command);
   void UpdateTravelDays(bool sayWhenRefused = true);
   void UpdateRowSubtotal(int row, int col);
   void SaveTravelSheet();
@@ -63,7 +76,7 @@ class TravelWindow {
 
   // The sheet's header as the controls hold it, and written back (the history's reopen).
   TravelSheetHeader ReadHeader();
-  void ShowClaim(const std::string& numberText, const TravelSheetRecord& record);
+  void ShowClaim(const std::string& numberText, const TravelSheetRecord& record) override;
 
  private:
   void PrepareTravelReport();
@@ -75,6 +88,7 @@ class TravelWindow {
 
   TravelObjects& objects_;
   LoginState& state_;
+  std::function<void()> openHistory_;
   rt::Window form_;
   Grid grid_;
   Report report_;

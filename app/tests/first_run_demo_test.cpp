@@ -38,7 +38,7 @@ TEST_F(FirstRunDemo, EndsWithTheDemonstrationRoster) {
     EXPECT_EQ(Records("rsk\\hmc.edb"), 450u);
     EXPECT_EQ(Records("rsk\\rsbm.edb"), 175u);
     EXPECT_EQ(Records("gyk\\gysz.edb"), 0u);  // scope 6: personnel only
-    login.RunLoginCommand(3);
+    login.RunLoginCommand(LoginCommand::kExit);
   });
   {
     MainWindow main(*Globals().main);

@@ -73,7 +73,7 @@ TEST_F(Looks, PushButtonCaptionsReadOnTheirFacesInEveryLook) {
     SaveWindowShot(win.Form().Hwnd(), "looks_login.png");
     Choose(win, 0, 0);
     TypePassword(win, "915");
-    win.RunLoginCommand(1);
+    win.RunLoginCommand(LoginCommand::kLogIn);
   });
   MainWindow main(*Globals().main);
   ASSERT_TRUE(main.Load());
@@ -91,7 +91,7 @@ TEST_F(Looks, PushButtonCaptionsReadOnTheirFacesInEveryLook) {
                           "operators");
     SaveWindowShot(win.Form().Hwnd(), "looks_operators.png");
   };
-  main.OpenModule(7);
+  main.OpenModule(MainModule::kUsers);
   EXPECT_TRUE(shown);
 }
 

@@ -18,6 +18,7 @@
 #include "core/text/text_convert.h"
 #include "operators/login_window.h"
 #include "operators/operators_module.h"
+#include "operators/operators_state.h"
 #include "operators/users_window.h"
 #include "shell/login_state.h"
 #include "shell/shell.h"
@@ -25,6 +26,13 @@
 namespace kelvra::apptest {
 
 inline std::string U(const std::string& gbk) { return GbkToUtf8(gbk); }
+
+// A left click at the point (x, y) of the window, as the mouse delivers it.
+inline void ClickAt(HWND hwnd, int x, int y) {
+  SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
 
 struct BoxShown {
   std::string text;
@@ -92,7 +100,7 @@ class ProgramTest : public ::testing::Test {
     SetLoginShownHook([this](LoginWindow& w) {
       ++loginsShown;
       if (logins.empty()) {
-        w.RunLoginCommand(3);  // nothing scripted: the exit command
+        w.RunLoginCommand(LoginCommand::kExit);  // nothing scripted: the exit command
         return;
       }
       auto step = logins.front();
@@ -134,8 +142,9 @@ class ProgramTest : public ::testing::Test {
     logins.push_back([=](LoginWindow& w) {
       Choose(w, group, name);
       TypePassword(w, password);
-      w.RunLoginCommand(1);
-      if (w.Form().IsLoaded()) w.RunLoginCommand(3);  // a refused login must not hang the test
+      w.RunLoginCommand(LoginCommand::kLogIn);
+      if (w.Form().IsLoaded())
+        w.RunLoginCommand(LoginCommand::kExit);  // a refused login must not hang the test
     });
   }
 

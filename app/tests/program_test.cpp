@@ -78,7 +78,7 @@ TEST_F(Shell, StartUpRunsFirstRunThenLoginAndShowsWhoIsLoggedIn) {
     Choose(w, 0, 0);
     TypePassword(w, "915");
     SaveWindowShot(w.Form().Hwnd(), "app_login_window.png");
-    w.RunLoginCommand(1);
+    w.RunLoginCommand(LoginCommand::kLogIn);
   });
   MainWindow main(*Globals().main);
   ASSERT_TRUE(main.Load());
@@ -172,13 +172,13 @@ TEST_F(Shell, AnUnusableKeySettingStopsTheStartAndSaysWhichOne) {
 
 TEST_F(Shell, LoginChecksRunInOrderThroughTheWindow) {
   logins.push_back([&](LoginWindow& w) {
-    w.RunLoginCommand(1);  // nothing chosen
+    w.RunLoginCommand(LoginCommand::kLogIn);  // nothing chosen
     Choose(w, 0, -1);
-    w.RunLoginCommand(1);
+    w.RunLoginCommand(LoginCommand::kLogIn);
     Choose(w, 0, 0);
-    w.RunLoginCommand(1);
+    w.RunLoginCommand(LoginCommand::kLogIn);
     TypePassword(w, "916");
-    w.RunLoginCommand(1);
+    w.RunLoginCommand(LoginCommand::kLogIn);
     EXPECT_TRUE(w.Form().IsLoaded());
     // O, B and C while the password is typed only type letters.
     SkinEditBox& box = *w.Objects().passwordBox;
@@ -197,9 +197,7 @@ TEST_F(Shell, LoginChecksRunInOrderThroughTheWindow) {
     SkinPushButton& login = *w.Objects().buttons[0];
     const int x = login.ControlLeft() + 10, y = login.ControlTop() + 10;
     HWND h = w.Form().Hwnd();
-    SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-    SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    ClickAt(h, x, y);
   });
   MainWindow main(*Globals().main);
   ASSERT_TRUE(main.Load());
@@ -229,17 +227,17 @@ TEST_F(Shell, PasswordChangeIsMaskedHashedAndValidAtOnce) {
   logins.push_back([&](LoginWindow& w) {
     Choose(w, 0, 0);
     TypePassword(w, "bad");
-    w.RunLoginCommand(2);
+    w.RunLoginCommand(LoginCommand::kChangePassword);
     TypePassword(w, "915");
     inputAnswers.push_back({true, "a|b"});
-    w.RunLoginCommand(2);
+    w.RunLoginCommand(LoginCommand::kChangePassword);
     inputAnswers.push_back({true, "Neu-1"});
-    w.RunLoginCommand(2);
+    w.RunLoginCommand(LoginCommand::kChangePassword);
     EXPECT_EQ(w.Objects().passwordBox->EditText(), "");
     TypePassword(w, "915");
-    w.RunLoginCommand(1);  // the old password no longer fits
+    w.RunLoginCommand(LoginCommand::kLogIn);  // the old password no longer fits
     TypePassword(w, "Neu-1");
-    w.RunLoginCommand(1);
+    w.RunLoginCommand(LoginCommand::kLogIn);
   });
   MainWindow main(*Globals().main);
   ASSERT_TRUE(main.Load());
@@ -260,7 +258,10 @@ TEST_F(Shell, PasswordChangeIsMaskedHashedAndValidAtOnce) {
 
 TEST_F(Shell, ModuleButtonsObeyTheGroupsRights) {
   auto main = StartAsAdministrator();
-  for (int i : {1, 2, 3, 4, 5, 6, 8}) main->OpenModule(i);
+  for (MainModule m :
+       {MainModule::kRoster, MainModule::kPayroll, MainModule::kBackup, MainModule::kRepair,
+        MainModule::kCleanup, MainModule::kTransfer, MainModule::kTravel})
+    main->OpenModule(m);
   EXPECT_EQ(launched, std::vector<std::string>({"备份", "修复", "转移"}));
   // The payroll button opens the payroll window beside the main window.
   ASSERT_NE(OpenPayrollWindowInstance(), nullptr);
@@ -292,7 +293,7 @@ TEST_F(Shell, ModuleButtonsObeyTheGroupsRights) {
   launched.clear();
   MainState().GroupRightNames = {"数据管理", "数据备份", "数据修复", "数据转移"};
   MainState().GroupRightFlags = {false, false, true};
-  for (int i = 1; i <= 8; ++i) main->OpenModule(i);
+  for (int i = 1; i <= 8; ++i) main->OpenModule(static_cast<MainModule>(i));
   EXPECT_EQ(launched, std::vector<std::string>({"修复"}));
   ASSERT_EQ(boxes.size(), 6u);
   for (const BoxShown& b : boxes) {
@@ -309,9 +310,7 @@ TEST_F(Shell, ClickingAModuleButtonRunsTheRightTest) {
   auto& button = *Globals().main->moduleButtons[2];  // 备份
   const int x = button.ControlLeft() + 20, y = button.ControlTop() + 20;
   HWND h = main->Hwnd();
-  SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-  SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-  SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  ClickAt(h, x, y);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("你没有操作权限")}));
   EXPECT_TRUE(launched.empty());
 }
@@ -331,7 +330,7 @@ TEST_F(Shell, LockClosesModuleWindowsAndTheNewLoginDecides) {
     rightsEmpty = MainState().GroupRightNames.empty() && !module.IsLoaded();
     Choose(w, 1, 0);
     TypePassword(w, "zs");
-    w.RunLoginCommand(1);
+    w.RunLoginCommand(LoginCommand::kLogIn);
   });
   main->LockMainWindow();
   EXPECT_TRUE(hidden);
@@ -363,7 +362,7 @@ TEST_F(Shell, DamagedOperatorTableIsReportedAtTheLogin) {
   int groupsListed = -1;
   logins.push_back([&](LoginWindow& w) {
     groupsListed = w.Form()["用户组框"].ItemCount();
-    w.RunLoginCommand(3);
+    w.RunLoginCommand(LoginCommand::kExit);
   });
   main->LockMainWindow();
   EXPECT_EQ(groupsListed, 0);
@@ -428,9 +427,7 @@ TEST_F(Shell, WhileLockedOnlyTheLoginWindowCanBeReached) {
   auto clickOn = [&](SkinControl& c) {
     const int x = c.ControlLeft() + c.ControlWidth() / 2,
               y = c.ControlTop() + c.ControlHeight() / 2;
-    SendMessageW(mh, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-    SendMessageW(mh, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    SendMessageW(mh, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    ClickAt(mh, x, y);
     Pump(50);
   };
   struct Seen {
@@ -464,7 +461,7 @@ TEST_F(Shell, WhileLockedOnlyTheLoginWindowCanBeReached) {
     seen.loginVisible = IsWindowVisible(login) != 0;
     Choose(w, 0, 0);
     TypePassword(w, "915");
-    w.RunLoginCommand(1);
+    w.RunLoginCommand(LoginCommand::kLogIn);
   });
   // 锁定 pressed on the main window.
   const int loginsBefore = loginsShown;
@@ -561,7 +558,7 @@ TEST_F(Shell, HelpUsesFullPathsAndOffersTheDownloadWhenMissing) {
     ++downloadWindows;
     w.Form().Close();
   });
-  main->OnTopButton(1);
+  main->OnTopButton(MainTopButton::kHelp);
   SetHelpDownloadShownHook(nullptr);
   EXPECT_EQ(downloadWindows, 1);
   EXPECT_EQ(runtimeMessages, std::vector<std::string>({"说明书不存在，需要下载"}));
@@ -570,7 +567,7 @@ TEST_F(Shell, HelpUsesFullPathsAndOffersTheDownloadWhenMissing) {
   std::string help = folder + "\\软件说明";
   MakeFolder(help);
   ASSERT_TRUE(WriteWholeFile(help + "\\Kelvra软件说明书.chm", "chm", nullptr));
-  main->OnTopButton(1);
+  main->OnTopButton(MainTopButton::kHelp);
   ASSERT_EQ(spawned.size(), 1u);
   EXPECT_NE(spawned[0].find(":\\"), std::string::npos);  // the viewer by its full path
   EXPECT_NE(U(spawned[0]).find(U(help + "\\Kelvra软件说明书.chm::/1.htm")), std::string::npos);
@@ -633,7 +630,7 @@ TEST_F(Shell, OperatorsWindowSavesAGroupAndKeepsTheLoggedInRights) {
     names.SetCellText(1, 1, "zs");
     w.SaveGroup();
   };
-  main->OpenModule(7);
+  main->OpenModule(MainModule::kUsers);
   EXPECT_EQ(BoxTexts(),
             std::vector<std::string>({U("添加成功"), U(kBarRefusedText), U("添加成功")}));
   // The logged-in administrator keeps the administrator group's rights, reloaded after its own
@@ -659,6 +656,53 @@ TEST_F(Shell, OperatorsWindowSavesAGroupAndKeepsTheLoggedInRights) {
   EXPECT_FALSE(kelvra::HasPermission(clerk.names, clerk.flags, "数据备份"));
 }
 
+// 增减分组 opens the group tree editor; when it closes, the operators window that opened it shows
+// the saved tree. An editor that outlives that window closes without touching it.
+TEST_F(Shell, GroupTreeEditorRefillsTheOperatorsWindowThatOpenedIt) {
+  auto main = StartAsAdministrator();
+  int round = 0;
+  int itemsBeforeClose = -1, itemsAfterClose = -1;
+  usersStep = [&](UsersWindow& w) {
+    ++round;
+    SkinPushButton& edit = *w.Objects().buttons[1];
+    const int x = edit.ControlLeft() + 10, y = edit.ControlTop() + 10;
+    HWND h = w.Form().Hwnd();
+    ClickAt(h, x, y);
+    Pump(100);
+    CategoryEditor* editor = OpenCategoryEditorInstance();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->Form().IsLoaded());
+    EXPECT_EQ(U(editor->Form()["标题"].Text()), U("   登录权限分组"));
+    if (round == 1) {
+      EXPECT_EQ(w.GroupTree().ItemCount(), 1);
+      editor->AddSiblingCategory();
+      editor->Tree().EndLabelEdit(true);
+      editor->OnCategorySave();
+      itemsBeforeClose = w.GroupTree().ItemCount();
+      editor->Form().Close();
+      Pump(100);
+      itemsAfterClose = w.GroupTree().ItemCount();
+      EXPECT_EQ(U(w.GroupTree().ItemCaption(1)), U("新项目"));
+    }
+    w.Form().Close();
+  };
+  main->OpenModule(MainModule::kUsers);
+  EXPECT_EQ(runtimeMessages, std::vector<std::string>({"完成"}));
+  EXPECT_EQ(itemsBeforeClose, 1);  // the save alone leaves the window's tree as it was
+  EXPECT_EQ(itemsAfterClose, 2);
+
+  // The second time the operators window closes first and the editor stays open.
+  main->OpenModule(MainModule::kUsers);
+  EXPECT_EQ(round, 2);
+  EXPECT_EQ(OpenUsersWindowInstance(), nullptr);
+  CategoryEditor* editor = OpenCategoryEditorInstance();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->Form().IsLoaded());
+  editor->Form().Close();
+  Pump(100);
+  EXPECT_FALSE(editor->Form().IsLoaded());
+}
+
 TEST_F(Shell, OperatorsWindowClosesWithItsCloseButton) {
   auto main = StartAsAdministrator();
   bool closedByButton = false;
@@ -667,13 +711,11 @@ TEST_F(Shell, OperatorsWindowClosesWithItsCloseButton) {
     RECT r;
     GetWindowRect(h, &r);
     const int x = (r.right - r.left) - 5 - 3 - 20, y = 12;  // the close button, top right
-    SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-    SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    ClickAt(h, x, y);
     Pump(600);
     closedByButton = !w.Form().IsLoaded();
   };
-  main->OpenModule(7);
+  main->OpenModule(MainModule::kUsers);
   EXPECT_TRUE(closedByButton);
   EXPECT_TRUE(IsWindowEnabled(main->Hwnd()));
   EXPECT_TRUE(main->HasPermission("管理员权"));

@@ -12,7 +12,10 @@
 
 namespace kelvra {
 
-// The definition text (GBK).
+// The definition text (GBK), the stored report definition (report/REPORT_FORMAT.md) that the
+// program carries inside itself, made at build time from travel/rules/claim_form.grf. Three
+// forms a sheet, six rows a form with blank fill; lines and labels in blue, the filled values
+// in black.
 const std::string& TravelFormDefinition();
 
 // The report's title once the form is loaded.

@@ -31,6 +31,7 @@
 #include "travel/rules/travel_grid.h"
 #include "travel/travel_history_window.h"
 #include "travel/travel_module.h"
+#include "travel/travel_state.h"
 #include "travel/travel_window.h"
 
 namespace kelvra {
