@@ -359,7 +359,7 @@ TEST_F(PersonnelTest, BirthdayReminderListsTodaysBirthdays) {
   // The link to another field name is stored for the next opening.
   int linkId = 0;
   for (int id = 1; id < 500 && !linkId; ++id)
-    if (b->Objects().skinWindow->GetCaptionButtonIdByControl(id) == 128) linkId = id;
+    if (b->Objects().skinWindow->GetCaptionButtonIdByControl(id) == kCaptionSettingBit) linkId = id;
   ASSERT_NE(linkId, 0);
   inputAnswers.push_back({true, "生日"});
   b->OnBirthdayClick(b->Form().Hwnd(), linkId, nullptr, 1);

@@ -131,7 +131,7 @@ TEST_F(PersonnelTest, SkinButtonStoresAFullPathAndPageSettingsAreReadAgain) {
   HWND hwnd = w.Form().Hwnd();
   int skinId = 0;
   for (int id = 1; id < 500 && !skinId; ++id)
-    if (w.Objects().skinWindow->GetCaptionButtonIdByControl(id) == 64) skinId = id;
+    if (w.Objects().skinWindow->GetCaptionButtonIdByControl(id) == kCaptionSkinBit) skinId = id;
   ASSERT_NE(skinId, 0);
   w.OnRosterWindowNotify(hwnd, skinId, nullptr, 1);
   const std::string stored = ReadIniText(ProgramPath("dycc.ini"), "皮肤", "子窗", "");
