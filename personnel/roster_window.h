@@ -41,8 +41,8 @@ enum class RosterCommand {
   kQueryPrint,
   kColumns,
 };
-// The design commands, in the order of the push buttons and of the menu "设置项目", then the
-// menu "唤醒".
+// The design commands, in the order of the push buttons (the fifth, "应用扩展", opens the
+// birthday reminder) and of the menu "设置项目", then the menu "唤醒".
 enum class RosterMenuCommand {
   kFieldDesign = 1,
   kCardDesign,
