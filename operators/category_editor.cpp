@@ -119,18 +119,8 @@ void CategoryEditor::EditCategoryItem() {
 
 void CategoryEditor::OnCategorySave() {
   if (tree_.IsLabelEditing()) tree_.EndLabelEdit(true);
-  std::vector<TreeNodeRecord> items;
-  for (int i = 0; i < tree_.ItemCount(); ++i) {
-    TreeNodeRecord r;
-    r.caption = tree_.ItemCaption(i);
-    r.image = tree_.ItemImage(i);
-    r.selectedImage = tree_.ItemSelectedImage(i);
-    r.value = tree_.ItemValue(i);
-    r.depth = tree_.ItemDepth(i);
-    items.push_back(r);
-  }
-  if (!SaveCategoryTree(OperatorsDatabase(), target_.tablePath, target_.keys, items,
-                        ProgramPath("lsk\\ggfl.dat"))) {
+  if (!SaveCategoryTree(OperatorsDatabase(), target_.tablePath, target_.keys,
+                        TreeRecordsOf(tree_), ProgramPath("lsk\\ggfl.dat"))) {
     RuntimeMessage(form_.Hwnd(), "保存失败", "", rt::kMsgIconError);
     return;
   }

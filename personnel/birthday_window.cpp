@@ -4,8 +4,9 @@
 #include "core/files/ini.h"
 #include "core/text/small_helpers.h"
 #include "personnel/personnel_dialogs.h"
-#include "personnel/personnel_module.h"
+#include "personnel/personnel_state.h"
 #include "personnel/rules/birthdays.h"
+#include "shell/module_window.h"
 #include "shell/names.h"
 #include "shell/shell.h"
 #include "skin/base/skin_types.h"
@@ -22,8 +23,8 @@ constexpr const char* kFieldMissingText =
     "数据库对出生年月的认知失败，如果你已修改出生年月在数据库中的名称，请点本窗口顶端的生日设置手"
     "动链接";
 
-std::unique_ptr<BirthdayWindow>& Slot() {
-  static std::unique_ptr<BirthdayWindow> window;
+OwnedModuleWindow<BirthdayWindow>& Slot() {
+  static OwnedModuleWindow<BirthdayWindow> window;
   return window;
 }
 
@@ -69,9 +70,10 @@ void BirthdayWindow::ShowBirthdays() {
     OnBirthdayClick(h, id, c, kind);
   });
   SkinWindowOptions options;
-  options.captionButtonBits = 2 | 4 | 64 | 128;
+  options.captionButtonBits =
+      kCaptionTextBit | kCaptionCloseBit | kCaptionSkinBit | kCaptionSettingBit;
   o.skinWindow->CreateSkinWindow(hwnd, FileBytesOrEmpty(skin), options);
-  o.skinWindow->SetCaptionButtonState(128, 2, std::string("生日设置"));
+  o.skinWindow->SetCaptionButtonState(kCaptionSettingBit, 2, std::string("生日设置"));
 
   // 2: the label and the list.
   const DateValue today = Today();
@@ -107,7 +109,9 @@ void BirthdayWindow::ShowBirthdays() {
 }
 
 void BirthdayWindow::OnBirthdayClick(HWND hwnd, int32_t controlId, SkinControl*, int32_t kind) {
-  if (kind != 1 || objects_.skinWindow->GetCaptionButtonIdByControl(controlId) != 128) return;
+  if (kind != KindCaptionButton ||
+      objects_.skinWindow->GetCaptionButtonIdByControl(controlId) != kCaptionSettingBit)
+    return;
   rt::InputBoxResult answer =
       AskPersonnelText(hwnd, "填写出生年月在数据库中的名称", "出生年月名称链接", kBirthdayKey);
   if (!answer.ok) return;
@@ -118,18 +122,12 @@ void BirthdayWindow::OnBirthdayClick(HWND hwnd, int32_t controlId, SkinControl*,
 }
 
 void OpenBirthdayWindow(HWND roster) {
-  if (Slot() && Slot()->Form().IsLoaded()) {
-    SetForegroundWindow(Slot()->Form().Hwnd());
-    return;
-  }
-  Slot() = std::make_unique<BirthdayWindow>(PersonnelBirthdayObjects(), roster);
-  Slot()->Form().Load(roster);
+  if (Slot().BringToFront()) return;
+  Slot().Make(PersonnelBirthdayObjects(), roster).Form().Load(roster);
 }
 
-BirthdayWindow* OpenBirthdayWindowInstance() {
-  return Slot() && Slot()->Form().IsLoaded() ? Slot().get() : nullptr;
-}
+BirthdayWindow* OpenBirthdayWindowInstance() { return Slot().Loaded(); }
 
-void CloseBirthdayWindow() { Slot().reset(); }
+void CloseBirthdayWindow() { Slot().Reset(); }
 
 }  // namespace kelvra

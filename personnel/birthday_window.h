@@ -39,6 +39,7 @@ class BirthdayWindow {
 void OpenBirthdayWindow(HWND roster);
 BirthdayWindow* OpenBirthdayWindowInstance();
 void CloseBirthdayWindow();
+// The reminder's skinned objects, made with the module's (personnel_module.cpp).
 BirthdayObjects& PersonnelBirthdayObjects();
 
 }  // namespace kelvra

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "personnel/card_designer_window.h"
-#include "personnel/personnel_module.h"
+#include "personnel/personnel_state.h"
 #include "personnel/roster_editor_window.h"
 #include "skin/base/skin_kit.h"
 

@@ -1,9 +1,9 @@
 #include "personnel/column_window.h"
 
 #include "core/files/ini.h"
-#include "personnel/personnel_module.h"
-#include "personnel/roster_window.h"
+#include "personnel/personnel_state.h"
 #include "personnel/rules/roster_view.h"
+#include "shell/module_window.h"
 #include "shell/names.h"
 #include "shell/shell.h"
 
@@ -13,15 +13,9 @@ using namespace personnel;
 
 namespace {
 
-constexpr UINT kShownMessage = WM_APP + 0x175;
-
 ColumnWindow*& Current() {
   static ColumnWindow* window = nullptr;
   return window;
-}
-std::function<void(ColumnWindow&)>& ShownHook() {
-  static std::function<void(ColumnWindow&)> hook;
-  return hook;
 }
 
 rt::WindowSpec ColumnSpec() {
@@ -44,17 +38,13 @@ rt::WindowSpec ColumnSpec() {
 }  // namespace
 
 void SetColumnWindowShownHook(std::function<void(ColumnWindow&)> hook) {
-  ShownHook() = std::move(hook);
+  ShownHookOf<ColumnWindow>() = std::move(hook);
 }
 ColumnWindow* OpenColumnWindowInstance() { return Current(); }
 
 ColumnWindow::ColumnWindow() : form_(ColumnSpec()) {
   form_.onCreate = [this](rt::Window&) { OpenColumnWindow(); };
-  form_.onMessage = [this](rt::Window&, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
-    if (msg != kShownMessage) return std::nullopt;
-    if (ShownHook()) ShownHook()(*this);
-    return 0;
-  };
+  form_.onShown = [this](rt::Window&) { RunShownHook(*this); };
 }
 
 void ColumnWindow::OpenColumnWindow() {
@@ -66,7 +56,6 @@ void ColumnWindow::OpenColumnWindow() {
   }
   form_["全部选择框"].onChange = [this](rt::Control&) { SelectAllColumns(); };
   form_["保存按钮"].onClick = [this](rt::Control&) { SaveColumns(); };
-  PostMessageW(form_.Hwnd(), kShownMessage, 0, 0);
 }
 
 void ColumnWindow::SelectAllColumns() {
@@ -89,7 +78,7 @@ void ColumnWindow::SaveColumns() {
     return;
   }
   PersonnelState().fieldTable = std::move(table);
-  if (RosterWindow* roster = OpenRosterWindowInstance()) roster->RefreshRoster();
+  if (RosterLink* roster = OpenRosterLink()) roster->RefreshRoster();
 }
 
 void OpenColumnWindow(HWND owner) {

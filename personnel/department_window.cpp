@@ -2,8 +2,8 @@
 
 #include "core/table/tree_stream.h"
 #include "personnel/personnel_dialogs.h"
-#include "personnel/personnel_module.h"
-#include "personnel/roster_window.h"
+#include "personnel/personnel_state.h"
+#include "shell/module_window.h"
 #include "shell/names.h"
 #include "shell/shell.h"
 
@@ -13,16 +13,11 @@ using namespace personnel;
 
 namespace {
 
-constexpr UINT kShownMessage = WM_APP + 0x172;
 constexpr const char* kAddFailedText = "新建同级分组失败，请退出程序后重试一次...";
 
 DepartmentWindow*& Current() {
   static DepartmentWindow* window = nullptr;
   return window;
-}
-std::function<void(DepartmentWindow&)>& ShownHook() {
-  static std::function<void(DepartmentWindow&)> hook;
-  return hook;
 }
 
 rt::WindowSpec DepartmentSpec() {
@@ -49,32 +44,16 @@ rt::WindowSpec DepartmentSpec() {
 }  // namespace
 
 void SetDepartmentShownHook(std::function<void(DepartmentWindow&)> hook) {
-  ShownHook() = std::move(hook);
+  ShownHookOf<DepartmentWindow>() = std::move(hook);
 }
 DepartmentWindow* OpenDepartmentWindowInstance() { return Current(); }
 
-std::vector<TreeNodeRecord> TreeItemsOf(const TreeBox& tree) {
-  std::vector<TreeNodeRecord> items;
-  for (int i = 0; i < tree.ItemCount(); ++i) {
-    TreeNodeRecord r;
-    r.caption = tree.ItemCaption(i);
-    r.image = tree.ItemImage(i);
-    r.selectedImage = tree.ItemSelectedImage(i);
-    r.value = tree.ItemValue(i);
-    r.depth = tree.ItemDepth(i);
-    items.push_back(r);
-  }
-  return items;
-}
-
 DepartmentWindow::DepartmentWindow() : form_(DepartmentSpec()) {
   form_.onCreate = [this](rt::Window&) { OnDepartmentWindowCreated(); };
-  form_.onMessage = [this](rt::Window&, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
-    if (msg != kShownMessage) return std::nullopt;
+  form_.onShown = [this](rt::Window&) {
     if (!readError_.empty())
       ShowMessageBox(form_.Hwnd(), ReadFailedText(), kButtonsOk, "提示：", kIconError);
-    if (ShownHook()) ShownHook()(*this);
-    return 0;
+    RunShownHook(*this);
   };
 }
 
@@ -103,7 +82,6 @@ void DepartmentWindow::OnDepartmentWindowCreated() {
     tree_.LoadStream(EncodeTreeStream(items));
     for (int i = 0; i < tree_.ItemCount(); ++i) tree_.SetItemValue(i, i + 1);
   }
-  PostMessageW(hwnd, kShownMessage, 0, 0);
 }
 
 void DepartmentWindow::Added(int index) {
@@ -173,7 +151,7 @@ void DepartmentWindow::SaveDepartments() {
     return;
   }
   std::string bad =
-      SaveDepartmentTree(PersonnelDatabase(), PersonnelFiles(), TreeItemsOf(tree_), renames_);
+      SaveDepartmentTree(PersonnelDatabase(), PersonnelFiles(), TreeRecordsOf(tree_), renames_);
   if (!bad.empty()) {
     ShowMessageBox(form_.Hwnd(), "保存失败：" + bad, kButtonsOk, "提示：", kIconError);
     return;
@@ -181,7 +159,7 @@ void DepartmentWindow::SaveDepartments() {
   const bool renamed = !renames_.empty();
   renames_.clear();
   if (renamed)
-    if (RosterWindow* roster = OpenRosterWindowInstance()) roster->RefreshRoster();
+    if (RosterLink* roster = OpenRosterLink()) roster->RefreshRoster();
   ShowMessageBox(form_.Hwnd(), "保存完成！");
 }
 

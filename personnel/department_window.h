@@ -45,7 +45,4 @@ void OpenDepartmentWindow(HWND owner);
 DepartmentWindow* OpenDepartmentWindowInstance();
 void SetDepartmentShownHook(std::function<void(DepartmentWindow&)> hook);
 
-// The tree's items in flat order as tree records.
-std::vector<TreeNodeRecord> TreeItemsOf(const TreeBox& tree);
-
 }  // namespace kelvra

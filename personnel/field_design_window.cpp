@@ -2,10 +2,10 @@
 
 #include "core/files/ini.h"
 #include "core/table/schema_catalogue.h"
-#include "personnel/personnel_module.h"
-#include "personnel/roster_window.h"
+#include "personnel/personnel_state.h"
 #include "personnel/rules/roster_rebuild.h"
 #include "personnel/rules/roster_view.h"
+#include "shell/module_window.h"
 #include "shell/names.h"
 #include "shell/shell.h"
 
@@ -15,7 +15,6 @@ using namespace personnel;
 
 namespace {
 
-constexpr UINT kShownMessage = WM_APP + 0x171;
 constexpr const char* kDuplicateText = "栏目名称重复，请修改";
 constexpr const char* kLengthRuleText =
     "栏目长度计算说明：\r\n  1、一个汉字占长度为2（基数），一个数字和英文字母占长度为1（基数），"
@@ -26,10 +25,6 @@ constexpr const char* kLengthRuleText =
 FieldDesignWindow*& Current() {
   static FieldDesignWindow* window = nullptr;
   return window;
-}
-std::function<void(FieldDesignWindow&)>& ShownHook() {
-  static std::function<void(FieldDesignWindow&)> hook;
-  return hook;
 }
 
 rt::WindowSpec DesignSpec() {
@@ -61,17 +56,13 @@ rt::WindowSpec DesignSpec() {
 }  // namespace
 
 void SetFieldDesignShownHook(std::function<void(FieldDesignWindow&)> hook) {
-  ShownHook() = std::move(hook);
+  ShownHookOf<FieldDesignWindow>() = std::move(hook);
 }
 FieldDesignWindow* OpenFieldDesignWindowInstance() { return Current(); }
 
 FieldDesignWindow::FieldDesignWindow() : form_(DesignSpec()) {
   form_.onCreate = [this](rt::Window&) { OnFieldDesignCreated(); };
-  form_.onMessage = [this](rt::Window&, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
-    if (msg != kShownMessage) return std::nullopt;
-    if (ShownHook()) ShownHook()(*this);
-    return 0;
-  };
+  form_.onShown = [this](rt::Window&) { RunShownHook(*this); };
 }
 
 FieldDesignWindow::~FieldDesignWindow() {
@@ -106,7 +97,6 @@ void FieldDesignWindow::OnFieldDesignCreated() {
   form_["按钮4"].onClick = [this](rt::Control&) { DeleteClause(); };
   form_["保存按钮"].onClick = [this](rt::Control&) { SaveFieldDesign(); };
   LoadFieldDesign();
-  PostMessageW(hwnd, kShownMessage, 0, 0);
 }
 
 void FieldDesignWindow::LoadFieldDesign() {
@@ -247,7 +237,7 @@ void FieldDesignWindow::SaveFieldDesign() {
     return;
   }
   PersonnelState().fieldTable = out.fieldTable;
-  if (RosterWindow* roster = OpenRosterWindowInstance()) roster->RebuildRosterColumns();
+  if (RosterLink* roster = OpenRosterLink()) roster->RebuildRosterColumns();
   Say("保存成功！", kIconInformation);
 }
 

@@ -3,11 +3,11 @@
 #include "core/files/ini.h"
 #include "core/table/schema_catalogue.h"
 #include "core/table/tree_stream.h"
-#include "personnel/department_window.h"
-#include "personnel/personnel_module.h"
+#include "personnel/personnel_state.h"
 #include "personnel/rules/departments.h"
 #include "personnel/rules/field_design.h"
 #include "personnel/rules/optional_values.h"
+#include "shell/module_window.h"
 #include "shell/names.h"
 #include "shell/shell.h"
 
@@ -17,15 +17,9 @@ using namespace personnel;
 
 namespace {
 
-constexpr UINT kShownMessage = WM_APP + 0x173;
-
 OptionalValuesWindow*& Current() {
   static OptionalValuesWindow* window = nullptr;
   return window;
-}
-std::function<void(OptionalValuesWindow&)>& ShownHook() {
-  static std::function<void(OptionalValuesWindow&)> hook;
-  return hook;
 }
 
 rt::WindowSpec OptionalSpec() {
@@ -54,17 +48,15 @@ void Tell(HWND owner, const std::string& text, int icon = 0) {
 }  // namespace
 
 void SetOptionalValuesShownHook(std::function<void(OptionalValuesWindow&)> hook) {
-  ShownHook() = std::move(hook);
+  ShownHookOf<OptionalValuesWindow>() = std::move(hook);
 }
 OptionalValuesWindow* OpenOptionalValuesWindowInstance() { return Current(); }
 
 OptionalValuesWindow::OptionalValuesWindow() : form_(OptionalSpec()) {
   form_.onCreate = [this](rt::Window&) { LoadOptionalFields(); };
-  form_.onMessage = [this](rt::Window&, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
-    if (msg != kShownMessage) return std::nullopt;
+  form_.onShown = [this](rt::Window&) {
     if (!readError_.empty()) Tell(form_.Hwnd(), ReadFailedText(), kIconError);
-    if (ShownHook()) ShownHook()(*this);
-    return 0;
+    RunShownHook(*this);
   };
 }
 
@@ -102,7 +94,6 @@ void OptionalValuesWindow::LoadOptionalFields() {
     if (items.empty()) items = FieldItems(designed_);
     if (!items.empty()) tree_.LoadStream(EncodeTreeStream(items));
   }
-  PostMessageW(hwnd, kShownMessage, 0, 0);
 }
 
 void OptionalValuesWindow::AddOptionalValue() {
@@ -134,7 +125,7 @@ void OptionalValuesWindow::DeleteOptionalField() {
 
 void OptionalValuesWindow::AddMissingFields() {
   if (!readError_.empty()) return;
-  std::vector<TreeNodeRecord> now = TreeItemsOf(tree_);
+  std::vector<TreeNodeRecord> now = TreeRecordsOf(tree_);
   const size_t before = now.size();
   std::vector<TreeNodeRecord> after = AddMissingFieldItems(now, designed_);
   for (size_t i = before; i < after.size(); ++i) tree_.AddItem(after[i].caption);
@@ -148,7 +139,7 @@ void OptionalValuesWindow::SaveOptionalValues() {
   if (!readError_.empty()) return Tell(form_.Hwnd(), ReadFailedText(), kIconError);
   if (tree_.IsLabelEditing()) tree_.EndLabelEdit(true);
   const std::string bad =
-      SaveOptionalTree(PersonnelDatabase(), PersonnelFiles(), TreeItemsOf(tree_));
+      SaveOptionalTree(PersonnelDatabase(), PersonnelFiles(), TreeRecordsOf(tree_));
   if (!bad.empty()) return Tell(form_.Hwnd(), "保存失败：" + bad, kIconError);
   Tell(form_.Hwnd(), "保存完成！");
 }

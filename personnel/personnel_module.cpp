@@ -5,9 +5,7 @@
 #include "personnel/birthday_window.h"
 #include "personnel/card_module.h"
 #include "personnel/roster_window.h"
-#include "shell/login_state.h"
-#include "shell/module_database.h"
-#include "shell/shell.h"
+#include "skin/base/skin_kit.h"
 
 namespace kelvra {
 
@@ -45,27 +43,6 @@ void DestroyPersonnelObjects() {
 void OpenRosterWindow() {
   ConstructPersonnelObjects();
   OpenRosterWindowWith(*Objects());
-}
-
-TableDatabase& PersonnelDatabase() { return ModuleDatabase(SkinModule::Personnel); }
-
-personnel::RosterFiles PersonnelFiles() {
-  const LoginState& s = ModuleLoginState(SkinModule::Personnel);
-  personnel::RosterFiles files;
-  files.programFolder = ProgramFolder();
-  files.hrFolder = s.HrFolder.empty() ? ProgramPath("rsk") : s.HrFolder;
-  files.keys = s.Keys();
-  return files;
-}
-
-PrintOptions& PersonnelPrintOptions() {
-  static PrintOptions options;
-  return options;
-}
-
-PersonnelHooks& PersonnelWindowHooks() {
-  static PersonnelHooks hooks;
-  return hooks;
 }
 
 }  // namespace kelvra

@@ -1,9 +1,10 @@
 #include "personnel/query_print_window.h"
 
-#include "personnel/personnel_module.h"
+#include "personnel/personnel_state.h"
 #include "personnel/rules/roster_view.h"
 #include "print_services/print_job.h"
 #include "report/model/report_page_settings.h"
+#include "shell/module_window.h"
 #include "shell/names.h"
 #include "shell/shell.h"
 
@@ -13,7 +14,6 @@ using namespace personnel;
 
 namespace {
 
-constexpr UINT kShownMessage = WM_APP + 0x174;
 constexpr const char* kNoteText =
     "说明：1、点表头可排序。2、可在表格中搜索任意内容。3、可任意指定打印列（需要选择打印应用当前"
     "布局，不会保存）。4、可指定查看行数.5、可导出各种常用格式文件。6、可以拖动列改变列顺序";
@@ -21,10 +21,6 @@ constexpr const char* kNoteText =
 QueryPrintWindow*& Current() {
   static QueryPrintWindow* window = nullptr;
   return window;
-}
-std::function<void(QueryPrintWindow&)>& ShownHook() {
-  static std::function<void(QueryPrintWindow&)> hook;
-  return hook;
 }
 
 rt::WindowSpec PrintSpec() {
@@ -40,7 +36,7 @@ rt::WindowSpec PrintSpec() {
 }  // namespace
 
 void SetQueryPrintShownHook(std::function<void(QueryPrintWindow&)> hook) {
-  ShownHook() = std::move(hook);
+  ShownHookOf<QueryPrintWindow>() = std::move(hook);
 }
 QueryPrintWindow* OpenQueryPrintWindowInstance() { return Current(); }
 
@@ -51,12 +47,10 @@ QueryPrintWindow::QueryPrintWindow()
   form_.onCreate = [this](rt::Window&) { OpenQueryPrint(); };
   form_.onResize = [this](rt::Window&, int w, int h) { LayoutQueryPrint(w, h); };
   form_.onDestroy = [this](rt::Window&) { viewer_.Attach(nullptr); };
-  form_.onMessage = [this](rt::Window&, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
-    if (msg != kShownMessage) return std::nullopt;
+  form_.onShown = [this](rt::Window&) {
     if (!events_.ReadError().empty())
       ShowMessageBox(form_.Hwnd(), events_.ReadError(), kButtonsOk, "提示：", kIconError);
-    if (ShownHook()) ShownHook()(*this);
-    return 0;
+    RunShownHook(*this);
   };
 }
 
@@ -80,7 +74,6 @@ void QueryPrintWindow::OpenQueryPrint() {
   form_.SetState(rt::WindowState::Maximized);
   sz = form_.ClientSize();
   LayoutQueryPrint(sz.cx, sz.cy);
-  PostMessageW(hwnd, kShownMessage, 0, 0);
 }
 
 void QueryPrintWindow::LayoutQueryPrint(int width, int height) {

@@ -2,12 +2,12 @@
 
 #include "core/files/files.h"
 #include "core/table/tree_stream.h"
-#include "personnel/personnel_module.h"
-#include "personnel/roster_window.h"
+#include "personnel/personnel_state.h"
 #include "personnel/rules/departments.h"
 #include "personnel/rules/optional_values.h"
 #include "personnel/rules/roster_query.h"
 #include "personnel/rules/roster_view.h"
+#include "shell/module_window.h"
 #include "shell/names.h"
 #include "shell/shell.h"
 
@@ -17,8 +17,8 @@ using namespace personnel;
 
 namespace {
 
-std::unique_ptr<QueryWindow>& Slot() {
-  static std::unique_ptr<QueryWindow> window;
+OwnedModuleWindow<QueryWindow>& Slot() {
+  static OwnedModuleWindow<QueryWindow> window;
   return window;
 }
 
@@ -112,8 +112,8 @@ void QueryWindow::Refuse(const std::string& text) {
 
 void QueryWindow::Finish(const std::string& description) {
   RosterState& state = PersonnelState();
-  state.viewMode = 2;
-  if (RosterWindow* roster = OpenRosterWindowInstance()) {
+  state.viewMode = RosterView::kQueryResult;
+  if (RosterLink* roster = OpenRosterLink()) {
     roster->SetQueryText(description);
     roster->ShowNewRows();
   } else {
@@ -156,8 +156,8 @@ void QueryWindow::QueryByDepartment() {
 }
 
 void QueryWindow::ShowWholeRoster() {
-  PersonnelState().viewMode = 1;
-  if (RosterWindow* roster = OpenRosterWindowInstance()) {
+  PersonnelState().viewMode = RosterView::kWholeRoster;
+  if (RosterLink* roster = OpenRosterLink()) {
     roster->SetQueryText("");
     roster->ShowNewRows();
   } else {
@@ -166,16 +166,10 @@ void QueryWindow::ShowWholeRoster() {
 }
 
 void OpenQueryWindow(HWND roster) {
-  if (Slot() && Slot()->Form().IsLoaded()) {
-    SetForegroundWindow(Slot()->Form().Hwnd());
-    return;
-  }
-  Slot() = std::make_unique<QueryWindow>(roster);
-  Slot()->Form().Load(roster);
+  if (Slot().BringToFront()) return;
+  Slot().Make(roster).Form().Load(roster);
 }
 
-QueryWindow* OpenQueryWindowInstance() {
-  return Slot() && Slot()->Form().IsLoaded() ? Slot().get() : nullptr;
-}
+QueryWindow* OpenQueryWindowInstance() { return Slot().Loaded(); }
 
 }  // namespace kelvra

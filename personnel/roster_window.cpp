@@ -12,7 +12,6 @@
 #include "personnel/department_window.h"
 #include "personnel/field_design_window.h"
 #include "personnel/optional_values_window.h"
-#include "personnel/personnel_module.h"
 #include "personnel/query_print_window.h"
 #include "personnel/query_window.h"
 #include "personnel/rules/roster_view.h"
@@ -20,6 +19,7 @@
 #include "print_services/print_job.h"
 #include "report/model/report_page_settings.h"
 #include "shell/login_state.h"
+#include "shell/module_window.h"
 #include "shell/names.h"
 #include "shell/shell.h"
 #include "skin/base/skin_types.h"
@@ -30,8 +30,8 @@ using namespace personnel;
 
 namespace {
 
-std::unique_ptr<RosterWindow>& Slot() {
-  static std::unique_ptr<RosterWindow> window;
+OwnedModuleWindow<RosterWindow>& Slot() {
+  static OwnedModuleWindow<RosterWindow> window;
   return window;
 }
 
@@ -80,11 +80,12 @@ RosterWindow::RosterWindow(RosterObjects& objects)
               RosterReportEvents::Use::kRosterWindow) {
   form_.onCreate = [this](rt::Window&) { OnRosterWindowCreated(); };
   form_.onMenu = [this](rt::Window&, int menu, int item) {
-    if (menu == 0) OnRosterMenuCommand(item + 1);
-    if (menu == 1 && item == 0) OnRosterMenuCommand(5);
+    if (menu == 0) OnRosterMenuCommand(static_cast<RosterMenuCommand>(item + 1));
+    if (menu == 1 && item == 0) OnRosterMenuCommand(RosterMenuCommand::kBirthdays);
   };
   form_.onDestroy = [this](rt::Window&) {
     UnregisterModuleWindow(form_.Hwnd());
+    RosterLinkEnded(this);
     viewer_.Attach(nullptr);
   };
   events_.onCounted = [this](const std::string& count) {
@@ -109,12 +110,15 @@ RosterWindow::RosterWindow(RosterObjects& objects)
 RosterWindow::~RosterWindow() {
   // Its end runs the same clean-up as a close by the user (onDestroy).
   if (form_.IsLoaded()) form_.Destroy();
+  RosterLinkEnded(this);
 }
 
 void RosterWindow::OnRosterWindowCreated() {
   HWND hwnd = form_.Hwnd();
   RosterObjects& o = objects_;
   RosterState& state = PersonnelState();
+  // The windows it opens reach it from now on.
+  RosterLinkLoaded(this);
   // 1-2: the background and the skin.
   const std::string skin = ReadSkinChoice(ProgramFolder(), ProgramPath("skin\\bk\\3.jpg"));
   const std::string background = FileBytesOrEmpty(skin);
@@ -123,9 +127,10 @@ void RosterWindow::OnRosterWindowCreated() {
     OnRosterWindowNotify(h, id, c, kind);
   });
   SkinWindowOptions options;
-  options.captionButtonBits = 4 | 8 | 16 | 64;
+  options.captionButtonBits =
+      kCaptionCloseBit | kCaptionMaximizeBit | kCaptionMinimizeBit | kCaptionSkinBit;
   o.skinWindow->CreateSkinWindow(hwnd, background, options);
-  o.skinWindow->SetCaptionButtonState(64, 2, std::string("点我可以换肤哟"));
+  o.skinWindow->SetCaptionButtonState(kCaptionSkinBit, 2, std::string("点我可以换肤哟"));
 
   // 3: the controls.
   SIZE sz = form_.ClientSize();
@@ -158,7 +163,7 @@ void RosterWindow::OnRosterWindowCreated() {
   state.layoutIniPath = files_.LayoutIniPath();
   state.fieldTable = LoadFieldTable(PersonnelDatabase(), files_);
   state.pageSettings = LoadRosterPageSettings(files_);
-  state.viewMode = 1;
+  state.viewMode = RosterView::kWholeRoster;
   state.titleText = o.titleLabel->LabelText();
   state.queryText.clear();
   state.countText.clear();
@@ -203,14 +208,16 @@ void RosterWindow::OnRosterWindowNotify(HWND, int32_t controlId, SkinControl*, i
   RosterObjects& o = objects_;
   // While a window it opened modally is up, the roster takes no command.
   if (!IsWindowEnabled(form_.Hwnd())) return;
-  if (kind == 7) {
+  if (kind == KindImageButton) {
     for (int i = 1; i <= 8; ++i)
-      if (o.imageButtons[i - 1]->GetControlId() == controlId) return RunRosterCommand(i);
-  } else if (kind == 2) {
+      if (o.imageButtons[i - 1]->GetControlId() == controlId)
+        return RunRosterCommand(static_cast<RosterCommand>(i));
+  } else if (kind == KindPushButton) {
     for (int i = 1; i <= 5; ++i)
-      if (o.buttons[i - 1]->GetControlId() == controlId) return OnRosterMenuCommand(i);
-  } else if (kind == 1) {
-    if (o.skinWindow->GetCaptionButtonIdByControl(controlId) == 64) ChangeSkin();
+      if (o.buttons[i - 1]->GetControlId() == controlId)
+        return OnRosterMenuCommand(static_cast<RosterMenuCommand>(i));
+  } else if (kind == KindCaptionButton) {
+    if (o.skinWindow->GetCaptionButtonIdByControl(controlId) == kCaptionSkinBit) ChangeSkin();
   }
 }
 
@@ -223,35 +230,34 @@ void RosterWindow::ChangeSkin() {
   WriteIniText(ProgramPath("dycc.ini"), "皮肤", "子窗", path);
 }
 
-void RosterWindow::RunRosterCommand(int n) {
+void RosterWindow::RunRosterCommand(RosterCommand command) {
   HWND hwnd = form_.Hwnd();
-  switch (n) {
-    case 1:
-    case 2:
-      PersonnelState().editorAddMode = n == 1 ? 1 : 0;
+  switch (command) {
+    case RosterCommand::kNewPerson:
+    case RosterCommand::kModifyPerson:
+      PersonnelState().editorAddMode = command == RosterCommand::kNewPerson ? 1 : 0;
       if (PersonnelWindowHooks().openRecordCard)
         PersonnelWindowHooks().openRecordCard(hwnd, PersonnelState().editorAddMode);
       break;
-    case 3: DeleteSelectedPerson(); break;
-    case 4: {
+    case RosterCommand::kDeletePerson: DeleteSelectedPerson(); break;
+    case RosterCommand::kPrint: {
       ApplyPrinterSettings(report_, PersonnelState().pageSettings);
       PrintFromWindow(hwnd, report_, PersonnelPrintOptions());
       break;
     }
-    case 5: {
+    case RosterCommand::kPageSettings: {
       std::vector<std::string> none;
       PreparePrintSettings(hwnd, files_.LayoutIniPath(), kRosterCaption, kMarginKey, {}, none,
                            nullptr, true);
       ReadPageSettingsAgain();
       break;
     }
-    case 6: OpenQueryWindow(hwnd); break;
-    case 7:
+    case RosterCommand::kQuery: OpenQueryWindow(hwnd); break;
+    case RosterCommand::kQueryPrint:
       ReadPageSettingsAgain();
       OpenQueryPrintWindow(hwnd);
       break;
-    case 8: OpenColumnWindow(hwnd); break;
-    default: break;
+    case RosterCommand::kColumns: OpenColumnWindow(hwnd); break;
   }
 }
 
@@ -259,17 +265,16 @@ void RosterWindow::ReadPageSettingsAgain() {
   PersonnelState().pageSettings = LoadRosterPageSettings(files_);
 }
 
-void RosterWindow::OnRosterMenuCommand(int n) {
+void RosterWindow::OnRosterMenuCommand(RosterMenuCommand command) {
   HWND hwnd = form_.Hwnd();
-  switch (n) {
-    case 1: OpenFieldDesignWindow(hwnd); break;
-    case 2:
+  switch (command) {
+    case RosterMenuCommand::kFieldDesign: OpenFieldDesignWindow(hwnd); break;
+    case RosterMenuCommand::kCardDesign:
       if (PersonnelWindowHooks().openCardDesigner) PersonnelWindowHooks().openCardDesigner(hwnd);
       break;
-    case 3: OpenDepartmentWindow(hwnd); break;
-    case 4: OpenOptionalValuesWindow(hwnd); break;
-    case 5: OpenBirthdayWindow(hwnd); break;
-    default: break;
+    case RosterMenuCommand::kDepartments: OpenDepartmentWindow(hwnd); break;
+    case RosterMenuCommand::kOptionalValues: OpenOptionalValuesWindow(hwnd); break;
+    case RosterMenuCommand::kBirthdays: OpenBirthdayWindow(hwnd); break;
   }
 }
 
@@ -294,7 +299,7 @@ void RosterWindow::OpenRecordFromRoster(int row) {
       PersonnelWindowHooks().recordCardOpen())
     PersonnelWindowHooks().showRecordRow(form_.Hwnd(), row);
   else
-    RunRosterCommand(2);
+    RunRosterCommand(RosterCommand::kModifyPerson);
 }
 
 void RosterWindow::OnRosterSelectionChanged(int row) {
@@ -335,7 +340,7 @@ void RosterWindow::ChooseRosterColumn(int column, bool shown) {
 
 void RosterWindow::RebuildRosterColumns() {
   RosterState& state = PersonnelState();
-  state.viewMode = 1;
+  state.viewMode = RosterView::kWholeRoster;
   SetQueryText("");
   viewer_.Attach(nullptr);
   events_.Build(report_);
@@ -350,18 +355,12 @@ void RosterWindow::SetQueryText(const std::string& text) {
 }
 
 void OpenRosterWindowWith(RosterObjects& objects) {
-  if (Slot() && Slot()->Form().IsLoaded()) {
-    SetForegroundWindow(Slot()->Form().Hwnd());
-    return;
-  }
-  Slot() = std::make_unique<RosterWindow>(objects);
-  Slot()->Form().Load(nullptr);
+  if (Slot().BringToFront()) return;
+  Slot().Make(objects).Form().Load(nullptr);
 }
 
-RosterWindow* OpenRosterWindowInstance() {
-  return Slot() && Slot()->Form().IsLoaded() ? Slot().get() : nullptr;
-}
+RosterWindow* OpenRosterWindowInstance() { return Slot().Loaded(); }
 
-void CloseRosterWindow() { Slot().reset(); }
+void CloseRosterWindow() { Slot().Reset(); }
 
 }  // namespace kelvra

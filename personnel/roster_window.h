@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "personnel/personnel_state.h"
 #include "personnel/rules/roster_files.h"
 #include "personnel/rules/roster_report.h"
 #include "report/report_viewer.h"
@@ -29,10 +30,33 @@ struct RosterObjects {
   std::unique_ptr<SkinLabel> titleLabel, countLabel, queryLabel;
 };
 
-class RosterWindow {
+// The toolbar's commands, in the order of its image buttons.
+enum class RosterCommand {
+  kNewPerson = 1,
+  kModifyPerson,
+  kDeletePerson,
+  kPrint,
+  kPageSettings,
+  kQuery,
+  kQueryPrint,
+  kColumns,
+};
+// The design commands, in the order of the push buttons (the fifth, "应用扩展", opens the
+// birthday reminder) and of the menu "设置项目", then the menu "唤醒".
+enum class RosterMenuCommand {
+  kFieldDesign = 1,
+  kCardDesign,
+  kDepartments,
+  kOptionalValues,
+  kBirthdays,
+};
+
+class RosterWindow final : public RosterLink {
  public:
   explicit RosterWindow(RosterObjects& objects);
   ~RosterWindow();
+  RosterWindow(const RosterWindow&) = delete;
+  RosterWindow& operator=(const RosterWindow&) = delete;
   rt::Window& Form() { return form_; }
   RosterObjects& Objects() { return objects_; }
   ReportViewer& Viewer() { return viewer_; }
@@ -41,23 +65,23 @@ class RosterWindow {
   void OnRosterWindowCreated();
   void LayoutRosterWindow();
   void OnRosterWindowNotify(HWND hwnd, int32_t controlId, SkinControl* control, int32_t kind);
-  void RunRosterCommand(int n);
-  void OnRosterMenuCommand(int n);
+  void RunRosterCommand(RosterCommand command);
+  void OnRosterMenuCommand(RosterMenuCommand command);
   void OpenRecordFromRoster(int row);
   void OnRosterSelectionChanged(int row);
 
   // After a change of data: the report is generated again, the selected row kept.
-  void RefreshRoster();
+  void RefreshRoster() override;
   // After the rows shown changed (a query, everyone again): the report is generated again and the
   // open record card shows the selected row of the new rows (a blank card when there is none).
-  void ShowNewRows();
+  void ShowNewRows() override;
   // The context menu's column choice: stored in the field table, as the column window stores it.
   void ChooseRosterColumn(int column, bool shown);
   // After a change of structure or of the column list: the report's columns are built again
   // from the field table and the whole roster is shown.
-  void RebuildRosterColumns();
+  void RebuildRosterColumns() override;
   // The query description (RosterQueryLabel).
-  void SetQueryText(const std::string& text);
+  void SetQueryText(const std::string& text) override;
 
  private:
   void DeleteSelectedPerson();

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "personnel/personnel_module.h"
+#include "personnel/personnel_state.h"
 #include "personnel/rules/card_window_size.h"
+#include "shell/module_window.h"
 #include "shell/names.h"
 #include "shell/shell.h"
 
@@ -13,15 +14,9 @@ using namespace personnel;
 
 namespace {
 
-constexpr UINT kShownMessage = WM_APP + 0x176;
-
 ScalingWindow*& Current() {
   static ScalingWindow* window = nullptr;
   return window;
-}
-std::function<void(ScalingWindow&)>& ShownHook() {
-  static std::function<void(ScalingWindow&)> hook;
-  return hook;
 }
 
 rt::WindowSpec ScalingSpec() {
@@ -48,18 +43,14 @@ rt::WindowSpec ScalingSpec() {
 }  // namespace
 
 void SetScalingShownHook(std::function<void(ScalingWindow&)> hook) {
-  ShownHook() = std::move(hook);
+  ShownHookOf<ScalingWindow>() = std::move(hook);
 }
 ScalingWindow* OpenScalingWindowInstance() { return Current(); }
 
 ScalingWindow::ScalingWindow(ScalingTarget target) : target_(target), form_(ScalingSpec()) {
   if (target_.window) section_ = rt::WindowTextOf(target_.window);
   form_.onCreate = [this](rt::Window&) { OpenScalingWindow(); };
-  form_.onMessage = [this](rt::Window&, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
-    if (msg != kShownMessage) return std::nullopt;
-    if (ShownHook()) ShownHook()(*this);
-    return 0;
-  };
+  form_.onShown = [this](rt::Window&) { RunShownHook(*this); };
 }
 
 void ScalingWindow::OpenScalingWindow() {
@@ -82,7 +73,6 @@ void ScalingWindow::OpenScalingWindow() {
     ApplyAllTyped();
     SaveScaling();
   };
-  PostMessageW(form_.Hwnd(), kShownMessage, 0, 0);
 }
 
 void ScalingWindow::Typed(Box box) {

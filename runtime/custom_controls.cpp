@@ -27,17 +27,7 @@ HWND GridControl::Create(HWND parent, int id, const RECT& rect, const ControlSpe
 
 HWND TreeBoxControl::Create(HWND parent, int id, const RECT& rect, const ControlSpec& spec) {
   // Items kept from an earlier load of the window go into the new tree view.
-  std::vector<TreeNodeRecord> kept;
-  for (int i = 0; i < tree_.ItemCount(); ++i) {
-    TreeNodeRecord r;
-    r.caption = tree_.ItemCaption(i);
-    r.image = tree_.ItemImage(i);
-    r.selectedImage = tree_.ItemSelectedImage(i);
-    r.value = tree_.ItemValue(i);
-    r.flag = TreePositionFlag(static_cast<size_t>(i) + 1, static_cast<size_t>(tree_.ItemCount()));
-    r.depth = tree_.ItemDepth(i);
-    kept.push_back(std::move(r));
-  }
+  const std::vector<TreeNodeRecord> kept = TreeRecordsOf(tree_);
   if (!tree_.Create(parent, id, rect.left, rect.top, rect.right - rect.left,
                     rect.bottom - rect.top))
     return nullptr;

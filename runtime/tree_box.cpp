@@ -429,4 +429,21 @@ LRESULT TreeBox::OnNotify(NMHDR* header) {
   }
 }
 
+std::vector<TreeNodeRecord> TreeRecordsOf(const TreeBox& tree) {
+  std::vector<TreeNodeRecord> records;
+  const int n = tree.ItemCount();
+  records.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    TreeNodeRecord r;
+    r.caption = tree.ItemCaption(i);
+    r.image = tree.ItemImage(i);
+    r.selectedImage = tree.ItemSelectedImage(i);
+    r.value = tree.ItemValue(i);
+    r.flag = TreePositionFlag(static_cast<size_t>(i) + 1, static_cast<size_t>(n));
+    r.depth = tree.ItemDepth(i);
+    records.push_back(std::move(r));
+  }
+  return records;
+}
+
 }  // namespace kelvra

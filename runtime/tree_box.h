@@ -124,4 +124,8 @@ class TreeBox : public TreeBoxAccess {
   bool quiet_ = false;  // no selection events while the items are rebuilt
 };
 
+// The tree's items in flat order as tree records, each with its position flag: what a tree
+// table stores and what LoadStream takes back.
+std::vector<TreeNodeRecord> TreeRecordsOf(const TreeBox& tree);
+
 }  // namespace kelvra

@@ -1,16 +1,10 @@
 #include "personnel/rules/card_records.h"
 
+#include "personnel/rules/table_failure.h"
 
 namespace kelvra::personnel {
 
 namespace {
-
-std::string Reason(const std::string& what, TableDatabase& db) {
-  std::string r = what;
-  if (!db.LastError().empty()) r += "：" + db.LastError();
-  db.CloseAll();
-  return r;
-}
 
 // The values in the open table's field order, for one record write.
 std::vector<std::pair<std::string, TableValue>> TableValues(TableDatabase& db,
@@ -94,30 +88,31 @@ bool ReadPersonTexts(TableDatabase& db, const RosterFiles& files, const std::str
   return there;
 }
 
-std::string AddCardPerson(TableDatabase& db, const RosterFiles& files, int viewMode,
+std::string AddCardPerson(TableDatabase& db, const RosterFiles& files, RosterView viewMode,
                           const CardFieldValues& values) {
   const std::string number = NumberOf(values);
-  if (!files.Open(db, files.RosterPath())) return Reason("花名册无法打开", db);
+  if (!files.Open(db, files.RosterPath())) return TableFailure("花名册无法打开", db);
   if (FindNumber(db, number) != 0) {
     db.Close();
     return kDuplicateNumberText;
   }
   const uint32_t count = db.RecordCount();
   if (!db.Append(RecordValues(db, values)) || !db.Close()) {
-    std::string bad = Reason("保存失败", db);
+    std::string bad = TableFailure("保存失败", db);
     if (!WriteLanded(db, files, files.RosterPath(), 0, count + 1, values)) return bad;
   }
-  if (viewMode == 2) {
-    if (!files.Open(db, files.QueryResultPath())) return Reason("查询结果无法打开", db);
-    if (!db.Append(RecordValues(db, values)) || !db.Close()) return Reason("查询结果保存失败", db);
+  if (viewMode == RosterView::kQueryResult) {
+    if (!files.Open(db, files.QueryResultPath())) return TableFailure("查询结果无法打开", db);
+    if (!db.Append(RecordValues(db, values)) || !db.Close())
+      return TableFailure("查询结果保存失败", db);
   }
   return "";
 }
 
-std::string ModifyCardPerson(TableDatabase& db, const RosterFiles& files, int viewMode,
+std::string ModifyCardPerson(TableDatabase& db, const RosterFiles& files, RosterView viewMode,
                              int queryRow, const std::string& number,
                              const CardFieldValues& values) {
-  if (!files.Open(db, files.RosterPath())) return Reason("花名册无法打开", db);
+  if (!files.Open(db, files.RosterPath())) return TableFailure("花名册无法打开", db);
   const uint32_t record = number.empty() ? 0 : FindNumber(db, number);
   if (record == 0) {
     db.Close();
@@ -130,13 +125,13 @@ std::string ModifyCardPerson(TableDatabase& db, const RosterFiles& files, int vi
   }
   const uint32_t count = db.RecordCount();
   if (!db.GoTo(record) || !db.SetFields(TableValues(db, values)) || !db.Close()) {
-    std::string bad = Reason("修改失败", db);
+    std::string bad = TableFailure("修改失败", db);
     if (!WriteLanded(db, files, files.RosterPath(), record, count, values)) return bad;
   }
-  if (viewMode == 2) {
+  if (viewMode == RosterView::kQueryResult) {
     // The query-result record of the same person: the row the roster shows when it holds the
     // number, else the record that does (none: the person is not in this result).
-    if (!files.Open(db, files.QueryResultPath())) return Reason("查询结果无法打开", db);
+    if (!files.Open(db, files.QueryResultPath())) return TableFailure("查询结果无法打开", db);
     uint32_t row = static_cast<uint32_t>(queryRow + 1);
     std::string held;
     if (queryRow < 0 || row > db.RecordCount() || !db.GoTo(row) ||
@@ -147,26 +142,27 @@ std::string ModifyCardPerson(TableDatabase& db, const RosterFiles& files, int vi
       return "";
     }
     if (!db.SetFields(TableValues(db, values)) || !db.Close())
-      return Reason("查询结果修改失败", db);
+      return TableFailure("查询结果修改失败", db);
   }
   return "";
 }
 
-std::string DeleteCardPerson(TableDatabase& db, const RosterFiles& files, int viewMode,
+std::string DeleteCardPerson(TableDatabase& db, const RosterFiles& files, RosterView viewMode,
                              const std::string& number) {
   if (number.empty()) return "";
   auto deleteIn = [&](const std::string& path, const char* what) -> std::string {
-    if (!files.Open(db, path)) return Reason(std::string(what) + "无法打开", db);
+    if (!files.Open(db, path)) return TableFailure(std::string(what) + "无法打开", db);
     if (db.RecordCount() == 0) {
       db.Close();
       return "";
     }
     db.DeleteMatching(TableCondition::Text(kNumberField, number));
-    if (!db.Purge() || !db.Close()) return Reason("删除失败", db);
+    if (!db.Purge() || !db.Close()) return TableFailure("删除失败", db);
     return "";
   };
   std::string bad = deleteIn(files.RosterPath(), "花名册");
-  if (bad.empty() && viewMode == 2) bad = deleteIn(files.QueryResultPath(), "查询结果");
+  if (bad.empty() && viewMode == RosterView::kQueryResult)
+    bad = deleteIn(files.QueryResultPath(), "查询结果");
   return bad;
 }
 

@@ -10,6 +10,7 @@
 #include "core/table/table_db.h"
 #include "personnel/rules/card_rules.h"
 #include "personnel/rules/roster_files.h"
+#include "personnel/rules/roster_view.h"
 
 namespace kelvra::personnel {
 
@@ -25,22 +26,22 @@ bool ReadPersonTexts(TableDatabase& db, const RosterFiles& files, const std::str
 
 using CardFieldValues = std::vector<std::pair<std::string, std::string>>;
 
-// Adds the person as a new roster record (and, in view mode 2, to the query result). Refused
-// with kDuplicateNumberText when a record holds the number. "" or the message.
-std::string AddCardPerson(TableDatabase& db, const RosterFiles& files, int viewMode,
+// Adds the person as a new roster record (and, in the query-result view, to the query result).
+// Refused with kDuplicateNumberText when a record holds the number. "" or the message.
+std::string AddCardPerson(TableDatabase& db, const RosterFiles& files, RosterView viewMode,
                           const CardFieldValues& values);
 
-// Writes the person over the roster record holding `number` (and, in view mode 2, over the
-// query-result record of that person: row `queryRow` (from 0) when it holds `number`, else the
+// Writes the person over the roster record holding `number` (and, in the query-result view, over
+// the query-result record of that person: row `queryRow` (from 0) when it holds `number`, else the
 // record that does). kNotSavedText when no record holds `number` (an empty number included);
 // kDuplicateNumberText when the card's new number is held by another record.
-std::string ModifyCardPerson(TableDatabase& db, const RosterFiles& files, int viewMode,
+std::string ModifyCardPerson(TableDatabase& db, const RosterFiles& files, RosterView viewMode,
                              int queryRow, const std::string& number,
                              const CardFieldValues& values);
 
-// Deletes every record holding `number` from the roster (and, in view mode 2, from the query
-// result). An empty number deletes nothing. "" or the reason.
-std::string DeleteCardPerson(TableDatabase& db, const RosterFiles& files, int viewMode,
+// Deletes every record holding `number` from the roster (and, in the query-result view, from the
+// query result). An empty number deletes nothing. "" or the reason.
+std::string DeleteCardPerson(TableDatabase& db, const RosterFiles& files, RosterView viewMode,
                              const std::string& number);
 
 // The number the values carry ("" when none).

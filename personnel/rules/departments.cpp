@@ -4,20 +4,10 @@
 #include "core/files/files.h"
 #include "core/table/schema_catalogue.h"
 #include "core/text/text.h"
+#include "personnel/rules/table_failure.h"
 #include "personnel/rules/table_swap.h"
 
 namespace kelvra::personnel {
-
-namespace {
-
-std::string Reason(const char* what, TableDatabase& db) {
-  std::string out = what;
-  if (!db.LastError().empty()) out += "：" + db.LastError();
-  db.CloseAll();
-  return out;
-}
-
-}  // namespace
 
 bool DepartmentPathMatches(std::string_view value, std::string_view path) {
   if (value == path) return true;
@@ -45,20 +35,20 @@ std::string BuildTreeTable(TableDatabase& db, const RosterFiles& files, const st
                            const std::vector<TreeNodeRecord>& items) {
   const TableSchema* schema = FindTableSchema("rsbm");
   db.CloseAll();
-  if (!schema || !db.CreateTable(path, schema->fields)) return Reason("无法建立临时表", db);
+  if (!schema || !db.CreateTable(path, schema->fields)) return TableFailure("无法建立临时表", db);
   std::string password;
   if (!files.Password(&password)) return "无法取得数据表密码";
   bool given = db.Open(path) && db.SetPassword(password);
   WipeText(&password);
-  if (!given) return Reason("无法建立临时表", db);
+  if (!given) return TableFailure("无法建立临时表", db);
   for (size_t k = 0; k < items.size(); ++k) {
     const TreeNodeRecord& t = items[k];
     if (!db.Append({t.caption, t.image, t.selectedImage, t.value,
                     TreePositionFlag(k + 1, items.size()), t.depth}))
-      return Reason("无法写入临时表", db);
+      return TableFailure("无法写入临时表", db);
   }
-  if (!db.Close()) return Reason("无法写入临时表", db);
-  if (!files.Open(db, path)) return Reason("临时表无法打开", db);
+  if (!db.Close()) return TableFailure("无法写入临时表", db);
+  if (!files.Open(db, path)) return TableFailure("临时表无法打开", db);
   uint32_t n = db.RecordCount();
   db.CloseAll();
   if (n != items.size()) return "临时表记录数不符";
@@ -94,21 +84,21 @@ std::string SaveDepartmentTree(TableDatabase& db, const RosterFiles& files,
   if (!renames.empty() && FileExists(files.RosterPath())) {
     std::string roster;
     if (!change.StageTable("hmc.edb", &roster, &error)) return error;
-    if (!files.Open(db, files.RosterPath())) return Reason("花名册无法打开", db);
+    if (!files.Open(db, files.RosterPath())) return TableFailure("花名册无法打开", db);
     uint32_t people = 0;
     for (db.First(); !db.Eof(); db.Next())
       if (!db.IsDeleted()) ++people;
-    if (!db.CopyInto(roster)) return Reason("无法复制花名册", db);
+    if (!db.CopyInto(roster)) return TableFailure("无法复制花名册", db);
     db.CloseAll();
-    if (!files.Open(db, roster)) return Reason("花名册副本无法打开", db);
+    if (!files.Open(db, roster)) return TableFailure("花名册副本无法打开", db);
     for (db.First(); !db.Eof(); db.Next()) {
       std::string value = db.GetText("部门");
       std::string renamed = value;
       for (const DepartmentRename& r : renames) renamed = RenamedDepartment(renamed, r.from, r.to);
       if (renamed != value && !db.SetValue("部门", TableValue(renamed)))
-        return Reason("无法改写部门", db);
+        return TableFailure("无法改写部门", db);
     }
-    if (db.RecordCount() != people || !db.Close()) return Reason("花名册副本不完整", db);
+    if (db.RecordCount() != people || !db.Close()) return TableFailure("花名册副本不完整", db);
     db.CloseAll();
   }
   if (!change.Commit(&error)) return error;

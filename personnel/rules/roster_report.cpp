@@ -26,7 +26,7 @@ void RosterReportEvents::Build(Report& report) {
 
 void RosterReportEvents::OnInitialize(Report& report) {
   state_.sourcePath = RosterSourceOf(files_, state_.viewMode);
-  const bool query = state_.viewMode != 1;
+  const bool query = state_.viewMode == RosterView::kQueryResult;
   ShowBand(report, "副标题头", query);
   ShowBand(report, "页眉头", query);
   if (query && use_ == Use::kQueryPrint && state_.pageSettings.size() > 4) {
@@ -54,16 +54,19 @@ void RosterReportEvents::OnFetchRecords(Report& report) {
       ReadRosterRows(db_, files_, state_.sourcePath, state_.fieldTable, &why);
   readError_.clear();
   if (!why.empty())
-    readError_ = (state_.viewMode == 1 ? "花名册读取失败：" : "查询结果读取失败：") + why;
+    readError_ =
+        (state_.viewMode == RosterView::kWholeRoster ? "花名册读取失败：" : "查询结果读取失败：") +
+        why;
   for (const std::vector<std::string>& row : rows) {
     records.Append();
     for (size_t j = 0; j < row.size(); ++j) records.SetValue(static_cast<int>(j), row[j]);
     records.Post();
   }
   if (use_ == Use::kRosterWindow) {
-    state_.countText = readError_.empty()     ? CountText(rows.size())
-                       : state_.viewMode == 1 ? std::string("花名册读取失败")
-                                              : std::string("查询结果读取失败");
+    state_.countText = readError_.empty() ? CountText(rows.size())
+                       : state_.viewMode == RosterView::kWholeRoster
+                           ? std::string("花名册读取失败")
+                           : std::string("查询结果读取失败");
     ReportHeadings h = RosterHeadings(state_.titleText, state_.queryText, state_.countText);
     SetBox(report, "主标题", h.main);
     SetBox(report, "副标题", h.sub);

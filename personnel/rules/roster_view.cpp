@@ -3,6 +3,7 @@
 #include "core/files/files.h"
 #include "core/files/ini.h"
 #include "core/text/text.h"
+#include "personnel/rules/table_failure.h"
 #include "report/model/report_page_settings.h"
 
 namespace kelvra::personnel {
@@ -12,8 +13,8 @@ RosterState& PersonnelState() {
   return state;
 }
 
-std::string RosterSourceOf(const RosterFiles& files, int viewMode) {
-  return viewMode == 2 ? files.QueryResultPath() : files.RosterPath();
+std::string RosterSourceOf(const RosterFiles& files, RosterView viewMode) {
+  return viewMode == RosterView::kQueryResult ? files.QueryResultPath() : files.RosterPath();
 }
 
 FieldTable LoadFieldTable(TableDatabase& db, const RosterFiles& files) {
@@ -103,13 +104,6 @@ ReportHeadings QueryPrintHeadings(std::string_view title, std::string_view query
 
 namespace {
 
-std::string Reason(const char* what, TableDatabase& db) {
-  std::string out = what;
-  if (!db.LastError().empty()) out += "：" + db.LastError();
-  db.CloseAll();
-  return out;
-}
-
 // Makes the row-th (from 0) record that is not marked deleted current.
 bool GoToRow(TableDatabase& db, int row) {
   int k = -1;
@@ -122,23 +116,24 @@ bool GoToRow(TableDatabase& db, int row) {
 
 std::string DeleteRosterPerson(TableDatabase& db, const RosterFiles& files,
                                const std::string& number) {
-  if (!files.Open(db, files.RosterPath())) return Reason("花名册无法打开", db);
+  if (!files.Open(db, files.RosterPath())) return TableFailure("花名册无法打开", db);
   db.DeleteMatching(TableCondition::Text("档案编号", number));
-  if (!db.Purge() || !db.Close()) return Reason("删除失败", db);
+  if (!db.Purge() || !db.Close()) return TableFailure("删除失败", db);
   return {};
 }
 
-std::string DeleteRosterRow(TableDatabase& db, const RosterFiles& files, int viewMode, int row) {
-  if (viewMode == 2) {
-    if (!files.Open(db, files.QueryResultPath())) return Reason("查询结果无法打开", db);
-    if (!GoToRow(db, row)) return Reason("没有这一行", db);
+std::string DeleteRosterRow(TableDatabase& db, const RosterFiles& files, RosterView viewMode,
+                            int row) {
+  if (viewMode == RosterView::kQueryResult) {
+    if (!files.Open(db, files.QueryResultPath())) return TableFailure("查询结果无法打开", db);
+    if (!GoToRow(db, row)) return TableFailure("没有这一行", db);
     std::string number = db.GetText("档案编号");
-    if (!db.DeleteCurrent() || !db.Purge() || !db.Close()) return Reason("删除失败", db);
+    if (!db.DeleteCurrent() || !db.Purge() || !db.Close()) return TableFailure("删除失败", db);
     return DeleteRosterPerson(db, files, number);
   }
-  if (!files.Open(db, files.RosterPath())) return Reason("花名册无法打开", db);
-  if (!GoToRow(db, row)) return Reason("没有这一行", db);
-  if (!db.DeleteCurrent() || !db.Purge() || !db.Close()) return Reason("删除失败", db);
+  if (!files.Open(db, files.RosterPath())) return TableFailure("花名册无法打开", db);
+  if (!GoToRow(db, row)) return TableFailure("没有这一行", db);
+  if (!db.DeleteCurrent() || !db.Purge() || !db.Close()) return TableFailure("删除失败", db);
   return {};
 }
 

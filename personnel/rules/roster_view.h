@@ -13,9 +13,15 @@ namespace kelvra::personnel {
 inline constexpr char kRosterCaption[] = "花名册";
 inline constexpr char kMarginKey[] = "边距文本";
 
+// What the roster shows.
+enum class RosterView {
+  kWholeRoster,
+  kQueryResult,  // the last query's result
+};
+
 // The personnel module's shared state (one copy, owned by the roster window).
 struct RosterState {
-  int viewMode = 1;        // 1 the whole roster, 2 the last query result
+  RosterView viewMode = RosterView::kWholeRoster;
   std::string sourcePath;  // the table behind the report
   FieldTable fieldTable;
   std::vector<std::string> pageSettings;  // exactly ten values
@@ -28,7 +34,7 @@ struct RosterState {
 RosterState& PersonnelState();
 
 // The table behind the report in a view mode.
-std::string RosterSourceOf(const RosterFiles& files, int viewMode);
+std::string RosterSourceOf(const RosterFiles& files, RosterView viewMode);
 
 // The roster's column list: the stored 字段名 when it names the roster's fields in order, else
 // derived from the table's fields and written back.
@@ -61,7 +67,8 @@ ReportHeadings QueryPrintHeadings(std::string_view title, std::string_view query
 // Deletes the person at row `row` (from 0) of the view: in the whole roster the record at that
 // position; in a query result that record and every roster record with its 档案编号. "" or the
 // reason.
-std::string DeleteRosterRow(TableDatabase& db, const RosterFiles& files, int viewMode, int row);
+std::string DeleteRosterRow(TableDatabase& db, const RosterFiles& files, RosterView viewMode,
+                            int row);
 // Deletes every roster record with the 档案编号. "" or the reason.
 std::string DeleteRosterPerson(TableDatabase& db, const RosterFiles& files,
                                const std::string& number);

@@ -82,12 +82,13 @@ TEST_F(PersonnelTest, FieldDesignSaveRebuildsTheRosterAndItsColumns) {
     w.Form().Close();
   });
   // The roster shows a query result when the design is saved.
-  PersonnelState().viewMode = 2;
+  PersonnelState().viewMode = RosterView::kQueryResult;
   roster.SetQueryText("性别：女");
   ClickControl(roster.Form().Hwnd(), *roster.Objects().buttons[0]);
   SetFieldDesignShownHook(nullptr);
   ASSERT_TRUE(ran);
-  EXPECT_EQ(PersonnelState().viewMode, 1);  // back to the whole roster, in the new columns
+  EXPECT_EQ(PersonnelState().viewMode,
+            RosterView::kWholeRoster);  // back to the whole roster, in the new columns
   EXPECT_EQ(roster.Objects().queryLabel->LabelText(), "");
   EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("保存成功！")}));
   const FieldTable& table = PersonnelState().fieldTable;
@@ -237,7 +238,7 @@ TEST_F(PersonnelTest, QueriesNarrowTheRosterAndTheQueryPrintDescribesThem) {
   q->Form()["组合框3"].SetText("女");
   Press(q->Form()["按钮1"]);
   EXPECT_TRUE(boxes.empty());
-  EXPECT_EQ(PersonnelState().viewMode, 2);
+  EXPECT_EQ(PersonnelState().viewMode, RosterView::kQueryResult);
   EXPECT_EQ(roster.Viewer().RowCount(), 20);
   EXPECT_EQ(U(roster.Objects().queryLabel->LabelText()), U("性别：女"));
   EXPECT_EQ(U(roster.Objects().countLabel->LabelText()), U("共20人"));
@@ -318,7 +319,7 @@ TEST_F(PersonnelTest, QueriesNarrowTheRosterAndTheQueryPrintDescribesThem) {
   EXPECT_EQ(U(roster.Objects().queryLabel->LabelText()), U("部门：总部"));
   EXPECT_EQ(roster.Viewer().RowCount(), 19);  // 20 people, one of them deleted above
   Press(q->Form()["按钮4"]);
-  EXPECT_EQ(PersonnelState().viewMode, 1);
+  EXPECT_EQ(PersonnelState().viewMode, RosterView::kWholeRoster);
   EXPECT_EQ(roster.Viewer().RowCount(), 39);
   EXPECT_EQ(U(roster.Objects().queryLabel->LabelText()), "");
 }
@@ -358,7 +359,7 @@ TEST_F(PersonnelTest, BirthdayReminderListsTodaysBirthdays) {
   // The link to another field name is stored for the next opening.
   int linkId = 0;
   for (int id = 1; id < 500 && !linkId; ++id)
-    if (b->Objects().skinWindow->GetCaptionButtonIdByControl(id) == 128) linkId = id;
+    if (b->Objects().skinWindow->GetCaptionButtonIdByControl(id) == kCaptionSettingBit) linkId = id;
   ASSERT_NE(linkId, 0);
   inputAnswers.push_back({true, "生日"});
   b->OnBirthdayClick(b->Form().Hwnd(), linkId, nullptr, 1);

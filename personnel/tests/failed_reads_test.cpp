@@ -189,7 +189,7 @@ TEST_F(PersonnelTest, ADamagedRosterIsToldNotShownAsNobody) {
   Press(q->Form()["按钮1"]);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].text.find("损坏"), std::string::npos) << BoxTexts()[0];
-  EXPECT_EQ(PersonnelState().viewMode, 1);
+  EXPECT_EQ(PersonnelState().viewMode, RosterView::kWholeRoster);
   q->Form().Close();
 
   boxes.clear();

@@ -43,7 +43,7 @@ TEST_F(PersonnelTest, RosterWindowShowsTheDemoRosterAndALockClosesIt) {
   ASSERT_EQ(grid.columns.size(), 34u);
   for (size_t i = 0; i < 34; ++i) EXPECT_EQ(grid.columns[i].visible, i < 14) << i;
   EXPECT_TRUE(IsRegularFile(Files().hrFolder + "\\drk.grd"));
-  EXPECT_EQ(PersonnelState().viewMode, 1);
+  EXPECT_EQ(PersonnelState().viewMode, RosterView::kWholeRoster);
   // The viewer sits below the toolbar and fills the window.
   RECT vr{}, wr{};
   GetWindowRect(w.Viewer().Window(), &vr);
@@ -55,6 +55,21 @@ TEST_F(PersonnelTest, RosterWindowShowsTheDemoRosterAndALockClosesIt) {
   CloseModuleWindows();
   Pump();
   EXPECT_EQ(OpenRosterWindowInstance(), nullptr);
+}
+
+TEST_F(PersonnelTest, TheWindowsTheRosterOpensReachItOnlyWhileItIsOpen) {
+  EXPECT_EQ(OpenRosterLink(), nullptr);
+  RosterWindow& first = OpenRoster();
+  EXPECT_EQ(OpenRosterLink(), static_cast<RosterLink*>(&first));
+  // Closed by the user: nothing reaches the ended window.
+  SendMessageW(first.Form().Hwnd(), WM_CLOSE, 0, 0);
+  Pump();
+  EXPECT_EQ(OpenRosterLink(), nullptr);
+  // A new roster takes the place of the ended one; its end by the module empties it again.
+  RosterWindow& second = OpenRoster();
+  EXPECT_EQ(OpenRosterLink(), static_cast<RosterLink*>(&second));
+  CloseRosterWindow();
+  EXPECT_EQ(OpenRosterLink(), nullptr);
 }
 
 TEST_F(PersonnelTest, DeleteAsksThenRemovesTheRowByPositionAndKeepsASelection) {
@@ -116,7 +131,7 @@ TEST_F(PersonnelTest, SkinButtonStoresAFullPathAndPageSettingsAreReadAgain) {
   HWND hwnd = w.Form().Hwnd();
   int skinId = 0;
   for (int id = 1; id < 500 && !skinId; ++id)
-    if (w.Objects().skinWindow->GetCaptionButtonIdByControl(id) == 64) skinId = id;
+    if (w.Objects().skinWindow->GetCaptionButtonIdByControl(id) == kCaptionSkinBit) skinId = id;
   ASSERT_NE(skinId, 0);
   w.OnRosterWindowNotify(hwnd, skinId, nullptr, 1);
   const std::string stored = ReadIniText(ProgramPath("dycc.ini"), "皮肤", "子窗", "");

@@ -162,6 +162,32 @@ TEST_F(TreeBoxTest, LoadsAStreamAndWalksItInTreeOrder) {
   EXPECT_EQ(tree.ItemCount(), 0);
 }
 
+TEST_F(TreeBoxTest, ItsRecordsAreWhatItHoldsWithTheirPositionFlags) {
+  EXPECT_TRUE(TreeRecordsOf(tree).empty());
+  ASSERT_TRUE(tree.LoadStream(SampleStream()));
+  tree.SetItemValue(4, 50);
+  ASSERT_EQ(tree.AddItem("新部门", 0), 4);  // the last child of 总公司
+  const std::vector<TreeNodeRecord> records = TreeRecordsOf(tree);
+  ASSERT_EQ(records.size(), 6u);
+  for (int i = 0; i < 6; ++i) {
+    const TreeNodeRecord& r = records[static_cast<size_t>(i)];
+    EXPECT_EQ(U8(r.caption), U8(tree.ItemCaption(i))) << i;
+    EXPECT_EQ(r.image, tree.ItemImage(i)) << i;
+    EXPECT_EQ(r.selectedImage, tree.ItemSelectedImage(i)) << i;
+    EXPECT_EQ(r.value, tree.ItemValue(i)) << i;
+    EXPECT_EQ(r.depth, tree.ItemDepth(i)) << i;
+    EXPECT_EQ(r.flag, i == 0 ? 3 : i == 5 ? 0 : 2) << i;
+  }
+  EXPECT_EQ(records[1].image, 2);
+  EXPECT_EQ(records[1].selectedImage, 3);
+  EXPECT_EQ(records[5].value, 50);
+  // The records load back into the same tree.
+  ASSERT_TRUE(tree.LoadStream(EncodeTreeStream(records)));
+  EXPECT_EQ(Walk(tree),
+            Expect({"总公司/1", "财务部/2", "出纳组/3", "人事部/2", "新部门/2", "营业员/1"}));
+  EXPECT_EQ(tree.ItemValue(5), 50);
+}
+
 TEST_F(TreeBoxTest, RefusesDamagedStreamsAndKeepsItsItems) {
   ASSERT_TRUE(tree.LoadStream(SampleStream()));
   std::string whole = SampleStream();

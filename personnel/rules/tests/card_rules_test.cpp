@@ -201,37 +201,39 @@ TEST_F(CardPerson, SaveChecksNameTheFault) {
 TEST_F(CardPerson, AddRefusesAHeldNumberModifyToo) {
   SetValue("档案编号", "A1002");
   SetValue("姓名", "重复");
-  EXPECT_EQ(AddCardPerson(db, files, 1, Values()), kDuplicateNumberText);
+  EXPECT_EQ(AddCardPerson(db, files, RosterView::kWholeRoster, Values()), kDuplicateNumberText);
   EXPECT_EQ(Records(files.RosterPath()).size(), 3u);
 
   SetValue("档案编号", "B7");
   SetValue("出生年月", "1990年5月6日");
-  ASSERT_EQ(AddCardPerson(db, files, 1, Values()), "");
+  ASSERT_EQ(AddCardPerson(db, files, RosterView::kWholeRoster, Values()), "");
   auto records = Records(files.RosterPath());
   ASSERT_EQ(records.size(), 4u);
   EXPECT_EQ(Field(records[3], "姓名"), "重复");
   EXPECT_EQ(Field(records[3], "出生年月"), "1990年5月6日");
   EXPECT_EQ(Field(records[3], "部门"), "总部\\人事部");
   // Saving the same card again is refused.
-  EXPECT_EQ(AddCardPerson(db, files, 1, Values()), kDuplicateNumberText);
+  EXPECT_EQ(AddCardPerson(db, files, RosterView::kWholeRoster, Values()), kDuplicateNumberText);
 
   // Modify: the person behind B7 changes; a number another person holds is refused.
   SetValue("档案编号", "A1001");
-  EXPECT_EQ(ModifyCardPerson(db, files, 1, 0, "B7", Values()), kDuplicateNumberText);
+  EXPECT_EQ(ModifyCardPerson(db, files, RosterView::kWholeRoster, 0, "B7", Values()),
+            kDuplicateNumberText);
   EXPECT_EQ(Records(files.RosterPath()), records);
   SetValue("档案编号", "B8");
   SetValue("姓名", "改名");
-  ASSERT_EQ(ModifyCardPerson(db, files, 1, 0, "B7", Values()), "");
+  ASSERT_EQ(ModifyCardPerson(db, files, RosterView::kWholeRoster, 0, "B7", Values()), "");
   records = Records(files.RosterPath());
   EXPECT_EQ(Field(records[3], "档案编号"), "B8");
   EXPECT_EQ(Field(records[3], "姓名"), "改名");
-  EXPECT_EQ(ModifyCardPerson(db, files, 1, 0, "B7", Values()), kNotSavedText);
-  EXPECT_EQ(ModifyCardPerson(db, files, 1, 0, "", Values()), kNotSavedText);
+  EXPECT_EQ(ModifyCardPerson(db, files, RosterView::kWholeRoster, 0, "B7", Values()),
+            kNotSavedText);
+  EXPECT_EQ(ModifyCardPerson(db, files, RosterView::kWholeRoster, 0, "", Values()), kNotSavedText);
 
   // Delete by number; an empty number deletes nobody.
-  EXPECT_EQ(DeleteCardPerson(db, files, 1, ""), "");
+  EXPECT_EQ(DeleteCardPerson(db, files, RosterView::kWholeRoster, ""), "");
   EXPECT_EQ(Records(files.RosterPath()).size(), 4u);
-  EXPECT_EQ(DeleteCardPerson(db, files, 1, "B8"), "");
+  EXPECT_EQ(DeleteCardPerson(db, files, RosterView::kWholeRoster, "B8"), "");
   EXPECT_EQ(Records(files.RosterPath()).size(), 3u);
 }
 
@@ -240,12 +242,12 @@ TEST_F(CardPerson, QueryViewWritesTheQueryResultToo) {
   ASSERT_TRUE(CopyFileOver(MemoPathOf(files.RosterPath()), MemoPathOf(files.QueryResultPath())));
   SetValue("档案编号", "Q1");
   SetValue("姓名", "查询中");
-  ASSERT_EQ(AddCardPerson(db, files, 2, Values()), "");
+  ASSERT_EQ(AddCardPerson(db, files, RosterView::kQueryResult, Values()), "");
   EXPECT_EQ(Records(files.QueryResultPath()).size(), 4u);
   SetValue("姓名", "查询改");
-  ASSERT_EQ(ModifyCardPerson(db, files, 2, 3, "Q1", Values()), "");
+  ASSERT_EQ(ModifyCardPerson(db, files, RosterView::kQueryResult, 3, "Q1", Values()), "");
   EXPECT_EQ(Field(Records(files.QueryResultPath())[3], "姓名"), "查询改");
-  ASSERT_EQ(DeleteCardPerson(db, files, 2, "Q1"), "");
+  ASSERT_EQ(DeleteCardPerson(db, files, RosterView::kQueryResult, "Q1"), "");
   EXPECT_EQ(Records(files.QueryResultPath()).size(), 3u);
   EXPECT_EQ(Records(files.RosterPath()).size(), 3u);
 }
@@ -260,7 +262,7 @@ TEST_F(CardPerson, QueryViewWritesThePersonShownNotTheRowSelected) {
   const std::string shown = Field(before[2], "档案编号"), other = Field(before[0], "档案编号");
   SetValue("档案编号", shown);
   SetValue("姓名", "改过");
-  ASSERT_EQ(ModifyCardPerson(db, files, 2, 0, shown, Values()), "");
+  ASSERT_EQ(ModifyCardPerson(db, files, RosterView::kQueryResult, 0, shown, Values()), "");
   auto after = Records(files.QueryResultPath());
   EXPECT_EQ(Field(after[0], "档案编号"), other);
   EXPECT_EQ(Field(after[0], "姓名"), Field(before[0], "姓名"));
@@ -272,7 +274,7 @@ TEST_F(CardPerson, QueryViewWritesThePersonShownNotTheRowSelected) {
   ASSERT_TRUE(db.Purge());
   ASSERT_TRUE(db.Close());
   SetValue("姓名", "再改");
-  ASSERT_EQ(ModifyCardPerson(db, files, 2, 0, shown, Values()), "");
+  ASSERT_EQ(ModifyCardPerson(db, files, RosterView::kQueryResult, 0, shown, Values()), "");
   after = Records(files.QueryResultPath());
   ASSERT_EQ(after.size(), 2u);
   for (auto& rec : after) EXPECT_NE(Field(rec, "姓名"), "再改");
@@ -301,8 +303,9 @@ TEST_F(CardPerson, AWriteRefusedByAFullDiskLeavesTheOldOrTheWholeNewPerson) {
       refused.push_back(now);
       // Start the next round from the old roster again.
       if (now != before) {
-        EXPECT_EQ(DeleteCardPerson(db, files, 1, "F1"), "");
-        if (before.size() == 4) EXPECT_EQ(AddCardPerson(db, files, 1, addValues), "");
+        EXPECT_EQ(DeleteCardPerson(db, files, RosterView::kWholeRoster, "F1"), "");
+        if (before.size() == 4)
+          EXPECT_EQ(AddCardPerson(db, files, RosterView::kWholeRoster, addValues), "");
       }
     }
     EXPECT_FALSE(done.empty());
@@ -312,12 +315,14 @@ TEST_F(CardPerson, AWriteRefusedByAFullDiskLeavesTheOldOrTheWholeNewPerson) {
   };
   addValues = Values();
   const Snapshot before = Records(files.RosterPath());
-  const Snapshot added = run(before, [&] { return AddCardPerson(db, files, 1, addValues); });
+  const Snapshot added =
+      run(before, [&] { return AddCardPerson(db, files, RosterView::kWholeRoster, addValues); });
   ASSERT_EQ(added.size(), before.size() + 1);
   SetValue("姓名", "再改");
   const CardFieldValues changed = Values();
-  const Snapshot modified =
-      run(added, [&] { return ModifyCardPerson(db, files, 1, 0, "F1", changed); });
+  const Snapshot modified = run(added, [&] {
+    return ModifyCardPerson(db, files, RosterView::kWholeRoster, 0, "F1", changed);
+  });
   EXPECT_EQ(Field(modified.back(), "姓名"), "再改");
 }
 

@@ -115,7 +115,7 @@ TEST_F(RosterData, DeletesByPositionOrByNumberAndClampsTheSelection) {
   FieldTable table = LoadFieldTable(db, files);
   ASSERT_EQ(table.size(), 34u);
   // Whole roster: row 1 is the second record.
-  ASSERT_EQ(DeleteRosterRow(db, files, 1, 1), "");
+  ASSERT_EQ(DeleteRosterRow(db, files, RosterView::kWholeRoster, 1), "");
   auto rows = ReadRosterRows(db, files, files.RosterPath(), table);
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows[1][0], Number(3));
@@ -123,12 +123,12 @@ TEST_F(RosterData, DeletesByPositionOrByNumberAndClampsTheSelection) {
   RosterQuery q{RosterQuery::Kind::kDepartment, "", "A"};
   ASSERT_TRUE(RunRosterQuery(db, files, q).ok);
   ASSERT_EQ(Found(), Ids({1, 3, 4}));
-  ASSERT_EQ(DeleteRosterRow(db, files, 2, 2), "");
+  ASSERT_EQ(DeleteRosterRow(db, files, RosterView::kQueryResult, 2), "");
   EXPECT_EQ(Found(), Ids({1, 3}));
   rows = ReadRosterRows(db, files, files.RosterPath(), table);
   ASSERT_EQ(rows.size(), 4u);
   for (auto& r : rows) EXPECT_NE(r[0], Number(4));
-  EXPECT_NE(DeleteRosterRow(db, files, 1, 9), "");
+  EXPECT_NE(DeleteRosterRow(db, files, RosterView::kWholeRoster, 9), "");
   ASSERT_EQ(DeleteRosterPerson(db, files, Number(1)), "");
   EXPECT_EQ(ReadRosterRows(db, files, files.RosterPath(), table).size(), 3u);
   // Empty dates read as empty cells.
@@ -162,7 +162,7 @@ TEST_F(RosterData, TheReportFollowsTheViewModeAndTheColumnChoices) {
 
   RosterQuery q{RosterQuery::Kind::kText, "性别", "女"};
   ASSERT_TRUE(RunRosterQuery(db, files, q).ok);
-  state.viewMode = 2;
+  state.viewMode = RosterView::kQueryResult;
   state.queryText = QueryDescription(q);
   report.Generate();
   EXPECT_EQ(grid.recordset.RecordCount(), 3u);

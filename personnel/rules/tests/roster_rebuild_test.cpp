@@ -233,8 +233,8 @@ TEST_F(RosterRebuild, ARosterChangedInAnEarlierRunIsSavedAgain) {
   {
     TableDatabase first;
     ASSERT_TRUE(RebuildRosterTable(first, files, rows, clauses).ok);
-    ASSERT_EQ(DeleteRosterRow(first, files, 1, 0), "");
-    ASSERT_EQ(DeleteCardPerson(first, files, 1, Number(5)), "");
+    ASSERT_EQ(DeleteRosterRow(first, files, RosterView::kWholeRoster, 0), "");
+    ASSERT_EQ(DeleteCardPerson(first, files, RosterView::kWholeRoster, Number(5)), "");
     first.CloseAll();
   }
   RecoverAsAtStart("the next start");
