@@ -373,7 +373,7 @@ static std::string CardRecordValues(bool usable, const CardPlaces& places, const
   if (!usable) return "人事登记卡与参照表不一致，不能保存，请在卡片设计中重新保存卡片";
   if (fields.empty()) return "花名册无法打开";
   *values = CardValues(card, CardBindings(card, reference, fields), fields, photo, department);
-  return CheckCardForSave(places, card, fields, *values);
+  return CheckCardForSave(places, card);
 }
 
 void RosterEditorWindow::SaveRosterRecord() {
