@@ -40,13 +40,17 @@ ModuleWindowSlot<CardDesignerWindow>& Current() {
 }
 
 // The command of each push button, in the order of the buttons.
-constexpr CardDesignCommand kButtonCommands[11] = {
-    CardDesignCommand::InsertRowAbove,    CardDesignCommand::InsertRowBelow,
-    CardDesignCommand::DeleteRow,         CardDesignCommand::InsertColumnBefore,
-    CardDesignCommand::InsertColumnAfter, CardDesignCommand::DeleteColumn,
-    CardDesignCommand::Merge,             CardDesignCommand::Split,
-    CardDesignCommand::Save,              CardDesignCommand::Preview,
-    CardDesignCommand::WindowScaling};
+constexpr CardDesignCommand kButtonCommands[11] = {CardDesignCommand::InsertRowAbove,
+                                                   CardDesignCommand::InsertRowBelow,
+                                                   CardDesignCommand::DeleteRow,
+                                                   CardDesignCommand::InsertColumnBefore,
+                                                   CardDesignCommand::InsertColumnAfter,
+                                                   CardDesignCommand::DeleteColumn,
+                                                   CardDesignCommand::Merge,
+                                                   CardDesignCommand::Split,
+                                                   CardDesignCommand::Save,
+                                                   CardDesignCommand::Preview,
+                                                   CardDesignCommand::WindowScaling};
 static_assert(std::size(kButtonCommands) ==
               std::tuple_size_v<decltype(CardDesignerObjects::buttons)>);
 

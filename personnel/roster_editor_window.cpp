@@ -51,10 +51,9 @@ OwnedModuleWindow<RosterEditorWindow>& Slot() {
 
 // The command of each image button, in the order of the buttons.
 constexpr RosterEditorCommand kButtonCommands[8] = {
-    RosterEditorCommand::NewCard,       RosterEditorCommand::Modify,
-    RosterEditorCommand::Delete,        RosterEditorCommand::Print,
-    RosterEditorCommand::Save,          RosterEditorCommand::Previous,
-    RosterEditorCommand::Next,          RosterEditorCommand::WindowScaling};
+    RosterEditorCommand::NewCard, RosterEditorCommand::Modify,       RosterEditorCommand::Delete,
+    RosterEditorCommand::Print,   RosterEditorCommand::Save,         RosterEditorCommand::Previous,
+    RosterEditorCommand::Next,    RosterEditorCommand::WindowScaling};
 static_assert(std::size(kButtonCommands) ==
               std::tuple_size_v<decltype(RosterEditorObjects::imageButtons)>);
 
