@@ -3,18 +3,22 @@
 #include <commctrl.h>
 
 #include <functional>
+#include <iterator>
+#include <tuple>
 
 #include "core/card/default_card.h"
 #include "core/files/files.h"
 #include "core/text/small_helpers.h"
-#include "personnel/personnel_module.h"
+#include "personnel/personnel_state.h"
 #include "personnel/rules/card_records.h"
 #include "personnel/rules/card_window_size.h"
 #include "personnel/scaling_window.h"
 #include "runtime/card_print.h"
+#include "shell/module_window.h"
 #include "shell/names.h"
 #include "shell/shell.h"
 #include "skin/base/skin_types.h"
+#include "skin/window/window_rules.h"
 
 namespace kelvra {
 
@@ -24,21 +28,31 @@ namespace {
 
 constexpr char kCaption[] = "人事登记卡设计";
 constexpr int kCardTop = 64;
-constexpr UINT kShown = WM_APP + 42;
 
 const char* const kCaptions[11] = {"上插入行", "下插入行", "删除行",   "前插入列",
                                    "后插入列", "删除列",   "合并行列", "分开合并",
                                    "保存",     "预览",     "窗口调整"};
 
-CardDesignerWindow*& Current() {
-  static CardDesignerWindow* window = nullptr;
-  return window;
+// The open designer, from its construction to its end (the modal run lies between).
+ModuleWindowSlot<CardDesignerWindow>& Current() {
+  static ModuleWindowSlot<CardDesignerWindow> slot;
+  return slot;
 }
 
-std::function<void(CardDesignerWindow&)>& ShownHook() {
-  static std::function<void(CardDesignerWindow&)> hook;
-  return hook;
-}
+// The command of each push button, in the order of the buttons.
+constexpr CardDesignCommand kButtonCommands[11] = {CardDesignCommand::InsertRowAbove,
+                                                   CardDesignCommand::InsertRowBelow,
+                                                   CardDesignCommand::DeleteRow,
+                                                   CardDesignCommand::InsertColumnBefore,
+                                                   CardDesignCommand::InsertColumnAfter,
+                                                   CardDesignCommand::DeleteColumn,
+                                                   CardDesignCommand::Merge,
+                                                   CardDesignCommand::Split,
+                                                   CardDesignCommand::Save,
+                                                   CardDesignCommand::Preview,
+                                                   CardDesignCommand::WindowScaling};
+static_assert(std::size(kButtonCommands) ==
+              std::tuple_size_v<decltype(CardDesignerObjects::buttons)>);
 
 rt::WindowSpec DesignerSpec(const CardWindowSize& size) {
   rt::WindowSpec spec;
@@ -66,22 +80,17 @@ CardDesignerWindow::CardDesignerWindow(CardDesignerObjects& objects, HWND roster
       editWatch_([this] { PlaceFieldPicker(); }) {
   form_.onCreate = [this](rt::Window&) { OpenCardDesigner(); };
   form_.onResize = [this](rt::Window&, int, int) { LayoutCardDesigner(); };
-  form_.onMessage = [this](rt::Window&, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
-    if (msg != kShown) return std::nullopt;
-    if (ShownHook()) ShownHook()(*this);
-    return 0;
-  };
+  form_.onShown = [this](rt::Window&) { RunShownHook(*this); };
   form_.onDestroy = [this](rt::Window&) {
-    UnregisterModuleWindow(form_.Hwnd());
     editWatch_.Stop();
     table_ = nullptr;
+    Current().FormEnded(this, form_);
   };
+  Current().Take(this);
 }
 
-CardDesignerWindow::~CardDesignerWindow() {
-  // Its end runs the same clean-up as a close by the user (onDestroy).
-  if (form_.IsLoaded()) form_.Destroy();
-}
+// Its end runs the same clean-up as a close by the user (onDestroy).
+CardDesignerWindow::~CardDesignerWindow() { Current().Close(this, form_); }
 
 void CardDesignerWindow::OpenCardDesigner() {
   HWND hwnd = form_.Hwnd();
@@ -101,7 +110,7 @@ void CardDesignerWindow::OpenCardDesigner() {
   });
   o.skinWindow->SetSizeHandler([this](HWND, int32_t, int32_t) { LayoutCardDesigner(); });
   SkinWindowOptions options;
-  options.captionButtonBits = 1 | 2 | 4;
+  options.captionButtonBits = kCaptionIconBit | kCaptionTextBit | kCaptionCloseBit;
   o.skinWindow->CreateSkinWindow(hwnd, FileBytesOrEmpty(skin), options);
 
   // 3: the buttons.
@@ -149,7 +158,6 @@ void CardDesignerWindow::OpenCardDesigner() {
   LayoutCardDesigner();
   o.skinWindow->RepaintWindowControls();
   RegisterModuleWindow(hwnd);
-  PostMessageW(hwnd, kShown, 0, 0);
 }
 
 void CardDesignerWindow::LayoutCardDesigner() {
@@ -161,48 +169,49 @@ void CardDesignerWindow::LayoutCardDesigner() {
 }
 
 void CardDesignerWindow::OnCardDesignClick(HWND, int32_t controlId, SkinControl*, int32_t kind) {
-  if (kind != 2) return;
-  for (int n = 1; n <= 11; ++n)
-    if (objects_.buttons[n - 1]->GetControlId() == controlId) return RunCardDesignCommand(n);
+  if (kind != KindPushButton) return;
+  for (size_t i = 0; i < objects_.buttons.size(); ++i)
+    if (objects_.buttons[i]->GetControlId() == controlId)
+      return RunCardDesignCommand(kButtonCommands[i]);
 }
 
-void CardDesignerWindow::RunCardDesignCommand(int n) {
+void CardDesignerWindow::RunCardDesignCommand(CardDesignCommand command) {
   if (!table_) return;
   HideFieldPicker();
   table_->EndEdit(true);
   const int r = table_->CurrentRow(), c = table_->CurrentColumn();
   const bool cell = design_.card.Valid(r, c);
-  switch (n) {
-    case 1:
+  using enum CardDesignCommand;
+  switch (command) {
+    case InsertRowAbove:
       if (cell) design_.InsertRowAbove(r);
       break;
-    case 2:
+    case InsertRowBelow:
       if (cell) design_.InsertRowBelow(r);
       break;
-    case 3:
+    case DeleteRow:
       if (cell && design_.DeleteRow(r))
         table_->SetCurrentCell(std::min(r, design_.card.RowCount()), c);
       break;
-    case 4:
+    case InsertColumnBefore:
       if (cell) design_.InsertColumnBefore(c);
       break;
-    case 5:
+    case InsertColumnAfter:
       if (cell) design_.InsertColumnAfter(c);
       break;
-    case 6:
+    case DeleteColumn:
       if (cell && design_.DeleteColumn(c))
         table_->SetCurrentCell(r, std::min(c, design_.card.ColumnCount()));
       break;
-    case 7:
+    case Merge:
       if (cell) design_.Merge(r, c, table_->SelectionEndRow(), table_->SelectionEndColumn());
       break;
-    case 8:
+    case Split:
       if (cell) design_.Split(r, c, table_->SelectionEndRow(), table_->SelectionEndColumn());
       break;
-    case 9: SaveCardLayout(); break;
-    case 10: PreviewCardSheet(form_.Hwnd(), design_.card); break;
-    case 11: OpenScalingWindow({form_.Hwnd(), table_}); break;
-    default: break;
+    case Save: SaveCardLayout(); break;
+    case Preview: PreviewCardSheet(form_.Hwnd(), design_.card); break;
+    case WindowScaling: OpenScalingWindow({form_.Hwnd(), table_}); break;
   }
   table_->Refresh();
 }
@@ -257,20 +266,18 @@ void CardDesignerWindow::PlaceFieldPicker() {
 }
 
 void OpenCardDesignerWindow(HWND roster) {
-  if (Current()) {
-    SetForegroundWindow(Current()->Form().Hwnd());
+  if (CardDesignerWindow* open = Current().Get()) {
+    SetForegroundWindow(open->Form().Hwnd());
     return;
   }
   CardDesignerWindow window(PersonnelDesignerObjects(), roster);
-  Current() = &window;
   window.Form().LoadModal(roster);
-  Current() = nullptr;
 }
 
-CardDesignerWindow* OpenCardDesignerInstance() { return Current(); }
+CardDesignerWindow* OpenCardDesignerInstance() { return Current().Get(); }
 
 void SetCardDesignerShownHook(std::function<void(CardDesignerWindow&)> hook) {
-  ShownHook() = std::move(hook);
+  ShownHookOf<CardDesignerWindow>() = std::move(hook);
 }
 
 }  // namespace kelvra

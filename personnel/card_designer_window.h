@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,21 @@ struct CardDesignerObjects {
   std::array<std::unique_ptr<SkinPushButton>, 11> buttons;  // CardDesignButtons
 };
 
+// What the designer's push buttons do.
+enum class CardDesignCommand {
+  InsertRowAbove,      // 上插入行
+  InsertRowBelow,      // 下插入行
+  DeleteRow,           // 删除行
+  InsertColumnBefore,  // 前插入列
+  InsertColumnAfter,   // 后插入列
+  DeleteColumn,        // 删除列
+  Merge,               // 合并行列
+  Split,               // 分开合并
+  Save,                // 保存: the two card files
+  Preview,             // 预览
+  WindowScaling,       // 窗口调整
+};
+
 class CardDesignerWindow {
  public:
   CardDesignerWindow(CardDesignerObjects& objects, HWND roster);
@@ -37,7 +53,7 @@ class CardDesignerWindow {
   void OpenCardDesigner();
   void LayoutCardDesigner();
   void OnCardDesignClick(HWND hwnd, int32_t controlId, SkinControl* control, int32_t kind);
-  void RunCardDesignCommand(int n);
+  void RunCardDesignCommand(CardDesignCommand command);
   void PickCardField(int entry);
   void FollowCardCell();
   void HideFieldPicker();

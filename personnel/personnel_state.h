@@ -42,6 +42,12 @@ class RosterLink {
   virtual void RebuildRosterColumns() = 0;
   // The description of the query shown ("" for everyone).
   virtual void SetQueryText(const std::string& text) = 0;
+  // What the record card follows: the roster's window, its selected row (from 0, -1 for none),
+  // its number of rows, and a new selection.
+  virtual HWND RosterHandle() = 0;
+  virtual int SelectedRosterRow() = 0;
+  virtual int RosterRowCount() = 0;
+  virtual void SelectRosterRow(int row) = 0;
 
  protected:
   ~RosterLink() = default;

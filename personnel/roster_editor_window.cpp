@@ -4,6 +4,8 @@
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <iterator>
+#include <tuple>
 
 #include "core/card/default_card.h"
 #include "core/files/atomic_file.h"
@@ -11,8 +13,7 @@
 #include "core/table/tree_stream.h"
 #include "core/text/datetime.h"
 #include "core/text/small_helpers.h"
-#include "personnel/personnel_module.h"
-#include "personnel/roster_window.h"
+#include "personnel/personnel_state.h"
 #include "personnel/rules/card_records.h"
 #include "personnel/rules/card_window_size.h"
 #include "personnel/rules/departments.h"
@@ -24,9 +25,11 @@
 #include "runtime/dialogs.h"
 #include "runtime/picture.h"
 #include "shell/module_handoff.h"
+#include "shell/module_window.h"
 #include "shell/names.h"
 #include "shell/shell.h"
 #include "skin/base/skin_types.h"
+#include "skin/window/window_rules.h"
 
 namespace kelvra {
 
@@ -40,10 +43,18 @@ constexpr int kCardTop = 138;
 const char* const kCaptions[8] = {"新建", "修改",   "删除",   "打印",
                                   "保存", "上一个", "下一个", "窗口调整"};
 
-std::unique_ptr<RosterEditorWindow>& Slot() {
-  static std::unique_ptr<RosterEditorWindow> window;
+OwnedModuleWindow<RosterEditorWindow>& Slot() {
+  static OwnedModuleWindow<RosterEditorWindow> window;
   return window;
 }
+
+// The command of each image button, in the order of the buttons.
+constexpr RosterEditorCommand kButtonCommands[8] = {
+    RosterEditorCommand::NewCard, RosterEditorCommand::Modify,       RosterEditorCommand::Delete,
+    RosterEditorCommand::Print,   RosterEditorCommand::Save,         RosterEditorCommand::Previous,
+    RosterEditorCommand::Next,    RosterEditorCommand::WindowScaling};
+static_assert(std::size(kButtonCommands) ==
+              std::tuple_size_v<decltype(RosterEditorObjects::imageButtons)>);
 
 rt::WindowSpec EditorSpec(const CardWindowSize& size) {
   rt::WindowSpec spec;
@@ -77,7 +88,7 @@ std::string PictureBytesOf(const std::string& path) {
   return bytes;
 }
 
-RosterWindow* Roster() { return OpenRosterWindowInstance(); }
+RosterLink* Roster() { return OpenRosterLink(); }
 
 }  // namespace
 
@@ -97,8 +108,14 @@ RosterEditorWindow::RosterEditorWindow(RosterEditorObjects& objects, HWND roster
   form_.onResize = [this](rt::Window&, int, int) { LayoutRosterEditor(); };
   form_.onMenu = [this](rt::Window&, int menu, int item) {
     if (menu != 0) return;
-    const int commands[6] = {6, 7, 0, 4, 0, 5};
-    if (item >= 0 && item < 6 && commands[item]) RunRosterEditorCommand(commands[item]);
+    // 上一个, 下一个, -, 打印编辑表, -, 保存编辑表.
+    switch (item) {
+      case 0: RunRosterEditorCommand(RosterEditorCommand::Previous); break;
+      case 1: RunRosterEditorCommand(RosterEditorCommand::Next); break;
+      case 3: RunRosterEditorCommand(RosterEditorCommand::Print); break;
+      case 5: RunRosterEditorCommand(RosterEditorCommand::Save); break;
+      default: break;
+    }
   };
   form_.onDestroy = [this](rt::Window&) {
     UnregisterModuleWindow(form_.Hwnd());
@@ -113,8 +130,8 @@ RosterEditorWindow::~RosterEditorWindow() {
 }
 
 HWND RosterEditorWindow::RosterHwnd() const {
-  RosterWindow* r = Roster();
-  return r ? r->Form().Hwnd() : roster_;
+  RosterLink* r = Roster();
+  return r ? r->RosterHandle() : roster_;
 }
 
 void RosterEditorWindow::Say(const std::string& text, int icon) {
@@ -140,7 +157,8 @@ void RosterEditorWindow::OnRosterEditorCreated() {
   });
   o.skinWindow->SetSizeHandler([this](HWND, int32_t, int32_t) { LayoutRosterEditor(); });
   SkinWindowOptions options;
-  options.captionButtonBits = 1 | 2 | 4 | 16;
+  options.captionButtonBits =
+      kCaptionIconBit | kCaptionTextBit | kCaptionCloseBit | kCaptionMinimizeBit;
   o.skinWindow->CreateSkinWindow(hwnd, background, options);
 
   // 4-5: the picture and the eight image buttons.
@@ -244,19 +262,21 @@ void RosterEditorWindow::LayoutRosterEditor() {
 }
 
 void RosterEditorWindow::OnRosterEditorNotify(HWND, int32_t controlId, SkinControl*, int32_t kind) {
-  if (kind != 7) return;
-  for (int i = 1; i <= 8; ++i)
-    if (objects_.imageButtons[i - 1]->GetControlId() == controlId) return RunRosterEditorCommand(i);
+  if (kind != KindImageButton) return;
+  for (size_t i = 0; i < objects_.imageButtons.size(); ++i)
+    if (objects_.imageButtons[i]->GetControlId() == controlId)
+      return RunRosterEditorCommand(kButtonCommands[i]);
 }
 
-void RosterEditorWindow::RunRosterEditorCommand(int n) {
-  switch (n) {
-    case 1:
+void RosterEditorWindow::RunRosterEditorCommand(RosterEditorCommand command) {
+  using enum RosterEditorCommand;
+  switch (command) {
+    case NewCard:
       ResetRecordCard();
       shownNumber_.clear();
       break;
-    case 2: ModifyRosterRecord(); break;
-    case 3:
+    case Modify: ModifyRosterRecord(); break;
+    case Delete:
       if (shownNumber_.empty()) {
         Say("请选择删除对象");
         break;
@@ -265,7 +285,7 @@ void RosterEditorWindow::RunRosterEditorCommand(int n) {
           kResultCancel)
         DeleteRosterRecord();
       break;
-    case 4: {
+    case Print: {
       HideCellEditors();
       if (table_) table_->EndEdit(true);
       const PrintOptions& print = PersonnelPrintOptions();
@@ -276,13 +296,12 @@ void RosterEditorWindow::RunRosterEditorCommand(int n) {
       if (!ok) Say(error.empty() ? std::string("打印失败") : error, kIconError);
       break;
     }
-    case 5: SaveRosterRecord(); break;
-    case 6: ShowPreviousRecord(); break;
-    case 7: ShowNextRecord(); break;
-    case 8:
+    case Save: SaveRosterRecord(); break;
+    case Previous: ShowPreviousRecord(); break;
+    case Next: ShowNextRecord(); break;
+    case WindowScaling:
       if (table_) OpenScalingWindow({form_.Hwnd(), table_});
       break;
-    default: break;
   }
 }
 
@@ -327,9 +346,9 @@ void RosterEditorWindow::ShowPhoto(const std::string& path) {
 
 void RosterEditorWindow::ShowRosterRecord() {
   ResetRecordCard();
-  RosterWindow* roster = Roster();
+  RosterLink* roster = Roster();
   if (!roster || !cardUsable_) return;
-  const int row = roster->Viewer().SelectedRow();
+  const int row = roster->SelectedRosterRow();
   if (row < 0) return;
   PersonTexts person;
   if (!ReadPersonTexts(PersonnelDatabase(), files_, PersonnelState().sourcePath,
@@ -352,7 +371,7 @@ static std::string CardRecordValues(bool usable, const CardPlaces& places, const
   if (!usable) return "人事登记卡与参照表不一致，不能保存，请在卡片设计中重新保存卡片";
   if (fields.empty()) return "花名册无法打开";
   *values = CardValues(card, CardBindings(card, reference, fields), fields, photo, department);
-  return CheckCardForSave(places, card, fields, *values);
+  return CheckCardForSave(places, card);
 }
 
 void RosterEditorWindow::SaveRosterRecord() {
@@ -366,9 +385,9 @@ void RosterEditorWindow::SaveRosterRecord() {
     bad = AddCardPerson(PersonnelDatabase(), files_, PersonnelState().viewMode, values);
   if (!bad.empty()) return Say(bad, kIconError);
   shownNumber_ = NumberOf(values);
-  if (RosterWindow* roster = Roster()) {
+  if (RosterLink* roster = Roster()) {
     roster->RefreshRoster();
-    roster->Viewer().SetSelectedRow(roster->Viewer().RowCount() - 1);
+    roster->SelectRosterRow(roster->RosterRowCount() - 1);
   }
   Say("保存完成！");
 }
@@ -376,8 +395,8 @@ void RosterEditorWindow::SaveRosterRecord() {
 void RosterEditorWindow::ModifyRosterRecord() {
   HideCellEditors();
   if (table_) table_->EndEdit(true);
-  RosterWindow* roster = Roster();
-  const int row = roster ? roster->Viewer().SelectedRow() : -1;
+  RosterLink* roster = Roster();
+  const int row = roster ? roster->SelectedRosterRow() : -1;
   CardFieldValues values;
   const std::vector<FieldDef> fields = RosterFieldDefs(PersonnelDatabase(), files_);
   std::string bad = shownNumber_.empty()
@@ -391,38 +410,38 @@ void RosterEditorWindow::ModifyRosterRecord() {
   shownNumber_ = NumberOf(values);
   if (roster) {
     roster->RefreshRoster();
-    roster->Viewer().SetSelectedRow(row);
+    roster->SelectRosterRow(row);
   }
   Say("修改完成！");
 }
 
 void RosterEditorWindow::DeleteRosterRecord() {
-  RosterWindow* roster = Roster();
-  const int row = roster ? roster->Viewer().SelectedRow() : -1;
+  RosterLink* roster = Roster();
+  const int row = roster ? roster->SelectedRosterRow() : -1;
   std::string bad =
       DeleteCardPerson(PersonnelDatabase(), files_, PersonnelState().viewMode, shownNumber_);
   if (!bad.empty()) Say(bad, kIconError);
   if (roster) {
     roster->RefreshRoster();
-    roster->Viewer().SetSelectedRow(RowAfterDelete(row, roster->Viewer().RowCount()));
+    roster->SelectRosterRow(RowAfterDelete(row, roster->RosterRowCount()));
   }
 }
 
 void RosterEditorWindow::ShowPreviousRecord() {
-  RosterWindow* roster = Roster();
+  RosterLink* roster = Roster();
   if (!roster) return;
-  const int row = PreviousRosterRow(roster->Viewer().SelectedRow(), roster->Viewer().RowCount());
+  const int row = PreviousRosterRow(roster->SelectedRosterRow(), roster->RosterRowCount());
   if (row < 0) return Say("已经是第一条");
-  roster->Viewer().SetSelectedRow(row);
+  roster->SelectRosterRow(row);
   ShowRosterRecord();
 }
 
 void RosterEditorWindow::ShowNextRecord() {
-  RosterWindow* roster = Roster();
+  RosterLink* roster = Roster();
   if (!roster) return;
-  const int row = NextRosterRow(roster->Viewer().SelectedRow(), roster->Viewer().RowCount());
+  const int row = NextRosterRow(roster->SelectedRosterRow(), roster->RosterRowCount());
   if (row < 0) return Say("已经是最后一条");
-  roster->Viewer().SetSelectedRow(row);
+  roster->SelectRosterRow(row);
   ShowRosterRecord();
 }
 
@@ -574,24 +593,20 @@ void RosterEditorWindow::PlaceCellEditor() {
 }
 
 void OpenRosterEditor(HWND roster, int addMode) {
-  if (Slot() && Slot()->Form().IsLoaded()) {
-    RosterEditorWindow& w = *Slot();
+  if (RosterEditorWindow* w = Slot().Loaded()) {
     if (addMode)
-      w.RunRosterEditorCommand(1);
+      w->RunRosterEditorCommand(RosterEditorCommand::NewCard);
     else
-      w.ShowRosterRecord();
-    SetForegroundWindow(w.Form().Hwnd());
+      w->ShowRosterRecord();
+    Slot().BringToFront();
     return;
   }
-  Slot() = std::make_unique<RosterEditorWindow>(PersonnelEditorObjects(), roster, addMode);
-  Slot()->Form().Load(roster);
+  Slot().Make(PersonnelEditorObjects(), roster, addMode).Form().Load(roster);
 }
 
-RosterEditorWindow* OpenRosterEditorInstance() {
-  return Slot() && Slot()->Form().IsLoaded() ? Slot().get() : nullptr;
-}
+RosterEditorWindow* OpenRosterEditorInstance() { return Slot().Loaded(); }
 
-void CloseRosterEditor() { Slot().reset(); }
+void CloseRosterEditor() { Slot().Reset(); }
 
 void FollowRosterSelection() {
   if (RosterEditorWindow* w = OpenRosterEditorInstance()) w->ShowRosterRecord();

@@ -29,6 +29,18 @@ struct RosterEditorObjects {
   std::array<std::unique_ptr<SkinImageButton>, 8> imageButtons;  // RosterEditButtons
 };
 
+// What the editor's image buttons and menu items do.
+enum class RosterEditorCommand {
+  NewCard,        // 新建: an empty card
+  Modify,         // 修改
+  Delete,         // 删除
+  Print,          // 打印
+  Save,           // 保存: the card as a new person
+  Previous,       // 上一个
+  Next,           // 下一个
+  WindowScaling,  // 窗口调整
+};
+
 class RosterEditorWindow {
  public:
   RosterEditorWindow(RosterEditorObjects& objects, HWND roster, int addMode);
@@ -48,7 +60,7 @@ class RosterEditorWindow {
   void OnRosterEditorCreated();
   void LayoutRosterEditor();
   void OnRosterEditorNotify(HWND hwnd, int32_t controlId, SkinControl* control, int32_t kind);
-  void RunRosterEditorCommand(int n);
+  void RunRosterEditorCommand(RosterEditorCommand command);
   void ShowRosterRecord();
   void ResetRecordCard();
   void SaveRosterRecord();

@@ -82,6 +82,10 @@ class RosterWindow final : public RosterLink {
   void RebuildRosterColumns() override;
   // The query description (RosterQueryLabel).
   void SetQueryText(const std::string& text) override;
+  HWND RosterHandle() override { return form_.Hwnd(); }
+  int SelectedRosterRow() override { return viewer_.SelectedRow(); }
+  int RosterRowCount() override { return viewer_.RowCount(); }
+  void SelectRosterRow(int row) override { viewer_.SetSelectedRow(row); }
 
  private:
   void DeleteSelectedPerson();

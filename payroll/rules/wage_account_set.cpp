@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/table/schema_catalogue.h"
+#include "core/table/text_fit.h"
 #include "core/text/text.h"
 
 namespace kelvra {
@@ -146,16 +147,10 @@ bool StoreWageAccountSet(TableDatabase& db, const std::string& path, std::string
       {"总账科目", ledger},
       {"明细科目", detail}};
   // Every text against the table's own field before anything is written.
-  for (const auto& [field, value] : values) {
-    const int position = db.FieldPosition(field);
-    if (position > 0 && db.FieldTypeOf(position) == FieldType::Text) {
-      std::string tooLong = TextFieldLimitMessage(field, value.Text(), db.FieldWidth(position));
-      if (!tooLong.empty()) {
-        if (error) *error = tooLong;
-        db.Close();
-        return false;
-      }
-    }
+  if (std::string tooLong = OverlongTextMessage(db, values); !tooLong.empty()) {
+    if (error) *error = tooLong;
+    db.Close();
+    return false;
   }
   bool ok;
   db.First();
@@ -167,7 +162,7 @@ bool StoreWageAccountSet(TableDatabase& db, const std::string& path, std::string
     ok = db.Append(row);
   }
   if (ok && !db.TextsFit()) {
-    if (error) *error = "字段放不下：" + JoinText(db.CutFields(), "、");
+    if (error) *error = CutTextsMessage(db);
     ok = false;
   } else if (!ok && error) {
     *error = db.LastError();

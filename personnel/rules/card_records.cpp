@@ -1,5 +1,6 @@
 #include "personnel/rules/card_records.h"
 
+#include "core/table/text_fit.h"
 #include "personnel/rules/table_failure.h"
 
 namespace kelvra::personnel {
@@ -32,6 +33,20 @@ bool NumberHeldElsewhere(TableDatabase& db, const std::string& number, uint32_t 
     if (!db.Next()) break;
   }
   return false;
+}
+
+// In the query view the query result takes the same values: its own text fields are checked too
+// before anything is written, so that a refusal leaves both tables as they were. The roster, open
+// and current before, is current again afterwards; a refusal closes every table. "" or why not.
+std::string QueryResultRefuses(TableDatabase& db, const RosterFiles& files, RosterView viewMode,
+                               const CardFieldValues& values) {
+  if (viewMode != RosterView::kQueryResult) return "";
+  if (!files.Open(db, files.QueryResultPath())) return TableFailure("查询结果无法打开", db);
+  std::string bad = OverlongTextMessage(db, TableValues(db, values));
+  db.Close();
+  if (bad.empty() && !db.Select(files.RosterPath())) return TableFailure("花名册无法打开", db);
+  if (!bad.empty()) db.CloseAll();
+  return bad;
 }
 
 uint32_t FindNumber(TableDatabase& db, const std::string& number) {
@@ -92,19 +107,31 @@ std::string AddCardPerson(TableDatabase& db, const RosterFiles& files, RosterVie
                           const CardFieldValues& values) {
   const std::string number = NumberOf(values);
   if (!files.Open(db, files.RosterPath())) return TableFailure("花名册无法打开", db);
+  // Every typed text against its designed field before anything is written.
+  if (std::string tooLong = OverlongTextMessage(db, TableValues(db, values)); !tooLong.empty()) {
+    db.Close();
+    return tooLong;
+  }
   if (FindNumber(db, number) != 0) {
     db.Close();
     return kDuplicateNumberText;
   }
+  if (std::string bad = QueryResultRefuses(db, files, viewMode, values); !bad.empty()) return bad;
   const uint32_t count = db.RecordCount();
-  if (!db.Append(RecordValues(db, values)) || !db.Close()) {
+  const bool appended = db.Append(RecordValues(db, values));
+  // A text the store had to cut is a failed save, never a quiet success.
+  const std::string cut = appended ? CutTextsMessage(db) : "";
+  if (!appended || !db.Close()) {
     std::string bad = TableFailure("保存失败", db);
     if (!WriteLanded(db, files, files.RosterPath(), 0, count + 1, values)) return bad;
   }
+  if (!cut.empty()) return "保存失败：" + cut;
   if (viewMode == RosterView::kQueryResult) {
     if (!files.Open(db, files.QueryResultPath())) return TableFailure("查询结果无法打开", db);
-    if (!db.Append(RecordValues(db, values)) || !db.Close())
-      return TableFailure("查询结果保存失败", db);
+    const bool added = db.Append(RecordValues(db, values));
+    const std::string queryCut = added ? CutTextsMessage(db) : "";
+    if (!added || !db.Close()) return TableFailure("查询结果保存失败", db);
+    if (!queryCut.empty()) return "查询结果保存失败：" + queryCut;
   }
   return "";
 }
@@ -118,16 +145,26 @@ std::string ModifyCardPerson(TableDatabase& db, const RosterFiles& files, Roster
     db.Close();
     return kNotSavedText;
   }
+  // Every typed text against its designed field before anything is written.
+  if (std::string tooLong = OverlongTextMessage(db, TableValues(db, values)); !tooLong.empty()) {
+    db.Close();
+    return tooLong;
+  }
   const std::string newNumber = NumberOf(values);
   if (newNumber != number && NumberHeldElsewhere(db, newNumber, record)) {
     db.Close();
     return kDuplicateNumberText;
   }
+  if (std::string bad = QueryResultRefuses(db, files, viewMode, values); !bad.empty()) return bad;
   const uint32_t count = db.RecordCount();
-  if (!db.GoTo(record) || !db.SetFields(TableValues(db, values)) || !db.Close()) {
+  const bool written = db.GoTo(record) && db.SetFields(TableValues(db, values));
+  // A text the store had to cut is a failed save, never a quiet success.
+  const std::string cut = written ? CutTextsMessage(db) : "";
+  if (!written || !db.Close()) {
     std::string bad = TableFailure("修改失败", db);
     if (!WriteLanded(db, files, files.RosterPath(), record, count, values)) return bad;
   }
+  if (!cut.empty()) return "修改失败：" + cut;
   if (viewMode == RosterView::kQueryResult) {
     // The query-result record of the same person: the row the roster shows when it holds the
     // number, else the record that does (none: the person is not in this result).
@@ -141,8 +178,10 @@ std::string ModifyCardPerson(TableDatabase& db, const RosterFiles& files, Roster
       db.Close();
       return "";
     }
-    if (!db.SetFields(TableValues(db, values)) || !db.Close())
-      return TableFailure("查询结果修改失败", db);
+    const bool changed = db.SetFields(TableValues(db, values));
+    const std::string queryCut = changed ? CutTextsMessage(db) : "";
+    if (!changed || !db.Close()) return TableFailure("查询结果修改失败", db);
+    if (!queryCut.empty()) return "查询结果修改失败：" + queryCut;
   }
   return "";
 }
@@ -161,8 +200,7 @@ std::string DeleteCardPerson(TableDatabase& db, const RosterFiles& files, Roster
     return "";
   };
   std::string bad = deleteIn(files.RosterPath(), "花名册");
-  if (bad.empty() && viewMode == RosterView::kQueryResult)
-    bad = deleteIn(files.QueryResultPath(), "查询结果");
+  if (bad.empty() && viewMode == RosterView::kQueryResult) bad = deleteIn(files.QueryResultPath(), "查询结果");
   return bad;
 }
 

@@ -26,21 +26,24 @@ bool ReadPersonTexts(TableDatabase& db, const RosterFiles& files, const std::str
 
 using CardFieldValues = std::vector<std::pair<std::string, std::string>>;
 
-// Adds the person as a new roster record (and, in the query-result view, to the query result).
-// Refused with kDuplicateNumberText when a record holds the number. "" or the message.
+// Adds the person as a new roster record (and, in the query-result view, to the query result). Refused
+// with kDuplicateNumberText when a record holds the number, and with the message naming the
+// field and its limit when a text is longer in GBK bytes than its field in either table (checked
+// before anything is written). "" or the message.
 std::string AddCardPerson(TableDatabase& db, const RosterFiles& files, RosterView viewMode,
                           const CardFieldValues& values);
 
-// Writes the person over the roster record holding `number` (and, in the query-result view, over
-// the query-result record of that person: row `queryRow` (from 0) when it holds `number`, else the
+// Writes the person over the roster record holding `number` (and, in the query-result view, over the
+// query-result record of that person: row `queryRow` (from 0) when it holds `number`, else the
 // record that does). kNotSavedText when no record holds `number` (an empty number included);
-// kDuplicateNumberText when the card's new number is held by another record.
+// kDuplicateNumberText when the card's new number is held by another record; texts longer than
+// their fields are refused as by AddCardPerson.
 std::string ModifyCardPerson(TableDatabase& db, const RosterFiles& files, RosterView viewMode,
                              int queryRow, const std::string& number,
                              const CardFieldValues& values);
 
-// Deletes every record holding `number` from the roster (and, in the query-result view, from the
-// query result). An empty number deletes nothing. "" or the reason.
+// Deletes every record holding `number` from the roster (and, in the query-result view, from the query
+// result). An empty number deletes nothing. "" or the reason.
 std::string DeleteCardPerson(TableDatabase& db, const RosterFiles& files, RosterView viewMode,
                              const std::string& number);
 

@@ -134,19 +134,11 @@ std::vector<std::pair<std::string, std::string>> CardValues(
   return out;
 }
 
-std::string CheckCardForSave(const CardPlaces& places, const CardSheet& card,
-                             const std::vector<FieldDef>& fields,
-                             const std::vector<std::pair<std::string, std::string>>& values) {
+std::string CheckCardForSave(const CardPlaces& places, const CardSheet& card) {
   if (places.numberRow == 0 || !card.Valid(places.numberRow, places.numberCol))
     return "卡片上没有档案编号栏，请先在卡片设计中放入档案编号";
   const std::string number = TrimText(card.CellText(places.numberRow, places.numberCol));
   if (number.empty()) return "档案编号不能为空，请填写";
-  for (const auto& [name, value] : values) {
-    const FieldDef* f = FieldNamed(fields, name);
-    if (!f || f->type != FieldType::Text) continue;
-    if (value.size() > static_cast<size_t>(f->width))
-      return name + "的内容超过" + std::to_string(f->width) + "个字节，请修改";
-  }
   return "";
 }
 

@@ -73,10 +73,9 @@ std::vector<std::pair<std::string, std::string>> CardValues(
     const std::string& departmentPath);
 
 // "" when the card may be written, else the message naming the fault: no number cell, an empty
-// or over-long 档案编号, any other value longer than its field.
-std::string CheckCardForSave(const CardPlaces& places, const CardSheet& card,
-                             const std::vector<FieldDef>& fields,
-                             const std::vector<std::pair<std::string, std::string>>& values);
+// 档案编号. (Each value against its field's width is checked by the write itself, on the open
+// table: AddCardPerson, ModifyCardPerson.)
+std::string CheckCardForSave(const CardPlaces& places, const CardSheet& card);
 
 // Rows of the roster to page to: the row or -1 when the end is reached. Nothing selected pages
 // to the first row; a selection past the end to the last.

@@ -372,10 +372,17 @@ TEST_F(CardWindowsTest, NewCardAddsAPersonThroughEveryEditor) {
   EXPECT_EQ(CountNumber("N900"), 1);
 }
 
+// Each typed value against its designed field in GBK bytes before anything is written: the
+// message names the field and its limit, the roster stays as it was; a value exactly at the
+// limit in two-byte characters is stored whole.
 TEST_F(CardWindowsTest, SaveRefusesAnEmptyOrOverlongNumberAndOverlongValues) {
   RosterWindow& roster = OpenRoster();
   const int rows = roster.Viewer().RowCount();
   RosterEditorWindow& e = OpenEditorFrom(roster, 1);
+  auto limit = [](const char* field, int width, int bytes) {
+    return U(std::string(field) + "最多" + std::to_string(width) +
+             "个字节（一个汉字占2个字节），现在是" + std::to_string(bytes) + "个字节");
+  };
   boxes.clear();
   Press(e, 5);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("档案编号不能为空，请填写")}));
@@ -383,13 +390,13 @@ TEST_F(CardWindowsTest, SaveRefusesAnEmptyOrOverlongNumberAndOverlongValues) {
   e.CardCells().SetCellText(number.first, number.second, "12345678901");
   boxes.clear();
   Press(e, 5);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("档案编号的内容超过10个字节，请修改")}));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>({limit("档案编号", 10, 11)}));
   e.CardCells().SetCellText(number.first, number.second, "N1");
   auto name = ValueCell(e, "姓名");
   e.CardCells().SetCellText(name.first, name.second, std::string(30, 'x'));
   boxes.clear();
   Press(e, 5);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("姓名的内容超过20个字节，请修改")}));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>({limit("姓名", 20, 30)}));
   EXPECT_EQ(roster.Viewer().RowCount(), rows);
   // Modify and delete need a stored person.
   boxes.clear();
@@ -397,6 +404,44 @@ TEST_F(CardWindowsTest, SaveRefusesAnEmptyOrOverlongNumberAndOverlongValues) {
   Press(e, 3);
   EXPECT_EQ(BoxTexts(),
             std::vector<std::string>({U("尚未保存本条信息，请先保存"), U("请选择删除对象")}));
+
+  // A designed field of the demonstration roster, typed key by key: 籍贯 holds 10 bytes.
+  e.CardCells().SetCellText(name.first, name.second, "");
+  TypeIntoCell(e, number, "N901");
+  TypeIntoCell(e, name, "张远");
+  auto home = ValueCell(e, "籍贯");
+  TypeIntoCell(e, home, "内蒙古自治区");
+  EXPECT_EQ(U(e.CardCells().CellText(home.first, home.second)), U("内蒙古自治区"));
+  boxes.clear();
+  Press(e, 5);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(U(boxes[0].text), limit("籍贯", 10, 12));
+  EXPECT_EQ(boxes[0].icon, 16);
+  EXPECT_EQ(roster.Viewer().RowCount(), rows);
+  EXPECT_EQ(CountNumber("N901"), 0);
+  EXPECT_EQ(e.ShownNumber(), "");
+  // Five two-byte characters: exactly the limit, stored whole.
+  TypeIntoCell(e, home, "内蒙古赤峰");
+  EXPECT_TRUE(SaveWindowShot(e.Form().Hwnd(), "personnel_editor_at_limit.png"));
+  boxes.clear();
+  Press(e, 5);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("保存完成！")}));
+  EXPECT_EQ(roster.Viewer().RowCount(), rows + 1);
+  EXPECT_EQ(U(Field(PersonByNumber("N901"), "籍贯")), U("内蒙古赤峰"));
+
+  // 修改 of the stored person alike: refused over the limit, the record as it was.
+  const auto stored = PersonByNumber("N901");
+  TypeIntoCell(e, home, "黑龙江省漠河");
+  boxes.clear();
+  Press(e, 2);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>({limit("籍贯", 10, 12)}));
+  EXPECT_EQ(PersonByNumber("N901"), stored);
+  TypeIntoCell(e, home, "黑龙江漠河");
+  boxes.clear();
+  Press(e, 2);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("修改完成！")}));
+  EXPECT_EQ(U(Field(PersonByNumber("N901"), "籍贯")), U("黑龙江漠河"));
+  EXPECT_EQ(CountNumber("N901"), 1);
 }
 
 TEST_F(CardWindowsTest, ModifyWritesThePersonAndRefusesAnotherPersonsNumberThenDelete) {

@@ -168,34 +168,93 @@ TEST_F(CardPerson, CardShowsThePersonAndWritesBackFieldByField) {
   EXPECT_EQ(v.front().first, "档案编号");
   EXPECT_EQ(Field(v, "照片"), "c:\\p.jpg");
   EXPECT_EQ(Field(v, "部门"), "总部\\财务部");
-  EXPECT_EQ(CheckCardForSave(places, d.card, fields, v), "");
+  EXPECT_EQ(CheckCardForSave(places, d.card), "");
 }
 
 TEST_F(CardPerson, SaveChecksNameTheFault) {
   SetValue("档案编号", "B1");
   SetValue("姓名", "新人");
-  EXPECT_EQ(CheckCardForSave(places, d.card, fields, Values()), "");
+  EXPECT_EQ(CheckCardForSave(places, d.card), "");
+  for (const char* number : {"", "   "}) {
+    SetValue("档案编号", number);
+    EXPECT_EQ(U8(CheckCardForSave(places, d.card)), U8("档案编号不能为空，请填写")) << number;
+  }
+  CardPlaces none = places;
+  none.numberRow = 0;
+  EXPECT_NE(CheckCardForSave(none, d.card), "");
+}
+
+// Each typed text against its designed field in GBK bytes, before anything is written: a text
+// over its field is refused with the field and its limit, for a new person and for a modified
+// one, and the roster is left as it was; a text exactly at the limit in two-byte characters is
+// stored whole.
+TEST_F(CardPerson, TextsLongerThanTheirFieldsAreRefusedBeforeAnyWrite) {
+  auto limit = [](const char* field, int width, int bytes) {
+    return U8(std::string(field) + "最多" + std::to_string(width) +
+              "个字节（一个汉字占2个字节），现在是" + std::to_string(bytes) + "个字节");
+  };
   struct Case {
     const char* label;
     std::string value;
     std::string expected;
   };
-  for (const Case& c :
-       std::vector<Case>{{"档案编号", "", "档案编号不能为空，请填写"},
-                         {"档案编号", "   ", "档案编号不能为空，请填写"},
-                         {"档案编号", "12345678901", "档案编号的内容超过10个字节，请修改"},
-                         {"档案编号", "一二三四五六", "档案编号的内容超过10个字节，请修改"},
-                         {"姓名", std::string(21, 'x'), "姓名的内容超过20个字节，请修改"}}) {
-    DefaultCard fresh;
-    d.card = fresh.card;
+  const auto before = Records(files.RosterPath());
+  for (const Case& c : std::vector<Case>{
+           {"档案编号", "12345678901", limit("档案编号", 10, 11)},
+           {"档案编号", "一二三四五六", limit("档案编号", 10, 12)},
+           {"姓名", std::string(21, 'x'), limit("姓名", 20, 21)},
+           {"籍贯", "内蒙古自治区", limit("籍贯", 10, 12)},
+           {"籍贯", "123456789一", limit("籍贯", 10, 11)}}) {
+    d.card = DefaultCard().card;
     SetValue("档案编号", "B1");
     SetValue(c.label, c.value);
-    EXPECT_EQ(U8(CheckCardForSave(places, d.card, fields, Values())), U8(c.expected))
-        << U8(c.label);
+    EXPECT_EQ(U8(AddCardPerson(db, files, RosterView::kWholeRoster, Values())), c.expected) << U8(c.value);
+    EXPECT_EQ(U8(ModifyCardPerson(db, files, RosterView::kWholeRoster, 0, Number(1), Values())), c.expected)
+        << U8(c.value);
+    EXPECT_EQ(Records(files.RosterPath()), before) << U8(c.value);
   }
-  CardPlaces none = places;
-  none.numberRow = 0;
-  EXPECT_NE(CheckCardForSave(none, d.card, fields, Values()), "");
+  // At the limit: five two-byte characters in a field of 10 bytes.
+  d.card = DefaultCard().card;
+  SetValue("档案编号", "一二三四五");
+  SetValue("籍贯", "内蒙古赤峰");
+  ASSERT_EQ(AddCardPerson(db, files, RosterView::kWholeRoster, Values()), "");
+  auto records = Records(files.RosterPath());
+  ASSERT_EQ(records.size(), before.size() + 1);
+  EXPECT_EQ(U8(Field(records.back(), "档案编号")), U8("一二三四五"));
+  EXPECT_EQ(U8(Field(records.back(), "籍贯")), U8("内蒙古赤峰"));
+  SetValue("籍贯", "黑龙江漠河");
+  ASSERT_EQ(ModifyCardPerson(db, files, RosterView::kWholeRoster, 0, "一二三四五", Values()), "");
+  EXPECT_EQ(U8(Field(Records(files.RosterPath()).back(), "籍贯")), U8("黑龙江漠河"));
+}
+
+// In the query view a query result of an older design with a narrower field: the text that fits
+// the roster but not the query result is refused before either table is written (the store
+// would otherwise cut it in the query result after the roster took it whole).
+TEST_F(CardPerson, AQueryResultWithANarrowerFieldRefusesBeforeTheRosterIsWritten) {
+  std::string design = kDefaultFieldDesignList;
+  const std::string wide = "籍贯!10!10", narrow = "籍贯!10!6";
+  design.replace(design.find(wide), wide.size(), narrow);
+  ASSERT_TRUE(db.CreateTable(files.QueryResultPath(),
+                             RosterFieldsOf(ParseFieldDesignList(design),
+                                            ParseClauseList(kDefaultClauseList))));
+  std::string password;
+  ASSERT_TRUE(files.Password(&password));
+  ASSERT_TRUE(db.Open(files.QueryResultPath()));
+  ASSERT_TRUE(db.SetPassword(password));
+  ASSERT_TRUE(db.Close());
+  const auto roster = Records(files.RosterPath());
+  SetValue("档案编号", "Q1");
+  SetValue("籍贯", "内蒙古赤峰");
+  const std::string expected = U8("籍贯最多6个字节（一个汉字占2个字节），现在是10个字节");
+  EXPECT_EQ(U8(AddCardPerson(db, files, RosterView::kQueryResult, Values())), expected);
+  EXPECT_EQ(U8(ModifyCardPerson(db, files, RosterView::kQueryResult, 0, Number(1), Values())), expected);
+  EXPECT_EQ(Records(files.RosterPath()), roster);
+  EXPECT_TRUE(Records(files.QueryResultPath()).empty());
+  // What fits both goes into both.
+  SetValue("籍贯", "漠河");
+  ASSERT_EQ(AddCardPerson(db, files, RosterView::kQueryResult, Values()), "");
+  EXPECT_EQ(U8(Field(Records(files.QueryResultPath()).at(0), "籍贯")), U8("漠河"));
+  EXPECT_EQ(Records(files.RosterPath()).size(), roster.size() + 1);
 }
 
 TEST_F(CardPerson, AddRefusesAHeldNumberModifyToo) {
