@@ -6,6 +6,7 @@
 #include "core/files/files.h"
 #include "runtime/process.h"
 #include "runtime/window.h"
+#include "shell/names.h"
 #include "skin/controls/message_box.h"
 
 namespace kelvra {
@@ -33,19 +34,19 @@ int SystemMessageBox(HWND owner, const std::string& text, int buttons, const std
   static const UINT kSets[] = {MB_OK,          MB_OKCANCEL, MB_ABORTRETRYIGNORE,
                                MB_YESNOCANCEL, MB_YESNO,    MB_RETRYCANCEL};
   UINT style = kSets[(buttons >= 0 && buttons <= 5) ? buttons : 0];
-  if (icon == 16) style |= MB_ICONHAND;
-  if (icon == 32) style |= MB_ICONQUESTION;
-  if (icon == 48) style |= MB_ICONEXCLAMATION;
-  if (icon == 64) style |= MB_ICONASTERISK;
+  if (icon == kIconError) style |= MB_ICONHAND;
+  if (icon == kIconQuestion) style |= MB_ICONQUESTION;
+  if (icon == kIconWarning) style |= MB_ICONEXCLAMATION;
+  if (icon == kIconInformation) style |= MB_ICONASTERISK;
   int r = MessageBoxW(owner, rt::Wide(text).c_str(), rt::Wide(title).c_str(), style | MB_TASKMODAL);
   switch (r) {
-    case IDOK: return 0;
-    case IDABORT: return 2;
-    case IDRETRY: return 3;
-    case IDIGNORE: return 4;
-    case IDYES: return 5;
-    case IDNO: return 6;
-    default: return 1;
+    case IDOK: return kResultOk;
+    case IDABORT: return kResultAbort;
+    case IDRETRY: return kResultRetry;
+    case IDIGNORE: return kResultIgnore;
+    case IDYES: return kResultYes;
+    case IDNO: return kResultNo;
+    default: return kResultCancel;
   }
 }
 

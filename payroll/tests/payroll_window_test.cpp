@@ -263,7 +263,7 @@ TEST_F(PayrollWindowTest, TheSkinButtonChangesTheBackgroundForTheNextOpening) {
   PayrollWindow& w = Open();
   SkinCaptionButton* skin = nullptr;
   for (auto& b : w.Objects().skinWindow->captionButtons)
-    if (b && b->GetCaptionButtonId() == 64) skin = b.get();
+    if (b && b->GetCaptionButtonId() == kCaptionSkinBit) skin = b.get();
   ASSERT_NE(skin, nullptr);
   ClickControl(w, *skin);
   const std::string chosen = ReadIniText(folder + "\\dycc.ini", "皮肤", "Kelvra工资管理", "");
