@@ -77,17 +77,12 @@ run_zip() {
 run_wine() {
   echo "== start-up under Wine (against a one-window program)"
   "$root/scripts/bench_startup.sh"
-  cmake --build "$root/build/win" -j "$(nproc)" --target report_bench roster_window_bench \
-        pay_slips_bench >/dev/null
-  source "$root/scripts/wine-env.sh"
-  "$root/scripts/wine-prefix.sh" >/dev/null
-  if [ -z "${DISPLAY:-}" ]; then
-    source "$root/scripts/xvfb.sh"
-    kelvra_start_xvfb
-    trap kelvra_stop_xvfb EXIT
-  fi
   echo "== report viewer, first screen (against a plain window painting the same cells)"
-  (cd "$root/build/win/report" && wine ./report_bench.exe)
+  "$root/scripts/bench_viewer.sh"
+  cmake --build "$root/build/win" -j "$(nproc)" --target roster_window_bench pay_slips_bench \
+        >/dev/null
+  source "$root/scripts/xvfb.sh"
+  kelvra_wine_display
   echo "== roster window, first screen"
   (cd "$root/build/win/personnel" && wine ./roster_window_bench.exe)
   echo "== pay slips, first screen"

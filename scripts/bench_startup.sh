@@ -20,13 +20,8 @@ rm -rf "$out/program"
 cp -r "$root/build/win/program" "$out/program"
 find "$out/program" -mindepth 1 -maxdepth 1 ! -name kelvra.exe ! -name skin -exec rm -rf {} +
 "$root/build/bench/tools/gen_demo_data" "$out/program" >/dev/null
-source "$root/scripts/wine-env.sh"
-"$root/scripts/wine-prefix.sh" >/dev/null
-if [ -z "${DISPLAY:-}" ]; then
-  source "$root/scripts/xvfb.sh"
-  kelvra_start_xvfb
-  trap kelvra_stop_xvfb EXIT
-fi
+source "$root/scripts/xvfb.sh"
+kelvra_wine_display
 towin() { echo "Z:$(echo "$1" | sed 's|/|\\|g')"; }
 cd "$out"
 wine ./startup_timer.exe "$(towin "$out/program/kelvra.exe")" "$(towin "$out/floor_window.exe")" 1 >/dev/null || true

@@ -9,12 +9,7 @@ times="${1:-1}"
 cmake -S "$root" -B "$root/build/win" -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
 cmake --build "$root/build/win" -j "$(nproc)" --target report_bench >/dev/null
-source "$root/scripts/wine-env.sh"
-"$root/scripts/wine-prefix.sh" >/dev/null
-if [ -z "${DISPLAY:-}" ]; then
-  source "$root/scripts/xvfb.sh"
-  kelvra_start_xvfb
-  trap kelvra_stop_xvfb EXIT
-fi
+source "$root/scripts/xvfb.sh"
+kelvra_wine_display
 cd "$root/build/win/report"
 for _ in $(seq 1 "$times"); do wine ./report_bench.exe; done

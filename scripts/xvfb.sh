@@ -31,3 +31,16 @@ kelvra_stop_xvfb() {
   [ -n "${KELVRA_XVFB_PID:-}" ] && kill "$KELVRA_XVFB_PID" 2>/dev/null || true
   wineserver -k 2>/dev/null || true
 }
+
+# For the timed runs under Wine: the Wine settings and prefix, and a private display unless one
+# is given, stopped when the script ends.
+kelvra_wine_display() {
+  local root
+  root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+  source "$root/scripts/wine-env.sh"
+  "$root/scripts/wine-prefix.sh" >/dev/null
+  if [ -z "${DISPLAY:-}" ]; then
+    kelvra_start_xvfb
+    trap kelvra_stop_xvfb EXIT
+  fi
+}
