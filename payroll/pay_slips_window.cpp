@@ -21,7 +21,8 @@ rt::WindowSpec SlipsSpec() {
   spec.caption = "工资条打印";
   spec.width = 640;
   spec.height = 480;
-  spec.options = rt::kWindowCentre | rt::kWindowSizable;
+  // Made maximised: built at its final size and drawn once, as it is shown.
+  spec.options = rt::kWindowCentre | rt::kWindowSizable | rt::kWindowMaximized;
   return spec;
 }
 
@@ -57,9 +58,6 @@ void PaySlipsWindow::OpenPaySlips() {
   TellPrintFailuresOf(viewer_);
   viewer_.Attach(&report_);
   viewer_.Start();
-  ToggleMaximize(form_.Hwnd());
-  sz = form_.ClientSize();
-  LayoutPaySlips(sz.cx, sz.cy);
 }
 
 void PaySlipsWindow::LayoutPaySlips(int width, int height) {

@@ -35,7 +35,8 @@ rt::WindowSpec PayrollSpec() {
   spec.caption = kPayrollCaption;
   spec.width = 800;
   spec.height = 600;
-  spec.options = rt::kWindowNoCaption | rt::kWindowCentre;
+  // Made maximised: built at its final size and drawn once, as it is shown.
+  spec.options = rt::kWindowNoCaption | rt::kWindowCentre | rt::kWindowMaximized;
   spec.controls = {{rt::ControlKind::Edit, "编辑框1", 0, 0, 75, 20, "", rt::kHidden}};
   return spec;
 }
@@ -124,7 +125,6 @@ void PayrollWindow::OnPayrollWindowCreated() {
     ReloadMonthWages();
   }
   built_ = true;
-  ToggleMaximize(hwnd);
   LayoutPayrollWindow();
   // All twelve months show when the list is tall enough; the current one always does.
   o.monthList->EnsureListRowVisible(1);

@@ -50,7 +50,9 @@ rt::WindowSpec RosterSpec() {
   spec.caption = kRosterCaption;
   spec.width = 1024;
   spec.height = 700;
-  spec.options = rt::kWindowMinimize | rt::kWindowMaximize | rt::kWindowSizable | rt::kWindowCentre;
+  // Made maximised: built at its final size and drawn once, as it is shown.
+  spec.options = rt::kWindowMinimize | rt::kWindowMaximize | rt::kWindowSizable |
+                 rt::kWindowCentre | rt::kWindowMaximized;
   spec.menu = {{"设置项目", {"设置栏目", "设置卡片", "设置部门", "设置选填内容"}},
                {"唤醒", {"生日唤醒"}}};
   return spec;
@@ -178,11 +180,7 @@ void RosterWindow::OnRosterWindowCreated() {
   viewer_.Attach(&report_);
   viewer_.Start();
 
-  // 11: maximised to the work area.
-  // The resizes of the maximise lay nothing out; one layout follows.
-  creating_ = true;
-  ToggleMaximize(hwnd);
-  creating_ = false;
+  // 11: the window was made maximised to the work area; one layout at that size.
   LayoutRosterWindow();
   o.skinWindow->RepaintWindowControls();
   RegisterModuleWindow(hwnd);
@@ -190,7 +188,7 @@ void RosterWindow::OnRosterWindowCreated() {
 
 void RosterWindow::LayoutRosterWindow() {
   RosterObjects& o = objects_;
-  if (creating_ || !o.countLabel->IsControlCreated()) return;
+  if (!o.countLabel->IsControlCreated()) return;
   RECT rc{};
   GetWindowRect(form_.Hwnd(), &rc);
   const int w = rc.right - rc.left;

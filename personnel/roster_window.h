@@ -94,7 +94,6 @@ class RosterWindow final : public RosterLink {
   void FollowSelection();
 
   RosterObjects& objects_;
-  bool creating_ = false;           // while the window is first maximised: one layout afterwards
   bool readFailurePosted_ = false;  // the message telling a failed read is on its way
   rt::Window form_;
   personnel::RosterFiles files_;

@@ -186,6 +186,7 @@ bool Window::CreateHandle(HWND owner) {
   }
   if (spec_.options & kWindowMinimize) style |= WS_MINIMIZEBOX;
   if (spec_.options & kWindowMaximize) style |= WS_MAXIMIZEBOX;
+  if (spec_.options & kWindowMaximized) style |= WS_MAXIMIZE;
   if (spec_.options & kWindowToolWindow) ex |= WS_EX_TOOLWINDOW;
   int x = spec_.x, y = spec_.y;
   if (spec_.options & kWindowCentre) {
@@ -552,6 +553,18 @@ LRESULT Window::Proc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SIZE:
       if (onResize && wp != SIZE_MINIMIZED) onResize(*this, LOWORD(lp), HIWORD(lp));
       return 0;
+    case WM_GETMINMAXINFO:
+      // A window made maximised fills the work area (the screen without the task bar), as
+      // ToggleMaximize places it.
+      if (spec_.options & kWindowMaximized) {
+        RECT work;
+        if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+          auto* info = reinterpret_cast<MINMAXINFO*>(lp);
+          info->ptMaxPosition = {work.left, work.top};
+          info->ptMaxSize = {work.right - work.left, work.bottom - work.top};
+        }
+      }
+      break;
     case WM_MOVE: {
       if (onMove) {
         RECT rc;

@@ -37,6 +37,9 @@ enum WindowOption : uint32_t {
   kWindowHidden = 1u << 4,     // loaded hidden
   kWindowCentre = 1u << 5,     // centred on the owner (or the screen); else at x, y
   kWindowToolWindow = 1u << 6,
+  // Made maximised to the desktop work area: its creation handler already sees the final size,
+  // and the window is drawn once, as it is shown. A restore goes to x, y, width, height.
+  kWindowMaximized = 1u << 7,
 };
 
 // One menu of a window's menu bar: its caption and its items ("-" is a separator).

@@ -1,6 +1,8 @@
 // Timed run under Wine (not a test): the roster window opened on 10,000 people, from the call to
-// the first screen painted, against plain GDI drawing of one screen of the same cells (14
-// columns, the rows the viewer shows) into a memory bitmap. Prints the figures.
+// the first screen painted, against a floor measured in the same run: a plain Win32 window
+// created maximised that reads the same rows from the same table and paints one screen of the
+// same cells (14 columns, the rows the viewer shows) with plain GDI. Windows are drawn as the
+// program draws them (a hidden window's redraws wait until it is shown). Prints the figures.
 #include <windows.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "personnel/rules/sample_roster.h"
 #include "shell/login_state.h"
 #include "shell/shell.h"
+#include "skin/window/skin_window.h"
 
 namespace {
 
@@ -45,6 +48,52 @@ void PlainScreen(HDC dc, const std::vector<std::vector<std::string>>& rows, int 
   DeleteObject(font);
 }
 
+// The floor's window: paints the rows it was given in WM_PAINT.
+struct PlainRoster {
+  const std::vector<std::vector<std::string>>* rows = nullptr;
+  int count = 0;
+};
+
+LRESULT CALLBACK PlainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_PAINT) {
+    auto* p = reinterpret_cast<PlainRoster*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (p) PlainScreen(dc, *p->rows, p->count);
+    EndPaint(hwnd, &ps);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+// From nothing to one screen of the roster on the screen: the rows read from the table, a
+// maximised window made and painted.
+double PlainRosterWindow(const personnel::FieldTable& shown, int count) {
+  static bool registered = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = PlainProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = L"PlainRoster";
+    return RegisterClassW(&wc) != 0;
+  }();
+  (void)registered;
+  auto t0 = Clock::now();
+  std::vector<std::vector<std::string>> rows = personnel::ReadRosterRows(
+      PersonnelDatabase(), PersonnelFiles(), PersonnelFiles().RosterPath(), shown);
+  PlainRoster data{&rows, count};
+  HWND hwnd = CreateWindowExW(0, L"PlainRoster", L"花名册", WS_OVERLAPPEDWINDOW | WS_MAXIMIZE,
+                              CW_USEDEFAULT, CW_USEDEFAULT, 1024, 700, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&data));
+  ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+  UpdateWindow(hwnd);
+  GdiFlush();
+  const double ms = Ms(t0, Clock::now());
+  DestroyWindow(hwnd);
+  return ms;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -60,6 +109,7 @@ int wmain(int argc, wchar_t** argv) {
   MakeFolder(folder + "\\lsk");
   ConstructPersonnelObjects();
   InitModuleSkinKits();
+  SkinWindow::DeferHiddenRedraws(true);
   LoginState& s = ModuleLoginState(SkinModule::Personnel);
   KeyMaterial m = DefaultKeyMaterial();
   std::vector<std::string> stored;
@@ -78,7 +128,7 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<std::vector<std::string>> rows = personnel::ReadRosterRows(
       PersonnelDatabase(), PersonnelFiles(), PersonnelFiles().RosterPath(), shown);
 
-  double openBest = 1e9, plainBest = 1e9;
+  double openBest = 1e9, plainBest = 1e9, floorBest = 1e9;
   int visible = 0;
   for (int run = 0; run < 5; ++run) {
     auto t0 = Clock::now();
@@ -106,12 +156,15 @@ int wmain(int argc, wchar_t** argv) {
     ReleaseDC(nullptr, screen);
     CloseModuleWindows();
     CloseRosterWindow();
+    floorBest = std::min(floorBest, PlainRosterWindow(shown, visible));
   }
   std::printf("roster window open to first screen (%d people, %d rows shown): %.1f ms\n", people,
               visible, openBest);
-  std::printf("plain GDI, one screen of the same cells:                         %.1f ms\n",
+  std::printf("floor: a plain window created maximised, the rows read, one screen: %.1f ms\n",
+              floorBest);
+  std::printf("  (of which plain GDI of the cells into a bitmap:                %.1f ms)\n",
               plainBest);
-  std::printf("ratio: %.1f\n", openBest / std::max(plainBest, 0.001));
+  std::printf("ratio ours / floor: %.2f (one thread each)\n", openBest / std::max(floorBest, 0.001));
   DestroyPersonnelObjects();
   std::error_code ec;
   DeleteFolderTree(folder);

@@ -50,6 +50,30 @@ TEST_F(PersonnelTest, RosterWindowShowsTheDemoRosterAndALockClosesIt) {
   GetClientRect(hwnd, &wr);
   EXPECT_GT(vr.right - vr.left, 600);
   EXPECT_TRUE(SaveWindowShot(hwnd, "personnel_roster.png"));
+  // It opens maximised to the work area; a restore gives its own size, a maximise the area again,
+  // and the viewer follows each.
+  RECT work{}, box{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  auto viewerWidth = [&] {
+    GetWindowRect(w.Viewer().Window(), &vr);
+    return int(vr.right - vr.left);
+  };
+  EXPECT_TRUE(IsZoomed(hwnd));
+  GetWindowRect(hwnd, &box);
+  EXPECT_EQ(box.right - box.left, work.right - work.left);
+  EXPECT_EQ(box.bottom - box.top, work.bottom - work.top);
+  EXPECT_EQ(viewerWidth(), int(work.right - work.left) - 16);
+  ToggleMaximize(hwnd);
+  Pump();
+  EXPECT_FALSE(IsZoomed(hwnd));
+  GetWindowRect(hwnd, &box);
+  EXPECT_EQ(box.right - box.left, 1024);
+  EXPECT_EQ(box.bottom - box.top, 700);
+  EXPECT_EQ(viewerWidth(), 1024 - 16);
+  ToggleMaximize(hwnd);
+  Pump();
+  EXPECT_TRUE(IsZoomed(hwnd));
+  EXPECT_EQ(viewerWidth(), int(work.right - work.left) - 16);
 
   // The window is a module window: a lock closes it.
   CloseModuleWindows();
