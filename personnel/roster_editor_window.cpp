@@ -6,11 +6,10 @@
 #include <algorithm>
 
 #include "core/card/default_card.h"
-#include "core/files/atomic_file.h"
 #include "core/files/files.h"
+#include "core/files/ini.h"
 #include "core/table/tree_stream.h"
 #include "core/text/datetime.h"
-#include "core/text/small_helpers.h"
 #include "personnel/personnel_module.h"
 #include "personnel/roster_window.h"
 #include "personnel/rules/card_records.h"

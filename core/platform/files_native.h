@@ -1,4 +1,5 @@
-// What the file services need of each platform (files_posix.cpp, files_win.cpp).
+// What the portable part of the file services needs of each platform (files_posix.cpp,
+// files_win.cpp).
 #pragma once
 #include <string>
 
@@ -11,5 +12,7 @@ int LinkKind(const std::string& path);
 // Makes the renames and removals in a folder durable (a no-op where the platform journals
 // folder entries itself).
 void SyncFolder(const std::string& folder);
+// The system's Windows folder (on POSIX $KELVRA_WINDOWS_DIR, else ".").
+std::string SystemWindowsFolder();
 
 }  // namespace kelvra::native
