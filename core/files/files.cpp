@@ -7,7 +7,7 @@
 #include <mutex>
 #include <random>
 
-#include "core/platform/files_native.h"
+#include "core/files/files_native.h"
 #include "core/text/text.h"
 
 namespace kelvra {

@@ -6,7 +6,7 @@
 
 #include "core/files/crc32.h"
 #include "core/files/files.h"
-#include "core/platform/files_native.h"
+#include "core/files/files_native.h"
 #include "core/text/text.h"
 
 namespace kelvra {

@@ -11,7 +11,7 @@
 
 #include "core/files/file_seam.h"
 #include "core/files/files.h"
-#include "core/platform/files_native.h"
+#include "core/files/files_native.h"
 #include "core/text/text_convert.h"
 
 namespace kelvra {

@@ -1,5 +1,5 @@
-// What the portable part of the file services needs of each platform (files_posix.cpp,
-// files_win.cpp).
+// What the portable part of the file services needs of each platform (core/platform/posix/
+// files_posix.cpp, core/platform/win/files_win.cpp).
 #pragma once
 #include <string>
 
