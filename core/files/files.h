@@ -114,9 +114,9 @@ std::string TemporaryNameBeside(const std::string& path);
 std::FILE* OpenFile(const std::string& path, const char* mode);
 // Pushes a written file's data to the disk before it is renamed into place.
 bool FlushFileToDisk(std::FILE* f);
-// Makes the renames and removals in the folder that holds `path` durable (a no-op where the
-// platform journals its folder entries).
-void SyncFolderOf(const std::string& path);
+// Makes the renames and removals in the folder durable (a no-op where the platform journals its
+// folder entries). "" is the current folder.
+void SyncFolder(const std::string& folder);
 
 // A file opened for reads and writes at offsets (the table store's pages and logs). Each write,
 // resize and flush asks the test seam.

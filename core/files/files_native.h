@@ -9,9 +9,6 @@ namespace kelvra::native {
 bool RemoveEmptyFolder(const std::string& path);
 // Kind of the entry at a path without following a final link: 0 none, 1 file, 2 folder, 3 link.
 int LinkKind(const std::string& path);
-// Makes the renames and removals in a folder durable (a no-op where the platform journals
-// folder entries itself).
-void SyncFolder(const std::string& folder);
 // The system's Windows folder (on POSIX $KELVRA_WINDOWS_DIR, else ".").
 std::string SystemWindowsFolder();
 

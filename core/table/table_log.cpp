@@ -20,7 +20,7 @@ void RecoverSwap(const std::string& path) {
   if (IsRegularFile(marker)) {
     if (IsRegularFile(memo + ".new")) ReplaceFileWith(memo + ".new", memo);
     if (IsRegularFile(path + ".new")) ReplaceFileWith(path + ".new", path);
-    SyncFolderOf(path);
+    SyncFolder(PathParent(path));
     DeleteFileAt(marker);
   } else {
     if (IsRegularFile(path + ".new")) DeleteFileAt(path + ".new");
@@ -165,7 +165,7 @@ bool OpenTableState::Commit() {
       return false;
     }
   }
-  SyncFolderOf(walPath);
+  SyncFolder(PathParent(walPath));
   bool memoTouched = false;
   for (const PhysWrite& w : writes) {
     FileHandle& f = w.file == 0 ? data.file : memo.file;

@@ -201,7 +201,7 @@ bool WriteRebuilt(OpenTableState* src, const std::vector<uint32_t>& order,
     *err = "替换表文件失败：" + target;
     return false;  // the marker stays; the next open completes the swap
   }
-  SyncFolderOf(target);
+  SyncFolder(PathParent(target));
   DeleteFileAt(target + ".swp");
   return true;
 }

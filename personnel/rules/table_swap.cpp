@@ -137,7 +137,7 @@ bool FinishTableSwap(const std::string& hrFolder) {
       inis[part[1]].push_back({part[2], part[3], part.size() > 4 ? part[4] : std::string()});
     }
   }
-  if (!moved.empty()) SyncFolderOf(moved.front());
+  if (!moved.empty()) SyncFolder(PathParent(moved.front()));
   for (const auto& [name, changes] : inis) {
     const std::string path = In(hrFolder, name);
     std::string content;

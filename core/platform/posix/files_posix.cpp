@@ -80,9 +80,6 @@ int LinkKind(const std::string& path) {
   return S_ISDIR(st.st_mode) ? 2 : 1;
 }
 
-void SyncFolder(const std::string& folder) {
-  SyncFolderAt(folder.empty() ? std::string(".") : SystemPath(folder));
-}
 
 std::string SystemWindowsFolder() {
   if (const char* env = std::getenv("KELVRA_WINDOWS_DIR")) return env;
@@ -275,7 +272,9 @@ bool MakeFolder(const std::string& path) {
   return IsDirectory(path);
 }
 
-void SyncFolderOf(const std::string& path) { SyncFolderAt(SystemFolderOf(SystemPath(path))); }
+void SyncFolder(const std::string& folder) {
+  SyncFolderAt(folder.empty() ? std::string(".") : SystemPath(folder));
+}
 
 // ---- FileHandle
 

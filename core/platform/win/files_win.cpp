@@ -57,8 +57,6 @@ int LinkKind(const std::string& path) {
   return (a & FILE_ATTRIBUTE_DIRECTORY) ? 2 : 1;
 }
 
-// NTFS journals its folder entries, and the renames are made with MOVEFILE_WRITE_THROUGH.
-void SyncFolder(const std::string&) {}
 
 std::string SystemWindowsFolder() {
   wchar_t buf[MAX_PATH + 1];
@@ -164,7 +162,7 @@ bool FlushFileToDisk(std::FILE* f) {
 }
 
 // NTFS journals its folder entries, and the renames are made with MOVEFILE_WRITE_THROUGH.
-void SyncFolderOf(const std::string&) {}
+void SyncFolder(const std::string&) {}
 
 // ---- whole files
 
