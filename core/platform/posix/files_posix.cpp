@@ -80,7 +80,6 @@ int LinkKind(const std::string& path) {
   return S_ISDIR(st.st_mode) ? 2 : 1;
 }
 
-
 std::string SystemWindowsFolder() {
   if (const char* env = std::getenv("KELVRA_WINDOWS_DIR")) return env;
   return ".";

@@ -57,7 +57,6 @@ int LinkKind(const std::string& path) {
   return (a & FILE_ATTRIBUTE_DIRECTORY) ? 2 : 1;
 }
 
-
 std::string SystemWindowsFolder() {
   wchar_t buf[MAX_PATH + 1];
   const UINT n = GetWindowsDirectoryW(buf, MAX_PATH + 1);
