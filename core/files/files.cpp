@@ -7,6 +7,7 @@
 #include <mutex>
 #include <random>
 
+#include "core/files/file_seam.h"
 #include "core/files/files_native.h"
 #include "core/text/text.h"
 
@@ -203,6 +204,16 @@ std::vector<std::string> FindFiles(const std::string& patternPath, FindWhat what
     if (WildcardMatch(pattern, e.name)) out.push_back(e.name);
   }
   return out;
+}
+
+// ---- whole files
+
+bool WriteWholeFile(const std::string& path, std::string_view data, std::string* error) {
+  if (!FileChangeAllowed(FileChange::kWrite, path)) {
+    if (error) *error = "写入失败: " + path;
+    return false;
+  }
+  return native::WriteThroughTemporary(path, data, error);
 }
 
 // ---- files

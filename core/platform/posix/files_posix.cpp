@@ -221,11 +221,9 @@ bool ReadWholeFile(const std::string& path, std::string* data, std::string* erro
   return true;
 }
 
-bool WriteWholeFile(const std::string& path, std::string_view data, std::string* error) {
-  if (!FileChangeAllowed(FileChange::kWrite, path)) {
-    if (error) *error = Reason("写入失败", path);
-    return false;
-  }
+namespace native {
+
+bool WriteThroughTemporary(const std::string& path, std::string_view data, std::string* error) {
   const std::string native = SystemPath(path);
   std::random_device rd;
   std::string temp;
@@ -263,6 +261,8 @@ bool WriteWholeFile(const std::string& path, std::string_view data, std::string*
   SyncFolderAt(SystemFolderOf(native));
   return true;
 }
+
+}  // namespace native
 
 bool MakeFolder(const std::string& path) {
   if (IsDirectory(path)) return true;

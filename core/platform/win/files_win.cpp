@@ -200,11 +200,9 @@ bool ReadWholeFile(const std::string& path, std::string* data, std::string* erro
   return true;
 }
 
-bool WriteWholeFile(const std::string& path, std::string_view data, std::string* error) {
-  if (!FileChangeAllowed(FileChange::kWrite, path)) {
-    if (error) *error = Reason("写入失败", path);
-    return false;
-  }
+namespace native {
+
+bool WriteThroughTemporary(const std::string& path, std::string_view data, std::string* error) {
   const std::wstring target = WidePath(path);
   std::random_device rd;
   std::wstring temp;
@@ -244,6 +242,8 @@ bool WriteWholeFile(const std::string& path, std::string_view data, std::string*
   if (!ok) DeleteFileW(temp.c_str());
   return ok;
 }
+
+}  // namespace native
 
 bool MakeFolder(const std::string& path) {
   if (IsDirectory(path)) return true;
