@@ -7,7 +7,6 @@
 #include "core/backup/auto_backup.h"
 #include "core/crypto/cipher.h"
 #include "core/crypto/keys.h"
-#include "core/files/atomic_file.h"
 #include "core/files/files.h"
 #include "core/files/ini.h"
 #include "core/operators/login_rules.h"

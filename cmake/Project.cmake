@@ -95,5 +95,22 @@ function(kelvra_folder_tests name dir)
   endif()
 endfunction()
 
+# kelvra_fuzz_targets(<dir> LIBS ...): one libFuzzer executable per <dir>/fuzz_*.cpp, written to
+# the matching folder of the build (where scripts/fuzz.sh looks for it).
+function(kelvra_fuzz_targets dir)
+  cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
+  file(GLOB _fuzz CONFIGURE_DEPENDS ${dir}/fuzz_*.cpp)
+  file(RELATIVE_PATH _rel ${CMAKE_CURRENT_SOURCE_DIR} ${dir})
+  foreach(src ${_fuzz})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${name} ${src})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY
+                                             ${CMAKE_CURRENT_BINARY_DIR}/${_rel})
+  endforeach()
+endfunction()
+
 set(KELVRA_WIN_LIBS user32 gdi32 gdiplus comctl32 comdlg32 ole32 oleaut32 uuid shell32 shlwapi
     winhttp msimg32 uxtheme winspool imm32 advapi32)

@@ -1,7 +1,6 @@
 #include "operators/login_window.h"
 
 #include "core/crypto/cipher.h"
-#include "core/files/atomic_file.h"
 #include "core/files/files.h"
 #include "core/files/ini.h"
 #include "core/operators/login_rules.h"

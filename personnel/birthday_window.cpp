@@ -2,7 +2,6 @@
 
 #include "core/files/files.h"
 #include "core/files/ini.h"
-#include "core/text/small_helpers.h"
 #include "personnel/personnel_dialogs.h"
 #include "personnel/personnel_state.h"
 #include "personnel/rules/birthdays.h"

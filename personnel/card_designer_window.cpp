@@ -8,7 +8,7 @@
 
 #include "core/card/default_card.h"
 #include "core/files/files.h"
-#include "core/text/small_helpers.h"
+#include "core/files/ini.h"
 #include "personnel/personnel_state.h"
 #include "personnel/rules/card_records.h"
 #include "personnel/rules/card_window_size.h"

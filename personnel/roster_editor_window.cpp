@@ -8,11 +8,10 @@
 #include <tuple>
 
 #include "core/card/default_card.h"
-#include "core/files/atomic_file.h"
 #include "core/files/files.h"
+#include "core/files/ini.h"
 #include "core/table/tree_stream.h"
 #include "core/text/datetime.h"
-#include "core/text/small_helpers.h"
 #include "personnel/personnel_state.h"
 #include "personnel/rules/card_records.h"
 #include "personnel/rules/card_window_size.h"

@@ -5,7 +5,6 @@
 #include "core/card/default_card.h"
 #include "core/files/files.h"
 #include "core/files/ini.h"
-#include "core/text/small_helpers.h"
 #include "core/text/text.h"
 #include "personnel/birthday_window.h"
 #include "personnel/column_window.h"

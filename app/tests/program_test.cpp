@@ -6,7 +6,7 @@
 #include "app/tests/program_fixture.h"
 #include "core/backup/auto_backup.h"
 #include "core/crypto/password_hash.h"
-#include "core/files/atomic_file.h"
+#include "core/files/files.h"
 #include "core/files/ini.h"
 #include "core/operators/login_rules.h"
 #include "core/operators/operator_groups.h"

@@ -1,6 +1,6 @@
 #include "core/card/default_card.h"
 
-#include "core/files/atomic_file.h"
+#include "core/files/files.h"
 #include "core/text/text.h"
 
 namespace kelvra {

@@ -1,7 +1,7 @@
 #include "core/crypto/secure_file.h"
 
 #include "core/crypto/cipher.h"
-#include "core/files/atomic_file.h"
+#include "core/files/files.h"
 
 namespace kelvra {
 

@@ -1,6 +1,6 @@
 #include "core/crypto/secure_ini.h"
 
-#include "core/files/atomic_file.h"
+#include "core/files/files.h"
 #include "core/text/text.h"
 
 namespace kelvra {

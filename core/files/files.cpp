@@ -4,9 +4,11 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <random>
 
-#include "core/platform/files_native.h"
+#include "core/files/file_seam.h"
+#include "core/files/files_native.h"
 #include "core/text/text.h"
 
 namespace kelvra {
@@ -204,6 +206,16 @@ std::vector<std::string> FindFiles(const std::string& patternPath, FindWhat what
   return out;
 }
 
+// ---- whole files
+
+bool WriteWholeFile(const std::string& path, std::string_view data, std::string* error) {
+  if (!FileChangeAllowed(FileChange::kWrite, path)) {
+    if (error) *error = "写入失败: " + path;
+    return false;
+  }
+  return native::WriteThroughTemporary(path, data, error);
+}
+
 // ---- files
 
 std::string TemporaryNameBeside(const std::string& path) {
@@ -293,6 +305,34 @@ std::string FileBytesOrEmpty(const std::string& path) {
   std::string bytes;
   if (!IsRegularFile(path) || !ReadWholeFile(path, &bytes, nullptr)) return {};
   return bytes;
+}
+
+// ---- the Windows folder
+
+namespace {
+std::mutex g_windowsFolderMutex;
+std::string g_windowsFolderOverride;
+bool g_hasWindowsFolderOverride = false;
+}  // namespace
+
+std::string WindowsFolder() {
+  {
+    std::lock_guard<std::mutex> lock(g_windowsFolderMutex);
+    if (g_hasWindowsFolderOverride) return g_windowsFolderOverride;
+  }
+  return TrimText(native::SystemWindowsFolder());
+}
+
+void SetWindowsFolder(std::string_view folder) {
+  std::lock_guard<std::mutex> lock(g_windowsFolderMutex);
+  g_windowsFolderOverride = TrimText(folder);
+  g_hasWindowsFolderOverride = !folder.empty();
+}
+
+std::string ResolveIniPath(std::string_view path) {
+  if (FindText(path, "\\") != std::string::npos) return std::string(path);
+  std::string folder = WindowsFolder();
+  return folder + "\\" + std::string(path);
 }
 
 }  // namespace kelvra

@@ -1,15 +1,21 @@
-// Files and folders. Paths are GBK texts as the rest of the program builds them ("\" between
-// the parts; "/" is accepted too). On Windows they go to the W functions as UTF-16 (code page
-// 936), on POSIX to the system as UTF-8 with "\" turned into "/".
+// The file services: paths, whole files, files opened for positioned reads and writes, folders.
+//
+// Paths are GBK texts as the rest of the program builds them ("\" between the parts; "/" is
+// accepted too). On Windows they go to the W functions as UTF-16 (code page 936), on POSIX to
+// the system as UTF-8 with "\" turned into "/". Each platform has one file with its part
+// (core/platform/*/files_*.cpp). Every change on disk asks the test seam first
+// (core/files/file_seam.h).
+//
+// A save never leaves a file half written: WriteWholeFile and CopyFileOver write a temporary
+// file in the target's folder, flush it to the disk and then replace the target in one step.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "core/files/atomic_file.h"  // ReadWholeFile, WriteWholeFile, MakeFolder
 
 namespace kelvra {
 
@@ -44,6 +50,8 @@ std::string FileBytesOrEmpty(const std::string& path);
 
 // ---- folders
 
+// Creates the folder (its parent must exist). True when it exists afterwards.
+bool MakeFolder(const std::string& path);
 // Makes the folder and every missing folder above it.
 bool MakeFolderPath(const std::string& path);
 // Removes a folder with everything in it; true when it is gone afterwards (a missing folder too).
@@ -70,6 +78,20 @@ enum class FindWhat { kFiles, kFolders, kBoth };
 std::vector<std::string> FindFiles(const std::string& patternPath,
                                    FindWhat what = FindWhat::kFiles);
 
+// ---- whole files
+
+// Files larger than this are refused by ReadWholeFile unless the caller gives a larger limit.
+constexpr uint64_t kMaxWholeFileSize = uint64_t{512} << 20;
+
+// Reads the whole file. False with a reason when it is missing, no regular file, unreadable or
+// larger than `limit`.
+bool ReadWholeFile(const std::string& path, std::string* data, std::string* error,
+                   uint64_t limit = kMaxWholeFileSize);
+
+// Replaces the file's content through a temporary file, a flush and a replace. False with a
+// reason when any step fails; the old file is then unchanged and no temporary file stays.
+bool WriteWholeFile(const std::string& path, std::string_view data, std::string* error);
+
 // ---- files
 
 // Copies a file over the target (a file of that name is replaced). The copy goes to a temporary
@@ -92,6 +114,38 @@ std::string TemporaryNameBeside(const std::string& path);
 std::FILE* OpenFile(const std::string& path, const char* mode);
 // Pushes a written file's data to the disk before it is renamed into place.
 bool FlushFileToDisk(std::FILE* f);
+// Makes the renames and removals in the folder durable (a no-op where the platform journals its
+// folder entries). "" is the current folder.
+void SyncFolder(const std::string& folder);
+
+// A file opened for reads and writes at offsets (the table store's pages and logs). Each write,
+// resize and flush asks the test seam.
+class FileHandle {
+ public:
+  enum class Mode { kReadOnly, kReadWrite, kCreateTruncate };
+  FileHandle() = default;
+  ~FileHandle();
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  // Opens a regular file; kCreateTruncate makes it or empties it.
+  bool Open(const std::string& path, Mode mode);
+  void Close();
+  bool IsOpen() const { return handle_ != -1; }
+  // Current size in bytes, or -1.
+  int64_t Size() const;
+  // Reads exactly `n` bytes at `offset`; false on a short read or an error.
+  bool ReadAt(uint64_t offset, void* buffer, size_t n) const;
+  bool WriteAt(uint64_t offset, const void* data, size_t n);
+  // Cuts or grows the file to `size` bytes.
+  bool Truncate(uint64_t size);
+  // Pushes the file's data to the disk.
+  bool Sync();
+
+ private:
+  intptr_t handle_ = -1;
+  std::string path_;
+};
 
 // ---- folder copy
 
@@ -106,5 +160,16 @@ void SetFolderCopyPump(std::function<void()> pump);
 // made. A missing source gives an empty target folder. Returns false as soon as the target folder
 // cannot be made or a file cannot be copied, true when the whole tree was copied.
 bool CopyFolderTree(std::string& source, std::string& target);
+
+// ---- the Windows folder
+
+// The folder that "a path without \" refers to: by default the Windows folder (the system's
+// own on Windows; elsewhere $KELVRA_WINDOWS_DIR, else the current folder), with blanks trimmed.
+// SetWindowsFolder replaces it for the rest of the run ("" restores the default); tests use it.
+std::string WindowsFolder();
+void SetWindowsFolder(std::string_view folder);
+
+// The path rule of the ini services: a path with no "\" names that file in WindowsFolder().
+std::string ResolveIniPath(std::string_view path);
 
 }  // namespace kelvra

@@ -1,6 +1,6 @@
 #include "core/files/ini.h"
 
-#include "core/files/atomic_file.h"
+#include "core/files/files.h"
 #include "core/text/text.h"
 
 namespace kelvra {
@@ -129,6 +129,10 @@ bool WriteIniText(std::string_view path, std::string_view section, std::string_v
   if (IsRegularFile(full) && !ReadWholeFile(full, &content, error)) return false;
   if (!IniUpdate(&content, section, key, value)) return false;
   return WriteWholeFile(full, content, error);
+}
+
+std::string ReadSkinChoice(std::string_view programFolder, std::string_view defaultValue) {
+  return ReadIniText(std::string(programFolder) + "\\dycc.ini", "皮肤", "子窗", defaultValue);
 }
 
 }  // namespace kelvra

@@ -30,6 +30,11 @@ std::string IniLookup(std::string_view content, std::string_view section, std::s
 bool IniUpdate(std::string* content, std::string_view section, std::string_view key,
                std::string_view value);
 
+// The background picture chosen for the personnel windows: key "子窗" of section "皮肤" in
+// `programFolder`\dycc.ini (a plain ini file), or `defaultValue` when the file, the section or
+// the key is missing.
+std::string ReadSkinChoice(std::string_view programFolder, std::string_view defaultValue);
+
 // Lines of a text: split at LF, a CR before it dropped; a last line without LF counts too.
 std::vector<std::string> SplitLines(std::string_view content);
 

@@ -6,7 +6,7 @@
 
 #include "core/files/crc32.h"
 #include "core/files/files.h"
-#include "core/platform/files_native.h"
+#include "core/files/files_native.h"
 #include "core/text/text.h"
 
 namespace kelvra {
@@ -79,7 +79,7 @@ bool RemoveAll(const std::string& path) {
   return DeleteFileAt(path) && !Exists(path);
 }
 
-void SyncParentOf(const std::string& path) { native::SyncFolder(PathParent(path)); }
+void SyncParentOf(const std::string& path) { SyncFolder(PathParent(path)); }
 
 std::string NoteText(const std::string& operation, const char* state,
                      const std::vector<FileJournal::Step>& steps) {
@@ -477,7 +477,7 @@ bool FileJournal::Commit(std::string* error) {
       const std::string parent = PathParent(FullPath(s.relative));
       if (std::find(synced.begin(), synced.end(), parent) != synced.end()) continue;
       synced.push_back(parent);
-      native::SyncFolder(parent);
+      SyncFolder(parent);
     }
     std::string why;
     if (!WriteNote(kStateCommit, &why)) failed = why;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/files/files.h"
 #include "core/table/table_db.h"
 #include "core/table/table_format.h"
-#include "core/table/table_io.h"
 #include "core/table/tree_stream.h"
 
 namespace {
@@ -43,9 +43,9 @@ std::string Folder() {
 
 void WriteOrRemove(const std::string& path, const std::string& bytes, bool present) {
   if (present)
-    kelvra::TableWriteFileAtomic(path, bytes);
+    kelvra::WriteWholeFile(path, bytes, nullptr);
   else
-    kelvra::TableRemoveFile(path);
+    kelvra::DeleteFileAt(path);
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string dir = Folder();
   std::string path = dir + "/t.edb", out = dir + "/o.edb", ix = dir + "/t.enx";
-  TableRemoveFile(path + ".swp");
+  DeleteFileAt(path + ".swp");
   WriteOrRemove(path, table, true);
   WriteOrRemove(MemoPathOf(path), memo, !memo.empty());
   WriteOrRemove(ix, index, !index.empty());

@@ -2,7 +2,6 @@
 
 #include "core/crypto/cipher.h"
 #include "core/crypto/password_hash.h"
-#include "core/files/atomic_file.h"
 #include "core/files/files.h"
 #include "core/table/schema_catalogue.h"
 #include "core/table/table_open.h"

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 
+#include "core/files/file_seam.h"
 #include "core/table/table_db_internal.h"
 #include "core/text/text.h"
 
@@ -109,13 +110,15 @@ void TableDatabase::SetDirtyPageLimit(size_t pages) {
 }
 
 static void RemoveLeftovers(const std::string& path) {
-  TableRemoveFile(path + ".wal");
-  TableRemoveFile(path + ".swp");
-  TableRemoveFile(path + ".new");
-  TableRemoveFile(MemoPathOf(path) + ".new");
+  const StoreFileChanges storeChanges;
+  DeleteFileAt(path + ".wal");
+  DeleteFileAt(path + ".swp");
+  DeleteFileAt(path + ".new");
+  DeleteFileAt(MemoPathOf(path) + ".new");
 }
 
 bool TableDatabase::CreateTable(const std::string& path, const std::vector<FieldDef>& fields) {
+  const StoreFileChanges storeChanges;
   if (OpenTableState* open = FindOpen(path)) {
     current_ = open;
     Close();
@@ -126,20 +129,21 @@ bool TableDatabase::CreateTable(const std::string& path, const std::vector<Field
   if (!LayoutFields(&laid, &reclen, &why)) return Fail("创建表失败：" + path + "（" + why + "）");
   double now = Now();
   RemoveLeftovers(path);
-  if (!TableWriteFileAtomic(path,
-                            MakeTableImage(laid, now, static_cast<uint32_t>(laid.back().offset))) ||
-      !TableWriteFileAtomic(MemoPathOf(path), MakeMemoImage(now)))
+  if (!WriteWholeFile(path, MakeTableImage(laid, now, static_cast<uint32_t>(laid.back().offset)),
+                      nullptr) ||
+      !WriteWholeFile(MemoPathOf(path), MakeMemoImage(now), nullptr))
     return Fail("创建表失败：" + path);
   return true;
 }
 
 bool TableDatabase::WriteTableImage(const std::string& path, std::string_view bytes) {
+  const StoreFileChanges storeChanges;
   if (OpenTableState* open = FindOpen(path)) {
     current_ = open;
     Close();
   }
   RemoveLeftovers(path);
-  if (!TableWriteFileAtomic(path, bytes)) return Fail("写入文件失败：" + path);
+  if (!WriteWholeFile(path, bytes, nullptr)) return Fail("写入文件失败：" + path);
   return true;
 }
 
@@ -386,7 +390,10 @@ class CutNotes {
   CutNotes(OpenTableState* t, std::vector<std::string>* out) : t_(t), out_(out) {
     t_->cutFields.clear();
   }
-  ~CutNotes() { out_->swap(t_->cutFields); t_->cutFields.clear(); }
+  ~CutNotes() {
+    out_->swap(t_->cutFields);
+    t_->cutFields.clear();
+  }
   CutNotes(const CutNotes&) = delete;
   CutNotes& operator=(const CutNotes&) = delete;
 

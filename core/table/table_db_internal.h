@@ -10,10 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/files/files.h"
 #include "core/table/table_crypto.h"
 #include "core/table/table_db.h"
 #include "core/table/table_format.h"
-#include "core/table/table_io.h"
 
 namespace kelvra {
 
@@ -35,7 +35,7 @@ struct PhysWrite {
 // keep each page sealed on disk (nonce, ciphertext, tag); plain files keep the bytes as they are.
 // Pages are cached; a miss reads a run of following pages in one call.
 struct PagedFile {
-  TableFileHandle file;
+  FileHandle file;
   uint64_t headerSize = 0;
   bool enciphered = false;
   TablePageCipher* cipher = nullptr;
@@ -87,7 +87,7 @@ struct PagedFile {
 // Sequential writer of a new paged file (used by rebuilds).
 class StreamWriter {
  public:
-  StreamWriter(TableFileHandle* f, uint64_t headerSize, bool enciphered, TablePageCipher* cipher,
+  StreamWriter(FileHandle* f, uint64_t headerSize, bool enciphered, TablePageCipher* cipher,
                const uint8_t* salt, uint8_t fileId);
   bool Write(const void* data, size_t n);
   bool Finish() { return fill_ == 0 || FlushPage(); }
@@ -95,7 +95,7 @@ class StreamWriter {
 
  private:
   bool FlushPage();
-  TableFileHandle* f_;
+  FileHandle* f_;
   uint64_t headerSize_;
   bool enciphered_;
   TablePageCipher* cipher_;

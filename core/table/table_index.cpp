@@ -4,6 +4,7 @@
 
 #include "core/files/byte_order.h"
 #include "core/files/crc32.h"
+#include "core/files/file_seam.h"
 #include "core/table/table_db_internal.h"
 
 namespace kelvra {
@@ -46,6 +47,7 @@ std::string OpenTableState::EncodeIndexBody(const IndexState& ix) {
 }
 
 bool OpenTableState::WriteIndex(IndexState& ix) {
+  const StoreFileChanges storeChanges;
   std::string out = "KENX";
   AppendU32(&out, kIndexVersion);
   AppendU32(&out, header.Enciphered() ? kTableFlagEnciphered : 0);
@@ -65,7 +67,7 @@ bool OpenTableState::WriteIndex(IndexState& ix) {
   AppendU32(&out, static_cast<uint32_t>(body.size()));
   out += body;
   AppendU32(&out, Crc32(out.data(), out.size()));
-  if (!TableWriteFileAtomic(ix.path, out)) {
+  if (!WriteWholeFile(ix.path, out, nullptr)) {
     err = "写入索引文件失败：" + ix.path;
     return false;
   }
@@ -75,7 +77,7 @@ bool OpenTableState::WriteIndex(IndexState& ix) {
 
 bool OpenTableState::LoadIndex(IndexState& ix) {
   std::string bytes;
-  if (!TableReadWholeFile(ix.path, &bytes)) {
+  if (!ReadWholeFile(ix.path, &bytes, nullptr)) {
     err = "无法读取索引文件：" + ix.path;
     return false;
   }

@@ -4,6 +4,7 @@
 
 #include "core/files/byte_order.h"
 #include "core/files/crc32.h"
+#include "core/files/file_seam.h"
 #include "core/table/table_db_internal.h"
 
 namespace kelvra {
@@ -13,30 +14,32 @@ namespace table_store {
 // Finishes or abandons a rebuild that a crash interrupted: the marker file says the new files
 // are complete and are to replace the old ones.
 void RecoverSwap(const std::string& path) {
+  const StoreFileChanges storeChanges;
   std::string marker = path + ".swp";
   std::string memo = MemoPathOf(path);
-  if (TableFileExists(marker)) {
-    if (TableFileExists(memo + ".new")) TableRenameReplace(memo + ".new", memo);
-    if (TableFileExists(path + ".new")) TableRenameReplace(path + ".new", path);
-    TableSyncFolderOf(path);
-    TableRemoveFile(marker);
+  if (IsRegularFile(marker)) {
+    if (IsRegularFile(memo + ".new")) ReplaceFileWith(memo + ".new", memo);
+    if (IsRegularFile(path + ".new")) ReplaceFileWith(path + ".new", path);
+    SyncFolder(PathParent(path));
+    DeleteFileAt(marker);
   } else {
-    if (TableFileExists(path + ".new")) TableRemoveFile(path + ".new");
-    if (TableFileExists(memo + ".new")) TableRemoveFile(memo + ".new");
+    if (IsRegularFile(path + ".new")) DeleteFileAt(path + ".new");
+    if (IsRegularFile(memo + ".new")) DeleteFileAt(memo + ".new");
   }
 }
 
 // Replays a complete write-ahead log left by a crash; drops an incomplete or stale one.
 bool RecoverWal(const std::string& path, std::string* err) {
+  const StoreFileChanges storeChanges;
   std::string walPath = path + ".wal";
-  if (!TableFileExists(walPath)) return true;
+  if (!IsRegularFile(walPath)) return true;
   std::string wal;
-  if (!TableReadWholeFile(walPath, &wal, 1ull << 32)) {
+  if (!ReadWholeFile(walPath, &wal, nullptr, 1ull << 32)) {
     *err = "无法读取日志文件：" + walPath;
     return false;
   }
   auto drop = [&] {
-    TableRemoveFile(walPath);
+    DeleteFileAt(walPath);
     return true;
   };
   if (wal.size() < 28 || std::memcmp(wal.data(), "KWAL", 4) != 0 ||
@@ -48,9 +51,9 @@ bool RecoverWal(const std::string& path, std::string* err) {
   uint32_t frames = LoadU32(wal.data() + 8);
   uint32_t base = LoadU32(wal.data() + 12);
   uint32_t next = LoadU32(wal.data() + 16);
-  TableFileHandle files[2];
-  if (!TableFileExists(path)) return drop();
-  if (!files[0].Open(path, TableFileHandle::Mode::ReadWrite)) {
+  FileHandle files[2];
+  if (!IsRegularFile(path)) return drop();
+  if (!files[0].Open(path, FileHandle::Mode::kReadWrite)) {
     *err = "表文件不可写，不能完成上次中断的写入：" + path;
     return false;
   }
@@ -84,8 +87,8 @@ bool RecoverWal(const std::string& path, std::string* err) {
   for (const Frame& fr : list) memoUsed |= fr.file == 1;
   if (memoUsed) {
     std::string memo = MemoPathOf(path);
-    if (!files[1].Open(memo, TableFileHandle::Mode::ReadWrite) &&
-        !files[1].Open(memo, TableFileHandle::Mode::CreateTruncate)) {
+    if (!files[1].Open(memo, FileHandle::Mode::kReadWrite) &&
+        !files[1].Open(memo, FileHandle::Mode::kCreateTruncate)) {
       *err = "无法恢复备注文件：" + memo;
       return false;
     }
@@ -102,7 +105,7 @@ bool RecoverWal(const std::string& path, std::string* err) {
   }
   files[0].Close();
   files[1].Close();
-  TableRemoveFile(walPath);
+  DeleteFileAt(walPath);
   return true;
 }
 
@@ -112,13 +115,14 @@ using table_store::kWalVersion;
 using table_store::PhysWrite;
 
 bool OpenTableState::Commit() {
+  const StoreFileChanges storeChanges;
   if (broken) {
     err = "表文件写入曾经失败，修改没有保存；重新打开表后可继续：" + path;
     return false;
   }
   if (!HasChanges()) return true;
   if (memoHeaderDirty && !memoPresent) {
-    if (!memo.file.Open(memoPath, TableFileHandle::Mode::CreateTruncate)) {
+    if (!memo.file.Open(memoPath, FileHandle::Mode::kCreateTruncate)) {
       err = "无法创建备注文件：" + memoPath;
       return false;
     }
@@ -151,20 +155,20 @@ bool OpenTableState::Commit() {
   wal += "KEND";
   AppendU32(&wal, Crc32(wal.data(), wal.size()));
   {
-    TableFileHandle log;
-    if (!log.Open(walPath, TableFileHandle::Mode::CreateTruncate) ||
+    FileHandle log;
+    if (!log.Open(walPath, FileHandle::Mode::kCreateTruncate) ||
         !log.WriteAt(0, wal.data(), wal.size()) || !log.Sync()) {
       log.Close();
-      TableRemoveFile(walPath);
+      DeleteFileAt(walPath);
       header.changeCounter = base;
       err = "写入表失败（磁盘已满或不可写）：" + path;
       return false;
     }
   }
-  TableSyncFolderOf(walPath);
+  SyncFolder(PathParent(walPath));
   bool memoTouched = false;
   for (const PhysWrite& w : writes) {
-    TableFileHandle& f = w.file == 0 ? data.file : memo.file;
+    FileHandle& f = w.file == 0 ? data.file : memo.file;
     memoTouched |= w.file == 1;
     if (!f.WriteAt(w.offset, w.bytes.data(), w.bytes.size())) {
       err = "写入表失败（磁盘已满或不可写）：" + path;
@@ -177,7 +181,7 @@ bool OpenTableState::Commit() {
     broken = true;
     return false;
   }
-  TableRemoveFile(walPath);
+  DeleteFileAt(walPath);
   data.AfterCommit();
   memo.AfterCommit();
   headerDirty = memoHeaderDirty = false;

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/crypto/cipher.h"
+#include "core/files/files.h"
 #include "core/table/table_crypto.h"
 #include "core/table/table_format.h"
-#include "core/table/table_io.h"
 
 namespace kelvra {
 
@@ -63,8 +63,8 @@ void WaitForPreparedKey(const std::string& alias) {
 }  // namespace
 
 bool ReadTableKeySalt(const std::string& path, uint8_t salt[kTableSaltSize], uint32_t* iterations) {
-  TableFileHandle file;
-  if (!file.Open(path, TableFileHandle::Mode::ReadOnly)) return false;
+  FileHandle file;
+  if (!file.Open(path, FileHandle::Mode::kReadOnly)) return false;
   const int64_t size = file.Size();
   std::string fixed(kTableFixedHeader, '\0');
   uint32_t headerSize = 0;

@@ -17,12 +17,12 @@ bool OpenTableState::OpenFiles(std::string_view password,
                                const TableDatabase::TableKeyFinder* findKey) {
   RecoverSwap(path);
   if (!RecoverWal(path, &err)) return false;
-  if (!TableFileExists(path)) {
+  if (!IsRegularFile(path)) {
     err = "表文件不存在：" + path;
     return false;
   }
-  if (!data.file.Open(path, TableFileHandle::Mode::ReadWrite) &&
-      !data.file.Open(path, TableFileHandle::Mode::ReadOnly)) {
+  if (!data.file.Open(path, FileHandle::Mode::kReadWrite) &&
+      !data.file.Open(path, FileHandle::Mode::kReadOnly)) {
     err = "无法打开表文件：" + path;
     return false;
   }
@@ -100,9 +100,9 @@ bool OpenTableState::OpenMemo() {
   memo.Reset();
   SetUpPaged(&memo, kMemoHeaderSize, 1);
   memo.logical = memo.diskLogical = 0;
-  if (!TableFileExists(memoPath)) return true;
-  if (!memo.file.Open(memoPath, TableFileHandle::Mode::ReadWrite) &&
-      !memo.file.Open(memoPath, TableFileHandle::Mode::ReadOnly)) {
+  if (!IsRegularFile(memoPath)) return true;
+  if (!memo.file.Open(memoPath, FileHandle::Mode::kReadWrite) &&
+      !memo.file.Open(memoPath, FileHandle::Mode::kReadOnly)) {
     err = "无法打开备注文件：" + memoPath;
     return false;
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/files/byte_order.h"
+#include "core/files/file_seam.h"
 #include "core/table/table_db_internal.h"
 
 namespace kelvra {
@@ -62,6 +63,7 @@ struct CryptoSetting {
 bool WriteRebuilt(OpenTableState* src, const std::vector<uint32_t>& order,
                   const std::string& target, const CryptoSetting& cs, std::string* err,
                   bool copyMemo = true, uint32_t garbage = 0) {
+  const StoreFileChanges storeChanges;
   TableHeader h = src->header;
   h.recordCount = static_cast<uint32_t>(order.size());
   h.flags = cs.enciphered ? kTableFlagEnciphered : 0;
@@ -72,11 +74,11 @@ bool WriteRebuilt(OpenTableState* src, const std::vector<uint32_t>& order,
   h.memoGarbage = copyMemo ? 0 : garbage;
   std::string memoTarget = MemoPathOf(target);
   std::string newEdb = target + ".new", newEdt = memoTarget + ".new";
-  TableFileHandle edb, edt;
-  if (!edb.Open(newEdb, TableFileHandle::Mode::CreateTruncate) ||
-      (copyMemo && !edt.Open(newEdt, TableFileHandle::Mode::CreateTruncate))) {
+  FileHandle edb, edt;
+  if (!edb.Open(newEdb, FileHandle::Mode::kCreateTruncate) ||
+      (copyMemo && !edt.Open(newEdt, FileHandle::Mode::kCreateTruncate))) {
     *err = "无法创建文件：" + newEdb;
-    TableRemoveFile(newEdb);
+    DeleteFileAt(newEdb);
     return false;
   }
   StreamWriter records(&edb, h.HeaderSize(), cs.enciphered, cs.cipher, h.salt, 0);
@@ -177,16 +179,16 @@ bool WriteRebuilt(OpenTableState* src, const std::vector<uint32_t>& order,
   edt.Close();
   if (!ok) {
     if (err->empty()) *err = "写入表文件失败（磁盘已满或不可写）：" + target;
-    TableRemoveFile(newEdb);
-    TableRemoveFile(newEdt);
+    DeleteFileAt(newEdb);
+    DeleteFileAt(newEdt);
     return false;
   }
   // Swap: the marker makes the two renames one step for a crash.
-  TableRemoveFile(target + ".wal");
-  if (!TableWriteFileAtomic(target + ".swp", "1")) {
+  DeleteFileAt(target + ".wal");
+  if (!WriteWholeFile(target + ".swp", "1", nullptr)) {
     *err = "写入表文件失败：" + target;
-    TableRemoveFile(newEdb);
-    TableRemoveFile(newEdt);
+    DeleteFileAt(newEdb);
+    DeleteFileAt(newEdt);
     return false;
   }
   if (NormalizePath(target) == NormalizePath(src->path)) {
@@ -195,13 +197,12 @@ bool WriteRebuilt(OpenTableState* src, const std::vector<uint32_t>& order,
     src->data.file.Close();
     src->memo.file.Close();
   }
-  if ((copyMemo && !TableRenameReplace(newEdt, memoTarget)) ||
-      !TableRenameReplace(newEdb, target)) {
+  if ((copyMemo && !ReplaceFileWith(newEdt, memoTarget)) || !ReplaceFileWith(newEdb, target)) {
     *err = "替换表文件失败：" + target;
     return false;  // the marker stays; the next open completes the swap
   }
-  TableSyncFolderOf(target);
-  TableRemoveFile(target + ".swp");
+  SyncFolder(PathParent(target));
+  DeleteFileAt(target + ".swp");
   return true;
 }
 
@@ -228,7 +229,7 @@ bool Reload(OpenTableState* t, std::unique_ptr<TablePageCipher> cipher) {
   t->byName.clear();
   // Open again without a password check: the key is already in hand.
   std::string path = t->path;
-  if (!t->data.file.Open(path, TableFileHandle::Mode::ReadWrite)) {
+  if (!t->data.file.Open(path, FileHandle::Mode::kReadWrite)) {
     t->err = "无法打开表文件：" + path;
     return false;
   }

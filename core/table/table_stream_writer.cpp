@@ -8,7 +8,7 @@
 
 namespace kelvra::table_store {
 
-StreamWriter::StreamWriter(TableFileHandle* f, uint64_t headerSize, bool enciphered,
+StreamWriter::StreamWriter(FileHandle* f, uint64_t headerSize, bool enciphered,
                            TablePageCipher* cipher, const uint8_t* salt, uint8_t fileId)
     : f_(f),
       headerSize_(headerSize),

@@ -5,9 +5,10 @@
 #include <cmath>
 
 #include "core/files/byte_order.h"
+#include "core/files/file_seam.h"
+#include "core/files/files.h"
 #include "core/table/table_db.h"
 #include "core/table/table_format.h"
-#include "core/table/table_io.h"
 
 namespace kelvra {
 
@@ -122,11 +123,12 @@ bool LoadTreeStream(TreeBoxAccess& tree, std::string_view stream) {
 
 bool FillTreeFromTable(TableDatabase& db, TreeBoxAccess& tree, const std::string& table_path,
                        const std::string& scratchFile) {
+  const StoreFileChanges storeChanges;
   std::vector<TreeNodeRecord> items;
   if (!ReadTreeTable(db, table_path, &items)) return false;
   if (items.empty()) return true;
   std::string stream = EncodeTreeStream(items);
-  if (!scratchFile.empty()) TableWriteFileAtomic(scratchFile, stream);
+  if (!scratchFile.empty()) WriteWholeFile(scratchFile, stream, nullptr);
   return LoadTreeStream(tree, stream);
 }
 

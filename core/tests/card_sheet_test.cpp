@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/card/default_card.h"
-#include "core/files/atomic_file.h"
+#include "core/files/files.h"
 #include "core/tests/test_folder.h"
 #include "core/text/text_convert.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/files/atomic_file.h"
+#include "core/files/files.h"
 #include "core/tests/test_folder.h"
 #include "core/text/small_helpers.h"
 #include "core/text/text_convert.h"
@@ -23,15 +23,15 @@ TEST(AtomicFile, WritesReplacesAndLeavesNoTemporaryFile) {
   ASSERT_TRUE(ReadWholeFile(path, &data, &error));
   EXPECT_EQ(data, std::string("se\0cond", 7));
   EXPECT_EQ(dir.EntryCount(), 1u);
-  EXPECT_TRUE(FileExists(path));
-  EXPECT_FALSE(FileExists(dir.Path()));
-  EXPECT_TRUE(FolderExists(dir.Path()));
+  EXPECT_TRUE(IsRegularFile(path));
+  EXPECT_FALSE(IsRegularFile(dir.Path()));
+  EXPECT_TRUE(IsDirectory(dir.Path()));
   // Chinese file names survive the path conversion.
   const std::string cn = dir.File("皮肤.ini");
   ASSERT_TRUE(WriteWholeFile(cn, "x", &error)) << error;
-  EXPECT_TRUE(FileExists(cn));
-  EXPECT_TRUE(RemoveFile(cn));
-  EXPECT_FALSE(FileExists(cn));
+  EXPECT_TRUE(IsRegularFile(cn));
+  EXPECT_TRUE(DeleteFileAt(cn));
+  EXPECT_FALSE(IsRegularFile(cn));
   // A folder that does not exist: failure, nothing created.
   EXPECT_FALSE(WriteWholeFile(dir.File("missing\\a.ini"), "x", &error));
   EXPECT_FALSE(error.empty());
@@ -39,7 +39,7 @@ TEST(AtomicFile, WritesReplacesAndLeavesNoTemporaryFile) {
   ASSERT_TRUE(MakeFolder(dir.File("sub")));
   EXPECT_TRUE(MakeFolder(dir.File("sub")));
   EXPECT_FALSE(WriteWholeFile(dir.File("sub"), "x", &error));  // a folder is not replaced
-  EXPECT_TRUE(FolderExists(dir.File("sub")));
+  EXPECT_TRUE(IsDirectory(dir.File("sub")));
 }
 
 TEST(AtomicFile, PathWithoutBackslashMeansWindowsFolder) {

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "core/crypto/password_hash.h"
-#include "core/files/atomic_file.h"
 #include "core/files/files.h"
 #include "core/operators/login_rules.h"
 #include "core/operators/operator_groups.h"

@@ -4,7 +4,7 @@
 
 #include "core/crypto/cipher.h"
 #include "core/crypto/secure_file.h"
-#include "core/files/atomic_file.h"
+#include "core/files/files.h"
 #include "core/tests/test_folder.h"
 #include "core/text/text_convert.h"
 
@@ -50,7 +50,7 @@ TEST(SecureFile, EnciphersOnDiskAndRefusesWrongPasswordOrDamage) {
     SecureFile f;
     EXPECT_FALSE(f.Open(path, SecureFile::kRead, "pw", &error));  // missing
     ASSERT_TRUE(f.Open(path, SecureFile::kReadWrite, "pw", &error)) << error;
-    EXPECT_TRUE(FileExists(path));  // created, empty, at open
+    EXPECT_TRUE(IsRegularFile(path));  // created, empty, at open
     f.InsertLine("[自动备份]");
     f.InsertLine("备份时间1=2024年3月5日");
     ASSERT_TRUE(f.Close(&error)) << error;
@@ -100,14 +100,14 @@ TEST(SecureFile, FailedWriteBackIsReportedAndLeavesNoTemporaryFile) {
   ASSERT_TRUE(f.Open(path, SecureFile::kReadWrite, "pw", nullptr));
   f.InsertLine("[s]");
   // Something else takes the file's place before the write-back: the replace cannot succeed.
-  ASSERT_TRUE(RemoveFile(path));
+  ASSERT_TRUE(DeleteFileAt(path));
   ASSERT_TRUE(MakeFolder(path));
   ASSERT_TRUE(WriteWholeFile(path + "\\inside", "x", nullptr));
   std::string error;
   EXPECT_FALSE(f.Close(&error));
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(f.IsOpen());
-  EXPECT_TRUE(FolderExists(path));
+  EXPECT_TRUE(IsDirectory(path));
   EXPECT_EQ(dir.EntryCount(), 1u);
 }
 
@@ -176,7 +176,7 @@ TEST(SecureIni, FileRoundTripAndRefusals) {
   TempFolder dir;
   std::string path = dir.File("rgk.ini");
   EXPECT_EQ(ReadSecureIni(&path, "pw", "是否开机备份", "1", "1"), "1");
-  EXPECT_FALSE(FileExists(path));  // reading never creates
+  EXPECT_FALSE(IsRegularFile(path));  // reading never creates
   ASSERT_TRUE(WriteSecureIni(&path, "pw", "是否开机备份", "1", "0"));
   ASSERT_TRUE(WriteSecureIni(&path, "pw", "自动备份", "备份时间1", "2024年3月5日"));
   ASSERT_TRUE(WriteSecureIni(&path, "pw", "备份", "路径", "d:\\bak=1"));
@@ -221,7 +221,7 @@ TEST(SecureIni, PathWithoutBackslashIsInTheWindowsFolder) {
   std::string path = "rgk.ini";
   ASSERT_TRUE(WriteSecureIni(&path, "pw", "s", "k", "v"));
   EXPECT_EQ(path, dir.Path() + "\\rgk.ini");  // the caller's path becomes the full path
-  EXPECT_TRUE(FileExists(dir.File("rgk.ini")));
+  EXPECT_TRUE(IsRegularFile(dir.File("rgk.ini")));
   std::string again = "rgk.ini";
   EXPECT_EQ(ReadSecureIni(&again, "pw", "s", "k"), "v");
   EXPECT_EQ(again, dir.Path() + "\\rgk.ini");

@@ -9,8 +9,9 @@
 #include <random>
 #include <set>
 
+#include "core/files/file_seam.h"
+#include "core/files/files.h"
 #include "core/table/table_db.h"
-#include "core/table/table_io.h"
 #include "core/tests/table_crash_util.h"
 
 namespace kelvra {
@@ -33,13 +34,13 @@ void RunCountdownSweep(const std::string& password, int step) {
   TempFolder dir;
   std::string path = dir.Path("crash.edb");
   int completed_at = 0;
-  TableSetSkipFlushForTests(true);
+  SetFileFlushesSkippedForTests(true);
   for (int n = 1; n < 20000 && !completed_at; n += step + n / 200) {
     MakeBase(path, password);
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      TableSetCrashCountdown(uint64_t(n));
+      SetFileKillCountdown(uint64_t(n));
       Writer(path, password, false);
     }
     int status = 0;
@@ -51,7 +52,7 @@ void RunCountdownSweep(const std::string& password, int step) {
     Verify(path, password, "crash point " + std::to_string(n));
     if (::testing::Test::HasFatalFailure()) return;
   }
-  TableSetSkipFlushForTests(false);
+  SetFileFlushesSkippedForTests(false);
   EXPECT_GT(completed_at, 10) << "the writer never reached its end";
   std::printf("writer completed at write point %d\n", completed_at);
 }

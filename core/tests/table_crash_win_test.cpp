@@ -7,8 +7,9 @@
 #include <filesystem>
 #include <string>
 
+#include "core/files/file_seam.h"
+#include "core/files/files.h"
 #include "core/table/table_db.h"
-#include "core/table/table_io.h"
 #include "core/tests/table_crash_util.h"
 
 namespace kelvra {
@@ -24,7 +25,7 @@ TEST(TableCrashWin, WriterEndedAtWritePoints) {
       std::filesystem::temp_directory_path() / "kelvra_table_crash_win";
   std::filesystem::create_directories(dir);
   const std::string path = (dir / "crash.edb").string();
-  TableSetSkipFlushForTests(true);
+  SetFileFlushesSkippedForTests(true);
   int ended = 0, completed = 0;
   for (int n : {1, 2, 5, 11, 23, 47, 95, 150, 230, 330, 450, 600, 20000}) {
     MakeBase(path, "");
@@ -32,7 +33,7 @@ TEST(TableCrashWin, WriterEndedAtWritePoints) {
     int code = -1;
     EXPECT_EXIT(
         {
-          TableSetCrashCountdown(uint64_t(n));
+          SetFileKillCountdown(uint64_t(n));
           TableDatabase db;
           db.SetDirtyPageLimit(1);
           WriterOps(db, path, "");
@@ -49,7 +50,7 @@ TEST(TableCrashWin, WriterEndedAtWritePoints) {
     Verify(path, "", "write point " + std::to_string(n));
     if (HasFatalFailure()) break;
   }
-  TableSetSkipFlushForTests(false);
+  SetFileFlushesSkippedForTests(false);
   EXPECT_GE(ended, 10);
   EXPECT_GE(completed, 1);
   std::error_code ec;

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "core/files/byte_order.h"
+#include "core/files/files.h"
 #include "core/table/schema_catalogue.h"
-#include "core/table/table_io.h"
 #include "core/tests/table_test_util.h"
 
 namespace kelvra {
@@ -69,8 +69,8 @@ TEST_F(TableDbTest, ImageOpensAsThatEmptyTable) {
 
   // The header and the field descriptors stay readable; the records and memos do not.
   std::string bytes, memo;
-  ASSERT_TRUE(TableReadWholeFile(p, &bytes));
-  ASSERT_TRUE(TableReadWholeFile(MemoPathOf(p), &memo));
+  ASSERT_TRUE(ReadWholeFile(p, &bytes, nullptr));
+  ASSERT_TRUE(ReadWholeFile(MemoPathOf(p), &memo, nullptr));
   EXPECT_EQ(bytes.substr(0, 4), "WEDB");
   EXPECT_EQ(bytes.compare(116, 4, "分组"), 0);
   EXPECT_EQ(bytes.find("管理员"), std::string::npos);
@@ -460,9 +460,9 @@ TEST_F(TableDbTest, IndexFiles) {
 
   // A damaged index file gives a clear error; rebuilding repairs it.
   std::string bytes;
-  ASSERT_TRUE(TableReadWholeFile(ix, &bytes));
+  ASSERT_TRUE(ReadWholeFile(ix, &bytes, nullptr));
   bytes[bytes.size() / 2] ^= 0x55;
-  ASSERT_TRUE(TableWriteFileAtomic(ix, bytes));
+  ASSERT_TRUE(WriteWholeFile(ix, bytes, nullptr));
   EXPECT_FALSE(db.Open(path, {}, {ix}));
   EXPECT_NE(db.LastError().find("索引文件已损坏"), std::string::npos) << U8(db.LastError());
   EXPECT_FALSE(db.HasCurrent());
@@ -507,10 +507,10 @@ TEST_F(TableDbTest, TamperedPageIsAnError) {
   ASSERT_TRUE(db.SetPassword("k"));
   ASSERT_TRUE(db.Close());
   std::string bytes;
-  ASSERT_TRUE(TableReadWholeFile(path, &bytes));
+  ASSERT_TRUE(ReadWholeFile(path, &bytes, nullptr));
   uint32_t header = 116 + 72 * 8;
   bytes[header + 100] ^= 1;  // inside the first page
-  ASSERT_TRUE(TableWriteFileAtomic(path, bytes));
+  ASSERT_TRUE(WriteWholeFile(path, bytes, nullptr));
   ASSERT_TRUE(db.Open(path, "k"));
   EXPECT_EQ(db.GetText("姓名"), "");
   EXPECT_NE(db.LastError().find("校验失败"), std::string::npos) << U8(db.LastError());
@@ -525,8 +525,8 @@ TEST_F(TableDbTest, DamagedFilesGiveClearErrors) {
   }
   ASSERT_TRUE(db.Close());
   std::string table, memo;
-  ASSERT_TRUE(TableReadWholeFile(path, &table));
-  ASSERT_TRUE(TableReadWholeFile(MemoPathOf(path), &memo));
+  ASSERT_TRUE(ReadWholeFile(path, &table, nullptr));
+  ASSERT_TRUE(ReadWholeFile(MemoPathOf(path), &memo, nullptr));
   uint32_t header = 116 + 72 * 8;
   uint32_t reclen = LoadU32(table.data() + 24);
 
@@ -547,19 +547,19 @@ TEST_F(TableDbTest, DamagedFilesGiveClearErrors) {
     badTables.emplace_back("cipher flag", t);
   }
   for (auto& [what, bytes] : badTables) {
-    ASSERT_TRUE(TableWriteFileAtomic(path, bytes));
+    ASSERT_TRUE(WriteWholeFile(path, bytes, nullptr));
     EXPECT_FALSE(db.Open(path, "x")) << what;
     EXPECT_FALSE(db.LastError().empty()) << what;
     EXPECT_FALSE(db.HasCurrent());
   }
-  ASSERT_TRUE(TableWriteFileAtomic(path, table));
+  ASSERT_TRUE(WriteWholeFile(path, table, nullptr));
 
   // Memo damage: a bad reference or block header reads as an error, not as data.
   {
     std::string t = table;
     uint32_t memoFieldOffset = 4 + 4 + 8 + 8 + 4 + 8 + 1;
     StoreU32(t.data() + header + reclen * 2 + memoFieldOffset, 0xFFFFFF);
-    ASSERT_TRUE(TableWriteFileAtomic(path, t));
+    ASSERT_TRUE(WriteWholeFile(path, t, nullptr));
     ASSERT_TRUE(db.Open(path));
     db.GoTo(3);
     EXPECT_EQ(db.GetText("简历"), "");
@@ -567,35 +567,35 @@ TEST_F(TableDbTest, DamagedFilesGiveClearErrors) {
     db.GoTo(4);
     EXPECT_EQ(db.GetText("简历"), "memo4");
     db.CloseAll();
-    ASSERT_TRUE(TableWriteFileAtomic(path, table));
+    ASSERT_TRUE(WriteWholeFile(path, table, nullptr));
   }
   {
     std::string m = memo;
     StoreU32(m.data() + 512, 0x7FFFFFFF);  // length of the first memo
-    ASSERT_TRUE(TableWriteFileAtomic(MemoPathOf(path), m));
+    ASSERT_TRUE(WriteWholeFile(MemoPathOf(path), m, nullptr));
     ASSERT_TRUE(db.Open(path));
     EXPECT_EQ(db.GetText("简历"), "");
     EXPECT_FALSE(db.LastError().empty());
     db.CloseAll();
     m = memo;
     StoreU32(m.data() + 16, 100000);  // more blocks than the file holds
-    ASSERT_TRUE(TableWriteFileAtomic(MemoPathOf(path), m));
+    ASSERT_TRUE(WriteWholeFile(MemoPathOf(path), m, nullptr));
     EXPECT_FALSE(db.Open(path));
-    ASSERT_TRUE(TableWriteFileAtomic(MemoPathOf(path), m.substr(0, 100)));
+    ASSERT_TRUE(WriteWholeFile(MemoPathOf(path), m.substr(0, 100), nullptr));
     EXPECT_FALSE(db.Open(path));
   }
   // A torn write-ahead log is dropped; the table keeps its last complete state.
-  ASSERT_TRUE(TableWriteFileAtomic(MemoPathOf(path), memo));
-  ASSERT_TRUE(TableWriteFileAtomic(path + ".wal", "KWAL\x01\x00\x00\x00garbage"));
+  ASSERT_TRUE(WriteWholeFile(MemoPathOf(path), memo, nullptr));
+  ASSERT_TRUE(WriteWholeFile(path + ".wal", "KWAL\x01\x00\x00\x00garbage", nullptr));
   ASSERT_TRUE(db.Open(path));
   EXPECT_EQ(db.RecordCount(), 20u);
-  EXPECT_FALSE(TableFileExists(path + ".wal"));
+  EXPECT_FALSE(IsRegularFile(path + ".wal"));
 }
 
 TEST_F(TableDbTest, CreateRefusesBadFieldList) {
   EXPECT_FALSE(db.CreateTable(path, {{"档案编号", FieldType::Text, 0, 0}}));
   EXPECT_NE(db.LastError().find("档案编号"), std::string::npos);
-  EXPECT_FALSE(TableFileExists(path));
+  EXPECT_FALSE(IsRegularFile(path));
 }
 
 TEST_F(TableDbTest, LargeBatchesCommitInSteps) {
@@ -622,12 +622,12 @@ TEST_F(TableDbTest, MemoGarbageIsCompactedByPurge) {
   ASSERT_TRUE(db.SetValue("简历", "留下"));
   ASSERT_TRUE(db.Flush());
   std::string before;
-  ASSERT_TRUE(TableReadWholeFile(MemoPathOf(path), &before));
+  ASSERT_TRUE(ReadWholeFile(MemoPathOf(path), &before, nullptr));
   db.GoTo(4);
   ASSERT_TRUE(db.DeleteCurrent());
   ASSERT_TRUE(db.Purge());
   std::string after;
-  ASSERT_TRUE(TableReadWholeFile(MemoPathOf(path), &after));
+  ASSERT_TRUE(ReadWholeFile(MemoPathOf(path), &after, nullptr));
   EXPECT_LT(after.size() * 5, before.size());
   db.GoTo(1);
   EXPECT_EQ(db.GetText("简历"), std::string(40 * 64, 'g'));
@@ -639,7 +639,7 @@ TEST_F(TableDbTest, MemoGarbageIsCompactedByPurge) {
 TEST_F(TableDbTest, MissingMemoFileOfATableWithRecords) {
   MakeSample(2);
   ASSERT_TRUE(db.Close());
-  ASSERT_TRUE(TableRemoveFile(MemoPathOf(path)));
+  ASSERT_TRUE(DeleteFileAt(MemoPathOf(path)));
   EXPECT_FALSE(db.Open(path));
   EXPECT_NE(db.LastError().find("备注文件不存在"), std::string::npos) << U8(db.LastError());
   // An empty table without its memo file opens; the memo file appears with the first memo.
@@ -648,7 +648,7 @@ TEST_F(TableDbTest, MissingMemoFileOfATableWithRecords) {
   ASSERT_TRUE(db.Open(p2));
   ASSERT_TRUE(db.Append({1, "a", 1.0, 1.0, TableValue::Date(1), true, "memo"}));
   ASSERT_TRUE(db.Close());
-  EXPECT_TRUE(TableFileExists(MemoPathOf(p2)));
+  EXPECT_TRUE(IsRegularFile(MemoPathOf(p2)));
   ASSERT_TRUE(db.Open(p2));
   EXPECT_EQ(db.GetText("简历"), "memo");
 }

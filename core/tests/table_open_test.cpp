@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "core/crypto/cipher.h"
+#include "core/files/files.h"
 #include "core/table/table_crypto.h"
-#include "core/table/table_io.h"
 #include "core/tests/table_test_util.h"
 
 namespace kelvra {
@@ -160,8 +160,8 @@ TEST(PrepareDataTableKey, SaltReadAndKeyDerivedAhead) {
   ASSERT_TRUE(db.CreateTable(plain, {{"名", FieldType::Text, 10, 0}}));
   std::string junk = dir.Path("junk.edb");
   {
-    TableFileHandle f;
-    ASSERT_TRUE(f.Open(junk, TableFileHandle::Mode::CreateTruncate));
+    FileHandle f;
+    ASSERT_TRUE(f.Open(junk, FileHandle::Mode::kCreateTruncate));
     ASSERT_TRUE(f.WriteAt(0, "not a table", 11));
   }
 

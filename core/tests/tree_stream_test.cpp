@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/files/files.h"
 #include "core/table/schema_catalogue.h"
 #include "core/table/table_db.h"
-#include "core/table/table_io.h"
 #include "core/tests/table_test_util.h"
 
 namespace kelvra {
@@ -117,7 +117,7 @@ TEST_F(TreeTableTest, FillsFromTable) {
   EXPECT_EQ(TreeNodePath(t, 1), "办公室\\一组");
   EXPECT_TRUE(db.Eof());  // left past the last record
   std::string bytes;
-  ASSERT_TRUE(TableReadWholeFile(scratch, &bytes));
+  ASSERT_TRUE(ReadWholeFile(scratch, &bytes, nullptr));
   EXPECT_EQ(bytes.size(), 3 * 21u + 6 + 4 + 6);
 }
 

@@ -1,7 +1,5 @@
 #include "core/text/small_helpers.h"
 
-#include "core/files/ini.h"
-
 namespace kelvra {
 
 std::string DigitsToLetters(std::string_view text) {
@@ -10,10 +8,6 @@ std::string DigitsToLetters(std::string_view text) {
   for (char c : text)
     out.push_back(c >= '1' && c <= '9' ? static_cast<char>('a' + (c - '1')) : 'j');
   return out;
-}
-
-std::string ReadSkinChoice(std::string_view programFolder, std::string_view defaultValue) {
-  return ReadIniText(std::string(programFolder) + "\\dycc.ini", "皮肤", "子窗", defaultValue);
 }
 
 }  // namespace kelvra

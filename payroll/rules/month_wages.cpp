@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "core/files/file_seam.h"
 #include "core/files/files.h"
 #include "core/files/journal.h"
-#include "core/table/table_io.h"
 #include "core/text/money.h"
 #include "core/text/text.h"
 #include "payroll/rules/wage_account_set.h"
@@ -169,6 +169,7 @@ bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
 // its swap marker, the new files of a rewrite, the temporary file of a whole write), so a
 // staged copy is always built afresh and nothing of it outlives its save. False when one stays.
 bool RemoveStagedLeftovers(const std::string& staged) {
+  const StoreFileChanges storeChanges;
   const std::string folder = PathParent(staged);
   const std::string prefix = PathFileName(staged) + ".";
   std::vector<FolderEntry> entries;
@@ -176,13 +177,14 @@ bool RemoveStagedLeftovers(const std::string& staged) {
   bool ok = true;
   for (const FolderEntry& e : entries)
     if (!e.isFolder && StartsWithIgnoreCase(e.name, prefix))
-      ok = TableRemoveFile(JoinPath(folder, e.name)) && ok;
+      ok = DeleteFileAt(JoinPath(folder, e.name)) && ok;
   return ok;
 }
 
 // Removes the temporary files a whole write of `file` leaves when it is cut off ("<name>.tmp"
 // and digits).
 bool RemoveTemporariesOf(const std::string& file) {
+  const StoreFileChanges storeChanges;
   const std::string folder = PathParent(file);
   const std::string prefix = PathFileName(file) + ".tmp";
   std::vector<FolderEntry> entries;
@@ -194,7 +196,7 @@ bool RemoveTemporariesOf(const std::string& file) {
     bool digits = true;
     for (size_t i = prefix.size(); i < e.name.size(); ++i)
       digits = digits && e.name[i] >= '0' && e.name[i] <= '9';
-    if (digits) ok = TableRemoveFile(JoinPath(folder, e.name)) && ok;
+    if (digits) ok = DeleteFileAt(JoinPath(folder, e.name)) && ok;
   }
   return ok;
 }
@@ -204,7 +206,7 @@ std::string StagedLeftover(const std::string& stagedTable) {
   const std::string memo = MemoPathOf(stagedTable);
   for (const std::string& path :
        {stagedTable + ".wal", stagedTable + ".swp", stagedTable + ".new", memo + ".new"})
-    if (TableFileExists(path)) return path;
+    if (IsRegularFile(path)) return path;
   return {};
 }
 
@@ -212,13 +214,13 @@ std::string StagedLeftover(const std::string& stagedTable) {
 // flushed and read back (a cut-off copy is the staged content itself, which the journal drops).
 bool CopyToStaged(const std::string& from, const std::string& to) {
   std::string bytes, back;
-  if (!TableReadWholeFile(from, &bytes)) return false;
+  if (!ReadWholeFile(from, &bytes, nullptr)) return false;
   {
-    TableFileHandle f;
-    if (!f.Open(to, TableFileHandle::Mode::CreateTruncate)) return false;
+    FileHandle f;
+    if (!f.Open(to, FileHandle::Mode::kCreateTruncate)) return false;
     if ((!bytes.empty() && !f.WriteAt(0, bytes.data(), bytes.size())) || !f.Sync()) return false;
   }
-  return TableReadWholeFile(to, &back) && back == bytes;
+  return ReadWholeFile(to, &back, nullptr) && back == bytes;
 }
 
 MonthWageSaveOutcome Fail(std::string* detail, std::string why) {
@@ -314,6 +316,7 @@ std::string OldSaveFailure(const std::string& why) {
 }  // namespace
 
 MonthWageSaveRecovery RecoverMonthWageSave(const std::string& programFolder) {
+  const StoreFileChanges storeChanges;
   MonthWageSaveRecovery r;
   // What a cut-off save left beside its staged copies belongs to nothing once the journal has
   // put that save right; while the journal's note stands, nothing here is touched.
@@ -323,16 +326,16 @@ MonthWageSaveRecovery RecoverMonthWageSave(const std::string& programFolder) {
       RemoveStagedLeftovers(JoinPath(programFolder, staged));
 
   const std::string note = OldNotePath(programFolder);
-  if (!TableFileExists(note)) {
+  if (!IsRegularFile(note)) {
     // Copies of the older form without their note belong to a save that ended (or to a start
     // that put them back and was cut off before it removed them): nothing reads them.
     for (const char* copy : {"pzbf.edb", "pzbf.edt", "jlbf.edb", "jlbf.edt", "wjbf"})
-      TableRemoveFile(JoinPath(JoinPath(programFolder, "lsk"), copy));
+      DeleteFileAt(JoinPath(JoinPath(programFolder, "lsk"), copy));
     return r;
   }
   r.ok = false;
   std::string text;
-  if (!TableReadWholeFile(note, &text)) {
+  if (!ReadWholeFile(note, &text, nullptr)) {
     r.message = OldSaveFailure("无法读取 " + note);
     return r;
   }
@@ -361,7 +364,7 @@ MonthWageSaveRecovery RecoverMonthWageSave(const std::string& programFolder) {
   std::vector<std::string> copies;
   for (const auto& [file, copy] : pairs) {
     std::string bytes;
-    if (!TableReadWholeFile(copy, &bytes)) {
+    if (!ReadWholeFile(copy, &bytes, nullptr)) {
       r.message = OldSaveFailure("备份文件 " + copy + " 不存在或无法读取");
       return r;
     }
@@ -371,7 +374,7 @@ MonthWageSaveRecovery RecoverMonthWageSave(const std::string& programFolder) {
   // open replays it over the copy.
   for (const auto& [file, copy] : pairs) {
     for (const char* leftover : {".swp", ".wal", ".new"})
-      if (!TableRemoveFile(file + leftover)) {
+      if (!DeleteFileAt(file + leftover)) {
         r.message = OldSaveFailure("无法删除 " + file + leftover);
         return r;
       }
@@ -383,8 +386,8 @@ MonthWageSaveRecovery RecoverMonthWageSave(const std::string& programFolder) {
   }
   for (size_t i = 0; i < pairs.size(); ++i) {
     std::string back;
-    if (!TableWriteFileAtomic(pairs[i].first, copies[i]) ||
-        !TableReadWholeFile(pairs[i].first, &back) || back != copies[i]) {
+    if (!WriteWholeFile(pairs[i].first, copies[i], nullptr) ||
+        !ReadWholeFile(pairs[i].first, &back, nullptr) || back != copies[i]) {
       // The note stays: the next start puts the copies back again.
       r.message = std::string("上次中断的“") + kMonthWageSaveOperation + "”无法撤销：无法把 " +
                   pairs[i].second + " 放回 " + pairs[i].first +
@@ -392,13 +395,13 @@ MonthWageSaveRecovery RecoverMonthWageSave(const std::string& programFolder) {
       return r;
     }
   }
-  if (!TableRemoveFile(note)) {
+  if (!DeleteFileAt(note)) {
     r.message = std::string("上次中断的“") + kMonthWageSaveOperation +
                 "”已经撤销，但无法删除记录 " + note +
                 "。\r\n请勿删除临时目录 lsk 中的文件，并与管理员联系。";
     return r;
   }
-  for (const auto& [file, copy] : pairs) TableRemoveFile(copy);
+  for (const auto& [file, copy] : pairs) DeleteFileAt(copy);
   r.ok = true;
   r.message = std::string("上次中断的“") + kMonthWageSaveOperation +
               "”已经撤销，工资记录和凭证保持该次保存之前的样子。";
@@ -415,7 +418,7 @@ MonthWageSaveOutcome SaveMonthWages(TableDatabase& db, const MonthWageSaveReques
     return MonthWageSaveOutcome::MissingSet;
   // A cut-off save of the older form that the start could not undo would copy its files back
   // over this save at the next start: nothing is saved while its note stands.
-  if (TableFileExists(OldNotePath(q.programFolder)))
+  if (IsRegularFile(OldNotePath(q.programFolder)))
     return Fail(detail, std::string("上次中断的“") + kMonthWageSaveOperation + "”尚未撤销（" +
                             OldNotePath(q.programFolder) + "），为保护数据，本次保存没有进行");
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/files/atomic_file.h"
+#include "core/files/files.h"
 #include "core/table/schema_catalogue.h"
 
 namespace kelvra {
@@ -33,7 +33,7 @@ bool ReadDepartmentTree(TableDatabase& db, const std::string& programFolder,
   const TableSchema* tree = FindTableSchema("rsbm");
   if (!tree) return false;
   const std::string path = SchemaPath(*tree, programFolder);
-  if (!FileExists(path)) return true;
+  if (!IsRegularFile(path)) return true;
   if (!db.Open(path, password)) return false;
   const bool read = ReadTreeTable(db, path, items);
   db.Close();

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/table/table_io.h"
+#include "core/files/files.h"
 #include "payroll/tests/payroll_window_fixture.h"
 
 namespace kelvra {
@@ -156,15 +156,15 @@ TEST_F(PayrollChecks, TheCommissionFillMarksTheMonthAndAYearThatIsNoYearChangesN
   ClickControl(w, *w.Objects().yearBox);
   TypeInto(w.Form()["编辑框1"].Hwnd(), std::to_wstring(today.year));
   std::string good;
-  ASSERT_TRUE(TableReadWholeFile(sales, &good));
-  ASSERT_TRUE(TableWriteFileAtomic(sales, good.substr(0, good.size() - 10)));
+  ASSERT_TRUE(ReadWholeFile(sales, &good, nullptr));
+  ASSERT_TRUE(WriteWholeFile(sales, good.substr(0, good.size() - 10), nullptr));
   answers = {kResultOk};
   ClickButton(d->Form()["按钮1"].Hwnd());
   EXPECT_EQ(U(boxes.back()).rfind(U("销售记录读取失败："), 0), 0u) << U(boxes.back());
   EXPECT_EQ(g.CellText(2, 2), "7.00");
   EXPECT_FALSE(w.HasUnsavedEdits());
   // Readable again: the commission replaces the column and the month is unsaved.
-  ASSERT_TRUE(TableWriteFileAtomic(sales, good));
+  ASSERT_TRUE(WriteWholeFile(sales, good, nullptr));
   answers = {kResultOk};
   ClickButton(d->Form()["按钮1"].Hwnd());
   EXPECT_EQ(g.CellText(2, 2), "12.34");
@@ -235,11 +235,11 @@ TEST_F(PayrollChecks, ADamagedMonthTableIsToldAndNeverSavedOver) {
   }
   const std::string gzjl = folder + "\\gzk\\gzjl.edb";
   std::string bytes;
-  ASSERT_TRUE(TableReadWholeFile(gzjl, &bytes));
+  ASSERT_TRUE(ReadWholeFile(gzjl, &bytes, nullptr));
   ASSERT_GT(bytes.size(), 64u);
   // Sixteen bytes in the middle of the file overwritten.
   for (size_t i = 0; i < 16; ++i) bytes[bytes.size() / 2 + i] = static_cast<char>(0x5A);
-  ASSERT_TRUE(TableWriteFileAtomic(gzjl, bytes));
+  ASSERT_TRUE(WriteWholeFile(gzjl, bytes, nullptr));
 
   PayrollWindow& w = Open();
   ASSERT_FALSE(boxes.empty());
@@ -263,19 +263,19 @@ TEST_F(PayrollChecks, ADamagedMonthTableIsToldAndNeverSavedOver) {
   EXPECT_EQ(BoxTexts(), (Texts{told, told}));
   EXPECT_EQ(g.RowCount(), 2);
   std::string after;
-  ASSERT_TRUE(TableReadWholeFile(gzjl, &after));
+  ASSERT_TRUE(ReadWholeFile(gzjl, &after, nullptr));
   EXPECT_TRUE(after == bytes);
 }
 
 TEST_F(PayrollChecks, ADamagedSetTableIsToldAndTheDesignerSavesNothingOverIt) {
   const std::string gzzt = folder + "\\gzk\\gzzt.edb";
   std::string memo;
-  ASSERT_TRUE(TableReadWholeFile(MemoPathOf(gzzt), &memo));
+  ASSERT_TRUE(ReadWholeFile(MemoPathOf(gzzt), &memo, nullptr));
   ASSERT_GT(memo.size(), 516u);
   for (size_t i = 0; i < 16; ++i) memo[512 + i] = static_cast<char>(0x5A);
-  ASSERT_TRUE(TableWriteFileAtomic(MemoPathOf(gzzt), memo));
+  ASSERT_TRUE(WriteWholeFile(MemoPathOf(gzzt), memo, nullptr));
   std::string table;
-  ASSERT_TRUE(TableReadWholeFile(gzzt, &table));
+  ASSERT_TRUE(ReadWholeFile(gzzt, &table, nullptr));
 
   PayrollWindow& w = Open();
   ASSERT_EQ(boxes.size(), 1u);
@@ -295,8 +295,8 @@ TEST_F(PayrollChecks, ADamagedSetTableIsToldAndTheDesignerSavesNothingOverIt) {
   ASSERT_EQ(boxes.size(), 4u);
   EXPECT_EQ(U(boxes[2]).rfind(U("工资帐套读取失败，不能保存或删除："), 0), 0u) << U(boxes[2]);
   std::string after, memoAfter;
-  ASSERT_TRUE(TableReadWholeFile(gzzt, &after));
-  ASSERT_TRUE(TableReadWholeFile(MemoPathOf(gzzt), &memoAfter));
+  ASSERT_TRUE(ReadWholeFile(gzzt, &after, nullptr));
+  ASSERT_TRUE(ReadWholeFile(MemoPathOf(gzzt), &memoAfter, nullptr));
   EXPECT_TRUE(after == table);
   EXPECT_TRUE(memoAfter == memo);
 }

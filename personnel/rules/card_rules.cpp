@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/card/default_card.h"
-#include "core/files/atomic_file.h"
 #include "core/files/files.h"
 #include "core/text/text.h"
 #include "personnel/rules/table_swap.h"

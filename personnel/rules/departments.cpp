@@ -58,7 +58,7 @@ std::string BuildTreeTable(TableDatabase& db, const RosterFiles& files, const st
 std::string LoadTreeTable(TableDatabase& db, const RosterFiles& files, const std::string& path,
                           std::vector<TreeNodeRecord>* items) {
   items->clear();
-  if (!FileExists(path)) return {};
+  if (!IsRegularFile(path)) return {};
   // The store's own reason where it gives one ("第2页已损坏").
   auto reason = [&db](const char* fallback) {
     std::string r = db.LastError().empty() ? std::string(fallback) : db.LastError();
@@ -81,7 +81,7 @@ std::string SaveDepartmentTree(TableDatabase& db, const RosterFiles& files,
   std::string bad = BuildTreeTable(db, files, tree, items);
   if (!bad.empty()) return bad;
 
-  if (!renames.empty() && FileExists(files.RosterPath())) {
+  if (!renames.empty() && IsRegularFile(files.RosterPath())) {
     std::string roster;
     if (!change.StageTable("hmc.edb", &roster, &error)) return error;
     if (!files.Open(db, files.RosterPath())) return TableFailure("花名册无法打开", db);

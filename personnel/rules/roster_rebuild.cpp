@@ -3,7 +3,6 @@
 #include "core/crypto/cipher.h"
 #include "core/files/files.h"
 #include "core/files/ini.h"
-#include "core/table/table_io.h"
 #include "core/text/text.h"
 #include "personnel/rules/table_swap.h"
 
@@ -117,7 +116,7 @@ RebuildOutcome RebuildRosterTable(TableDatabase& db, const RosterFiles& files,
 
   // Carry every person over, field by field by name (the positions found once).
   uint32_t carried = 0;
-  const bool hadRoster = FileExists(files.RosterPath());
+  const bool hadRoster = IsRegularFile(files.RosterPath());
   if (hadRoster) {
     if (!files.Open(db, files.RosterPath())) return storeFailed("花名册无法打开");
     if (!files.Open(db, newPath)) return storeFailed();

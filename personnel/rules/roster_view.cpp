@@ -47,7 +47,7 @@ std::vector<std::vector<std::string>> ReadRosterRows(TableDatabase& db, const Ro
     return rows;
   };
   if (error) error->clear();
-  if (!FileExists(path)) return fail("找不到" + path);
+  if (!IsRegularFile(path)) return fail("找不到" + path);
   if (!files.Open(db, path)) return fail(db.LastError().empty() ? "无法打开" : db.LastError());
   std::vector<int> positions;
   for (const FieldColumn& c : table) positions.push_back(db.FieldPosition(c.name));

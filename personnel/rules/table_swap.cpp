@@ -2,11 +2,10 @@
 
 #include <map>
 
-#include "core/files/atomic_file.h"
+#include "core/files/file_seam.h"
 #include "core/files/files.h"
 #include "core/files/ini.h"
 #include "core/table/table_db.h"
-#include "core/table/table_io.h"
 #include "core/text/text.h"
 
 namespace kelvra::personnel {
@@ -31,10 +30,11 @@ bool Clean(std::string_view text) {
 
 // Removes the staged copies and what a copy cut off by a crash left ("hmc.edt.next.tmp32").
 void DropStaged(const std::string& hrFolder) {
+  const StoreFileChanges storeChanges;
   for (const char* name : kStageable) {
     const std::string staged = In(hrFolder, name) + kStagedSuffix;
-    TableRemoveFile(staged);
-    for (const std::string& left : FindFiles(staged + ".tmp*")) TableRemoveFile(In(hrFolder, left));
+    DeleteFileAt(staged);
+    for (const std::string& left : FindFiles(staged + ".tmp*")) DeleteFileAt(In(hrFolder, left));
   }
 }
 
@@ -107,13 +107,14 @@ bool HrFolderChange::StageIni(const std::string& name, const std::vector<IniChan
 bool HrFolderChange::Commit(std::string* error) { return journal_.Commit(error); }
 
 bool FinishTableSwap(const std::string& hrFolder) {
+  const StoreFileChanges storeChanges;
   const std::string notePath = In(hrFolder, kNoteName);
-  if (!TableFileExists(notePath)) {
+  if (!IsRegularFile(notePath)) {
     DropStaged(hrFolder);
     return true;
   }
   std::string note;
-  if (!TableReadWholeFile(notePath, &note)) return false;
+  if (!ReadWholeFile(notePath, &note, nullptr)) return false;
   std::map<std::string, std::vector<IniChange>> inis;
   std::vector<std::string> moved;
   auto stageable = [](const std::string& name) {
@@ -127,25 +128,25 @@ bool FinishTableSwap(const std::string& hrFolder) {
     if (part.size() == 2 && part[0] == "T" && stageable(part[1])) {
       const std::string target = In(hrFolder, part[1]);
       // Nothing has opened the table since the note was written: no log of it can be pending.
-      TableRemoveFile(target + ".wal");
-      if (TableFileExists(target + kStagedSuffix) &&
-          !TableRenameReplace(target + kStagedSuffix, target))
+      DeleteFileAt(target + ".wal");
+      if (IsRegularFile(target + kStagedSuffix) &&
+          !ReplaceFileWith(target + kStagedSuffix, target))
         return false;
       moved.push_back(target);
     } else if (part.size() >= 4 && part[0] == "I" && part[1] == kIniName) {
       inis[part[1]].push_back({part[2], part[3], part.size() > 4 ? part[4] : std::string()});
     }
   }
-  if (!moved.empty()) TableSyncFolderOf(moved.front());
+  if (!moved.empty()) SyncFolder(PathParent(moved.front()));
   for (const auto& [name, changes] : inis) {
     const std::string path = In(hrFolder, name);
     std::string content;
-    if (TableFileExists(path) && !TableReadWholeFile(path, &content)) return false;
+    if (IsRegularFile(path) && !ReadWholeFile(path, &content, nullptr)) return false;
     for (const IniChange& c : changes)
       if (!IniUpdate(&content, c.section, c.key, c.value)) return false;
-    if (!TableWriteFileAtomic(path, content)) return false;
+    if (!WriteWholeFile(path, content, nullptr)) return false;
   }
-  if (!TableRemoveFile(notePath)) return false;
+  if (!DeleteFileAt(notePath)) return false;
   DropStaged(hrFolder);
   return true;
 }

@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "core/card/default_card.h"
-#include "core/files/atomic_file.h"
+#include "core/files/files.h"
 #include "core/files/ini.h"
 #include "personnel/birthday_window.h"
 #include "personnel/card_designer_window.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/files/atomic_file.h"
+#include "core/files/files.h"
 #include "core/files/ini.h"
 #include "personnel/birthday_window.h"
 #include "personnel/column_window.h"

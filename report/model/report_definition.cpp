@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "core/files/atomic_file.h"
 #include "core/files/files.h"
 #include "core/text/text.h"
 #include "core/text/text_convert.h"

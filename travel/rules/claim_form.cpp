@@ -1,6 +1,5 @@
 #include "travel/rules/claim_form.h"
 
-#include "core/files/atomic_file.h"
 #include "core/files/files.h"
 #include "report/model/report_definition.h"
 #include "travel/rules/travel_grid.h"

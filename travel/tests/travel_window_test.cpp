@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "core/crypto/keys.h"
-#include "core/files/atomic_file.h"
 #include "core/files/files.h"
 #include "core/files/ini.h"
 #include "core/text/text_convert.h"

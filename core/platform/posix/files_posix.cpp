@@ -1,4 +1,4 @@
-// File services on POSIX: GBK paths become UTF-8 with "/" separators.
+// File services on POSIX: GBK paths become UTF-8 with "/" separators; a replace is a rename().
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 
 #include "core/files/file_seam.h"
 #include "core/files/files.h"
-#include "core/platform/files_native.h"
+#include "core/files/files_native.h"
 #include "core/text/text_convert.h"
 
 namespace kelvra {
@@ -24,7 +27,42 @@ std::string SystemPath(const std::string& gbk) {
   return p;
 }
 
+std::string Reason(const char* what, const std::string& path) {
+  return std::string(what) + ": " + path + " (" + std::strerror(errno) + ")";
+}
+
+bool WriteAll(int fd, std::string_view data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void SyncFolderAt(const std::string& systemFolder) {
+  if (FileFlushesSkipped()) return;
+  const int fd = ::open(systemFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+// The folder part of a system path: "." when there is none, "/" for the root.
+std::string SystemFolderOf(const std::string& systemPath) {
+  const size_t slash = systemPath.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : systemPath.substr(0, slash);
+}
+
 }  // namespace
+
+[[noreturn]] void EndProcessAtWritePoint() { _exit(77); }
 
 namespace native {
 
@@ -42,14 +80,9 @@ int LinkKind(const std::string& path) {
   return S_ISDIR(st.st_mode) ? 2 : 1;
 }
 
-void SyncFolder(const std::string& folder) {
-  if (FileFlushesSkipped()) return;
-  const std::string p = folder.empty() ? std::string(".") : SystemPath(folder);
-  const int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
+std::string SystemWindowsFolder() {
+  if (const char* env = std::getenv("KELVRA_WINDOWS_DIR")) return env;
+  return ".";
 }
 
 }  // namespace native
@@ -142,6 +175,177 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
 bool FlushFileToDisk(std::FILE* f) {
   if (std::fflush(f) != 0) return false;
   return FileFlushesSkipped() || ::fsync(::fileno(f)) == 0;
+}
+
+// ---- whole files
+
+bool ReadWholeFile(const std::string& path, std::string* data, std::string* error, uint64_t limit) {
+  data->clear();
+  const std::string native = SystemPath(path);
+  const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (error) *error = Reason("无法打开文件", path);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (error) *error = "不是文件: " + path;
+    ::close(fd);
+    return false;
+  }
+  if (static_cast<uint64_t>(st.st_size) > limit) {
+    if (error) *error = "文件过大: " + path;
+    ::close(fd);
+    return false;
+  }
+  std::string buf;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (error) *error = Reason("读取失败", path);
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    buf.append(chunk, static_cast<size_t>(n));
+    if (buf.size() > limit) {
+      if (error) *error = "文件过大: " + path;
+      ::close(fd);
+      return false;
+    }
+  }
+  ::close(fd);
+  *data = std::move(buf);
+  return true;
+}
+
+namespace native {
+
+bool WriteThroughTemporary(const std::string& path, std::string_view data, std::string* error) {
+  const std::string native = SystemPath(path);
+  std::random_device rd;
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 20 && fd < 0; ++attempt) {
+    temp = native + ".tmp" + std::to_string(rd() % 100000000u);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    if (error) *error = Reason("无法创建临时文件", path);
+    return false;
+  }
+  size_t allowed = data.size();
+  bool ok = data.empty() || FileStepAllowed(FileChange::kWriteAt, path, &allowed);
+  ok = ok && WriteAll(fd, data.substr(0, allowed));
+  if (ok && allowed != data.size()) EndProcessAtWritePoint();
+  ok =
+      ok && FileStepAllowed(FileChange::kFlush, path) && (FileFlushesSkipped() || ::fsync(fd) == 0);
+  if (!ok && error) *error = Reason("写入失败", path);
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    if (error) *error = Reason("写入失败", path);
+  }
+  if (ok && (!FileStepAllowed(FileChange::kRename, path) ||
+             ::rename(temp.c_str(), native.c_str()) != 0)) {
+    ok = false;
+    if (error) *error = Reason("无法替换文件", path);
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  // Make the rename itself durable.
+  SyncFolderAt(SystemFolderOf(native));
+  return true;
+}
+
+}  // namespace native
+
+bool MakeFolder(const std::string& path) {
+  if (IsDirectory(path)) return true;
+  if (!FileChangeAllowed(FileChange::kMakeFolder, path)) return false;
+  if (::mkdir(SystemPath(path).c_str(), 0755) == 0) return true;
+  return IsDirectory(path);
+}
+
+void SyncFolder(const std::string& folder) {
+  SyncFolderAt(folder.empty() ? std::string(".") : SystemPath(folder));
+}
+
+// ---- FileHandle
+
+FileHandle::~FileHandle() { Close(); }
+
+bool FileHandle::Open(const std::string& path, Mode mode) {
+  Close();
+  int flags = O_RDONLY;
+  if (mode == Mode::kReadWrite) flags = O_RDWR;
+  if (mode == Mode::kCreateTruncate) flags = O_RDWR | O_CREAT | O_TRUNC;
+  int fd = ::open(SystemPath(path).c_str(), flags | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  handle_ = fd;
+  path_ = path;
+  return true;
+}
+
+void FileHandle::Close() {
+  if (handle_ != -1) ::close(static_cast<int>(handle_));
+  handle_ = -1;
+}
+
+int64_t FileHandle::Size() const {
+  struct stat st;
+  if (handle_ == -1 || fstat(static_cast<int>(handle_), &st) != 0) return -1;
+  return st.st_size;
+}
+
+bool FileHandle::ReadAt(uint64_t offset, void* buffer, size_t n) const {
+  char* p = static_cast<char*>(buffer);
+  while (n > 0) {
+    ssize_t r = ::pread(static_cast<int>(handle_), p, n, static_cast<off_t>(offset));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    p += r;
+    n -= static_cast<size_t>(r);
+    offset += static_cast<uint64_t>(r);
+  }
+  return true;
+}
+
+bool FileHandle::WriteAt(uint64_t offset, const void* data, size_t n) {
+  size_t allowed = n;
+  if (!FileChangeAllowed(FileChange::kWriteAt, path_, &allowed)) return false;
+  const char* p = static_cast<const char*>(data);
+  size_t left = allowed;
+  while (left > 0) {
+    ssize_t r = ::pwrite(static_cast<int>(handle_), p, left, static_cast<off_t>(offset));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    p += r;
+    left -= static_cast<size_t>(r);
+    offset += static_cast<uint64_t>(r);
+  }
+  if (allowed != n) EndProcessAtWritePoint();
+  return true;
+}
+
+bool FileHandle::Truncate(uint64_t size) {
+  if (!FileChangeAllowed(FileChange::kResize, path_)) return false;
+  return ::ftruncate(static_cast<int>(handle_), static_cast<off_t>(size)) == 0;
+}
+
+bool FileHandle::Sync() {
+  if (!FileChangeAllowed(FileChange::kFlush, path_)) return false;
+  if (FileFlushesSkipped()) return true;
+  return ::fdatasync(static_cast<int>(handle_)) == 0;
 }
 
 }  // namespace kelvra

@@ -1,14 +1,17 @@
-// File services on Windows: GBK paths become UTF-16 (code page 936) for the W functions.
+// File services on Windows: GBK paths become UTF-16 (code page 936) for the W functions; a
+// replace is MoveFileExW.
 #include <windows.h>
 
 #include <io.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <random>
 
 #include "core/files/file_seam.h"
 #include "core/files/files.h"
-#include "core/platform/files_native.h"
+#include "core/files/files_native.h"
 #include "core/text/text_convert.h"
 
 namespace kelvra {
@@ -23,7 +26,18 @@ std::wstring WidePath(const std::string& gbk) {
 
 DWORD Attributes(const std::string& path) { return GetFileAttributesW(WidePath(path).c_str()); }
 
+std::string Reason(const char* what, const std::string& path) {
+  return std::string(what) + ": " + path + " (" + std::to_string(GetLastError()) + ")";
+}
+
+HANDLE H(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+
 }  // namespace
+
+[[noreturn]] void EndProcessAtWritePoint() {
+  TerminateProcess(GetCurrentProcess(), 77);
+  std::abort();
+}
 
 namespace native {
 
@@ -43,8 +57,12 @@ int LinkKind(const std::string& path) {
   return (a & FILE_ATTRIBUTE_DIRECTORY) ? 2 : 1;
 }
 
-// NTFS journals its folder entries, and the renames are made with MOVEFILE_WRITE_THROUGH.
-void SyncFolder(const std::string&) {}
+std::string SystemWindowsFolder() {
+  wchar_t buf[MAX_PATH + 1];
+  const UINT n = GetWindowsDirectoryW(buf, MAX_PATH + 1);
+  if (n == 0 || n > MAX_PATH) return std::string();
+  return Utf16ToGbk(std::u16string(buf, buf + n));
+}
 
 }  // namespace native
 
@@ -139,7 +157,178 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
 
 bool FlushFileToDisk(std::FILE* f) {
   if (std::fflush(f) != 0) return false;
-  return _commit(_fileno(f)) == 0;
+  return FileFlushesSkipped() || _commit(_fileno(f)) == 0;
+}
+
+// NTFS journals its folder entries, and the renames are made with MOVEFILE_WRITE_THROUGH.
+void SyncFolder(const std::string&) {}
+
+// ---- whole files
+
+bool ReadWholeFile(const std::string& path, std::string* data, std::string* error, uint64_t limit) {
+  data->clear();
+  HANDLE h = CreateFileW(WidePath(path).c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    if (error) *error = Reason("无法打开文件", path);
+    return false;
+  }
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(h, &size) || size.QuadPart < 0 ||
+      static_cast<uint64_t>(size.QuadPart) > limit) {
+    if (error) *error = "文件过大或无法读取: " + path;
+    CloseHandle(h);
+    return false;
+  }
+  std::string buf(static_cast<size_t>(size.QuadPart), '\0');
+  size_t done = 0;
+  while (done < buf.size()) {
+    DWORD got = 0;
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(buf.size() - done, 1u << 20));
+    if (!ReadFile(h, buf.data() + done, want, &got, nullptr)) {
+      if (error) *error = Reason("读取失败", path);
+      CloseHandle(h);
+      return false;
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  CloseHandle(h);
+  buf.resize(done);
+  *data = std::move(buf);
+  return true;
+}
+
+namespace native {
+
+bool WriteThroughTemporary(const std::string& path, std::string_view data, std::string* error) {
+  const std::wstring target = WidePath(path);
+  std::random_device rd;
+  std::wstring temp;
+  HANDLE h = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 20 && h == INVALID_HANDLE_VALUE; ++attempt) {
+    temp = target + L".tmp" + std::to_wstring(rd() % 100000000u);
+    h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                    nullptr);
+    if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
+        GetLastError() != ERROR_ALREADY_EXISTS)
+      break;
+  }
+  if (h == INVALID_HANDLE_VALUE) {
+    if (error) *error = Reason("无法创建临时文件", path);
+    return false;
+  }
+  size_t allowed = data.size();
+  bool ok = data.empty() || FileStepAllowed(FileChange::kWriteAt, path, &allowed);
+  size_t done = 0;
+  while (ok && done < allowed) {
+    DWORD put = 0;
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(allowed - done, 1u << 20));
+    ok = WriteFile(h, data.data() + done, want, &put, nullptr) && put > 0;
+    done += put;
+  }
+  if (ok && allowed != data.size()) EndProcessAtWritePoint();
+  ok = ok && FileStepAllowed(FileChange::kFlush, path) &&
+       (FileFlushesSkipped() || FlushFileBuffers(h));
+  if (!ok && error) *error = Reason("写入失败", path);
+  CloseHandle(h);
+  if (ok && (!FileStepAllowed(FileChange::kRename, path) ||
+             !MoveFileExW(temp.c_str(), target.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))) {
+    ok = false;
+    if (error) *error = Reason("无法替换文件", path);
+  }
+  if (!ok) DeleteFileW(temp.c_str());
+  return ok;
+}
+
+}  // namespace native
+
+bool MakeFolder(const std::string& path) {
+  if (IsDirectory(path)) return true;
+  if (!FileChangeAllowed(FileChange::kMakeFolder, path)) return false;
+  if (CreateDirectoryW(WidePath(path).c_str(), nullptr)) return true;
+  return IsDirectory(path);
+}
+
+// ---- FileHandle
+
+FileHandle::~FileHandle() { Close(); }
+
+bool FileHandle::Open(const std::string& path, Mode mode) {
+  Close();
+  DWORD access = GENERIC_READ;
+  DWORD disposition = OPEN_EXISTING;
+  if (mode != Mode::kReadOnly) access |= GENERIC_WRITE;
+  if (mode == Mode::kCreateTruncate) disposition = CREATE_ALWAYS;
+  HANDLE h = CreateFileW(WidePath(path).c_str(), access,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  handle_ = reinterpret_cast<intptr_t>(h);
+  path_ = path;
+  return true;
+}
+
+void FileHandle::Close() {
+  if (handle_ != -1) CloseHandle(H(handle_));
+  handle_ = -1;
+}
+
+int64_t FileHandle::Size() const {
+  LARGE_INTEGER size;
+  if (handle_ == -1 || !GetFileSizeEx(H(handle_), &size)) return -1;
+  return size.QuadPart;
+}
+
+bool FileHandle::ReadAt(uint64_t offset, void* buffer, size_t n) const {
+  char* p = static_cast<char*>(buffer);
+  while (n > 0) {
+    OVERLAPPED ov = {};
+    ov.Offset = static_cast<DWORD>(offset);
+    ov.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD chunk = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
+    DWORD got = 0;
+    if (!ReadFile(H(handle_), p, chunk, &got, &ov) || got == 0) return false;
+    p += got;
+    n -= got;
+    offset += got;
+  }
+  return true;
+}
+
+bool FileHandle::WriteAt(uint64_t offset, const void* data, size_t n) {
+  size_t allowed = n;
+  if (!FileChangeAllowed(FileChange::kWriteAt, path_, &allowed)) return false;
+  const char* p = static_cast<const char*>(data);
+  size_t left = allowed;
+  while (left > 0) {
+    OVERLAPPED ov = {};
+    ov.Offset = static_cast<DWORD>(offset);
+    ov.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+    DWORD put = 0;
+    if (!WriteFile(H(handle_), p, chunk, &put, &ov) || put == 0) return false;
+    p += put;
+    left -= put;
+    offset += put;
+  }
+  if (allowed != n) EndProcessAtWritePoint();
+  return true;
+}
+
+bool FileHandle::Truncate(uint64_t size) {
+  if (!FileChangeAllowed(FileChange::kResize, path_)) return false;
+  LARGE_INTEGER pos;
+  pos.QuadPart = static_cast<LONGLONG>(size);
+  return SetFilePointerEx(H(handle_), pos, nullptr, FILE_BEGIN) && SetEndOfFile(H(handle_));
+}
+
+bool FileHandle::Sync() {
+  if (!FileChangeAllowed(FileChange::kFlush, path_)) return false;
+  if (FileFlushesSkipped()) return true;
+  return FlushFileBuffers(H(handle_)) != 0;
 }
 
 }  // namespace kelvra

@@ -21,7 +21,6 @@
 #include "core/files/files.h"
 #include "core/files/journal.h"
 #include "core/files/zip.h"
-#include "core/table/table_io.h"
 #include "core/text/text_convert.h"
 #include "maintenance/rules/backup_rules.h"
 #include "maintenance/rules/cleanup_rules.h"
@@ -73,13 +72,13 @@ struct SeamGuard {
   // No sweep needs a real flush: what the process handed the system outlives its kill.
   SeamGuard() {
     SetFileFlushesSkippedForTests(true);
-    TableSetSkipFlushForTests(true);
+    SetFileFlushesSkippedForTests(true);
   }
   ~SeamGuard() {
     Volatile().clear();
     SetFileChangeSeam({});
-    TableSetCrashCountdown(0);
-    TableSetSkipFlushForTests(false);
+    SetFileKillCountdown(0);
+    SetFileFlushesSkippedForTests(false);
     SetFileFlushesSkippedForTests(false);
   }
 };
@@ -126,8 +125,8 @@ bool RanThrough(KillAt where, int n, const std::function<bool()>& op, std::strin
   const pid_t pid = fork();
   if (pid == 0) {
     if (where == KillAt::kTableWrite) {
-      TableSetSkipFlushForTests(true);
-      TableSetCrashCountdown(uint64_t(n));
+      SetFileFlushesSkippedForTests(true);
+      SetFileKillCountdown(uint64_t(n));
     } else {
       auto seen = std::make_shared<std::atomic<int>>(0);
       SetFileChangeSeam([seen, n](FileChange, const std::string&) {

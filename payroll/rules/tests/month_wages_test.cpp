@@ -10,7 +10,6 @@
 #include "core/files/file_seam.h"
 #include "core/files/files.h"
 #include "core/files/journal.h"
-#include "core/table/table_io.h"
 #include "core/text/money.h"
 #include "payroll/rules/tests/payroll_fixture.h"
 #include "payroll/rules/wage_table.h"
@@ -91,19 +90,19 @@ using Files = std::map<std::string, std::string>;
 Files SavedFiles(const PayrollFolder& pf) {
   Files f;
   for (const char* rel : {"gzk\\gzjl.edb", "gzk\\gzjl.edt", "hsk\\pz.edb", "hsk\\pz.edt"})
-    EXPECT_TRUE(TableReadWholeFile(JoinPath(pf.Root(), rel), &f[rel])) << rel;
+    EXPECT_TRUE(ReadWholeFile(JoinPath(pf.Root(), rel), &f[rel], nullptr)) << rel;
   return f;
 }
 void PutFiles(const PayrollFolder& pf, const Files& files) {
   for (const auto& [rel, bytes] : files)
-    ASSERT_TRUE(TableWriteFileAtomic(JoinPath(pf.Root(), rel), bytes)) << rel;
+    ASSERT_TRUE(WriteWholeFile(JoinPath(pf.Root(), rel), bytes, nullptr)) << rel;
 }
 
 class SeamGuard {
  public:
   ~SeamGuard() {
     SetFileChangeSeam({});
-    TableSetFailCountdown(0);
+    SetFileFailCountdown(0);
   }
 };
 
@@ -231,8 +230,8 @@ TEST(MonthWageSave, AMissingVoucherTableChangesNothing) {
   TableDatabase db;
   ASSERT_EQ(SaveMonthWages(db, Request(pf, "行政", "3", "1000")), MonthWageSaveOutcome::Saved);
   std::string before;
-  ASSERT_TRUE(TableReadWholeFile(pf.Months(), &before));
-  ASSERT_TRUE(TableRemoveFile(pf.Vouchers()));
+  ASSERT_TRUE(ReadWholeFile(pf.Months(), &before, nullptr));
+  ASSERT_TRUE(DeleteFileAt(pf.Vouchers()));
   std::string why;
   EXPECT_EQ(SaveMonthWages(db, Request(pf, "行政", "3", "5000"), &why),
             MonthWageSaveOutcome::Failed);
@@ -240,7 +239,7 @@ TEST(MonthWageSave, AMissingVoucherTableChangesNothing) {
             MonthWageSaveOutcome::Failed);
   EXPECT_FALSE(why.empty());
   std::string after;
-  ASSERT_TRUE(TableReadWholeFile(pf.Months(), &after));
+  ASSERT_TRUE(ReadWholeFile(pf.Months(), &after, nullptr));
   EXPECT_EQ(after, before);
   EXPECT_EQ(FindMonthWageRecord(db, pf.Months(), "", "行政", "2024", "3")->grossCents, 200050);
 }
@@ -278,12 +277,12 @@ TEST(MonthWageSave, AFullDiskAtAnyWriteLeavesTheOldMonthAndSaysWhatFailed) {
       if (fileSeam) {
         SetFileChangeSeam([seen, n](FileChange, const std::string&) { return ++*seen < n; });
       } else {
-        TableSetFailCountdown(n);
+        SetFileFailCountdown(n);
       }
       std::string why;
       MonthWageSaveOutcome outcome = SaveMonthWages(db, Request(pf, "行政", "3", "5000"), &why);
       SetFileChangeSeam({});
-      TableSetFailCountdown(0);
+      SetFileFailCountdown(0);
       db.CloseAll();
       const std::string at = std::string(fileSeam ? "file change " : "table write ") +
                              std::to_string(n) + ": " + U8(why);
@@ -347,15 +346,15 @@ TEST(MonthWageSave, AStagedLeftoverOfAnEarlierRunIsNeverReplayed) {
     TableDatabase other;
     ASSERT_TRUE(other.Open(staged));
     ASSERT_TRUE(other.Append(VoucherLine(v, 1, 9)));
-    TableSetFailCountdown(n);
+    SetFileFailCountdown(n);
     other.Flush();
-    TableSetFailCountdown(0);
+    SetFileFailCountdown(0);
     other.CloseAll();
-    left = TableFileExists(staged + ".wal");
+    left = IsRegularFile(staged + ".wal");
   }
   ASSERT_TRUE(left) << "no full disk left the log";
-  ASSERT_TRUE(TableRemoveFile(staged));
-  ASSERT_TRUE(TableRemoveFile(MemoPathOf(staged)));
+  ASSERT_TRUE(DeleteFileAt(staged));
+  ASSERT_TRUE(DeleteFileAt(MemoPathOf(staged)));
   ASSERT_EQ(SaveMonthWages(db, Request(pf, "行政", "3", "5000")), MonthWageSaveOutcome::Saved);
   EXPECT_EQ(SavedState(pf), "new");
   EXPECT_EQ(pf.VoucherLines().size(), 2u);
@@ -385,7 +384,7 @@ TEST(MonthWageSave, KilledAtAnyPointTheNextStartLeavesBothOldOrBothNew) {
       for (int n = 1; n < 3000 && !completed; n += step) {
         PutFiles(pf, old);
         ASSERT_EQ(FileNames(pf.Root()), FreshNames());
-        TableSetSkipFlushForTests(true);
+        SetFileFlushesSkippedForTests(true);
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
@@ -397,14 +396,14 @@ TEST(MonthWageSave, KilledAtAnyPointTheNextStartLeavesBothOldOrBothNew) {
               return true;
             });
           } else {
-            TableSetCrashCountdown(static_cast<uint64_t>(n));
+            SetFileKillCountdown(static_cast<uint64_t>(n));
           }
           MonthWageSaveOutcome o = SaveMonthWages(child, Request(pf, "行政", "3", "5000"));
           _exit(o == MonthWageSaveOutcome::Saved ? 0 : 3);
         }
         int status = 0;
         waitpid(pid, &status, 0);
-        TableSetSkipFlushForTests(false);
+        SetFileFlushesSkippedForTests(false);
         ASSERT_TRUE(WIFEXITED(status));
         const int code = WEXITSTATUS(status);
         const std::string at = std::string(fileSeam ? "file change " : "table write ") +
@@ -460,12 +459,12 @@ void LeaveOlderFormSave(const PayrollFolder& pf, const std::string& noteFolder,
   std::string note;
   for (const Pair& p : pairs) {
     std::string bytes;
-    ASSERT_TRUE(TableReadWholeFile(JoinPath(pf.Root(), p.file), &bytes)) << p.file;
-    ASSERT_TRUE(TableWriteFileAtomic(JoinPath(lsk, p.copy), bytes));
+    ASSERT_TRUE(ReadWholeFile(JoinPath(pf.Root(), p.file), &bytes, nullptr)) << p.file;
+    ASSERT_TRUE(WriteWholeFile(JoinPath(lsk, p.copy), bytes, nullptr));
     note +=
         JoinPath(noteFolder, p.file) + "\t" + JoinPath(JoinPath(noteFolder, "lsk"), p.copy) + "\n";
   }
-  ASSERT_TRUE(TableWriteFileAtomic(JoinPath(lsk, "gzbc.swp"), note));
+  ASSERT_TRUE(WriteWholeFile(JoinPath(lsk, "gzbc.swp"), note, nullptr));
   // The new month record written in place, its voucher not yet.
   MonthWageSaveRequest q = Request(pf, "行政", "3", "5000");
   MonthWageRecord r;
@@ -492,10 +491,10 @@ TEST(MonthWageSave, AnOlderFormSaveIsUndoneAtStartInAMovedFolderAndNeverAgain) {
     TableDatabase db;
     ASSERT_EQ(SaveMonthWages(db, Request(pf, "行政", "3", "1000")), MonthWageSaveOutcome::Saved);
     const std::string monthFile = JoinPath(pf.Payroll(), "行政2024年3月");
-    ASSERT_TRUE(TableWriteFileAtomic(monthFile, "old month file"));
+    ASSERT_TRUE(WriteWholeFile(monthFile, "old month file", nullptr));
     const Files old = SavedFiles(pf);
     LeaveOlderFormSave(pf, *from ? from : pf.Root(), true);
-    ASSERT_TRUE(TableWriteFileAtomic(monthFile, "new month file"));
+    ASSERT_TRUE(WriteWholeFile(monthFile, "new month file", nullptr));
     ASSERT_EQ(SavedState(pf), "month new voucher old");
 
     MonthWageSaveRecovery r = RecoverMonthWageSave(pf.Root());
@@ -505,7 +504,7 @@ TEST(MonthWageSave, AnOlderFormSaveIsUndoneAtStartInAMovedFolderAndNeverAgain) {
     EXPECT_EQ(SavedState(pf), "old");
     EXPECT_EQ(SavedFiles(pf), old);
     std::string month;
-    ASSERT_TRUE(TableReadWholeFile(monthFile, &month));
+    ASSERT_TRUE(ReadWholeFile(monthFile, &month, nullptr));
     EXPECT_EQ(month, "old month file");
     std::vector<std::string> names = FreshNames();
     names.push_back("gzk\\行政2024年3月");
@@ -513,7 +512,7 @@ TEST(MonthWageSave, AnOlderFormSaveIsUndoneAtStartInAMovedFolderAndNeverAgain) {
     EXPECT_EQ(FileNames(pf.Root()), names) << "the note and the copies go";
 
     // 清理 → 演示数据库 replaces the data; then 工资管理 loads and saves: nothing comes back.
-    ASSERT_TRUE(TableRemoveFile(monthFile));
+    ASSERT_TRUE(DeleteFileAt(monthFile));
     for (const char* key : {"gzjl", "pz"}) {
       const TableSchema* schema = FindTableSchema(key);
       ASSERT_TRUE(db.CreateTable(SchemaPath(*schema, pf.Root()), schema->fields));
@@ -547,9 +546,9 @@ TEST(MonthWageSave, AnOlderFormNoteWithForeignPathsIsRefusedAndNamed) {
     LeaveOlderFormSave(pf, "D:\\p", false);
     const std::string note = JoinPath(pf.Root(), "lsk\\gzbc.swp");
     std::string text;
-    ASSERT_TRUE(TableReadWholeFile(note, &text));
+    ASSERT_TRUE(ReadWholeFile(note, &text, nullptr));
     text += std::string(line) + "\n";
-    ASSERT_TRUE(TableWriteFileAtomic(note, text));
+    ASSERT_TRUE(WriteWholeFile(note, text, nullptr));
     const Files before = SavedFiles(pf);
 
     MonthWageSaveRecovery r = RecoverMonthWageSave(pf.Root());
@@ -557,7 +556,7 @@ TEST(MonthWageSave, AnOlderFormNoteWithForeignPathsIsRefusedAndNamed) {
     EXPECT_NE(r.message.find("无法撤销"), std::string::npos) << U8(r.message);
     EXPECT_NE(r.message.find(line), std::string::npos) << U8(r.message);
     EXPECT_EQ(SavedFiles(pf), before) << line;
-    EXPECT_TRUE(TableFileExists(note));
+    EXPECT_TRUE(IsRegularFile(note));
     std::string why;
     EXPECT_EQ(SaveMonthWages(db, Request(pf, "行政", "3", "9"), &why),
               MonthWageSaveOutcome::Failed);
@@ -579,7 +578,7 @@ TEST(MonthWageSave, AnOlderFormUndoKilledAtAnyPointIsDoneAgainAtTheNextStart) {
   const Files cut = SavedFiles(pf);
   const std::string note = JoinPath(pf.Root(), "lsk\\gzbc.swp");
   std::string noteText;
-  ASSERT_TRUE(TableReadWholeFile(note, &noteText));
+  ASSERT_TRUE(ReadWholeFile(note, &noteText, nullptr));
   int completed = 0;
   for (int n = 1; n < 200 && !completed; ++n) {
     PutFiles(pf, cut);
@@ -587,17 +586,17 @@ TEST(MonthWageSave, AnOlderFormUndoKilledAtAnyPointIsDoneAgainAtTheNextStart) {
                   {"lsk\\pzbf.edt", old.at("hsk\\pz.edt")},
                   {"lsk\\jlbf.edb", old.at("gzk\\gzjl.edb")},
                   {"lsk\\jlbf.edt", old.at("gzk\\gzjl.edt")}});
-    ASSERT_TRUE(TableWriteFileAtomic(note, noteText));
-    TableSetSkipFlushForTests(true);
+    ASSERT_TRUE(WriteWholeFile(note, noteText, nullptr));
+    SetFileFlushesSkippedForTests(true);
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      TableSetCrashCountdown(static_cast<uint64_t>(n));
+      SetFileKillCountdown(static_cast<uint64_t>(n));
       _exit(RecoverMonthWageSave(pf.Root()).ok ? 0 : 3);
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    TableSetSkipFlushForTests(false);
+    SetFileFlushesSkippedForTests(false);
     ASSERT_TRUE(WIFEXITED(status));
     const int code = WEXITSTATUS(status);
     ASSERT_TRUE(code == 0 || code == 77) << n;
@@ -616,7 +615,7 @@ TEST(MonthWageSave, AnOlderFormNoteWhoseCopyIsGoneChangesNothing) {
   TableDatabase db;
   ASSERT_EQ(SaveMonthWages(db, Request(pf, "行政", "3", "1000")), MonthWageSaveOutcome::Saved);
   LeaveOlderFormSave(pf, "D:\\p", false);
-  ASSERT_TRUE(TableRemoveFile(JoinPath(pf.Root(), "lsk\\pzbf.edt")));
+  ASSERT_TRUE(DeleteFileAt(JoinPath(pf.Root(), "lsk\\pzbf.edt")));
   const Files before = SavedFiles(pf);
   MonthWageSaveRecovery r = RecoverMonthWageSave(pf.Root());
   EXPECT_FALSE(r.ok);

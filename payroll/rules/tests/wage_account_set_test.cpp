@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/table/table_io.h"
+#include "core/files/files.h"
 #include "payroll/rules/month_wage_checks.h"
 #include "payroll/rules/month_wages.h"
 #include "payroll/rules/tests/payroll_fixture.h"
@@ -166,10 +166,10 @@ TEST(WageAccountSetTable, ADamagedTableIsAFailedReadNeverAnEmptyList) {
   // The first memo (the members' list) claims a length far beyond its file.
   const std::string memo = MemoPathOf(pf.Sets());
   std::string bytes;
-  ASSERT_TRUE(TableReadWholeFile(memo, &bytes));
+  ASSERT_TRUE(ReadWholeFile(memo, &bytes, nullptr));
   ASSERT_GT(bytes.size(), 516u);
   for (size_t i = 0; i < 4; ++i) bytes[512 + i] = i == 3 ? '\x7F' : '\xFF';
-  ASSERT_TRUE(TableWriteFileAtomic(memo, bytes));
+  ASSERT_TRUE(WriteWholeFile(memo, bytes, nullptr));
   TableDatabase db;
   std::vector<WageAccountSet> sets;
   std::string error;
@@ -226,9 +226,9 @@ TEST(MonthWageRecords, ADamagedRecordIsAFailedRead) {
   EXPECT_TRUE(readable);
   EXPECT_EQ(error, "");
   std::string bytes;
-  ASSERT_TRUE(TableReadWholeFile(pf.Months(), &bytes));
+  ASSERT_TRUE(ReadWholeFile(pf.Months(), &bytes, nullptr));
   for (size_t i = 0; i < 16; ++i) bytes[bytes.size() - 1 - 60 + i] = '\xFF';
-  ASSERT_TRUE(TableWriteFileAtomic(pf.Months(), bytes));
+  ASSERT_TRUE(WriteWholeFile(pf.Months(), bytes, nullptr));
   EXPECT_FALSE(FindMonthWageRecord(db, pf.Months(), "", "行政", "2024", "3", &readable, &error));
   EXPECT_FALSE(readable);
   EXPECT_NE(error, "");

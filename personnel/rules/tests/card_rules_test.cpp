@@ -8,11 +8,9 @@
 #include <functional>
 
 #include "core/card/default_card.h"
-#include "core/files/atomic_file.h"
 #include "core/files/file_seam.h"
 #include "core/files/files.h"
 #include "core/files/journal.h"
-#include "core/table/table_io.h"
 #include "personnel/rules/card_records.h"
 #include "personnel/rules/tests/save_sweep.h"
 
@@ -349,9 +347,9 @@ TEST_F(CardPerson, AWriteRefusedByAFullDiskLeavesTheOldOrTheWholeNewPerson) {
     std::vector<Snapshot> refused;
     Snapshot done;
     for (int n = 1; n < 200; ++n) {
-      TableSetFailCountdown(uint64_t(n));
+      SetFileFailCountdown(uint64_t(n));
       const std::string out = write();
-      TableSetFailCountdown(0);
+      SetFileFailCountdown(0);
       db.CloseAll();
       Snapshot now = Records(files.RosterPath());
       if (out.empty()) {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/files/file_seam.h"
 #include "core/files/files.h"
 #include "core/files/ini.h"
 #include "core/table/schema_catalogue.h"
-#include "core/table/table_io.h"
 #include "core/text/text.h"
 #include "personnel/rules/card_records.h"
 #include "personnel/rules/roster_view.h"
@@ -113,7 +113,7 @@ TEST_F(RosterRebuild, CarriesEveryPersonIntoTheNewStructureAndWritesTheKeysAfter
   }
   // Nothing staged stays behind, and the history folder is not used.
   EXPECT_EQ(Leftovers(), std::vector<std::string>());
-  EXPECT_FALSE(FileExists(files.RebuildPath()));
+  EXPECT_FALSE(IsRegularFile(files.RebuildPath()));
 }
 
 TEST_F(RosterRebuild, RefusesADesignThatWouldLoseValuesAndChangesNothing) {
@@ -163,9 +163,9 @@ TEST_F(RosterRebuild, DatesAndTextsConvertWhenATypeChanges) {
 TEST_F(RosterRebuild, AFailedCreationReportsTheStoreErrorAndKeepsTheRoster) {
   std::string table = Bytes(files.RosterPath()), keys = Key(kDesignListKey);
   ChangeDesign();
-  TableSetFailCountdown(1);  // the disk refuses the new table's first write
+  SetFileFailCountdown(1);  // the disk refuses the new table's first write
   RebuildOutcome out = RebuildRosterTable(db, files, rows, clauses);
-  TableSetFailCountdown(0);
+  SetFileFailCountdown(0);
   EXPECT_FALSE(out.ok);
   EXPECT_FALSE(out.storeError.empty());
   EXPECT_EQ(Bytes(files.RosterPath()), table);
@@ -200,9 +200,9 @@ TEST_F(RosterRebuild, ADamagedNoteMovesNothingOutsideThePersonnelTables) {
                              nullptr));
   EXPECT_TRUE(FinishTableSwap(files.hrFolder));
   EXPECT_EQ(Bytes(outside), "keep");
-  EXPECT_FALSE(FileExists(folder.Path() + "\\x.ini"));
+  EXPECT_FALSE(IsRegularFile(folder.Path() + "\\x.ini"));
   EXPECT_EQ(Bytes(files.RosterPath()), table);
-  EXPECT_FALSE(FileExists(files.hrFolder + "\\rsk.swap"));
+  EXPECT_FALSE(IsRegularFile(files.hrFolder + "\\rsk.swap"));
 }
 
 // The design save's sweeps: the roster (table and memo) and the layout ini are replaced
@@ -270,7 +270,7 @@ TEST_F(RosterRebuild, TheOldRostersLogsGoWithTheCommit) {
   ChangeDesign();
   RebuildOutcome out = RebuildRosterTable(db, files, rows, clauses);
   ASSERT_TRUE(out.ok) << U8(out.reason) << " " << U8(out.storeError);
-  EXPECT_FALSE(FileExists(files.RosterPath() + ".swp"));
+  EXPECT_FALSE(IsRegularFile(files.RosterPath() + ".swp"));
   EXPECT_TRUE(ExpectOneGeneration("after the save"));
 }
 

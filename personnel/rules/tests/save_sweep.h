@@ -19,7 +19,6 @@
 #include "core/files/file_seam.h"
 #include "core/files/files.h"
 #include "core/files/journal.h"
-#include "core/table/table_io.h"
 #include "personnel/rules/table_swap.h"
 #include "personnel/rules/tests/roster_fixture.h"
 
@@ -41,7 +40,7 @@ class SaveSweep : public RosterFolder {
 
   void TearDown() override {
     SetFileChangeSeam({});
-    TableSetFailCountdown(0);
+    SetFileFailCountdown(0);
   }
 
   FolderBytes Snapshot() {
@@ -121,10 +120,10 @@ class SaveSweep : public RosterFolder {
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-          TableSetSkipFlushForTests(true);
+          SetFileFlushesSkippedForTests(true);
           int seen = 0;
           if (tableStore) {
-            TableSetCrashCountdown(uint64_t(n));
+            SetFileKillCountdown(uint64_t(n));
           } else {
             SetFileChangeSeam([&seen, n](FileChange, const std::string&) {
               if (++seen == n) _exit(77);
@@ -179,7 +178,7 @@ class SaveSweep : public RosterFolder {
         const std::string where = std::string("disk full from ") + seam + std::to_string(n);
         auto seen = std::make_shared<int>(0);
         if (tableStore) {
-          TableSetFailCountdown(uint64_t(n));
+          SetFileFailCountdown(uint64_t(n));
         } else {
           SetFileChangeSeam([seen, n](FileChange, const std::string&) { return ++*seen < n; });
         }
@@ -189,7 +188,7 @@ class SaveSweep : public RosterFolder {
           message = save(run);
         }
         SetFileChangeSeam({});
-        TableSetFailCountdown(0);
+        SetFileFailCountdown(0);
         // The start's recovery with the disk back: a change whose undo the full disk stopped
         // is put back now.
         RecoverAsAtStart(where);

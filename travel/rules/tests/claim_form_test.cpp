@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "core/files/atomic_file.h"
 #include "core/files/files.h"
 #include "core/tests/test_folder.h"
 #include "core/text/text.h"

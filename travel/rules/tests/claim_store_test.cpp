@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/files/file_seam.h"
 #include "core/files/files.h"
-#include "core/table/table_io.h"
 #include "core/tests/test_folder.h"
 #include "core/text/text_convert.h"
 
@@ -94,14 +94,14 @@ TEST_F(ClaimStoreTest, SavingUnderAnExistingNumberAsksAndReplacesIt) {
 
 TEST_F(ClaimStoreTest, AFailedSaveKeepsTheStoredClaim) {
   ASSERT_EQ(Save(Claim(7, MakeDate(2024, 3, 15), "王五")), ClaimSaveResult::kSaved);
-  TableSetSkipFlushForTests(true);
+  SetFileFlushesSkippedForTests(true);
   int failures = 0;
   for (int n = 1; n < 400; n += 1 + n / 20) {
-    TableSetFailCountdown(static_cast<uint64_t>(n));
+    SetFileFailCountdown(static_cast<uint64_t>(n));
     std::string error;
     ClaimSaveResult result = SaveClaim(
         db, path, keys, Claim(7, MakeDate(2024, 3, 15), "赵六"), [] { return true; }, &error);
-    TableSetFailCountdown(0);
+    SetFileFailCountdown(0);
     db.CloseAll();
     auto all = ReadAllClaims(db, path, keys);
     ASSERT_FALSE(all.empty()) << "the claim was lost at write point " << n;
@@ -125,7 +125,7 @@ TEST_F(ClaimStoreTest, AFailedSaveKeepsTheStoredClaim) {
     db.Close();
     ASSERT_EQ(Save(Claim(7, MakeDate(2024, 3, 15), "王五")), ClaimSaveResult::kSaved);
   }
-  TableSetSkipFlushForTests(false);
+  SetFileFlushesSkippedForTests(false);
   EXPECT_GT(failures, 0);
 }
 
