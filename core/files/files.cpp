@@ -244,14 +244,16 @@ bool CopyFileOver(const std::string& from, const std::string& to) {
   {
     FilePtr out(OpenFile(temp, "wb"));
     if (!out) return false;
-    std::vector<char> buf(1 << 20);
+    // One buffer a thread for every copy: a folder copy of many small files allocates it once.
+    constexpr size_t kCopyChunk = size_t{1} << 20;
+    thread_local std::unique_ptr<char[]> buf(new char[kCopyChunk]);
     for (;;) {
-      size_t n = std::fread(buf.data(), 1, buf.size(), in.get());
-      if (n > 0 && std::fwrite(buf.data(), 1, n, out.get()) != n) {
+      size_t n = std::fread(buf.get(), 1, kCopyChunk, in.get());
+      if (n > 0 && std::fwrite(buf.get(), 1, n, out.get()) != n) {
         ok = false;
         break;
       }
-      if (n < buf.size()) {
+      if (n < kCopyChunk) {
         if (std::ferror(in.get())) ok = false;
         break;
       }
