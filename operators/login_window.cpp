@@ -157,7 +157,7 @@ void LoginWindow::CheckOperatorLogin() {
   const std::string typed = objects_.passwordBox->EditText();
   CheckMessage m =
       CheckLogin(groups.Text(), names.Text(), typed, names.Selected(), passwordCopies_);
-  if (!m.ok()) {
+  if (!m.Ok()) {
     ShowMessageBox(hwnd, m.text, kButtonsOk, "提示：", m.icon);
     return;
   }
@@ -207,7 +207,7 @@ void LoginWindow::ChangeOperatorPassword() {
   size_t position = 0;
   CheckMessage m = CheckPasswordChange(g < 0 || static_cast<size_t>(g) >= rows_.size() ? -1 : g,
                                        name, typed, row.names, row.passwords, &position);
-  if (!m.ok()) {
+  if (!m.Ok()) {
     ShowMessageBox(hwnd, m.text, kButtonsOk, "提示：", m.icon);
     return;
   }
@@ -215,7 +215,7 @@ void LoginWindow::ChangeOperatorPassword() {
   rt::InputBoxResult in = AskInput(hwnd, "请输入修改密码", "修改密码", true);
   if (!in.ok) return;
   CheckMessage bar = CheckNewPassword(in.text);
-  if (!bar.ok()) {
+  if (!bar.Ok()) {
     ShowMessageBox(hwnd, bar.text, kButtonsOk, "提示：", bar.icon);
     return;
   }

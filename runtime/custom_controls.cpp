@@ -53,7 +53,7 @@ TreeBox* TreeBoxOf(Control& control) {
 
 CardTable* CardTableOf(Control& control) {
   auto* c = control.As<CardTableControl>();
-  return c ? c->table() : nullptr;
+  return c ? c->Table() : nullptr;
 }
 
 void RegisterStandardCustomControls() {

@@ -45,7 +45,7 @@ class CardTableControl : public CustomControl {
   HWND Create(HWND parent, int id, const RECT& rect, const ControlSpec& spec) override;
   void Destroyed() override { table_ = nullptr; }
   // nullptr while the window does not exist. A new table shows nothing until Bind.
-  CardTable* table() const { return table_; }
+  CardTable* Table() const { return table_; }
 
  private:
   CardTable* table_ = nullptr;  // deletes itself with its window

@@ -12,7 +12,7 @@ namespace kelvra {
 struct CheckMessage {
   std::string text;
   int icon = 0;
-  bool ok() const { return text.empty(); }
+  bool Ok() const { return text.empty(); }
 };
 
 // The login check. `passwords` is the chosen group's 密码 list as stored (hashes, or from an

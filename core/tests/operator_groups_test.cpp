@@ -107,14 +107,14 @@ TEST(LoginChecks, APasswordStoredAsTypedMatchesOnlyItself) {
   };
   for (const Case& c : cases) {
     CheckMessage m = CheckLogin("管理员", "yyy", c.typed, c.index, stored);
-    EXPECT_EQ(m.ok(), c.ok) << U(c.typed) << " at " << c.index;
+    EXPECT_EQ(m.Ok(), c.ok) << U(c.typed) << " at " << c.index;
   }
   EXPECT_TRUE(StoredInTheClear("915"));
   EXPECT_FALSE(StoredInTheClear(""));
   EXPECT_FALSE(StoredInTheClear(HashPassword("915", 1000)));
   // The current password check of the change accepts it too.
   size_t pos = 9;
-  EXPECT_TRUE(CheckPasswordChange(0, "李四", "lisi", "张三|李四", "zs|lisi", &pos).ok());
+  EXPECT_TRUE(CheckPasswordChange(0, "李四", "lisi", "张三|李四", "zs|lisi", &pos).Ok());
   EXPECT_EQ(pos, 1u);
 }
 
@@ -135,7 +135,7 @@ TEST(PasswordChange, ChecksAndReplacesTheFirstOfEqualNames) {
   CheckMessage wrong = CheckPasswordChange(0, "张三", "bb", names, passwords, &pos);
   EXPECT_EQ(U(wrong.text), U("现有密码错误"));
   EXPECT_EQ(wrong.icon, 16);
-  ASSERT_TRUE(CheckPasswordChange(0, "张三", "aa", names, passwords, &pos).ok());
+  ASSERT_TRUE(CheckPasswordChange(0, "张三", "aa", names, passwords, &pos).Ok());
   EXPECT_EQ(pos, 0u);
 
   std::string list;
@@ -148,10 +148,10 @@ TEST(PasswordChange, ChecksAndReplacesTheFirstOfEqualNames) {
   // An empty new password locks the operator out.
   ASSERT_TRUE(ReplacePasswordAt(passwords, 1, "", &list));
   EXPECT_EQ(list, a + "||" + b);
-  EXPECT_FALSE(CheckLogin("g", "李四", "bb", 1, SplitBarList(list)).ok());
+  EXPECT_FALSE(CheckLogin("g", "李四", "bb", 1, SplitBarList(list)).Ok());
   // A "|" in the new password is refused.
   EXPECT_EQ(U(CheckNewPassword("a|b").text), U(kBarRefusedText));
-  EXPECT_TRUE(CheckNewPassword(kTrailBar).ok());
+  EXPECT_TRUE(CheckNewPassword(kTrailBar).Ok());
 }
 
 TEST(LoginKeys, ActOnlyWhileThePasswordBoxLacksTheFocus) {
@@ -197,7 +197,7 @@ TEST_F(OperatorTable, FirstRunAdministratorLogsInWithTheDefaultPassword) {
   EXPECT_EQ(U(rows[0].group), U("管理员"));
   EXPECT_EQ(rows[0].names, "yyy");
   EXPECT_TRUE(IsPasswordHash(rows[0].passwords));
-  EXPECT_TRUE(CheckLogin(rows[0].group, "yyy", "915", 0, SplitBarList(rows[0].passwords)).ok());
+  EXPECT_TRUE(CheckLogin(rows[0].group, "yyy", "915", 0, SplitBarList(rows[0].passwords)).Ok());
   GroupRights r = LoadGroupRights(db, table, keys, "管理员");
   EXPECT_EQ(r.names.size(), 10u);
   EXPECT_TRUE(HasPermission(r.names, r.flags, "管理员权"));
@@ -219,8 +219,8 @@ TEST_F(OperatorTable, SaveGroupReplacesItsRecordAndKeepsUntouchedHashes) {
   EXPECT_EQ(U(rows[1].names), U("张三|李四"));
   std::vector<std::string> p = SplitBarList(rows[1].passwords);
   ASSERT_EQ(p.size(), 1u);  // "hash|": the empty last element is no piece
-  EXPECT_TRUE(CheckLogin("营业员", "张三", "zs1", 0, p).ok());
-  EXPECT_FALSE(CheckLogin("营业员", "李四", "x", 1, p).ok());
+  EXPECT_TRUE(CheckLogin("营业员", "张三", "zs1", 0, p).Ok());
+  EXPECT_FALSE(CheckLogin("营业员", "李四", "x", 1, p).Ok());
   GroupRights r = LoadGroupRights(db, table, keys, "营业员");
   EXPECT_TRUE(HasPermission(r.names, r.flags, "数据备份"));
   EXPECT_FALSE(HasPermission(r.names, r.flags, "数据清理"));
@@ -238,7 +238,7 @@ TEST_F(OperatorTable, SaveGroupReplacesItsRecordAndKeepsUntouchedHashes) {
   p = SplitBarList(rows[1].passwords);
   ASSERT_EQ(p.size(), 2u);
   EXPECT_EQ(p[0], adminHash);
-  EXPECT_TRUE(CheckLogin("管理员", "王五", "ww", 1, p).ok());
+  EXPECT_TRUE(CheckLogin("管理员", "王五", "ww", 1, p).Ok());
 }
 
 TEST_F(OperatorTable, GroupDetailsAndPasswordWriteGoThroughTheRules) {
@@ -267,8 +267,8 @@ TEST_F(OperatorTable, GroupDetailsAndPasswordWriteGoThroughTheRules) {
   const std::vector<OperatorGroupRow> rows = Rows();
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1].passwords, list);
-  EXPECT_TRUE(CheckLogin("营业员", "李四", "new2", 1, SplitBarList(rows[1].passwords)).ok());
-  EXPECT_TRUE(CheckLogin("管理员", "yyy", "915", 0, SplitBarList(rows[0].passwords)).ok());
+  EXPECT_TRUE(CheckLogin("营业员", "李四", "new2", 1, SplitBarList(rows[1].passwords)).Ok());
+  EXPECT_TRUE(CheckLogin("管理员", "yyy", "915", 0, SplitBarList(rows[0].passwords)).Ok());
 }
 
 TEST_F(OperatorTable, SaveGroupCarriesTheFirstRecordsReservedBytes) {
@@ -307,7 +307,7 @@ TEST_F(OperatorTable, FailedPurgePutsTheOldRecordBackAndSaysSo) {
   const std::vector<OperatorGroupRow> after = Rows();
   ASSERT_EQ(after.size(), 1u);
   EXPECT_EQ(after[0].passwords, before[0].passwords);
-  EXPECT_TRUE(CheckLogin("管理员", "yyy", "915", 0, SplitBarList(after[0].passwords)).ok());
+  EXPECT_TRUE(CheckLogin("管理员", "yyy", "915", 0, SplitBarList(after[0].passwords)).Ok());
   GroupRights r = LoadGroupRights(db, table, keys, "管理员");
   EXPECT_TRUE(HasPermission(r.names, r.flags, "管理员权"));
 }
