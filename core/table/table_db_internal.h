@@ -90,11 +90,13 @@ class StreamWriter {
   StreamWriter(FileHandle* f, uint64_t headerSize, bool enciphered, TablePageCipher* cipher,
                const uint8_t* salt, uint8_t fileId);
   bool Write(const void* data, size_t n);
-  bool Finish() { return fill_ == 0 || FlushPage(); }
-  uint64_t written() const { return written_; }
+  // Writes what is still held: the last page and the pages gathered since the last write.
+  bool Finish() { return (fill_ == 0 || FlushPage()) && FlushRun(); }
+  uint64_t Written() const { return written_; }
 
  private:
   bool FlushPage();
+  bool FlushRun();
   FileHandle* f_;
   uint64_t headerSize_;
   bool enciphered_;
@@ -106,6 +108,9 @@ class StreamWriter {
   size_t fill_ = 0;
   uint64_t index_ = 0;
   uint64_t written_ = 0;
+  // Finished pages, gathered to be written in one call from runStart_ in the file.
+  std::vector<uint8_t> run_;
+  uint64_t runStart_ = 0;
 };
 
 // Order-preserving bytes of a number, for index keys.

@@ -1,5 +1,5 @@
-// Sequential writer of a new paged file, for rebuilds: pages are filled in order and written
-// (sealed when enciphered) as each one is full.
+// Sequential writer of a new paged file, for rebuilds: pages are filled in order, sealed when
+// enciphered as each one is full, and written a run of pages at a time.
 #include <algorithm>
 #include <cstring>
 
@@ -7,6 +7,11 @@
 #include "core/table/table_db_internal.h"
 
 namespace kelvra::table_store {
+
+namespace {
+// Pages written in one call (256 KB at 4 KB pages).
+constexpr size_t kRunPages = 64;
+}  // namespace
 
 StreamWriter::StreamWriter(FileHandle* f, uint64_t headerSize, bool enciphered,
                            TablePageCipher* cipher, const uint8_t* salt, uint8_t fileId)
@@ -35,22 +40,32 @@ bool StreamWriter::Write(const void* data, size_t n) {
 }
 
 bool StreamWriter::FlushPage() {
-  bool ok;
+  bool ok = true;
+  const size_t physical = enciphered_ ? kTablePageSize : payload_;
+  if (run_.empty()) runStart_ = headerSize_ + index_ * physical;
   if (!enciphered_) {
-    ok = f_->WriteAt(headerSize_ + index_ * payload_, page_.data(), fill_);
+    run_.insert(run_.end(), page_.begin(), page_.begin() + static_cast<long>(fill_));
   } else {
     std::fill(page_.begin() + static_cast<long>(fill_), page_.end(), 0);
-    std::vector<uint8_t> sealed(kTablePageSize);
+    const size_t at = run_.size();
+    run_.resize(at + kTablePageSize);
     uint8_t aad[25];
     std::memcpy(aad, salt_, 16);
     aad[16] = fileId_;
     StoreU64(aad + 17, index_);
-    ok = cipher_->Seal(page_.data(), payload_, aad, sizeof aad, sealed.data()) &&
-         f_->WriteAt(headerSize_ + index_ * kTablePageSize, sealed.data(), sealed.size());
+    ok = cipher_->Seal(page_.data(), payload_, aad, sizeof aad, run_.data() + at);
   }
   ++index_;
   fill_ = 0;
   std::fill(page_.begin(), page_.end(), 0);
+  if (ok && run_.size() >= kRunPages * physical) ok = FlushRun();
+  return ok;
+}
+
+bool StreamWriter::FlushRun() {
+  if (run_.empty()) return true;
+  const bool ok = f_->WriteAt(runStart_, run_.data(), run_.size());
+  run_.clear();
   return ok;
 }
 
