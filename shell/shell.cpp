@@ -169,15 +169,3 @@ void EndProgramWith(int code) {
 }
 
 }  // namespace kelvra
-
-namespace kelvra {
-
-void ToggleMaximize(HWND hwnd) {
-  SendMessageW(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, 0);
-  if (!IsZoomed(hwnd)) return;
-  RECT work;
-  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) return;
-  MoveWindow(hwnd, work.left, work.top, work.right - work.left, work.bottom - work.top, TRUE);
-}
-
-}  // namespace kelvra

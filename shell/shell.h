@@ -70,9 +70,3 @@ void RunExitRoutineOnce();
 void EndProgramWith(int code);
 
 }  // namespace kelvra
-
-namespace kelvra {
-// Restores a maximised window; otherwise maximises it and fits it to the desktop work area (the
-// screen without the task bar).
-void ToggleMaximize(HWND hwnd);
-}  // namespace kelvra

@@ -783,14 +783,14 @@ TEST(ToggleMaximize, FillsTheWorkAreaAndRestores) {
   RECT before, work, now;
   GetWindowRect(w.Hwnd(), &before);
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  ToggleMaximize(w.Hwnd());
+  w.ToggleMaximize();
   EXPECT_TRUE(IsZoomed(w.Hwnd()));
   GetWindowRect(w.Hwnd(), &now);
   EXPECT_EQ(now.left, work.left);
   EXPECT_EQ(now.top, work.top);
   EXPECT_EQ(now.right, work.right);
   EXPECT_EQ(now.bottom, work.bottom);
-  ToggleMaximize(w.Hwnd());
+  w.ToggleMaximize();
   EXPECT_FALSE(IsZoomed(w.Hwnd()));
   GetWindowRect(w.Hwnd(), &now);
   EXPECT_EQ(now.right - now.left, before.right - before.left);

@@ -63,14 +63,14 @@ TEST_F(PersonnelTest, RosterWindowShowsTheDemoRosterAndALockClosesIt) {
   EXPECT_EQ(box.right - box.left, work.right - work.left);
   EXPECT_EQ(box.bottom - box.top, work.bottom - work.top);
   EXPECT_EQ(viewerWidth(), int(work.right - work.left) - 16);
-  ToggleMaximize(hwnd);
+  w.Form().ToggleMaximize();
   Pump();
   EXPECT_FALSE(IsZoomed(hwnd));
   GetWindowRect(hwnd, &box);
   EXPECT_EQ(box.right - box.left, 1024);
   EXPECT_EQ(box.bottom - box.top, 700);
   EXPECT_EQ(viewerWidth(), 1024 - 16);
-  ToggleMaximize(hwnd);
+  w.Form().ToggleMaximize();
   Pump();
   EXPECT_TRUE(IsZoomed(hwnd));
   EXPECT_EQ(viewerWidth(), int(work.right - work.left) - 16);
