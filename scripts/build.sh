@@ -2,7 +2,7 @@
 # Configures and builds the native and the Windows builds (incremental).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-jobs=$(nproc)
+jobs=${KELVRA_JOBS:-$(nproc)}
 what="${1:-all}"
 
 if [ "$what" = all ] || [ "$what" = native ]; then
