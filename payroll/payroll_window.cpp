@@ -129,7 +129,8 @@ void PayrollWindow::OnPayrollWindowCreated() {
   // All twelve months show when the list is tall enough; the current one always does.
   o.monthList->EnsureListRowVisible(1);
   o.monthList->EnsureListRowVisible(today.month);
-  sw.RepaintWindowControls();
+  // Drawn now unless the window's full redraw waits for its showing (it paints them then).
+  if (!FullRedrawPending()) sw.RepaintWindowControls();
 }
 
 void PayrollWindow::BuildControls() {
@@ -195,25 +196,38 @@ void PayrollWindow::LayoutPayrollWindow() {
   const RECT bounds = form_.Bounds();
   const int windowWidth = bounds.right - bounds.left, windowHeight = bounds.bottom - bounds.top;
   const int cw = client.cx, ch = client.cy;
-  o.topPicture->MoveControl({}, {}, windowWidth, {});
+  // While the window's full redraw waits for its showing, a moved control is only marked (that
+  // redraw lays it out and paints it at its new place); otherwise it is repainted at once.
+  const bool pending = FullRedrawPending();
+  auto move = [pending](SkinControl& c, std::optional<int32_t> x, std::optional<int32_t> y,
+                        std::optional<int32_t> w, std::optional<int32_t> h) {
+    c.MoveControl(x, y, w, h, pending ? 0 : 1);
+    if (pending) c.RedrawControl();
+  };
+  move(*o.topPicture, {}, {}, windowWidth, {});
   for (int k = 0; k < 10; ++k) {
     int x = k == 0 ? 16 : k == 1 ? 86 : 214 + (k - 2) * 70;
     int w = k == 1 ? 128 : 70;
-    o.status[k]->MoveControl(x, windowHeight - 28, w, 28);
+    move(*o.status[k], x, windowHeight - 28, w, 28);
   }
-  for (int n = 0; n < 3; ++n) o.tiles[n]->MoveControl(cw - 290 + n * 80, 32, {}, {});
-  for (int n = 5; n < 8; ++n)
-    o.commands[n]->MoveControl(windowWidth - 420 + (n - 5) * 80, 116, {}, {});
+  for (int n = 0; n < 3; ++n) move(*o.tiles[n], cw - 290 + n * 80, 32, {}, {});
+  for (int n = 5; n < 8; ++n) move(*o.commands[n], windowWidth - 420 + (n - 5) * 80, 116, {}, {});
   const int gridWidth = std::max(cw - 174, 0), gridHeight = std::max(ch - 138 - 30, 0);
   grid_.Move(8, 138, gridWidth, gridHeight);
   const int listLeft = cw - 150 - 8, listHeight = std::max(gridHeight / 2 - 12, 0);
+  // The lists lay out their rows and scroll bars as they are repainted at their new place.
   o.setList->MoveControl(listLeft, 138, 150, listHeight);
   const int setBottom = 138 + listHeight;
-  o.yearLabel->MoveControl(listLeft, setBottom, 75, 20);
-  o.yearBox->MoveControl(listLeft + 75, setBottom, 75, 20);
+  move(*o.yearLabel, listLeft, setBottom, 75, 20);
+  move(*o.yearBox, listLeft + 75, setBottom, 75, 20);
   o.monthList->MoveControl(listLeft, setBottom + 24, 150, listHeight);
   form_["编辑框1"].Move(listLeft + 75, setBottom, 75, 20);
-  o.yearBox->SetControlZOrder(1);
+  o.yearBox->SetControlZOrder(1, pending ? 0 : 1);
+}
+
+bool PayrollWindow::FullRedrawPending() {
+  const WindowRecord* rec = objects_.skinWindow->Record();
+  return rec && rec->redrawPending;
 }
 
 // ---------------------------------------------------------------- lists

@@ -122,6 +122,8 @@ class PayrollWindow : public WageFillTable, public AccountSetList {
 
  private:
   void BuildControls();
+  // True while the skinned window's full redraw waits until the window is shown.
+  bool FullRedrawPending();
   void FillStatusLine(bool withTitle);
   void MarkSaved();
   // The grid shows nothing after a read that failed: no table, no set loaded, nothing to save.

@@ -80,6 +80,7 @@ run_wine() {
   echo "== report viewer, first screen (against a plain window painting the same cells)"
   "$root/scripts/bench_viewer.sh"
   cmake --build "$root/build/win" -j "$(nproc)" --target roster_window_bench pay_slips_bench \
+        payroll_window_bench \
         >/dev/null
   source "$root/scripts/xvfb.sh"
   kelvra_wine_display
@@ -87,6 +88,8 @@ run_wine() {
   (cd "$root/build/win/personnel" && wine ./roster_window_bench.exe)
   echo "== pay slips, first screen"
   (cd "$root/build/win/payroll" && wine ./pay_slips_bench.exe)
+  echo "== payroll window, first screen (demonstration data set)"
+  (cd "$root/build/win/payroll" && wine ./payroll_window_bench.exe)
 }
 
 case "$what" in

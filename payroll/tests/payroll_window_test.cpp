@@ -40,6 +40,8 @@
 #include "shell/names.h"
 #include "shell/shell.h"
 #include "skin/base/caption_button.h"
+#include "skin/base/window_record.h"
+#include "skin/window/skin_window.h"
 
 namespace kelvra {
 namespace {
@@ -398,6 +400,85 @@ TEST_F(PayrollWindowTest, OpensOnTheDemonstrationSets) {
   ASSERT_TRUE(db.Open(folder + "\\hsk\\pz.edb", password));
   EXPECT_EQ(db.RecordCount(), 4u);  // the demonstration voucher and the wage voucher
   db.Close();
+}
+
+// What the screen shows of a window, row by row (0x00RRGGBB).
+std::vector<uint32_t> ScreenPixels(HWND h, int* width, int* height) {
+  RECT rc;
+  GetWindowRect(h, &rc);
+  *width = rc.right - rc.left;
+  *height = rc.bottom - rc.top;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = *width;
+  bi.bmiHeader.biHeight = -*height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, *width, *height, screen, rc.left, rc.top, SRCCOPY);
+  GdiFlush();
+  std::vector<uint32_t> out(static_cast<uint32_t*>(bits),
+                            static_cast<uint32_t*>(bits) + size_t(*width) * size_t(*height));
+  for (uint32_t& p : out) p &= 0xFFFFFFu;
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return out;
+}
+
+// As the program opens it (a hidden window's redraws wait until it is shown), the window is
+// drawn once, as it is shown, with every control moved and filled while it was hidden: the
+// screen then shows what a window drawn at every step shows, the grid and the status line
+// included, and no part of it is left undrawn.
+TEST_F(PayrollWindowTest, DrawnOnceAsItIsShownItLooksAsWhenDrawnAtEveryStep) {
+  std::string error;
+  const std::string password = "演示密码";
+  ASSERT_TRUE(BuildDemoDataSet(folder + "\\ys", password, Today(), &error)) << error;
+  std::string ys = folder + "\\ys", target = folder;
+  ASSERT_TRUE(CopyFolderTree(ys, target));
+  ModuleLoginState(SkinModule::Payroll).TablePasswordText = password;
+  int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+  std::vector<uint32_t> everyStep;
+  {
+    PayrollWindow& w = Open();
+    everyStep = ScreenPixels(w.Form().Hwnd(), &w1, &h1);
+    Shot(w.Form().Hwnd(), "payroll_window_every_step.png");
+    CloseModuleWindows();
+    PumpPending();
+  }
+  SkinWindow::DeferHiddenRedraws(true);
+  PayrollWindow& w = Open();
+  SkinWindow::DeferHiddenRedraws(false);
+  const WindowRecord* rec = w.Objects().skinWindow->Record();
+  ASSERT_NE(rec, nullptr);
+  EXPECT_FALSE(rec->redrawPending);
+  EXPECT_EQ(U(w.ChosenSet()), U("管理人员"));
+  EXPECT_EQ(Row(w.WageGrid(), 2), Us({"张伟", "", "", "", "", "", ""}));
+  std::vector<uint32_t> once = ScreenPixels(w.Form().Hwnd(), &w2, &h2);
+  ASSERT_EQ(w1, w2);
+  ASSERT_EQ(h1, h2);
+  ASSERT_GT(w1 * h1, 0);
+  size_t differ = 0, firstDiffer = once.size();
+  for (size_t i = 0; i < once.size(); ++i)
+    if (once[i] != everyStep[i] && differ++ == 0) firstDiffer = i;
+  EXPECT_EQ(differ, 0u) << "first at x " << firstDiffer % size_t(w2) << ", y "
+                        << firstDiffer / size_t(w2);
+  // The grid's cells are on the screen: its heading row is not one dark block.
+  RECT grid;
+  GetWindowRect(w.WageGrid().Handle(), &grid);
+  RECT frame;
+  GetWindowRect(w.Form().Hwnd(), &frame);
+  size_t dark = 0, all = 0;
+  for (int y = grid.top - frame.top; y < grid.bottom - frame.top; ++y)
+    for (int x = grid.left - frame.left; x < grid.right - frame.left; ++x, ++all)
+      if (once[size_t(y) * size_t(w2) + size_t(x)] == 0) ++dark;
+  EXPECT_LT(dark * 10, all) << dark << " of " << all << " pixels of the grid are black";
+  Shot(w.Form().Hwnd(), "payroll_window_drawn_once.png");
 }
 
 // Chooses a fill type as the drop-down list reports a choice.
