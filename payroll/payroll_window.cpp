@@ -126,6 +126,12 @@ void PayrollWindow::OnPayrollWindowCreated() {
   }
   built_ = true;
   LayoutPayrollWindow();
+  // The lists lay out their rows and scroll bars when they are painted on their own: once here
+  // when the window's full redraw waits for its showing (it paints them again then).
+  if (FullRedrawPending()) {
+    sw.RepaintWindowControls(o.setList->GetControlId(), true);
+    sw.RepaintWindowControls(o.monthList->GetControlId(), true);
+  }
   // All twelve months show when the list is tall enough; the current one always does.
   o.monthList->EnsureListRowVisible(1);
   o.monthList->EnsureListRowVisible(today.month);
@@ -215,12 +221,18 @@ void PayrollWindow::LayoutPayrollWindow() {
   const int gridWidth = std::max(cw - 174, 0), gridHeight = std::max(ch - 138 - 30, 0);
   grid_.Move(8, 138, gridWidth, gridHeight);
   const int listLeft = cw - 150 - 8, listHeight = std::max(gridHeight / 2 - 12, 0);
-  // The lists lay out their rows and scroll bars as they are repainted at their new place.
-  o.setList->MoveControl(listLeft, 138, 150, listHeight);
+  // The lists lay out their rows and scroll bars as they are repainted at a new place; one that
+  // is already there is left as it is.
+  auto moveList = [](SkinListView& list, int x, int y, int w, int h) {
+    if (list.ControlLeft() != x || list.ControlTop() != y || list.ControlWidth() != w ||
+        list.ControlHeight() != h)
+      list.MoveControl(x, y, w, h);
+  };
+  moveList(*o.setList, listLeft, 138, 150, listHeight);
   const int setBottom = 138 + listHeight;
   move(*o.yearLabel, listLeft, setBottom, 75, 20);
   move(*o.yearBox, listLeft + 75, setBottom, 75, 20);
-  o.monthList->MoveControl(listLeft, setBottom + 24, 150, listHeight);
+  moveList(*o.monthList, listLeft, setBottom + 24, 150, listHeight);
   form_["编辑框1"].Move(listLeft + 75, setBottom, 75, 20);
   o.yearBox->SetControlZOrder(1, pending ? 0 : 1);
 }
