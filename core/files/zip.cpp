@@ -363,7 +363,10 @@ bool ExtractEntry(const ZipSource& source, const ZipEntry& entry,
                   const std::function<bool(const char*, size_t)>& sink, std::string* error) {
   if (entry.isEncrypted) return Fail(error, "encrypted entries are not supported");
   if (entry.method != 0 && entry.method != 8) return Fail(error, "unsupported compression method");
-  std::vector<char> in(kChunk);
+  // One pair of buffers a thread for every entry: an archive of many small files would otherwise
+  // allocate and zero half a megabyte for each (a sink never extracts another entry itself).
+  thread_local std::vector<char> inBuffer(kChunk), outBuffer(kChunk);
+  std::vector<char>& in = inBuffer;
   uint32_t crc = 0;
   uint64_t total = 0;
   uint64_t remaining = entry.compressedSize;
@@ -385,7 +388,7 @@ bool ExtractEntry(const ZipSource& source, const ZipEntry& entry,
       z_stream* z;
       ~End() { inflateEnd(z); }
     } end{&zs};
-    std::vector<char> out(kChunk);
+    std::vector<char>& out = outBuffer;
     for (;;) {
       if (zs.avail_in == 0 && remaining > 0) {
         size_t n = static_cast<size_t>(std::min<uint64_t>(remaining, kChunk));
