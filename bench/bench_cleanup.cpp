@@ -1,6 +1,7 @@
 // The demonstration data generation (every family) and the cleanup's "空白数据库" and
 // "清理库恢复" on the demonstration data grown to KELVRA_BENCH_MB megabytes (default 200), side
-// by side with a plain recursive copy of the same folders, the floor of both.
+// by side with their floor, plain recursive copies of the same folders (one for the emptying, two
+// for the restore pair, which swaps the data there and back).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -128,21 +129,28 @@ GrownData& Grown() {
   return data;
 }
 
-void BM_PlainCopy_Floor(benchmark::State& state) {
+// The floor: `copies` plain recursive copies of the cleanup's folders per iteration.
+void PlainCopies(benchmark::State& state, int copies) {
   GrownData& g = Grown();
   const std::string target = g.prog + "\\bench_copy";
   for (auto _ : state) {
-    DeleteFolderTree(target);
-    MakeFolderPath(target);
-    if (!CopySubdirList(kCleanupFolderList, g.prog, target)) state.SkipWithError("copy failed");
+    for (int n = 0; n < copies; ++n) {
+      DeleteFolderTree(target);
+      MakeFolderPath(target);
+      if (!CopySubdirList(kCleanupFolderList, g.prog, target)) state.SkipWithError("copy failed");
+    }
   }
   DeleteFolderTree(target);
   state.counters["data_bytes"] = static_cast<double>(g.bytes);
+  state.counters["work_threads"] = 1;
 }
-BENCHMARK(BM_PlainCopy_Floor)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Emptying moves the grown data aside once: one copy.
+void BM_BlankDatabase_Floor(benchmark::State& state) { PlainCopies(state, 1); }
+BENCHMARK(BM_BlankDatabase_Floor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Each iteration empties the grown data; the data are put back outside the timing.
-void BM_BlankDatabase(benchmark::State& state) {
+void BM_BlankDatabase_Ours(benchmark::State& state) {
   GrownData& g = Grown();
   for (auto _ : state) {
     if (!InitialiseBlankData(g.context).done) state.SkipWithError("blank failed");
@@ -151,11 +159,16 @@ void BM_BlankDatabase(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["data_bytes"] = static_cast<double>(g.bytes);
+  state.counters["work_threads"] = 1;
 }
-BENCHMARK(BM_BlankDatabase)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BlankDatabase_Ours)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The restore pair swaps twice (to the copy and back): two copies.
+void BM_RestorePair_Floor(benchmark::State& state) { PlainCopies(state, 2); }
+BENCHMARK(BM_RestorePair_Floor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Each iteration swaps twice (to the copy and back), so it moves the grown data twice.
-void BM_RestorePair(benchmark::State& state) {
+void BM_RestorePair_Ours(benchmark::State& state) {
   GrownData& g = Grown();
   InitialiseBlankData(g.context);
   for (auto _ : state) {
@@ -164,8 +177,9 @@ void BM_RestorePair(benchmark::State& state) {
   }
   RestorePreCleanupState(g.context);
   state.counters["data_bytes"] = static_cast<double>(g.bytes);
+  state.counters["work_threads"] = 1;
 }
-BENCHMARK(BM_RestorePair)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RestorePair_Ours)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace kelvra

@@ -1,7 +1,13 @@
 // The manual backup and the restore of the maintenance window on the demonstration data grown
-// to 200 MB, against Info-ZIP's zip -r and unzip of the same folders at the same level, in one
-// run. The data lives in build/bench/maintdata, or $KELVRA_BENCH_MAINT_DATA (made on the first
-// run: the demonstration data set, then copies of its tables until the data folders hold 200 MB).
+// to 200 MB, each beside its floor in the same run:
+//   backup:  Info-ZIP's `zip -r -6` of the same items, then `unzip -tq` of that archive, then
+//            `sync` (one thread);
+//   restore: `unzip` of the same archive into a fresh folder, each item swapped in by `mv`, the
+//            old folders removed, then `sync` (one thread).
+// Ours runs at one thread and at the threads it chooses itself; the counter work_threads says
+// how many each side used. The data live in build/bench/maintdata, or $KELVRA_BENCH_MAINT_DATA
+// (made on the first run: the demonstration data set, then copies of its tables until the data
+// folders hold 200 MB).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -11,6 +17,7 @@
 #include <vector>
 
 #include "core/files/files.h"
+#include "core/files/zip.h"
 #include "maintenance/rules/backup_rules.h"
 
 namespace {
@@ -98,63 +105,126 @@ bool MakeData(std::string* why) {
   return true;
 }
 
-void Shell(const std::string& command, benchmark::State& state) {
-  if (std::system(command.c_str()) != 0) state.SkipWithError(("failed: " + command).c_str());
+bool Shell(const std::string& command, benchmark::State& state) {
+  if (std::system(command.c_str()) == 0) return true;
+  state.SkipWithError(("failed: " + command).c_str());
+  return false;
 }
 
-void BM_Backup_Ours(benchmark::State& state) {
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+const std::string kArchive = kOut + "/main.kv";
+const std::string kFloorArchive = kOut + "/floor.zip";
+const std::string kFresh = kRoot + "/fresh";
+
+void BackupOurs(benchmark::State& state, int threads) {
   std::string why;
   if (!MakeData(&why)) return state.SkipWithError(why.c_str());
   MemoryIni ini;
+  kelvra::ArchiveHooks hooks;
+  hooks.threads = threads;
   for (auto _ : state) {
     std::string time, error;
-    if (kelvra::BackUpData(kProgram, kOut, ini, {}, &time, &error) != kelvra::PackResult::kDone)
-      state.SkipWithError(error.c_str());
+    if (kelvra::BackUpData(kProgram, kOut, ini, hooks, &time, &error) != kelvra::PackResult::kDone)
+      return state.SkipWithError(error.c_str());
   }
+  state.counters["work_threads"] = kelvra::PackThreads(threads);
   state.counters["data_MB"] = static_cast<double>(FolderBytes(kProgram)) / (1 << 20);
-  state.counters["archive_MB"] =
-      static_cast<double>(kelvra::FileSize(kOut + "/main.kv")) / (1 << 20);
+  state.counters["archive_MB"] = static_cast<double>(kelvra::FileSize(kArchive)) / (1 << 20);
 }
-BENCHMARK(BM_Backup_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_Backup_InfoZip(benchmark::State& state) {
+void BackupFloor(benchmark::State& state) {
   std::string why;
   if (!MakeData(&why)) return state.SkipWithError(why.c_str());
   for (auto _ : state) {
     state.PauseTiming();
-    kelvra::DeleteFileAt(kOut + "/infozip.zip");
+    kelvra::DeleteFileAt(kFloorArchive);
     state.ResumeTiming();
-    Shell("cd '" + kProgram + "' && zip -qr -6 '" + kOut + "/infozip.zip'" + ItemList(), state);
+    if (!Shell("cd " + Quoted(kProgram) + " && zip -qr -6 " + Quoted(kFloorArchive) + ItemList() +
+                   " && unzip -tq " + Quoted(kFloorArchive) + " >/dev/null && sync",
+               state))
+      return;
   }
-  state.counters["archive_MB"] =
-      static_cast<double>(kelvra::FileSize(kOut + "/infozip.zip")) / (1 << 20);
+  state.counters["work_threads"] = 1;
+  state.counters["archive_MB"] = static_cast<double>(kelvra::FileSize(kFloorArchive)) / (1 << 20);
 }
-BENCHMARK(BM_Backup_InfoZip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_Restore_Ours(benchmark::State& state) {
+bool HaveArchive(benchmark::State& state) {
   std::string why;
-  if (!MakeData(&why)) return state.SkipWithError(why.c_str());
+  if (!MakeData(&why)) {
+    state.SkipWithError(why.c_str());
+    return false;
+  }
+  if (kelvra::IsRegularFile(kArchive)) return true;
   MemoryIni ini;
   std::string time, error;
-  if (!kelvra::IsRegularFile(kOut + "/main.kv"))
-    kelvra::BackUpData(kProgram, kOut, ini, {}, &time, &error);
-  for (auto _ : state) {
-    if (!kelvra::RestoreArchive(kProgram, kOut + "/main.kv", kelvra::ArchiveKind::kManualBackup, {},
-                                &error))
-      state.SkipWithError(error.c_str());
-  }
+  if (kelvra::BackUpData(kProgram, kOut, ini, {}, &time, &error) == kelvra::PackResult::kDone)
+    return true;
+  state.SkipWithError(error.c_str());
+  return false;
 }
-BENCHMARK(BM_Restore_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_Restore_InfoZip(benchmark::State& state) {
-  std::string why;
-  if (!MakeData(&why)) return state.SkipWithError(why.c_str());
-  if (!kelvra::IsRegularFile(kOut + "/infozip.zip"))
-    Shell("cd '" + kProgram + "' && zip -qr -6 '" + kOut + "/infozip.zip'" + ItemList(), state);
-  for (auto _ : state) Shell("unzip -qo '" + kOut + "/infozip.zip' -d '" + kProgram + "'", state);
+void RestoreOurs(benchmark::State& state, int threads) {
+  if (!HaveArchive(state)) return;
+  kelvra::ArchiveHooks hooks;
+  hooks.threads = threads;
+  for (auto _ : state) {
+    std::string error;
+    if (!kelvra::RestoreArchive(kProgram, kArchive, kelvra::ArchiveKind::kManualBackup, hooks,
+                                &error))
+      return state.SkipWithError(error.c_str());
+  }
+  state.counters["work_threads"] = kelvra::UnpackThreads(threads);
 }
-BENCHMARK(BM_Restore_InfoZip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The same archive unpacked by Info-ZIP into a fresh folder beside the program folder (the same
+// volume), each item the archive holds swapped in with two renames, the old ones removed, and
+// everything pushed to the disk.
+void RestoreFloor(benchmark::State& state) {
+  if (!HaveArchive(state)) return;
+  std::string swap, old;
+  for (const auto& item : kelvra::ArchiveItems(kelvra::ArchiveKind::kManualBackup)) {
+    const std::string live = Quoted(kProgram + "/" + item.name);
+    const std::string aside = Quoted(kFresh + "/old." + item.name);
+    const std::string fresh = Quoted(kFresh + "/new/" + item.name);
+    swap += " && { [ ! -e " + fresh + " ] || { { [ ! -e " + live + " ] || mv " + live + " " +
+            aside + "; } && mv " + fresh + " " + live + "; }; }";
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    kelvra::DeleteFolderTree(kFresh);
+    state.ResumeTiming();
+    if (!Shell("mkdir " + Quoted(kFresh) + " && unzip -qo " + Quoted(kArchive) + " -d " +
+                   Quoted(kFresh + "/new") + swap + " && rm -rf " + Quoted(kFresh) + " && sync",
+               state))
+      return;
+  }
+  state.counters["work_threads"] = 1;
+}
+
+void Register() {
+  auto ms = [](benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+  };
+  ms(benchmark::RegisterBenchmark("BM_Backup_Floor", BackupFloor));
+  ms(benchmark::RegisterBenchmark("BM_Backup_Ours1Thread",
+                                  [](benchmark::State& s) { BackupOurs(s, 1); }));
+  ms(benchmark::RegisterBenchmark("BM_Backup_OursThreads",
+                                  [](benchmark::State& s) { BackupOurs(s, 0); }));
+  ms(benchmark::RegisterBenchmark("BM_Restore_Floor", RestoreFloor));
+  ms(benchmark::RegisterBenchmark("BM_Restore_Ours1Thread",
+                                  [](benchmark::State& s) { RestoreOurs(s, 1); }));
+  ms(benchmark::RegisterBenchmark("BM_Restore_OursThreads",
+                                  [](benchmark::State& s) { RestoreOurs(s, 0); }));
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  Register();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

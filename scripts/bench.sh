@@ -28,7 +28,9 @@ runs = {}
 for b in data:
     if b.get("run_type") == "aggregate":
         continue
-    runs[b["name"].split("/")[0]] = (b["real_time"], b["time_unit"], int(b.get("threads", 1)))
+    # The threads a side works with: its work_threads counter where it states one.
+    threads = b.get("work_threads", b.get("threads", 1))
+    runs[b["name"].split("/")[0]] = (b["real_time"], b["time_unit"], int(threads))
 peers = {"Floor": "floor", "Plain": "plain", "Sqlite": "SQLite", "InfoZip": "Info-ZIP"}
 rows = []
 for name in sorted(runs):

@@ -118,6 +118,42 @@ bool FlushFileToDisk(std::FILE* f);
 // folder entries). "" is the current folder.
 void SyncFolder(const std::string& folder);
 
+// ---- a new folder tree
+
+// Writes below a folder that this run has just made and nothing else writes to (an unpack's
+// scratch folder): every sub-folder and file is made new (an entry of that name already there,
+// a link included, fails it), and where the platform allows relative to the handles of the
+// folders made, so nothing is written through a link put in the place of one of them. Each
+// change asks the test seam first. Sub-folders are made one thread at a time, parents first;
+// once they are made, NewFile and CloseFile may run on several threads.
+class NewFolderTree {
+ public:
+  NewFolderTree() = default;
+  ~NewFolderTree();
+  NewFolderTree(const NewFolderTree&) = delete;
+  NewFolderTree& operator=(const NewFolderTree&) = delete;
+
+  // The folder must exist and be no link.
+  bool Open(const std::string& folder);
+  // Makes the sub-folder `relative` ("rsk\照片"); its parent is the folder itself or was made
+  // here before.
+  bool NewSubFolder(const std::string& relative);
+  // A new file opened for writing ("wb") in the folder or a sub-folder made here; nullptr when it
+  // cannot be made.
+  std::FILE* NewFile(const std::string& relative);
+  // Closes a file from NewFile; false when its data could not all be handed to the system.
+  bool CloseFile(std::FILE* f);
+  // Pushes everything written below the folder to the disk.
+  bool Flush();
+  const std::string& Folder() const { return folder_; }
+
+ private:
+  intptr_t FolderHandle(const std::string& relative) const;
+  std::string folder_;
+  intptr_t root_ = -1;
+  std::vector<std::pair<std::string, intptr_t>> subFolders_;  // sorted by relative path
+};
+
 // A file opened for reads and writes at offsets (the table store's pages and logs). Each write,
 // resize and flush asks the test seam.
 class FileHandle {

@@ -118,6 +118,21 @@ std::vector<std::string> SplitEntryName(std::string_view name, bool* emptyInside
   return parts;
 }
 
+// Case-insensitive (A-Z) key of a relative path, as Windows compares names.
+std::string FoldKey(const std::string& s) {
+  std::string k = s;
+  for (size_t i = 0; i < k.size();) {
+    unsigned char c = static_cast<unsigned char>(k[i]);
+    if (IsGbkLeadByte(c) && i + 1 < k.size()) {
+      i += 2;
+      continue;
+    }
+    if (c >= 'a' && c <= 'z') k[i] = static_cast<char>(c - 32);
+    ++i;
+  }
+  return k;
+}
+
 bool IsDeviceName(std::string_view part) {
   std::string base(part.substr(0, part.find('.')));
   while (!base.empty() && base.back() == ' ') base.pop_back();
@@ -348,7 +363,10 @@ bool ExtractEntry(const ZipSource& source, const ZipEntry& entry,
                   const std::function<bool(const char*, size_t)>& sink, std::string* error) {
   if (entry.isEncrypted) return Fail(error, "encrypted entries are not supported");
   if (entry.method != 0 && entry.method != 8) return Fail(error, "unsupported compression method");
-  std::vector<char> in(kChunk);
+  // One pair of buffers a thread for every entry: an archive of many small files would otherwise
+  // allocate and zero half a megabyte for each (a sink never extracts another entry itself).
+  thread_local std::vector<char> inBuffer(kChunk), outBuffer(kChunk);
+  std::vector<char>& in = inBuffer;
   uint32_t crc = 0;
   uint64_t total = 0;
   uint64_t remaining = entry.compressedSize;
@@ -370,7 +388,7 @@ bool ExtractEntry(const ZipSource& source, const ZipEntry& entry,
       z_stream* z;
       ~End() { inflateEnd(z); }
     } end{&zs};
-    std::vector<char> out(kChunk);
+    std::vector<char>& out = outBuffer;
     for (;;) {
       if (zs.avail_in == 0 && remaining > 0) {
         size_t n = static_cast<size_t>(std::min<uint64_t>(remaining, kChunk));
@@ -424,8 +442,11 @@ std::string NormalizeForCompare(std::string_view path) {
   return s;
 }
 
+// Every folder and file below `folder`, names starting with `prefix`; folder links are left
+// out. With `emptyDotFolders` a sub-folder whose name begins with "." is packed empty, as a copy
+// of the folder tree makes it.
 bool Walk(const std::string& folder, const std::string& prefix, const std::string& skip,
-          std::vector<PackItem>* items, std::string* error) {
+          std::vector<PackItem>* items, std::string* error, bool emptyDotFolders = false) {
   std::vector<FolderEntry> list;
   if (!ListFolder(folder, &list)) return Fail(error, "cannot read the folder " + GbkToUtf8(folder));
   for (const auto& e : list) {
@@ -433,7 +454,8 @@ bool Walk(const std::string& folder, const std::string& prefix, const std::strin
     if (e.isFolder) {
       if (e.isLink) continue;
       items->push_back({prefix + e.name + "/", path, true, 0, e.modified});
-      if (!Walk(path, prefix + e.name + "/", skip, items, error)) return false;
+      if (emptyDotFolders && e.name[0] == '.') continue;
+      if (!Walk(path, prefix + e.name + "/", skip, items, error, emptyDotFolders)) return false;
     } else {
       std::string norm = NormalizeForCompare(path);
       if (norm == skip ||
@@ -704,13 +726,11 @@ class ArchiveWriter {
   uint64_t offset_ = 0;
 };
 
-}  // namespace
 
-bool PackFolder(const std::string& folder, const std::string& archive, const PackOptions& options,
-                std::string* error) {
-  if (!IsDirectory(folder)) return Fail(error, "folder not found: " + GbkToUtf8(folder));
-  std::vector<PackItem> items;
-  if (!Walk(folder, "", NormalizeForCompare(archive), &items, error)) return false;
+// Writes the archive of `items` (in their order) under a temporary name beside it, flushes it and
+// puts it in place.
+bool WriteArchive(const std::vector<PackItem>& items, const std::string& archive,
+                  const PackOptions& options, std::string* error) {
   const int level = std::clamp(options.level, 0, 9);
 
   std::string temp = TemporaryNameBeside(archive);
@@ -757,12 +777,11 @@ bool PackFolder(const std::string& folder, const std::string& archive, const Pac
       cv.notify_all();
     }
   };
-  int threads = options.threads > 0
-                    ? options.threads
-                    : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  threads = std::min(threads, 16);
+  // At one thread the writer compresses each file itself.
+  const int threads = PackThreads(options.threads);
   std::vector<std::thread> pool;
-  for (int t = 0; t < threads; ++t) pool.emplace_back(worker);
+  if (threads > 1)
+    for (int t = 0; t < threads; ++t) pool.emplace_back(worker);
   auto stopWorkers = [&] {
     {
       std::lock_guard<std::mutex> g(mu);
@@ -791,6 +810,10 @@ bool PackFolder(const std::string& folder, const std::string& archive, const Pac
       ok = w.Stream(item, level, &r, error);
     } else {
       std::string data;
+      if (pool.empty()) {
+        CompressWhole(item, level, &jobs[i]);
+        jobs[i].done = true;
+      }
       {
         std::unique_lock<std::mutex> lock(mu);
         cv.wait(lock, [&] { return jobs[i].done; });
@@ -826,24 +849,80 @@ bool PackFolder(const std::string& folder, const std::string& archive, const Pac
   return ok;
 }
 
+// The entry of `name` in a folder listing: the same bytes, else the same without regard to
+// the case of A-Z (as Windows finds it).
+const FolderEntry* FindEntry(const std::vector<FolderEntry>& list, const std::string& name) {
+  const FolderEntry* folded = nullptr;
+  for (const auto& e : list) {
+    if (e.name == name) return &e;
+    if (!folded && FoldKey(e.name) == FoldKey(name)) folded = &e;
+  }
+  return folded;
+}
+
+}  // namespace
+
+bool PackFolder(const std::string& folder, const std::string& archive, const PackOptions& options,
+                std::string* error) {
+  if (!IsDirectory(folder)) return Fail(error, "folder not found: " + GbkToUtf8(folder));
+  std::vector<PackItem> items;
+  if (!Walk(folder, "", NormalizeForCompare(archive), &items, error)) return false;
+  return WriteArchive(items, archive, options, error);
+}
+
+bool PackItems(const std::string& folder, const std::vector<PackRoot>& roots,
+               const std::string& archive, const PackOptions& options,
+               std::vector<std::string>* files, std::string* failedItem, std::string* error) {
+  if (!IsDirectory(folder)) return Fail(error, "folder not found: " + GbkToUtf8(folder));
+  const std::string skip = NormalizeForCompare(archive);
+  std::vector<FolderEntry> listing;
+  if (!ListFolder(folder, &listing)) return Fail(error, "cannot read the folder " + GbkToUtf8(folder));
+  std::vector<PackItem> items;
+  for (const PackRoot& root : roots) {
+    const std::string path = JoinPath(folder, root.name);
+    const FolderEntry* found = FindEntry(listing, root.name);
+    bool ok = true;
+    if (!root.isFolder) {
+      if (root.optional && !found) continue;
+      ok = found && !found->isFolder;
+      if (ok) items.push_back({root.name, path, false, found->size, found->modified});
+    } else {
+      // A missing folder is packed empty, as a copy makes it.
+      const bool isFolder = found && found->isFolder;
+      items.push_back({root.name + "/", path, true, 0, isFolder ? found->modified : 0});
+      ok = !isFolder || Walk(path, root.name + "/", skip, &items, error, true);
+    }
+    if (!ok) {
+      if (failedItem) *failedItem = root.name;
+      return Fail(error, "cannot read " + GbkToUtf8(path));
+    }
+  }
+  if (files) {
+    files->clear();
+    for (const PackItem& item : items)
+      if (!item.isFolder) files->push_back(item.name);
+  }
+  return WriteArchive(items, archive, options, error);
+}
+
+int PackThreads(int requested) {
+  const int n = requested > 0
+                    ? requested
+                    : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return std::clamp(n, 1, 16);
+}
+
+int UnpackThreads(int requested) {
+  const int n = requested > 0
+                    ? requested
+                    : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return std::clamp(n, 1, 16);
+}
+
 // ---- unpacking
 
 namespace {
 
-// Case-insensitive (A-Z) key of a relative path, as Windows compares names.
-std::string FoldKey(const std::string& s) {
-  std::string k = s;
-  for (size_t i = 0; i < k.size();) {
-    unsigned char c = static_cast<unsigned char>(k[i]);
-    if (IsGbkLeadByte(c) && i + 1 < k.size()) {
-      i += 2;
-      continue;
-    }
-    if (c >= 'a' && c <= 'z') k[i] = static_cast<char>(c - 32);
-    ++i;
-  }
-  return k;
-}
 
 // True when a part of `relative` below `base` (the last one included) is a link, a junction or
 // another reparse point.
@@ -893,19 +972,30 @@ void SetFreeSpaceProbeForTesting(std::function<int64_t(const std::string& folder
   FreeSpaceProbe() = std::move(probe);
 }
 
-bool UnpackArchive(const std::string& archive, const std::string& folder,
-                   const UnpackOptions& options, std::string* error) {
-  std::unique_ptr<ZipSource> src = OpenZipFile(archive, error);
-  if (!src) return false;
-  std::vector<ZipEntry> entries;
-  if (!ReadZipDirectory(*src, options.limits, &entries, error)) return false;
+namespace {
 
-  struct Planned {
-    const ZipEntry* entry;
-    std::string rel;
-  };
+struct Planned {
+  const ZipEntry* entry;
+  std::string rel;
+};
+
+struct UnpackPlan {
+  std::vector<ZipEntry> entries;
   std::vector<Planned> files;
   std::vector<std::string> folders;
+};
+
+// Reads the archive's directory and checks every entry (a safe relative path, no link, no
+// encryption, a known method, no name twice) and that what it holds fits in the free space of
+// `folder`, which is made when missing.
+bool PlanUnpack(const std::string& archive, const std::string& folder,
+                const UnpackOptions& options, UnpackPlan* plan, std::string* error) {
+  std::unique_ptr<ZipSource> src = OpenZipFile(archive, error);
+  if (!src) return false;
+  std::vector<ZipEntry>& entries = plan->entries;
+  if (!ReadZipDirectory(*src, options.limits, &entries, error)) return false;
+  std::vector<Planned>& files = plan->files;
+  std::vector<std::string>& folders = plan->folders;
   std::vector<std::pair<std::string, bool>> seen;  // folded key, is folder
   for (const auto& e : entries) {
     std::string rel;
@@ -950,6 +1040,17 @@ bool UnpackArchive(const std::string& archive, const std::string& folder,
     return Fail(error, "not enough free space in " + GbkToUtf8(folder) + ": the unpack needs " +
                            MegabyteText(needed) + ", " +
                            MegabyteText(static_cast<uint64_t>(freeSpace)) + " are free");
+  return true;
+}
+
+}  // namespace
+
+bool UnpackArchive(const std::string& archive, const std::string& folder,
+                   const UnpackOptions& options, std::string* error) {
+  UnpackPlan plan;
+  if (!PlanUnpack(archive, folder, options, &plan, error)) return false;
+  const std::vector<Planned>& files = plan.files;
+  const std::vector<std::string>& folders = plan.folders;
   // No path of the archive may run through a link in the target folder.
   for (const auto& d : folders)
     if (RunsThroughLink(folder, d)) return Fail(error, "a link stands in " + GbkToUtf8(d));
@@ -1013,10 +1114,7 @@ bool UnpackArchive(const std::string& archive, const std::string& folder,
       }
     }
   };
-  int threads = options.threads > 0
-                    ? options.threads
-                    : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  threads = std::clamp(threads, 1, 16);
+  int threads = UnpackThreads(options.threads);
   if (static_cast<size_t>(threads) > files.size())
     threads = static_cast<int>(std::max<size_t>(1, files.size()));
   if (options.onEntry) threads = 1;  // the callback is not made for several threads
@@ -1063,6 +1161,91 @@ bool UnpackArchive(const std::string& archive, const std::string& folder,
     if (!ReplaceFileWith(from, to) && !CopyFileOver(from, to))
       return Fail(error, "cannot replace " + GbkToUtf8(to));
   }
+  return true;
+}
+
+bool UnpackIntoNewFolder(const std::string& archive, const std::string& folder,
+                         const UnpackOptions& options, std::string* error) {
+  UnpackPlan plan;
+  if (!PlanUnpack(archive, folder, options, &plan, error)) return false;
+  NewFolderTree tree;
+  if (!tree.Open(folder)) return Fail(error, "cannot write the folder " + GbkToUtf8(folder));
+
+  // Every folder the archive names or implies, parents first (a parent's path sorts before its
+  // children's); names that differ only in the case of A-Z are one folder, spelt as first met.
+  std::vector<std::pair<std::string, std::string>> made;  // folded key, spelling
+  auto addFolder = [&](const std::string& rel) { made.push_back({FoldKey(rel), rel}); };
+  for (const auto& d : plan.folders)
+    for (std::string p = d; !p.empty(); p = PathParent(p)) addFolder(p);
+  for (const auto& f : plan.files)
+    for (std::string p = PathParent(f.rel); !p.empty(); p = PathParent(p)) addFolder(p);
+  std::stable_sort(made.begin(), made.end(),
+                   [](const auto& x, const auto& y) { return x.first < y.first; });
+  made.erase(std::unique(made.begin(), made.end(),
+                         [](const auto& x, const auto& y) { return x.first == y.first; }),
+             made.end());
+  auto spelling = [&](const std::string& rel) {
+    if (rel.empty()) return rel;
+    const std::string key = FoldKey(rel);
+    auto it = std::lower_bound(made.begin(), made.end(), key,
+                               [](const auto& e, const std::string& k) { return e.first < k; });
+    return it->second;
+  };
+  for (auto& m : made) {
+    const std::string parent = PathParent(m.second);
+    if (!parent.empty()) m.second = JoinPath(spelling(parent), PathFileName(m.second));
+    if (!tree.NewSubFolder(m.second)) return Fail(error, "cannot make " + GbkToUtf8(m.second));
+  }
+  std::vector<std::string> targets;
+  targets.reserve(plan.files.size());
+  for (const auto& f : plan.files) {
+    const std::string parent = PathParent(f.rel);
+    targets.push_back(parent.empty() ? f.rel : JoinPath(spelling(parent), PathFileName(f.rel)));
+  }
+
+  // Decompress every file straight to its place, on the threads chosen.
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::mutex errMu;
+  std::string firstError;
+  auto work = [&] {
+    std::string why;
+    std::unique_ptr<ZipSource> mine = OpenZipFile(archive, &why);
+    for (size_t i; !failed && (i = next++) < plan.files.size();) {
+      bool ok = mine != nullptr;
+      if (ok && options.onEntry && !options.onEntry(plan.files[i].entry->name)) {
+        ok = false;
+        why = "unpacking stopped";
+      }
+      if (ok) {
+        std::FILE* f = tree.NewFile(targets[i]);
+        if (!f) {
+          ok = false;
+          why = "cannot write the folder";
+        } else {
+          ok = ExtractEntry(
+              *mine, *plan.files[i].entry,
+              [f](const char* d, size_t n) { return std::fwrite(d, 1, n, f) == n; }, &why);
+          ok = tree.CloseFile(f) && ok;
+        }
+      }
+      if (!ok) {
+        std::lock_guard<std::mutex> g(errMu);
+        if (!failed) firstError = why + ": " + GbkToUtf8(plan.files[i].entry->name);
+        failed = true;
+        return;
+      }
+    }
+  };
+  int threads = UnpackThreads(options.threads);
+  threads = static_cast<int>(std::min<size_t>(threads, std::max<size_t>(1, plan.files.size())));
+  if (options.onEntry) threads = 1;  // the callback is not made for several threads
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (auto& t : pool) t.join();
+  if (failed) return Fail(error, firstError);
+  if (!tree.Flush()) return Fail(error, "cannot flush " + GbkToUtf8(folder));
   return true;
 }
 

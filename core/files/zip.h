@@ -51,6 +51,10 @@ struct PackOptions {
   int threads = 0;          // compression threads; 0 = one per processor
 };
 
+// The threads a pack and an unpack use for a requested count (0: the service chooses).
+int PackThreads(int requested);
+int UnpackThreads(int requested);
+
 struct UnpackOptions {
   ZipLimits limits;
   std::function<bool(const std::string& entryName)> onEntry;  // false stops (nothing changes)
@@ -64,12 +68,38 @@ struct UnpackOptions {
 bool PackFolder(const std::string& folder, const std::string& archive,
                 const PackOptions& options = {}, std::string* error = nullptr);
 
+// One top-level item of PackItems: a folder or a file of the packed folder.
+struct PackRoot {
+  std::string name;
+  bool isFolder = true;
+  bool optional = false;  // a file that may be missing: the archive then lacks it
+};
+
+// Packs the named items of `folder` straight from where they are, in their order, as PackFolder
+// packs a whole folder (entry names "rsk/hmc.edb"). A folder item that is missing gets an empty
+// folder entry, and a sub-folder whose name begins with "." an empty folder entry without its
+// content (as a copy of the folder tree makes them). A file item that is missing (unless
+// optional) or no file, or a folder that cannot be read, fails the packing with its item's name
+// in `failedItem`. `files` receives the names of the file entries written.
+bool PackItems(const std::string& folder, const std::vector<PackRoot>& roots,
+               const std::string& archive, const PackOptions& options,
+               std::vector<std::string>* files, std::string* failedItem, std::string* error);
+
 // Unpacks an archive over a folder (made when missing); files of the same names are replaced,
 // others are left alone. A refused or damaged archive changes nothing in the folder. Nothing is
 // written through a symbolic link, junction or other reparse point that sits in the folder or
 // the staging folder: an archive whose paths run through one is refused.
 bool UnpackArchive(const std::string& archive, const std::string& folder,
                    const UnpackOptions& options = {}, std::string* error = nullptr);
+
+// Unpacks an archive into a folder that the caller has just made and nothing else writes to (a
+// restore's scratch folder), with the same checks of the entries, the limits and the free space
+// as UnpackArchive, but straight to the files' places: every folder and file is made new below
+// it (NewFolderTree), so no link can be in the way, and nothing is staged or moved. When it
+// returns true every file is whole and on the disk; on false the folder may hold part of the
+// archive and the caller removes it.
+bool UnpackIntoNewFolder(const std::string& archive, const std::string& folder,
+                         const UnpackOptions& options = {}, std::string* error = nullptr);
 
 // The free-space figure the unpack checks, for tests that play a nearly full volume (empty: the
 // volume's own figure, FreeSpaceAt).

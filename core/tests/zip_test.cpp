@@ -457,6 +457,125 @@ TEST(Zip, NeverWritesThroughALinkInTheTarget) {
   EXPECT_TRUE(UnpackArchive(t / "a.kv", t / "target", {}, &error)) << error;
 }
 
+// ---- the straight unpack into a new folder and the packing of chosen items
+
+TEST(Zip, UnpacksIntoANewFolderToTheSameBytesAtAnyThreads) {
+  TestFolder t("zip-new-folder");
+  FillSample(t / "src", true);
+  std::string error;
+  ASSERT_TRUE(PackFolder(t / "src", t / "a.kv", {}, &error)) << error;
+  for (int threads : {1, 4}) {
+    const std::string out = t / ("out" + std::to_string(threads));
+    ASSERT_TRUE(MakeFolder(out));
+    UnpackOptions uo;
+    uo.threads = threads;
+    ASSERT_TRUE(UnpackIntoNewFolder(t / "a.kv", out, uo, &error)) << error;
+    EXPECT_EQ(Snapshot(out), Snapshot(t / "src")) << threads;
+  }
+  // Folder names that differ only in case are one folder, spelt as the archive first has it.
+  ASSERT_TRUE(WriteWholeFile(
+      t / "b.kv", BuildZip({{"RSK/", ""}, {"rsk/a.edb", "1"}, {"Rsk/Sub/b.edb", "2"}}), nullptr));
+  ASSERT_TRUE(MakeFolder(t / "case"));
+  ASSERT_TRUE(UnpackIntoNewFolder(t / "b.kv", t / "case", {}, &error)) << error;
+  EXPECT_EQ(Snapshot(t / "case"), (std::map<std::string, std::string>{{"RSK\\", ""},
+                                                                      {"RSK\\Sub\\", ""},
+                                                                      {"RSK\\Sub\\b.edb", "2"},
+                                                                      {"RSK\\a.edb", "1"}}));
+}
+
+// What the unpack over a folder refuses, the straight unpack refuses too, and it never writes
+// outside its folder nor through anything that already stands in it.
+TEST(Zip, UnpackIntoANewFolderRefusesUnsafeArchivesAndWhatStandsInTheFolder) {
+  TestFolder t("zip-new-refused");
+  ASSERT_TRUE(MakeFolderPath(t / "outside"));
+  ASSERT_TRUE(WriteWholeFile(t / "outside\\hmc.edb", "outside", nullptr));
+  RawEntry link{"link", "/etc/passwd"};
+  link.madeBy = (3 << 8) | 30;
+  link.extAttr = 0120777u << 16;
+  const std::vector<std::vector<RawEntry>> refused = {
+      {{"ok.txt", "fine"}, {"../evil", "evil"}},
+      {{"sub/../../evil", "evil"}},
+      {{"/evil", "evil"}},
+      {{"C:/evil", "evil"}},
+      {{"CON", "evil"}},
+      {link},
+      {{"a.txt", "1"}, {"A.TXT", "2"}},
+      {{"a", "1"}, {"a/b", "2"}},
+  };
+  for (size_t i = 0; i < refused.size(); ++i) {
+    const std::string out = t / ("new" + std::to_string(i));
+    ASSERT_TRUE(MakeFolder(out));
+    ASSERT_TRUE(WriteWholeFile(t / "a.kv", BuildZip(refused[i]), nullptr));
+    std::string error;
+    EXPECT_FALSE(UnpackIntoNewFolder(t / "a.kv", out, {}, &error)) << i;
+    EXPECT_FALSE(error.empty()) << i;
+    EXPECT_TRUE(Snapshot(out).empty()) << i;
+    EXPECT_FALSE(PathExists(t / "evil")) << i;
+  }
+  // A file, a folder or a link already in the folder under a name the archive writes.
+  ASSERT_TRUE(MakeFolderPath(t / "stand\\gzk"));
+  ASSERT_TRUE(WriteWholeFile(t / "stand\\gz.edb", "old", nullptr));
+  const bool links = MakeLink(t / "outside", t / "stand\\rsk", true) &&
+                     MakeLink(t / "outside\\hmc.edb", t / "stand\\hmc.edb", false);
+  std::vector<std::pair<const char*, std::vector<RawEntry>>> standing = {
+      {"a file", {{"gz.edb", "new"}}},
+      {"a folder", {{"gzk/", ""}, {"gzk/a.edb", "new"}}},
+  };
+  if (links) {
+    standing.push_back({"a folder link", {{"rsk/hmc.edb", "new"}}});
+    standing.push_back({"a new file below a folder link", {{"rsk/new.edb", "new"}}});
+    standing.push_back({"a file link", {{"hmc.edb", "new"}}});
+  }
+  for (auto& c : standing) {
+    ASSERT_TRUE(WriteWholeFile(t / "a.kv", BuildZip(c.second), nullptr));
+    std::string error;
+    EXPECT_FALSE(UnpackIntoNewFolder(t / "a.kv", t / "stand", {}, &error)) << c.first;
+    EXPECT_EQ(Snapshot(t / "outside"), (std::map<std::string, std::string>{{"hmc.edb", "outside"}}))
+        << c.first;
+    std::string old;
+    EXPECT_TRUE(ReadWholeFile(t / "stand\\gz.edb", &old, nullptr));
+    EXPECT_EQ(old, "old") << c.first;
+  }
+}
+
+// Packing chosen items straight from a folder gives the archive a copy of them would give: a
+// missing folder item is an empty folder, a sub-folder named ".x" is empty, a missing optional
+// file is left out, and a missing or unreadable file item names itself.
+TEST(Zip, PacksChosenItemsAsACopyOfThemWouldPack) {
+  TestFolder t("zip-items");
+  FillSample(t / "prog", false);
+  ASSERT_TRUE(MakeFolderPath(t / "prog\\rsk\\.hidden"));
+  ASSERT_TRUE(WriteWholeFile(t / "prog\\rsk\\.hidden\\x.txt", "x", nullptr));
+  ASSERT_TRUE(WriteWholeFile(t / "prog\\setup.exe", "program", nullptr));
+  const std::vector<PackRoot> roots = {{"rsk"}, {"gzk"}, {"tck"}, {"工资说明.txt", false},
+                                       {"rgk.ini", false, true}};
+  std::vector<std::string> files;
+  std::string failed, error;
+  for (int threads : {1, 3}) {
+    PackOptions po;
+    po.threads = threads;
+    ASSERT_TRUE(PackItems(t / "prog", roots, t / "items.kv", po, &files, &failed, &error)) << error;
+    ASSERT_TRUE(MakeFolderPath(t / "copy"));
+    for (const char* f : {"rsk", "gzk", "tck"}) {
+      std::string from = t / ("prog\\" + std::string(f)), to = t / ("copy\\" + std::string(f));
+      ASSERT_TRUE(CopyFolderTree(from, to));
+    }
+    ASSERT_TRUE(CopyFileOver(t / "prog\\工资说明.txt", t / "copy\\工资说明.txt"));
+    ASSERT_TRUE(DeleteFolderTree(t / "out"));
+    ASSERT_TRUE(UnpackArchive(t / "items.kv", t / "out", {}, &error)) << error;
+    EXPECT_EQ(Snapshot(t / "out"), Snapshot(t / "copy")) << threads;
+    EXPECT_EQ(files, (std::vector<std::string>{"rsk/hmc.edb", "rsk/照片/头像.jpg", "gzk/gzjl.edb",
+                                               "工资说明.txt"}));
+  }
+  for (const char* name : {"none.ini", "gzk"}) {
+    failed.clear();
+    EXPECT_FALSE(PackItems(t / "prog", {{"rsk"}, {name, false}}, t / "bad.kv", {}, &files,
+                           &failed, &error));
+    EXPECT_EQ(failed, name);
+    EXPECT_FALSE(PathExists(t / "bad.kv"));
+  }
+}
+
 TEST(Zip, ReadsUtf8NamesOfOtherTools) {
   // Flag bit 11: the name is UTF-8.
   std::string utf8 = GbkToUtf8("工资.txt");

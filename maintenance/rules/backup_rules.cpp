@@ -1,7 +1,10 @@
 #include "maintenance/rules/backup_rules.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "core/files/files.h"
 #include "core/files/journal.h"
@@ -58,34 +61,6 @@ bool IsProgramFile(const std::string& name) {
   return kProgram.count(LowerExtension(name)) > 0;
 }
 
-// Every file below a folder as an archive name ("rsk/hmc.edb").
-bool ListFilesBelow(const std::string& folder, const std::string& prefix,
-                    std::vector<std::string>* out) {
-  std::vector<FolderEntry> entries;
-  if (!ListFolder(folder, &entries)) return false;
-  for (const auto& e : entries) {
-    if (e.isFolder) {
-      if (!ListFilesBelow(JoinPath(folder, e.name), prefix + e.name + "/", out)) return false;
-    } else {
-      out->push_back(prefix + e.name);
-    }
-  }
-  return true;
-}
-
-// A folder beside `base` that did not exist before (the staging and keep folders of one run).
-bool MakeFreshFolder(const std::string& base, std::string* made) {
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    std::string name = TemporaryNameBeside(base);
-    if (PathExists(name)) continue;
-    if (MakeFolder(name) && IsDirectory(name)) {
-      *made = name;
-      return true;
-    }
-  }
-  return false;
-}
-
 void SetError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
@@ -135,18 +110,17 @@ bool FolderInsidePackedData(const std::string& programFolder, const std::string&
 }
 
 bool VerifyArchive(const std::string& archive, const std::vector<std::string>* expectedFiles,
-                   std::string* error) {
+                   std::string* error, int threads) {
   std::unique_ptr<ZipSource> source = OpenZipFile(archive, error);
   if (!source) return false;
   std::vector<ZipEntry> entries;
   if (!ReadZipDirectory(*source, ZipLimits{}, &entries, error)) return false;
   std::vector<std::string> files;
+  std::vector<const ZipEntry*> toRead;
   for (const auto& e : entries) {
     if (e.isFolder) continue;
     files.push_back(e.name);
-    if (!ExtractEntry(
-            *source, e, [](const char*, size_t) { return true; }, error))
-      return false;
+    toRead.push_back(&e);
   }
   if (expectedFiles) {
     std::vector<std::string> want = *expectedFiles;
@@ -156,6 +130,37 @@ bool VerifyArchive(const std::string& archive, const std::vector<std::string>* e
       SetError(error, "压缩文件内容不完整");
       return false;
     }
+  }
+  // Every entry decompresses with its CRC; several threads share the entries, each with its own
+  // reader, and the first fault stops them all.
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::mutex mu;
+  std::string firstError;
+  auto work = [&](const ZipSource* mine) {
+    std::unique_ptr<ZipSource> own;
+    std::string why;
+    if (!mine) {
+      own = OpenZipFile(archive, &why);
+      mine = own.get();
+    }
+    for (size_t i; !failed && (i = next++) < toRead.size();) {
+      if (mine && ExtractEntry(*mine, *toRead[i], [](const char*, size_t) { return true; }, &why))
+        continue;
+      std::lock_guard<std::mutex> g(mu);
+      if (!failed) firstError = why;
+      failed = true;
+    }
+  };
+  const int n = std::clamp(threads > 0 ? threads : PackThreads(0), 1,
+                           static_cast<int>(std::max<size_t>(1, toRead.size())));
+  std::vector<std::thread> pool;
+  for (int t = 1; t < n; ++t) pool.emplace_back(work, nullptr);
+  work(source.get());
+  for (auto& t : pool) t.join();
+  if (failed) {
+    SetError(error, firstError);
+    return false;
   }
   return true;
 }
@@ -175,55 +180,34 @@ bool PackVerifiedArchive(const std::string& programFolder, const std::string& fo
   if (!IsDirectory(folder) && !MakeFolderPath(folder))
     return fail(PackResult::kCopyFailed, "无法创建目录 " + folder);
 
-  std::string staging;
-  if (!MakeFreshFolder(JoinPath(folder, kind == ArchiveKind::kTransfer ? "zc" : "bf"), &staging))
-    return fail(PackResult::kCopyFailed, "无法创建暂存目录");
-
-  bool ok = true;
-  std::string text;
-  for (const auto& item : ArchiveItems(kind, baseName)) {
-    std::string from = JoinPath(programFolder, item.name);
-    std::string to = JoinPath(staging, item.name);
-    if (item.isFolder) {
-      if (!CopyFolderTree(from, to)) {
-        ok = false;
-        text = "复制失败：" + item.name;
-      }
-    } else if (item.optional && !PathExists(from)) {
-      continue;
-    } else if (!IsRegularFile(from) || !CopyFileOver(from, to)) {
-      ok = false;
-      text = "复制失败：" + item.name;
-    }
-    if (!ok) break;
-  }
-  if (!ok) {
-    DeleteFolderTree(staging);
-    return fail(PackResult::kCopyFailed, text);
-  }
-
+  // The items are packed straight from the data folders (the maintenance window holds the data
+  // while it runs, so nothing changes them meanwhile) under a temporary name, every entry read
+  // back against the files packed, and only then is the archive put in place.
+  std::vector<PackRoot> roots;
+  for (const auto& item : ArchiveItems(kind, baseName))
+    roots.push_back({item.name, item.isFolder, item.optional});
   std::vector<std::string> files;
   const std::string archive = JoinPath(folder, archiveName);
   const std::string temporary = TemporaryNameBeside(archive);
   PackOptions options;
   options.onEntry = hooks.onEntry;
-  std::string packError;
+  options.threads = hooks.threads;
+  std::string packError, failedItem;
   PackResult r = PackResult::kDone;
-  if (!ListFilesBelow(staging, "", &files)) {
-    r = PackResult::kCopyFailed;
-    text = "暂存目录无法读取";
-  } else if (!PackFolder(staging, temporary, options, &packError)) {
-    r = PackResult::kPackFailed;
-    text = "压缩失败：" + Utf8ToGbk(packError);
-  } else if (!VerifyArchive(temporary, &files, &packError)) {
+  std::string text;
+  if (!PackItems(programFolder, roots, temporary, options, &files, &failedItem, &packError)) {
+    r = failedItem.empty() ? PackResult::kPackFailed : PackResult::kCopyFailed;
+    text = failedItem.empty() ? "压缩失败：" + Utf8ToGbk(packError) : "复制失败：" + failedItem;
+  } else if (!VerifyArchive(temporary, &files, &packError, hooks.threads)) {
     r = PackResult::kVerifyFailed;
     text = "压缩文件校验失败：" + Utf8ToGbk(packError);
   } else if (!ReplaceFileWith(temporary, archive)) {
     r = PackResult::kPackFailed;
     text = "无法写入 " + archive;
+  } else {
+    SyncFolder(folder);
   }
   DeleteFileAt(temporary);
-  DeleteFolderTree(staging);
   if (r != PackResult::kDone) return fail(r, text);
   *result = PackResult::kDone;
   return true;
@@ -308,9 +292,9 @@ bool RestoreArchive(const std::string& programFolder, const std::string& archive
   std::vector<std::string> items;
   if (!CheckArchiveEntries(archive, kind, &items, error, baseName)) return false;
 
-  // One change of the program folder's journal: the archive is unpacked once into a scratch
-  // folder, each of its items moved to its staged path beside the live one, and the commit swaps
-  // them all in. An item the archive lacks stays as it is.
+  // One change of the program folder's journal: the archive is unpacked once, straight into a
+  // scratch folder made afresh, each of its items moved to its staged path beside the live one,
+  // and the commit swaps them all in. An item the archive lacks stays as it is.
   const JournalRecovery recovery = RecoverJournal(programFolder);
   if (recovery.outcome == JournalRecovery::Outcome::kFailed) {
     SetError(error, recovery.message);
@@ -323,21 +307,29 @@ bool RestoreArchive(const std::string& programFolder, const std::string& archive
   }
   FileJournal journal(programFolder, kind == ArchiveKind::kTransfer ? "导入" : "恢复");
   std::string why;
-  const std::string unpacked = JoinPath(scratch, "data");
+  const std::string& unpacked = scratch;
   bool ok = journal.Begin(&why);
-  if (ok && !UnpackArchive(archive, unpacked, {}, &why)) {
+  UnpackOptions unpackOptions;
+  unpackOptions.threads = hooks.threads;
+  if (ok && !MakeFolder(scratch)) {
+    ok = false;
+    why = "无法解压到暂存目录";
+  }
+  if (ok && !UnpackIntoNewFolder(archive, unpacked, unpackOptions, &why)) {
     ok = false;
     if (why.empty())
       why = "无法解压到暂存目录";
     else
       ZipReason(&why, "解压失败：");
   }
+  // Every item is staged before any content moves to its staged path: staging "rgk" clears
+  // what stands at "~jn.rgk.*", which would take the staged "~jn.rgk.ini" with it.
+  std::vector<std::string> stagedPaths;
+  ok = ok && journal.Stage(items, &stagedPaths, &why);
   for (size_t i = 0; ok && i < items.size(); ++i) {
     const std::string& name = items[i];
-    std::string staged;
-    ok = journal.Stage(name, &staged, &why);
-    if (ok && ((hooks.onSwapStep && !hooks.onSwapStep("in:" + name)) ||
-               !RenamePath(JoinPath(unpacked, name), staged))) {
+    if ((hooks.onSwapStep && !hooks.onSwapStep("in:" + name)) ||
+        !RenamePath(JoinPath(unpacked, name), stagedPaths[i])) {
       ok = false;
       why = "无法把解压的 " + name + " 放到暂存位置";
     }

@@ -1,8 +1,8 @@
 // Backup, restore, export and import of the data folders as zip archives.
 //
-// Packing copies the chosen items into a staging folder that this run makes itself, packs it under
-// a temporary name, reads every entry of that archive back (names and CRCs against the staging
-// folder) and only then replaces main.kv / out.kv; the staging folder goes afterwards.
+// Packing packs the chosen items straight from the program folder under a temporary name, reads
+// every entry of that archive back (names against the files packed, data against their CRCs)
+// and only then replaces main.kv / out.kv.
 //
 // Restoring checks every entry of the archive first: only the data folders (and for a manual
 // backup rgk.ini) that a backup or export writes are accepted, and no program file. The archive
@@ -63,6 +63,9 @@ struct ArchiveHooks {
   // fails the step, as a locked folder would.
   std::function<bool(const std::string& step)> onSwapStep;
   std::function<DateValue()> now;
+  // Threads that compress, check and unpack the archive; 0 lets the archive service choose
+  // (PackThreads, UnpackThreads).
+  int threads = 0;
 };
 
 enum class PackResult {
@@ -93,8 +96,9 @@ PackResult ExportData(const std::string& programFolder, const std::string& expor
 
 // Reads back an archive: every entry decompresses with its CRC, and when `expectedFiles` is given
 // the file entries are exactly those names ("rsk/hmc.edb").
+// `threads` share the entries (0: PackThreads chooses).
 bool VerifyArchive(const std::string& archive, const std::vector<std::string>* expectedFiles,
-                   std::string* error);
+                   std::string* error, int threads = 1);
 
 // Checks the entries of an archive against what `kind` accepts; the top-level items it holds.
 bool CheckArchiveEntries(const std::string& archive, ArchiveKind kind,

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/types.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,11 +21,22 @@
 namespace kelvra {
 namespace {
 
+bool IsAsciiText(std::string_view s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
 // UTF-8 has no 0x5C inside a multi-byte character, so "\" can be replaced after the conversion.
+// An ASCII path is the same in both (most paths: the data folders' names are ASCII).
 std::string SystemPath(const std::string& gbk) {
-  std::string p = GbkToUtf8(gbk);
+  std::string p = IsAsciiText(gbk) ? gbk : GbkToUtf8(gbk);
   std::replace(p.begin(), p.end(), '\\', '/');
   return p;
+}
+
+std::string GbkName(const std::string& utf8) {
+  return IsAsciiText(utf8) ? utf8 : Utf8ToGbk(utf8);
 }
 
 std::string Reason(const char* what, const std::string& path) {
@@ -126,7 +138,7 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>* entries) {
     std::string n = e->d_name;
     if (n == "." || n == "..") continue;
     FolderEntry fe;
-    fe.name = Utf8ToGbk(n);
+    fe.name = GbkName(n);
     struct stat st;
     std::string full = base + n;
     if (::lstat(full.c_str(), &st) != 0) continue;
@@ -273,6 +285,71 @@ bool MakeFolder(const std::string& path) {
 
 void SyncFolder(const std::string& folder) {
   SyncFolderAt(folder.empty() ? std::string(".") : SystemPath(folder));
+}
+
+// ---- NewFolderTree
+
+NewFolderTree::~NewFolderTree() {
+  for (auto& f : subFolders_) ::close(static_cast<int>(f.second));
+  if (root_ != -1) ::close(static_cast<int>(root_));
+}
+
+bool NewFolderTree::Open(const std::string& folder) {
+  if (root_ != -1) return false;
+  const int fd = ::open(SystemPath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  folder_ = folder;
+  root_ = fd;
+  return true;
+}
+
+intptr_t NewFolderTree::FolderHandle(const std::string& relative) const {
+  if (relative.empty()) return root_;
+  auto it = std::lower_bound(subFolders_.begin(), subFolders_.end(), relative,
+                             [](const auto& e, const std::string& r) { return e.first < r; });
+  return (it != subFolders_.end() && it->first == relative) ? it->second : -1;
+}
+
+bool NewFolderTree::NewSubFolder(const std::string& relative) {
+  const intptr_t parent = FolderHandle(PathParent(relative));
+  const std::string name = SystemPath(PathFileName(relative));
+  if (parent == -1 || name.empty() || FolderHandle(relative) != -1) return false;
+  if (!FileChangeAllowed(FileChange::kMakeFolder, JoinPath(folder_, relative))) return false;
+  const int p = static_cast<int>(parent);
+  if (::mkdirat(p, name.c_str(), 0755) != 0) return false;
+  const int fd = ::openat(p, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  auto it = std::lower_bound(subFolders_.begin(), subFolders_.end(), relative,
+                             [](const auto& e, const std::string& r) { return e.first < r; });
+  subFolders_.insert(it, {relative, fd});
+  return true;
+}
+
+std::FILE* NewFolderTree::NewFile(const std::string& relative) {
+  const intptr_t parent = FolderHandle(PathParent(relative));
+  const std::string name = SystemPath(PathFileName(relative));
+  if (parent == -1 || name.empty()) return nullptr;
+  if (!FileChangeAllowed(FileChange::kWrite, JoinPath(folder_, relative))) return nullptr;
+  const int fd = ::openat(static_cast<int>(parent), name.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return nullptr;
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (!f) ::close(fd);
+  return f;
+}
+
+bool NewFolderTree::CloseFile(std::FILE* f) { return std::fclose(f) == 0; }
+
+bool NewFolderTree::Flush() {
+  if (root_ == -1) return false;
+  if (FileFlushesSkipped()) return true;
+#ifdef __linux__
+  // One flush of the volume: the files' data and the folders' entries together.
+  return ::syncfs(static_cast<int>(root_)) == 0;
+#else
+  ::sync();
+  return true;
+#endif
 }
 
 // ---- FileHandle

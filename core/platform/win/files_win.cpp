@@ -2,6 +2,7 @@
 // replace is MoveFileExW.
 #include <windows.h>
 
+#include <fcntl.h>
 #include <io.h>
 
 #include <algorithm>
@@ -18,7 +19,10 @@ namespace kelvra {
 namespace {
 
 std::wstring WidePath(const std::string& gbk) {
-  std::u16string w = GbkToUtf16(gbk);
+  bool ascii = true;
+  for (unsigned char c : gbk) ascii = ascii && c < 0x80;
+  // An ASCII path needs no conversion (most paths: the data folders' names are ASCII).
+  std::u16string w = ascii ? std::u16string(gbk.begin(), gbk.end()) : GbkToUtf16(gbk);
   std::wstring out(w.begin(), w.end());
   std::replace(out.begin(), out.end(), L'/', L'\\');
   return out;
@@ -251,6 +255,69 @@ bool MakeFolder(const std::string& path) {
   if (CreateDirectoryW(WidePath(path).c_str(), nullptr)) return true;
   return IsDirectory(path);
 }
+
+// ---- NewFolderTree
+
+NewFolderTree::~NewFolderTree() = default;
+
+bool NewFolderTree::Open(const std::string& folder) {
+  if (root_ != -1) return false;
+  const DWORD a = Attributes(folder);
+  if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_DIRECTORY) ||
+      (a & FILE_ATTRIBUTE_REPARSE_POINT))
+    return false;
+  folder_ = folder;
+  root_ = 0;
+  return true;
+}
+
+intptr_t NewFolderTree::FolderHandle(const std::string& relative) const {
+  if (relative.empty()) return root_;
+  auto it = std::lower_bound(subFolders_.begin(), subFolders_.end(), relative,
+                             [](const auto& e, const std::string& r) { return e.first < r; });
+  return (it != subFolders_.end() && it->first == relative) ? it->second : -1;
+}
+
+// Windows has no handle-relative create in its W functions: a folder or file is made new by its
+// full path, which fails when anything (a link included) already has the name.
+bool NewFolderTree::NewSubFolder(const std::string& relative) {
+  if (FolderHandle(PathParent(relative)) == -1 || PathFileName(relative).empty() ||
+      FolderHandle(relative) != -1)
+    return false;
+  const std::string path = JoinPath(folder_, relative);
+  if (!FileChangeAllowed(FileChange::kMakeFolder, path)) return false;
+  if (!CreateDirectoryW(WidePath(path).c_str(), nullptr)) return false;
+  auto it = std::lower_bound(subFolders_.begin(), subFolders_.end(), relative,
+                             [](const auto& e, const std::string& r) { return e.first < r; });
+  subFolders_.insert(it, {relative, 0});
+  return true;
+}
+
+std::FILE* NewFolderTree::NewFile(const std::string& relative) {
+  if (FolderHandle(PathParent(relative)) == -1 || PathFileName(relative).empty()) return nullptr;
+  const std::string path = JoinPath(folder_, relative);
+  if (!FileChangeAllowed(FileChange::kWrite, path)) return nullptr;
+  HANDLE h = CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(h);
+    return nullptr;
+  }
+  std::FILE* f = _fdopen(fd, "wb");
+  if (!f) _close(fd);
+  return f;
+}
+
+// Windows has no flush of a whole volume for a program without rights: each file is flushed
+// as it is closed.
+bool NewFolderTree::CloseFile(std::FILE* f) {
+  const bool ok = FlushFileToDisk(f);
+  return (std::fclose(f) == 0) && ok;
+}
+
+bool NewFolderTree::Flush() { return root_ != -1; }
 
 // ---- FileHandle
 
