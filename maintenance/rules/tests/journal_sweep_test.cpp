@@ -399,6 +399,48 @@ TEST_F(CleanupSweep, DemoGeneration) {
   FailSweep(reset, true, before, after, op);
 }
 
+// A change an earlier process left cut off (a month's save killed while it built its copy) is
+// undone before each cleanup operation begins, and the operation's message says so first.
+TEST_F(CleanupSweep, AChangeLeftCutOffIsUndoneBeforeEachCleanupAndTold) {
+  ASSERT_TRUE(InitialiseBlankData(context).done);
+  struct Case {
+    const char* name;
+    std::function<CleanupOutcome()> run;
+  } cases[] = {
+      {"演示数据库", [this] { return LoadDemoData(context); }},
+      {"空白数据库", [this] { return InitialiseBlankData(context); }},
+      {"清理库恢复", [this] { return RestorePreCleanupState(context); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      FileJournal journal(prog.path(), "保存工资");
+      std::string staged, why;
+      if (!journal.Begin(&why) || !journal.Stage("gzk\\2024.3", &staged, &why) ||
+          !WriteWholeFile(staged, "half a save", nullptr))
+        _exit(5);
+      _exit(0);  // killed: the note stays
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(IsRegularFile(prog / kJournalNoteName));
+    const CleanupOutcome out = c.run();
+    EXPECT_TRUE(out.done) << GbkToUtf8(out.message);
+    EXPECT_EQ(GbkToUtf8(out.message).rfind(
+                  GbkToUtf8("上次中断的“保存工资”已经撤销，数据保持该操作之前的样子。\r\n"), 0),
+              0u)
+        << GbkToUtf8(out.message);
+    EXPECT_FALSE(IsRegularFile(prog / kJournalNoteName));
+    EXPECT_FALSE(PathExists(prog / "gzk\\~jn.2024.3"));
+    // Nothing is told a second time.
+    const CleanupOutcome again = c.run();
+    EXPECT_EQ(GbkToUtf8(again.message).find(GbkToUtf8("上次中断")), std::string::npos)
+        << GbkToUtf8(again.message);
+  }
+}
+
 #endif  // _WIN32
 
 // The missing sources: a folder qlk lacks, a folder the demonstration set lacks, an archive
