@@ -9,7 +9,7 @@
 #include "core/files/zip.h"
 #include "core/tests/test_folder.h"
 #include "core/text/text_convert.h"
-#include "maintenance/rules/archive_gaps.h"
+#include "maintenance/rules/archive_restore.h"
 
 namespace kelvra {
 namespace {
@@ -325,37 +325,34 @@ TEST(Restore, TheFoldersAnArchiveLacksStayAsTheyAreAndAreNamed) {
     std::vector<std::string> missing;
     const char* told;
   } cases[] = {
-      {"full\\main.kv", ArchiveKind::kManualBackup, {}, ""},
-      {"exp\\out.kv", ArchiveKind::kTransfer, {}, ""},
+      {"full\\main.kv", ArchiveKind::kManualBackup, {}, "恢复成功"},
+      {"exp\\out.kv", ArchiveKind::kTransfer, {}, "导入成功"},
       {"part\\main.kv", ArchiveKind::kManualBackup, {"khk", "spk", "rgk"},
-       "备份中没有 spk、khk、rgk，这些文件夹保持原样，没有恢复。"},
+       "恢复成功\n备份中没有 spk、khk、rgk，这些文件夹保持原样，没有恢复。"},
       {"part\\out.kv", ArchiveKind::kTransfer, {"khk", "spk", "rgk"},
-       "导入的数据中没有 rgk、spk、khk，这些文件夹保持原样，没有导入。"},
+       "导入成功\n导入的数据中没有 rgk、spk、khk，这些文件夹保持原样，没有导入。"},
+      {"none.kv", ArchiveKind::kManualBackup, {}, "恢复失败\n备份数据不存在"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.archive);
-    std::vector<std::string> missing = ArchiveMissingItems(t / c.archive, c.kind);
-    std::vector<std::string> want = c.missing;
+    TestFolder target("restore-gaps-target");
+    FillProgramFolder(target.path(), "b-");
+    const ArchiveRestore r = RestoreArchiveTold(target.path(), t / c.archive, c.kind);
+    std::vector<std::string> missing = r.missing, want = c.missing;
     std::sort(missing.begin(), missing.end());
     std::sort(want.begin(), want.end());
     EXPECT_EQ(missing, want);
-    EXPECT_EQ(GbkToUtf8(ArchiveMissingText(ArchiveMissingItems(t / c.archive, c.kind), c.kind)),
-              GbkToUtf8(c.told));
-    if (c.missing.empty()) continue;
-    // What the archive lacks stays in the program folder as it is.
-    TestFolder target("restore-gaps-target");
-    FillProgramFolder(target.path(), "b-");
-    ASSERT_TRUE(RestoreArchive(target.path(), t / c.archive, c.kind, {}, &error)) << error;
+    EXPECT_EQ(GbkToUtf8(ArchiveRestoreText(r, c.kind)), GbkToUtf8(c.told));
+    if (!r.ok) continue;
+    // What the archive lacks stays in the program folder as it is; the rest comes back.
     std::string s;
     for (const char* kept : {"khk\\khk.edb", "spk\\spk.edb", "rgk\\rgk.edb"}) {
       ASSERT_TRUE(ReadWholeFile(target / kept, &s, nullptr)) << kept;
-      EXPECT_EQ(s, "b-" + PathParent(kept)) << kept;
+      EXPECT_EQ(s, (c.missing.empty() ? "a-" : "b-") + PathParent(kept)) << kept;
     }
     ASSERT_TRUE(ReadWholeFile(target / "rsk\\rsk.edb", &s, nullptr));
     EXPECT_EQ(s, "a-rsk");
   }
-  // An archive that cannot be read names nothing (the restore itself says why it failed).
-  EXPECT_TRUE(ArchiveMissingItems(t / "none.kv", ArchiveKind::kManualBackup).empty());
 }
 
 TEST(Transfer, ExportThenImportIntoASecondProgramFolder) {

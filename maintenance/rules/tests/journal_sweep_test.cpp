@@ -22,6 +22,7 @@
 #include "core/files/journal.h"
 #include "core/files/zip.h"
 #include "core/text/text_convert.h"
+#include "maintenance/rules/archive_restore.h"
 #include "maintenance/rules/backup_rules.h"
 #include "maintenance/rules/cleanup_rules.h"
 #include "maintenance/rules/demo_generation.h"
@@ -400,16 +401,39 @@ TEST_F(CleanupSweep, DemoGeneration) {
 }
 
 // A change an earlier process left cut off (a month's save killed while it built its copy) is
-// undone before each cleanup operation begins, and the operation's message says so first.
-TEST_F(CleanupSweep, AChangeLeftCutOffIsUndoneBeforeEachCleanupAndTold) {
+// undone before each cleanup operation, restore and import begins, and the operation's message
+// says so first.
+TEST_F(CleanupSweep, AChangeLeftCutOffIsUndoneBeforeEachOperationAndTold) {
+  std::string error;
+  ASSERT_EQ(ExportData(prog.path(), prog / "out", {}, &error), PackResult::kDone) << error;
+  PackResult packed = PackResult::kDone;
+  ASSERT_TRUE(PackVerifiedArchive(prog.path(), prog / "out", ArchiveKind::kManualBackup, "main.kv",
+                                  {}, &packed, &error))
+      << error;
   ASSERT_TRUE(InitialiseBlankData(context).done);
+  auto cleanup = [](const CleanupOutcome& out) { return std::make_pair(out.done, out.message); };
+  auto restore = [](const ArchiveRestore& r, ArchiveKind kind) {
+    return std::make_pair(r.ok, ArchiveRestoreText(r, kind));
+  };
   struct Case {
     const char* name;
-    std::function<CleanupOutcome()> run;
+    std::function<std::pair<bool, std::string>()> run;
   } cases[] = {
-      {"演示数据库", [this] { return LoadDemoData(context); }},
-      {"空白数据库", [this] { return InitialiseBlankData(context); }},
-      {"清理库恢复", [this] { return RestorePreCleanupState(context); }},
+      {"演示数据库", [&] { return cleanup(LoadDemoData(context)); }},
+      {"空白数据库", [&] { return cleanup(InitialiseBlankData(context)); }},
+      {"清理库恢复", [&] { return cleanup(RestorePreCleanupState(context)); }},
+      {"恢复",
+       [&] {
+         return restore(RestoreArchiveTold(prog.path(), prog / "out\\main.kv",
+                                           ArchiveKind::kManualBackup),
+                        ArchiveKind::kManualBackup);
+       }},
+      {"导入",
+       [&] {
+         return restore(
+             RestoreArchiveTold(prog.path(), prog / "out\\out.kv", ArchiveKind::kTransfer),
+             ArchiveKind::kTransfer);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -426,18 +450,15 @@ TEST_F(CleanupSweep, AChangeLeftCutOffIsUndoneBeforeEachCleanupAndTold) {
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ASSERT_TRUE(IsRegularFile(prog / kJournalNoteName));
-    const CleanupOutcome out = c.run();
-    EXPECT_TRUE(out.done) << GbkToUtf8(out.message);
-    EXPECT_EQ(GbkToUtf8(out.message).rfind(
-                  GbkToUtf8("上次中断的“保存工资”已经撤销，数据保持该操作之前的样子。\r\n"), 0),
-              0u)
-        << GbkToUtf8(out.message);
+    const auto [done, message] = c.run();
+    EXPECT_TRUE(done) << GbkToUtf8(message);
+    const std::string told = GbkToUtf8("上次中断的“保存工资”已经撤销，数据保持该操作之前的样子。");
+    EXPECT_EQ(GbkToUtf8(message).rfind(told, 0), 0u) << GbkToUtf8(message);
     EXPECT_FALSE(IsRegularFile(prog / kJournalNoteName));
     EXPECT_FALSE(PathExists(prog / "gzk\\~jn.2024.3"));
     // Nothing is told a second time.
-    const CleanupOutcome again = c.run();
-    EXPECT_EQ(GbkToUtf8(again.message).find(GbkToUtf8("上次中断")), std::string::npos)
-        << GbkToUtf8(again.message);
+    const std::string again = GbkToUtf8(c.run().second);
+    EXPECT_EQ(again.find(GbkToUtf8("上次中断")), std::string::npos) << again;
   }
 }
 
