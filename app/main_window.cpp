@@ -196,7 +196,8 @@ void MainWindow::OnMainWindowCreated() {
     s.StoredTablePassword = std::move(keys.passwords[1]);
   }
   // What the start-up recovery finished or undid before anything opened the data.
-  for (const StartupRecovery::Told& told : TakeStartupRecovery().messages)
+  const StartupRecovery recovery = TakeStartupRecovery();
+  for (const StartupRecovery::Told& told : recovery.messages)
     ShowMessageBox(hwnd, told.text, kButtonsOk, "提示：", told.icon);
   // Data paths.
   s.BaseName = kBaseName;
@@ -212,7 +213,10 @@ void MainWindow::OnMainWindowCreated() {
   // Caption with the version, the folder bfk and the backup at start when due.
   form_.SetCaption(std::string(kProgramName) + kVersionText);
   s.MainWindowShown = true;
-  {
+  // Data that the recovery could not put right are left as they are until an administrator has
+  // looked: no start-up backup of them goes over a good archive, and no first-run set-up writes
+  // beside the folders the recovery named.
+  if (!recovery.failed) {
     SecureIniFile ini(BackupIniPath(ProgramFolder(), s.BaseName), s.RunTimeKey,
                       s.StoredIniPassword);
     StartupBackupResult backup;
@@ -227,7 +231,7 @@ void MainWindow::OnMainWindowCreated() {
     }
     if (backup == StartupBackupResult::kFailed) TellBackupFailure(ini, 1);
   }
-  if (FirstRunNeeded(ProgramFolder(), s.BaseName)) {
+  if (!recovery.failed && FirstRunNeeded(ProgramFolder(), s.BaseName)) {
     SetUpFirstRun(ProgramFolder(), s.BaseName, s.Keys(),
                   [](const std::string& password, const std::string& supplierFolder,
                      const std::string& accountingFolder, const std::string& customerFolder,

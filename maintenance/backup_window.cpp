@@ -4,6 +4,7 @@
 #include "core/files/files.h"
 #include "core/text/text.h"
 #include "maintenance/guard_window_skin.h"
+#include "maintenance/rules/archive_restore.h"
 #include "maintenance/rules/backup_rules.h"
 #include "runtime/dialogs.h"
 #include "runtime/ui_thread.h"
@@ -229,12 +230,14 @@ void BackupWindow::RestoreFromBackup() {
     return;
   // A restore writes over no open table.
   CloseModuleDatabases();
-  std::string error;
-  const bool ok = RestoreArchive(ProgramFolder(), JoinPath(folder, name), kind, {}, &error,
-                                 state_.BaseName.empty() ? kBaseName : state_.BaseName);
-  if (!ok) {
+  // What the recovery before it did and the folders the archive lacks are told with the outcome.
+  const ArchiveRestore restore =
+      RestoreArchiveTold(ProgramFolder(), JoinPath(folder, name), kind,
+                         state_.BaseName.empty() ? kBaseName : state_.BaseName);
+  if (!restore.ok) {
     form_["标签3"].SetText("恢复失败");
-    ShowMessageBox(form_.Hwnd(), "恢复失败\n" + error, kButtonsOk, kBoxTitle, kIconError);
+    ShowMessageBox(form_.Hwnd(), ArchiveRestoreText(restore, kind), kButtonsOk, kBoxTitle,
+                   kIconError);
     return;
   }
   // The ini came back as it was when the archive was packed, before the archive's own folder
@@ -244,7 +247,7 @@ void BackupWindow::RestoreFromBackup() {
     restored->Write(kBackupFolderSection, kBackupFolderKey, folder);
     restored->Write(kBackupFolderSection, kBackupTimeKey, time);
   }
-  ShowMessageBox(form_.Hwnd(), "恢复成功");
+  ShowMessageBox(form_.Hwnd(), ArchiveRestoreText(restore, kind));
   // The operator table came back from the archive: the operator logs in again.
   if (kind == ArchiveKind::kManualBackup && afterOperatorsRestored_)
     rt::UiThread::Post(afterOperatorsRestored_);

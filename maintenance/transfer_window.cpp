@@ -3,6 +3,7 @@
 #include "core/files/files.h"
 #include "core/text/text.h"
 #include "maintenance/guard_window_skin.h"
+#include "maintenance/rules/archive_restore.h"
 #include "maintenance/rules/backup_rules.h"
 #include "runtime/dialogs.h"
 #include "runtime/ui_thread.h"
@@ -142,10 +143,10 @@ void TransferWindow::ImportData() {
                      kButtonsCancelOk) != kResultOk)
     return;
   CloseModuleDatabases();
-  std::string error;
-  const bool ok = RestoreArchive(ProgramFolder(), archive, ArchiveKind::kTransfer, {}, &error);
-  ShowMessageBox(form_.Hwnd(), ok ? std::string("导入成功") : "导入失败\n" + error);
-  if (ok && afterOperatorsReplaced_) rt::UiThread::Post(afterOperatorsReplaced_);
+  // What the recovery before it did and the folders the archive lacks are told with the outcome.
+  const ArchiveRestore restore = RestoreArchiveTold(ProgramFolder(), archive, ArchiveKind::kTransfer);
+  ShowMessageBox(form_.Hwnd(), ArchiveRestoreText(restore, ArchiveKind::kTransfer));
+  if (restore.ok && afterOperatorsReplaced_) rt::UiThread::Post(afterOperatorsReplaced_);
 }
 
 void TransferWindow::CloseTransferWindow() { form_.Close(); }

@@ -3,11 +3,13 @@
 // and the group tree editor.
 #include <gtest/gtest.h>
 
+#include "app/startup_recovery.h"
 #include "app/tests/program_fixture.h"
 #include "core/backup/auto_backup.h"
 #include "core/crypto/password_hash.h"
 #include "core/files/files.h"
 #include "core/files/ini.h"
+#include "core/files/journal.h"
 #include "core/operators/login_rules.h"
 #include "core/operators/operator_groups.h"
 #include "core/operators/right_names.h"
@@ -123,6 +125,22 @@ TEST_F(Shell, StartUpRunsFirstRunThenLoginAndShowsWhoIsLoggedIn) {
   answers = {1};  // Esc
   EXPECT_TRUE(main.ConfirmProgramClose());
   EXPECT_FALSE(IsRegularFile(folder + "\\zdbf\\main2.kv"));  // option absent: no exit backup
+}
+
+// A start whose recovery could not put the data right (here a damaged note of an interrupted
+// change) says so first and then builds nothing on those data: no first-run set-up.
+TEST_F(Shell, AStartWhoseRecoveryFailedToldItAndSetsNothingUp) {
+  ASSERT_TRUE(WriteWholeFile(folder + "\\" + kJournalNoteName, "not a note", nullptr));
+  KeepStartupRecovery(RecoverInterruptedChanges(folder));
+  MainWindow main(*Globals().main);
+  main.Load();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes[0].icon, 16);
+  EXPECT_NE(U(boxes[0].text).find(U("已损坏或无法读取")), std::string::npos) << U(boxes[0].text);
+  EXPECT_FALSE(PathExists(folder + "\\rgk"));
+  EXPECT_FALSE(PathExists(folder + "\\bl.ini"));
+  EXPECT_TRUE(demoReports.empty());
+  EXPECT_EQ(FileBytesOrEmpty(folder + "\\" + kJournalNoteName), "not a note");
 }
 
 TEST_F(Shell, SecondInstanceIsRefusedAndTheEventIsReleasedAtTheEnd) {

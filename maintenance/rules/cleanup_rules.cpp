@@ -94,16 +94,20 @@ std::string NameList(const std::vector<std::string>& names) {
   return out;
 }
 
-// One cleanup operation's change: the earlier interrupted change recovered first, then a note of
-// this one. On every path that does not commit, the journal drops what was staged.
+// One cleanup operation's change: the open tables closed and the earlier interrupted change
+// recovered first (what that recovery did heads the operation's message), then a note of this
+// one. On every path that does not commit, the journal drops what was staged.
 class CleanupChange {
  public:
   CleanupChange(const CleanupContext& c, const char* operation)
       : c_(c), journal_(c.programFolder, operation) {}
 
   bool Begin() {
+    // The recovery renames the data folders' files: nothing of them may be open.
+    CloseTables(c_);
     const JournalRecovery recovery = RecoverJournal(c_.programFolder);
     if (recovery.outcome == JournalRecovery::Outcome::kFailed) return Fail(recovery.message);
+    if (recovery.outcome != JournalRecovery::Outcome::kNothing) recovered_ = recovery.message;
     return journal_.Begin(&error_);
   }
   // The staged path of a target relative to the program folder ("rsk", "qlk\\rsk").
@@ -125,19 +129,25 @@ class CleanupChange {
   // when putting the data back failed too, the journal's account of where they lie.
   CleanupOutcome Failed(const char* message, CleanupNotice notice = CleanupNotice::kWarning) {
     if (stuck_)
-      return Outcome(false, std::string(kCleanupRestoreFailed) + "\r\n" + error_,
-                     CleanupNotice::kError);
+      return Done(false, std::string(kCleanupRestoreFailed) + "\r\n" + error_,
+                  CleanupNotice::kError);
     std::string why;
     if (!journal_.Abandon(&why)) error_ += (error_.empty() ? "" : "\r\n") + why;
-    return Outcome(false, error_.empty() ? message : std::string(message) + "\r\n" + error_,
-                   notice);
+    return Done(false, error_.empty() ? message : std::string(message) + "\r\n" + error_,
+                notice);
+  }
+  // The outcome, after what the recovery before it finished or undid.
+  CleanupOutcome Done(bool done, std::string message, CleanupNotice notice) const {
+    if (!recovered_.empty()) message = recovered_ + "\r\n" + message;
+    return Outcome(done, std::move(message), notice);
   }
 
  private:
   const CleanupContext& c_;
   FileJournal journal_;
   std::string error_;
-  bool stuck_ = false;  // the commit failed and so did putting the data back
+  std::string recovered_;  // what the recovery before this change did ("" when nothing)
+  bool stuck_ = false;     // the commit failed and so did putting the data back
 };
 
 // Stages the new qlk: a copy of every data folder of the list that exists.
@@ -246,7 +256,6 @@ bool GeneratedFolder(const std::string& name) {
 CleanupOutcome LoadDemoData(const CleanupContext& c) {
   CleanupChange change(c, kDemoOperation);
   if (!change.Begin()) return change.Failed(kCleanupBackupFailed);
-  CloseTables(c);
   if (!StageCleanupCopy(c, change)) return change.Failed(kCleanupBackupFailed);
   // Only the folders qlk keeps come from the demonstration set, file over file, each into a
   // staged copy of the live folder.
@@ -295,7 +304,7 @@ CleanupOutcome LoadDemoData(const CleanupContext& c) {
   std::string message = kCleanupLoaded;
   if (!notInSet.empty())
     message += "\r\n演示数据中没有 " + NameList(notInSet) + "，这些文件夹没有用演示数据替换。";
-  return Outcome(true, message);
+  return change.Done(true, message, CleanupNotice::kNone);
 }
 
 CleanupOutcome InitialiseBlankData(const CleanupContext& c) {
@@ -308,7 +317,6 @@ CleanupOutcome InitialiseBlankData(const CleanupContext& c) {
     ~Wipe() { WipeText(&text); }
   } wipe{password};
   if (!change.Begin()) return change.Failed(kCleanupBackupFailed);
-  CloseTables(c);
   if (!StageCleanupCopy(c, change)) return change.Failed(kCleanupBackupFailed);
   std::map<std::string, std::string> staged;
   for (const std::string& name : CleanupFolders()) {
@@ -334,7 +342,7 @@ CleanupOutcome InitialiseBlankData(const CleanupContext& c) {
     return change.Failed(kCleanupBlankFailed);
   }
   if (!change.Commit()) return change.Failed(kCleanupBlankFailed);
-  return Outcome(true, kCleanupBlankDone);
+  return change.Done(true, kCleanupBlankDone, CleanupNotice::kNone);
 }
 
 CleanupOutcome RestorePreCleanupState(const CleanupContext& c) {
@@ -345,7 +353,6 @@ CleanupOutcome RestorePreCleanupState(const CleanupContext& c) {
     return Outcome(false, kCleanupNothingToRestore, CleanupNotice::kInformation);
   CleanupChange change(c, kRestoreOperation);
   if (!change.Begin()) return change.Failed(kCleanupRestoreFailed, CleanupNotice::kError);
-  CloseTables(c);
   // Each folder qlk keeps comes back whole; the data it replaces make the new qlk, so a second
   // restore swaps back. A folder qlk lacks stays as it is, in the data and in qlk.
   std::string newQlk;
@@ -393,7 +400,7 @@ CleanupOutcome RestorePreCleanupState(const CleanupContext& c) {
   std::string message = kCleanupRestored;
   if (!missing.empty())
     message += "\r\n清理时的备份（qlk）中没有 " + NameList(missing) + "，这些文件夹保持原样，没有恢复。";
-  return Outcome(true, message, CleanupNotice::kInformation);
+  return change.Done(true, message, CleanupNotice::kInformation);
 }
 
 }  // namespace kelvra

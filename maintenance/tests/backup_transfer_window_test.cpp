@@ -112,6 +112,36 @@ TEST_F(BackupWindowTest, BackUpSwitchAndRestoreWithClicks) {
   EXPECT_EQ(OpenBackupWindowInstance(), nullptr);
 }
 
+// An archive of an earlier version that holds only some of the data folders: 恢复 brings those
+// back, leaves the others as they are and names them beside its success.
+TEST_F(BackupWindowTest, AnArchiveWithoutSomeFoldersRestoresTheRestAndNamesThem) {
+  FillData(folder, "v1-");
+  const std::string older = NewFolder("older");
+  Put(older + "\\rsk\\rsk.edb", "old-rsk");
+  Put(older + "\\gzk\\gzk.edb", "old-gzk");
+  Put(older + "\\rgk\\pswd.edb", "old-operators");
+  const std::string target = NewFolder("older-backup");
+  ASSERT_TRUE(PackFolder(older, target + "\\main.kv"));
+  auto ini = Ini();
+  ASSERT_TRUE(ini.Write(kBackupFolderSection, kBackupFolderKey, target));
+  ASSERT_TRUE(ini.Write(kBackupFolderSection, kBackupTimeKey, "2026-01-02 03:04:05"));
+  ShowBackupWindow(nullptr);
+  BackupWindow* w = OpenBackupWindowInstance();
+  ASSERT_NE(w, nullptr);
+  TickRestoreRow(*w, 1);
+  ASSERT_TRUE(w->RestoreGrid().CellChecked(1, 2));
+  EXPECT_EQ(RestoreTicked(*w),
+            U("恢复成功\n备份中没有 dzk、hsk、tck、spk、khk、gyk、xsk、cgk、cwk，这些文件夹保持原样，没有恢复。"));
+  EXPECT_EQ(Read(folder + "\\rsk\\rsk.edb"), "old-rsk");
+  EXPECT_EQ(Read(folder + "\\gzk\\gzk.edb"), "old-gzk");
+  EXPECT_EQ(Read(folder + "\\rgk\\pswd.edb"), "old-operators");
+  for (const char* n : {"hsk", "khk", "spk", "jgk", "dzk"})
+    EXPECT_EQ(Read(folder + "\\" + n + "\\" + n + ".edb"), std::string("v1-") + n);
+  EXPECT_FALSE(PathExists(folder + "\\journal.jnl"));
+  EXPECT_TRUE(FindFiles(folder + "\\~*", FindWhat::kBoth).empty());
+  Press(w->Form()["恢复按钮1"].Hwnd());
+}
+
 TEST_F(BackupWindowTest, FirstBackupOnAFreshInstallationAndReasonsOfARefusedRestore) {
   InstallFresh();
   ShowBackupWindow(nullptr);

@@ -8,7 +8,10 @@
 #include <deque>
 #include <filesystem>
 
+#include "app/startup_recovery.h"
 #include "core/crypto/keys.h"
+#include "core/files/file_seam.h"
+#include "core/files/journal.h"
 #include "core/files/files.h"
 #include "core/setup/demo_data_set.h"
 #include "core/table/table_db.h"
@@ -16,6 +19,7 @@
 #include "maintenance/cleanup_window.h"
 #include "maintenance/demo_data_window.h"
 #include "maintenance/maintenance_module.h"
+#include "payroll/rules/month_wages.h"
 #include "shell/login_state.h"
 #include "shell/module_database.h"
 #include "shell/shell.h"
@@ -256,6 +260,85 @@ TEST_F(MaintenanceWindows, CleanupWindowLoadsDemoDataRestoresAndEmpties) {
   // A lock closes the window.
   EXPECT_GE(CloseModuleWindows(), 1);
   EXPECT_FALSE(IsWindow(hwnd));
+}
+
+// A month's save cut off in its swap, the next start, then 清理 → 演示数据库: the start undoes the
+// save and says so, the load goes through, and nothing of the cut-off save comes back over the
+// loaded data at any later start.
+TEST_F(MaintenanceWindows, AMonthSaveCutOffIsUndoneAtStartAndStaysGoneAfterTheDemoLoad) {
+  MonthWageSaveRequest q;
+  q.programFolder = folder;
+  q.payrollFolder = folder + "\\gzk";
+  q.accountingFolder = folder + "\\hsk";
+  q.password = password;
+  q.setName = "管理人员";
+  q.yearText = "2030";
+  q.monthText = "7";
+  q.data = "张伟\t5000";
+  q.header = "姓名\t基本工资";
+  q.splitCount = 1;
+  q.grossCents = q.netCents = 500000;
+  q.operatorName = "yyy";
+  auto lost = [&] {
+    TableDatabase db;
+    bool readable = false;
+    const bool found =
+        FindMonthWageRecord(db, folder + "\\gzk\\gzjl.edb", password, q.setName, q.yearText,
+                            q.monthText, &readable)
+            .has_value();
+    EXPECT_TRUE(readable);
+    return !found;
+  };
+  // The save is cut off where the wage records are swapped in and the voucher table is next:
+  // from there on the disk takes no change, as a kill at that point leaves the files.
+  bool cut = false;
+  SetFileChangeSeam([&cut](FileChange change, const std::string& path) {
+    const std::string voucher = "\\hsk\\pz.edb";
+    if (change == FileChange::kRename && path.size() > voucher.size() &&
+        path.compare(path.size() - voucher.size(), voucher.size(), voucher) == 0)
+      cut = true;
+    return !cut;
+  });
+  TableDatabase db;
+  std::string detail;
+  EXPECT_EQ(SaveMonthWages(db, q, &detail), MonthWageSaveOutcome::Failed);
+  db.CloseAll();
+  SetFileChangeSeam({});
+  ASSERT_TRUE(cut);
+  ASSERT_TRUE(IsRegularFile(folder + "\\" + kJournalNoteName));
+  EXPECT_FALSE(lost());  // the new wage records stand without their voucher
+
+  // The next start.
+  StartupRecovery start = RecoverInterruptedChanges(folder);
+  EXPECT_FALSE(start.failed);
+  ASSERT_EQ(start.messages.size(), 1u);
+  EXPECT_EQ(U(start.messages[0].text),
+            U("上次中断的“保存工资”已经撤销，数据保持该操作之前的样子。"));
+  EXPECT_TRUE(lost());
+
+  // 清理 → 演示数据库 → 是.
+  OpenCleanupWindow(nullptr);
+  CleanupWindow* w = OpenCleanupWindowInstance();
+  ASSERT_NE(w, nullptr);
+  answers = {5};
+  ClickButton(w->Form()["大清理按钮1"].Hwnd());
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(U(boxes[1].text), U("加载完成"));
+  EXPECT_TRUE(lost());
+  const std::string wages = FileBytesOrEmpty(folder + "\\gzk\\gzjl.edb");
+  const std::string vouchers = FileBytesOrEmpty(folder + "\\hsk\\pz.edb");
+
+  // Any later start finds nothing to put back.
+  CloseCleanupWindow();
+  CloseModuleDatabases();
+  start = RecoverInterruptedChanges(folder);
+  EXPECT_FALSE(start.failed);
+  EXPECT_TRUE(start.messages.empty());
+  EXPECT_EQ(FileBytesOrEmpty(folder + "\\gzk\\gzjl.edb"), wages);
+  EXPECT_EQ(FileBytesOrEmpty(folder + "\\hsk\\pz.edb"), vouchers);
+  EXPECT_TRUE(FindFiles(folder + "\\~*", FindWhat::kBoth).empty());
+  EXPECT_TRUE(FindFiles(folder + "\\gzk\\~*", FindWhat::kBoth).empty());
+  EXPECT_TRUE(FindFiles(folder + "\\hsk\\~*", FindWhat::kBoth).empty());
 }
 
 // 演示数据库, then qlk\khk removed by hand, then 清理库恢复: the live khk keeps its files (no

@@ -9,6 +9,7 @@
 #include "core/files/zip.h"
 #include "core/tests/test_folder.h"
 #include "core/text/text_convert.h"
+#include "maintenance/rules/archive_restore.h"
 
 namespace kelvra {
 namespace {
@@ -288,6 +289,70 @@ TEST(Restore, RefusesArchivesWithEntriesOutsideTheDataFolders) {
   std::string error;
   EXPECT_FALSE(RestoreArchive(t / "prog", t / "none.kv", ArchiveKind::kManualBackup, {}, &error));
   EXPECT_EQ(error, "备份数据不存在");
+}
+
+// An archive that lacks some data folders (an earlier version's, or one changed by hand): those
+// folders stay as they are and are named beside the success; an archive this program wrote
+// lacks nothing, not even without the settings file.
+TEST(Restore, TheFoldersAnArchiveLacksStayAsTheyAreAndAreNamed) {
+  TestFolder t("restore-gaps");
+  FillProgramFolder(t / "prog", "a-");
+  ASSERT_TRUE(DeleteFileAt(t / "prog\\rgk.ini"));
+  MemoryIni ini;
+  std::string time, error;
+  ASSERT_EQ(BackUpData(t / "prog", t / "full", ini, {}, &time, &error), PackResult::kDone) << error;
+  ASSERT_EQ(ExportData(t / "prog", t / "exp", {}, &error), PackResult::kDone) << error;
+  // The same data packed without some of the folders.
+  for (const char* gone : {"khk", "rgk", "spk"})
+    ASSERT_TRUE(DeleteFolderTree(t / ("prog\\" + std::string(gone))));
+  ASSERT_TRUE(DeleteFileAt(t / "prog\\kelvra.exe"));
+  ASSERT_TRUE(MakeFolderPath(t / "part"));
+  // A backup takes no jgk (transferred only).
+  ASSERT_TRUE(RenamePath(t / "prog\\jgk", t / "jgk"));
+  ASSERT_TRUE(PackFolder(t / "prog", t / "part\\main.kv", {}, &error)) << error;
+  ASSERT_TRUE(RenamePath(t / "jgk", t / "prog\\jgk"));
+  // An import takes the transferred folders only.
+  for (const auto& f : BackupDataFolders()) {
+    const auto& moved = TransferFolders();
+    if (std::find(moved.begin(), moved.end(), f) != moved.end()) continue;
+    ASSERT_TRUE(DeleteFolderTree(t / ("prog\\" + f)));
+  }
+  ASSERT_TRUE(PackFolder(t / "prog", t / "part\\out.kv", {}, &error)) << error;
+
+  struct Case {
+    const char* archive;
+    ArchiveKind kind;
+    std::vector<std::string> missing;
+    const char* told;
+  } cases[] = {
+      {"full\\main.kv", ArchiveKind::kManualBackup, {}, "恢复成功"},
+      {"exp\\out.kv", ArchiveKind::kTransfer, {}, "导入成功"},
+      {"part\\main.kv", ArchiveKind::kManualBackup, {"khk", "spk", "rgk"},
+       "恢复成功\n备份中没有 spk、khk、rgk，这些文件夹保持原样，没有恢复。"},
+      {"part\\out.kv", ArchiveKind::kTransfer, {"khk", "spk", "rgk"},
+       "导入成功\n导入的数据中没有 rgk、spk、khk，这些文件夹保持原样，没有导入。"},
+      {"none.kv", ArchiveKind::kManualBackup, {}, "恢复失败\n备份数据不存在"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
+    TestFolder target("restore-gaps-target");
+    FillProgramFolder(target.path(), "b-");
+    const ArchiveRestore r = RestoreArchiveTold(target.path(), t / c.archive, c.kind);
+    std::vector<std::string> missing = r.missing, want = c.missing;
+    std::sort(missing.begin(), missing.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(missing, want);
+    EXPECT_EQ(GbkToUtf8(ArchiveRestoreText(r, c.kind)), GbkToUtf8(c.told));
+    if (!r.ok) continue;
+    // What the archive lacks stays in the program folder as it is; the rest comes back.
+    std::string s;
+    for (const char* kept : {"khk\\khk.edb", "spk\\spk.edb", "rgk\\rgk.edb"}) {
+      ASSERT_TRUE(ReadWholeFile(target / kept, &s, nullptr)) << kept;
+      EXPECT_EQ(s, (c.missing.empty() ? "a-" : "b-") + PathParent(kept)) << kept;
+    }
+    ASSERT_TRUE(ReadWholeFile(target / "rsk\\rsk.edb", &s, nullptr));
+    EXPECT_EQ(s, "a-rsk");
+  }
 }
 
 TEST(Transfer, ExportThenImportIntoASecondProgramFolder) {

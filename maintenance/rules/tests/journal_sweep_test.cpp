@@ -22,6 +22,7 @@
 #include "core/files/journal.h"
 #include "core/files/zip.h"
 #include "core/text/text_convert.h"
+#include "maintenance/rules/archive_restore.h"
 #include "maintenance/rules/backup_rules.h"
 #include "maintenance/rules/cleanup_rules.h"
 #include "maintenance/rules/demo_generation.h"
@@ -397,6 +398,68 @@ TEST_F(CleanupSweep, DemoGeneration) {
   KillSweep(reset, KillAt::kTableWrite, before, after, [&] { return op(nullptr); }, 25);
   if (HasFailure()) return;
   FailSweep(reset, true, before, after, op);
+}
+
+// A change an earlier process left cut off (a month's save killed while it built its copy) is
+// undone before each cleanup operation, restore and import begins, and the operation's message
+// says so first.
+TEST_F(CleanupSweep, AChangeLeftCutOffIsUndoneBeforeEachOperationAndTold) {
+  std::string error;
+  ASSERT_EQ(ExportData(prog.path(), prog / "out", {}, &error), PackResult::kDone) << error;
+  PackResult packed = PackResult::kDone;
+  ASSERT_TRUE(PackVerifiedArchive(prog.path(), prog / "out", ArchiveKind::kManualBackup, "main.kv",
+                                  {}, &packed, &error))
+      << error;
+  ASSERT_TRUE(InitialiseBlankData(context).done);
+  auto cleanup = [](const CleanupOutcome& out) { return std::make_pair(out.done, out.message); };
+  auto restore = [](const ArchiveRestore& r, ArchiveKind kind) {
+    return std::make_pair(r.ok, ArchiveRestoreText(r, kind));
+  };
+  struct Case {
+    const char* name;
+    std::function<std::pair<bool, std::string>()> run;
+  } cases[] = {
+      {"演示数据库", [&] { return cleanup(LoadDemoData(context)); }},
+      {"空白数据库", [&] { return cleanup(InitialiseBlankData(context)); }},
+      {"清理库恢复", [&] { return cleanup(RestorePreCleanupState(context)); }},
+      {"恢复",
+       [&] {
+         return restore(RestoreArchiveTold(prog.path(), prog / "out\\main.kv",
+                                           ArchiveKind::kManualBackup),
+                        ArchiveKind::kManualBackup);
+       }},
+      {"导入",
+       [&] {
+         return restore(
+             RestoreArchiveTold(prog.path(), prog / "out\\out.kv", ArchiveKind::kTransfer),
+             ArchiveKind::kTransfer);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      FileJournal journal(prog.path(), "保存工资");
+      std::string staged, why;
+      if (!journal.Begin(&why) || !journal.Stage("gzk\\2024.3", &staged, &why) ||
+          !WriteWholeFile(staged, "half a save", nullptr))
+        _exit(5);
+      _exit(0);  // killed: the note stays
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(IsRegularFile(prog / kJournalNoteName));
+    const auto [done, message] = c.run();
+    EXPECT_TRUE(done) << GbkToUtf8(message);
+    const std::string told = GbkToUtf8("上次中断的“保存工资”已经撤销，数据保持该操作之前的样子。");
+    EXPECT_EQ(GbkToUtf8(message).rfind(told, 0), 0u) << GbkToUtf8(message);
+    EXPECT_FALSE(IsRegularFile(prog / kJournalNoteName));
+    EXPECT_FALSE(PathExists(prog / "gzk\\~jn.2024.3"));
+    // Nothing is told a second time.
+    const std::string again = GbkToUtf8(c.run().second);
+    EXPECT_EQ(again.find(GbkToUtf8("上次中断")), std::string::npos) << again;
+  }
 }
 
 #endif  // _WIN32
