@@ -114,6 +114,10 @@ std::string TemporaryNameBeside(const std::string& path);
 std::FILE* OpenFile(const std::string& path, const char* mode);
 // Pushes a written file's data to the disk before it is renamed into place.
 bool FlushFileToDisk(std::FILE* f);
+// Pushes the data of a file, or of every file below a folder, to the disk: content built beside
+// the old under a staged name is on the disk before it is renamed into place. Where the platform
+// can, one flush of the volume does it.
+bool FlushTreeToDisk(const std::string& path);
 // Makes the renames and removals in the folder durable (a no-op where the platform journals its
 // folder entries). "" is the current folder.
 void SyncFolder(const std::string& folder);

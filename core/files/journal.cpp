@@ -189,11 +189,28 @@ bool UndoStep(const std::string& root, const FileJournal::Step& s, Places* place
 // Removes a staged content and what its writer left beside it: a process cut off while it
 // built the content leaves the temporary, log and marker files of its writes next to it
 // ("~jn.hmc.edb.tmp12", "~jn.hmc.edb.wal"). The "~jn." names belong to the journal alone.
-bool RemoveStaged(const std::string& staged) {
+// What stands at "~jn.rgk.ini" is another step's content, not a leftover of "~jn.rgk": a name
+// that is, or begins with, the longer staged path of another step of the change is left to it.
+bool BelongsToLongerStep(const std::string& path, const std::string& staged, const std::string& root,
+                         const std::vector<FileJournal::Step>& steps) {
+  for (const auto& s : steps) {
+    const std::string other = JournalStagedPath(JoinPath(root, s.relative));
+    if (other.size() <= staged.size() || path.size() < other.size()) continue;
+    if (!SameTextIgnoreCase(path.substr(0, other.size()), other)) continue;
+    if (path.size() == other.size() || path[other.size()] == '.') return true;
+  }
+  return false;
+}
+
+bool RemoveStaged(const std::string& staged, const std::string& root,
+                  const std::vector<FileJournal::Step>& steps) {
   bool ok = RemoveAll(staged);
   const std::string folder = PathParent(staged);
-  for (const std::string& name : FindFiles(staged + ".*", FindWhat::kBoth))
-    ok = RemoveAll(JoinPath(folder, name)) && ok;
+  for (const std::string& name : FindFiles(staged + ".*", FindWhat::kBoth)) {
+    const std::string path = JoinPath(folder, name);
+    if (BelongsToLongerStep(path, staged, root, steps)) continue;
+    ok = RemoveAll(path) && ok;
+  }
   return ok;
 }
 
@@ -203,7 +220,7 @@ bool DropStaged(const std::string& root, const std::vector<FileJournal::Step>& s
   bool ok = true;
   for (const auto& s : steps) {
     const std::string staged = JournalStagedPath(JoinPath(root, s.relative));
-    if (!RemoveStaged(staged)) {
+    if (!RemoveStaged(staged, root, steps)) {
       ok = false;
       if (places) places->fresh.push_back(staged);
     }
@@ -336,6 +353,7 @@ bool FileJournal::Begin(std::string* error) {
   steps_.clear();
   noteWritten_ = false;
   noteDirty_ = false;
+  stagedFlushed_ = false;
   begun_ = true;
   return true;
 }
@@ -343,7 +361,7 @@ bool FileJournal::Begin(std::string* error) {
 void FileJournal::End() {
   begun_ = false;
   steps_.clear();
-  noteWritten_ = noteDirty_ = false;
+  noteWritten_ = noteDirty_ = stagedFlushed_ = false;
   ActiveFolders().Release(programFolder_);
 }
 
@@ -397,7 +415,7 @@ bool FileJournal::Stage(const std::vector<std::string>& relatives,
   for (const std::string& relative : relatives) {
     const std::string staged = JournalStagedPath(FullPath(relative));
     // A staged leftover that no note names belongs to nothing.
-    if (!RemoveStaged(staged)) {
+    if (!RemoveStaged(staged, programFolder_, steps_)) {
       SetError(error, "无法清除旧的暂存内容：" + staged);
       return false;
     }
@@ -437,6 +455,16 @@ bool FileJournal::Commit(std::string* error) {
   for (const auto& s : steps_) {
     if (s.replace && !Exists(JournalStagedPath(FullPath(s.relative)))) {
       SetError(error, "新内容不存在：" + s.relative);
+      Abandon(nullptr);
+      return false;
+    }
+  }
+  // The new content is on the disk before it is renamed in (a flush the builder did itself is
+  // not repeated).
+  for (const auto& s : steps_) {
+    if (!s.replace || stagedFlushed_) continue;
+    if (!FlushTreeToDisk(JournalStagedPath(FullPath(s.relative)))) {
+      SetError(error, "无法把新的 " + s.relative + " 写到磁盘");
       Abandon(nullptr);
       return false;
     }

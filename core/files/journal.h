@@ -60,6 +60,10 @@ class FileJournal {
   // left as it is).
   bool Remove(const std::string& relative, std::string* error);
 
+  // Says that the builder of the staged content has pushed all of it to the disk already, so
+  // the commit does not flush it again (an unpack that flushed its whole tree).
+  void StagedContentFlushed() { stagedFlushed_ = true; }
+
   // Swaps every staged content in and every removed target out, marks the note committed,
   // removes the old content and the note. True only when every step and the commit succeeded.
   // On a failed step everything is put back as it was and the staged content removed; the error
@@ -93,6 +97,7 @@ class FileJournal {
   bool begun_ = false;
   bool noteWritten_ = false;
   bool noteDirty_ = false;  // steps added since the note was written
+  bool stagedFlushed_ = false;
 };
 
 struct JournalRecovery {

@@ -324,6 +324,25 @@ TEST(FileJournal, TheTemporariesOfStagedContentGoWithIt) {
 }
 #endif
 
+// A folder and a file whose name begins with the folder's ("rgk" and "rgk.ini"), staged one
+// after the other: the later stage clears its own leftovers, never the other's built content.
+TEST(FileJournal, StagingANameKeepsTheBuiltContentOfALongerNameBesideIt) {
+  TempFolder dir;
+  Put(JoinPath(dir.Path(), "rgk\\a.edb"), "old a");
+  Put(JoinPath(dir.Path(), "rgk.ini"), "old ini");
+  FileJournal journal(dir.Path(), "恢复");
+  std::string ini, folder, error;
+  ASSERT_TRUE(journal.Begin(&error)) << error;
+  ASSERT_TRUE(journal.Stage("rgk.ini", &ini, &error)) << error;
+  Put(ini, "new ini");
+  Put(ini + ".tmp7", "a leftover of the ini's writer");
+  ASSERT_TRUE(journal.Stage("rgk", &folder, &error)) << error;
+  Put(JoinPath(folder, "a.edb"), "new a");
+  ASSERT_TRUE(journal.Commit(&error)) << error;
+  EXPECT_EQ(TreeOf(dir.Path()),
+            (Tree{{"rgk", "<dir>"}, {"rgk\\a.edb", "new a"}, {"rgk.ini", "new ini"}}));
+}
+
 TEST(FileJournal, RefusesPathsOutsideTheProgramFolderAndTargetsNamedTwice) {
   TempFolder dir;
   FileJournal journal(dir.Path(), "路径");

@@ -322,8 +322,9 @@ bool RestoreArchive(const std::string& programFolder, const std::string& archive
     else
       ZipReason(&why, "解压失败：");
   }
-  // Every item is staged before any content moves to its staged path: staging "rgk" clears
-  // what stands at "~jn.rgk.*", which would take the staged "~jn.rgk.ini" with it.
+  // The unpack pushed every file it wrote to the disk.
+  if (ok) journal.StagedContentFlushed();
+  // Every item is staged in one write of the note before any content moves to its staged path.
   std::vector<std::string> stagedPaths;
   ok = ok && journal.Stage(items, &stagedPaths, &why);
   for (size_t i = 0; ok && i < items.size(); ++i) {

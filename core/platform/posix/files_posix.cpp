@@ -189,6 +189,22 @@ bool FlushFileToDisk(std::FILE* f) {
   return FileFlushesSkipped() || ::fsync(::fileno(f)) == 0;
 }
 
+bool FlushTreeToDisk(const std::string& path) {
+  if (!FileChangeAllowed(FileChange::kFlush, path)) return false;
+  if (FileFlushesSkipped()) return true;
+  const int fd = ::open(SystemPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+#ifdef __linux__
+  // One flush of the volume: the data of every file below the path and the folders' entries.
+  const bool ok = ::syncfs(fd) == 0;
+#else
+  ::sync();
+  const bool ok = true;
+#endif
+  ::close(fd);
+  return ok;
+}
+
 // ---- whole files
 
 bool ReadWholeFile(const std::string& path, std::string* data, std::string* error, uint64_t limit) {

@@ -167,6 +167,28 @@ bool FlushFileToDisk(std::FILE* f) {
 // NTFS journals its folder entries, and the renames are made with MOVEFILE_WRITE_THROUGH.
 void SyncFolder(const std::string&) {}
 
+// Windows has no flush of a whole volume for a program without rights: each file on its own.
+bool FlushTreeToDisk(const std::string& path) {
+  if (!FileChangeAllowed(FileChange::kFlush, path)) return false;
+  if (FileFlushesSkipped()) return true;
+  const DWORD attributes = Attributes(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    std::vector<FolderEntry> entries;
+    if (!ListFolder(path, &entries)) return false;
+    for (const auto& e : entries)
+      if (!FlushTreeToDisk(JoinPath(path, e.name))) return false;
+    return true;
+  }
+  HANDLE h = CreateFileW(WidePath(path).c_str(), GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool ok = FlushFileBuffers(h) != 0;
+  CloseHandle(h);
+  return ok;
+}
+
 // ---- whole files
 
 bool ReadWholeFile(const std::string& path, std::string* data, std::string* error, uint64_t limit) {
