@@ -278,7 +278,37 @@ bool AppendTextToFile(const std::string& path, std::string_view text) {
 
 void SetFolderCopyPump(std::function<void()> pump) { FolderCopyPump() = std::move(pump); }
 
+namespace {
+
+// A hard link of `from` at `to` (an existing `to` replaced), or a copy where links are not to be
+// had on the volume.
+bool LinkOrCopyFile(const std::string& from, const std::string& to) {
+  if (!IsRegularFile(from)) return false;
+  if (!FileChangeAllowed(FileChange::kWrite, to)) return false;
+  const std::string temp = TemporaryNameBeside(to);
+  if (native::HardLink(from, temp)) {
+    if (ReplaceFileWith(temp, to)) return true;
+    DeleteFileAt(temp);
+    return false;
+  }
+  return CopyFileOver(from, to);
+}
+
+bool CopyTree(std::string& source, std::string& target, bool link);
+
+}  // namespace
+
 bool CopyFolderTree(std::string& source, std::string& target) {
+  return CopyTree(source, target, false);
+}
+
+bool LinkFolderTree(std::string& source, std::string& target) {
+  return CopyTree(source, target, true);
+}
+
+namespace {
+
+bool CopyTree(std::string& source, std::string& target, bool link) {
   if (FolderCopyPump()) FolderCopyPump()();
   AddTrailingSeparator(&source);
   std::vector<FolderEntry> entries;
@@ -288,20 +318,24 @@ bool CopyFolderTree(std::string& source, std::string& target) {
   for (const auto& e : entries) {
     if (e.isFolder) continue;
     if (FolderCopyPump()) FolderCopyPump()();
-    if (!CopyFileOver(source + e.name, target + e.name)) return false;
+    const bool copied = link ? LinkOrCopyFile(source + e.name, target + e.name)
+                             : CopyFileOver(source + e.name, target + e.name);
+    if (!copied) return false;
   }
   for (const auto& e : entries) {
     if (!e.isFolder || e.isLink) continue;
     std::string childTarget = target + e.name;
     if (e.name[0] != '.') {
       std::string childSource = source + e.name;
-      if (!CopyFolderTree(childSource, childTarget)) return false;
+      if (!CopyTree(childSource, childTarget, link)) return false;
     } else if (!MakeFolder(childTarget)) {
       return false;
     }
   }
   return true;
 }
+
+}  // namespace
 
 std::string FileBytesOrEmpty(const std::string& path) {
   std::string bytes;

@@ -201,6 +201,12 @@ void SetFolderCopyPump(std::function<void()> pump);
 // cannot be made or a file cannot be copied, true when the whole tree was copied.
 bool CopyFolderTree(std::string& source, std::string& target);
 
+// The same tree for content that is never written afterwards (a copy kept aside, data swapped
+// in whole): each file becomes a second name of the source file where the volume allows it
+// (no bytes copied), a copy otherwise. A file of the result must never be written in place
+// while its source is still used: it is the same file.
+bool LinkFolderTree(std::string& source, std::string& target);
+
 // ---- the Windows folder
 
 // The folder that "a path without \" refers to: by default the Windows folder (the system's

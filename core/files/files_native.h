@@ -13,6 +13,8 @@ int LinkKind(const std::string& path);
 // The whole-file write after the change seam let it go: a new temporary file beside `path`,
 // its bytes, a flush, then the replace (each step asked of the seam as FileStepAllowed says).
 bool WriteThroughTemporary(const std::string& path, std::string_view data, std::string* error);
+// A second name for an existing file (a hard link); false where the volume has none.
+bool HardLink(const std::string& from, const std::string& to);
 // The system's Windows folder (on POSIX $KELVRA_WINDOWS_DIR, else ".").
 std::string SystemWindowsFolder();
 

@@ -87,6 +87,14 @@ bool CopyChecked(std::string from, std::string to) {
   return CopyFolderTree(from, to) && SameFiles(from, to);
 }
 
+// The same for a staged folder that nothing writes to before the commit (the new qlk, the data
+// that come back from qlk): its files are second names of the sources where the volume allows,
+// so no bytes are copied; after the commit the set-aside originals go and each file is one
+// again.
+bool LinkChecked(std::string from, std::string to) {
+  return LinkFolderTree(from, to) && SameFiles(from, to);
+}
+
 // The names joined for a message ("khk、rsk").
 std::string NameList(const std::vector<std::string>& names) {
   std::string out;
@@ -158,7 +166,7 @@ bool StageCleanupCopy(const CleanupContext& c, CleanupChange& change) {
   for (const std::string& name : CleanupFolders()) {
     const std::string live = JoinPath(c.programFolder, name);
     if (!IsDirectory(live)) continue;
-    if (!CopyChecked(live, JoinPath(qlk, name))) return change.Fail("无法把 " + name + " 复制到 qlk");
+    if (!LinkChecked(live, JoinPath(qlk, name))) return change.Fail("无法把 " + name + " 复制到 qlk");
   }
   return true;
 }
@@ -370,7 +378,7 @@ CleanupOutcome RestorePreCleanupState(const CleanupContext& c) {
     for (const std::string& name : folders) listed = listed || SameTextIgnoreCase(name, e.name);
     if (listed || e.isLink) continue;
     const std::string from = JoinPath(qlk, e.name), to = JoinPath(newQlk, e.name);
-    if (e.isFolder ? !CopyChecked(from, to) : !CopyFileOver(from, to)) {
+    if (e.isFolder ? !LinkChecked(from, to) : !CopyFileOver(from, to)) {
       change.Fail("无法复制 qlk\\" + e.name);
       return change.Failed(kCleanupRestoreFailed, CleanupNotice::kError);
     }
@@ -385,13 +393,13 @@ CleanupOutcome RestorePreCleanupState(const CleanupContext& c) {
     std::string to;
     if (!change.Stage(name, &to))
       return change.Failed(kCleanupRestoreFailed, CleanupNotice::kError);
-    if (Failing(c, "restore:" + name) || !CopyChecked(saved, to)) {
+    if (Failing(c, "restore:" + name) || !LinkChecked(saved, to)) {
       change.Fail("无法从 qlk 复制 " + name);
       return change.Failed(kCleanupRestoreFailed, CleanupNotice::kError);
     }
     const std::string live = JoinPath(c.programFolder, name);
     if (!IsDirectory(live)) continue;
-    if (Failing(c, "swap:" + name) || !CopyChecked(live, JoinPath(newQlk, name))) {
+    if (Failing(c, "swap:" + name) || !LinkChecked(live, JoinPath(newQlk, name))) {
       change.Fail("无法把现有的 " + name + " 复制到 qlk");
       return change.Failed(kCleanupRestoreFailed, CleanupNotice::kError);
     }

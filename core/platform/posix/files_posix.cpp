@@ -158,6 +158,10 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>* entries) {
   return true;
 }
 
+bool native::HardLink(const std::string& from, const std::string& to) {
+  return ::link(SystemPath(from).c_str(), SystemPath(to).c_str()) == 0;
+}
+
 bool RenamePath(const std::string& from, const std::string& to) {
   if (native::LinkKind(to) != 0) return false;
   if (!FileChangeAllowed(FileChange::kRename, from)) return false;

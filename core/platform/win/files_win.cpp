@@ -125,6 +125,10 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>* entries) {
   return true;
 }
 
+bool native::HardLink(const std::string& from, const std::string& to) {
+  return CreateHardLinkW(WidePath(to).c_str(), WidePath(from).c_str(), nullptr) != 0;
+}
+
 bool RenamePath(const std::string& from, const std::string& to) {
   if (!FileChangeAllowed(FileChange::kRename, from)) return false;
   return MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0;

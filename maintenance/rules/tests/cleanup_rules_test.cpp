@@ -100,6 +100,29 @@ TEST_F(Cleanup, DemoDataKeepsQlkAndRestoreSwapsBothWays) {
   EXPECT_EQ(FileBytesOrEmpty(prog / "dzk\\live.txt"), "live dzk");
 }
 
+// qlk and the data may be made of the same files while a change is under way (nothing is
+// copied), never afterwards: a table written in place in the data after each operation leaves
+// qlk as it was, and one written in qlk leaves the data.
+TEST_F(Cleanup, TheDataAndQlkShareNoFileAfterAnOperation) {
+  const std::vector<std::pair<const char*, CleanupOutcome (*)(const CleanupContext&)>> steps = {
+      {"演示数据库", LoadDemoData},
+      {"清理库恢复", RestorePreCleanupState},
+      {"空白数据库", InitialiseBlankData},
+      {"清理库恢复 again", RestorePreCleanupState},
+  };
+  for (const auto& [name, operation] : steps) {
+    ASSERT_TRUE(operation(context).done) << name;
+    const auto qlk = Snapshot(prog / "qlk");
+    const size_t before = Records("rsk\\hmc.edb");
+    AddPerson("后来的人");
+    EXPECT_EQ(Records("rsk\\hmc.edb"), before + 1) << name;
+    EXPECT_EQ(testing::ChangedPaths(Snapshot(prog / "qlk"), qlk), testing::Paths()) << name;
+    const auto data = DataOf(prog.path());
+    AddPerson("qlk 里的人", prog / "qlk\\rsk");
+    EXPECT_EQ(testing::ChangedPaths(DataOf(prog.path()), data), testing::Paths()) << name;
+  }
+}
+
 TEST_F(Cleanup, RestoreWithoutQlkSaysSoAndWritesNothing) {
   const auto before = Snapshot(prog.path());
   const CleanupOutcome out = RestorePreCleanupState(context);
