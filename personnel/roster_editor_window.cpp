@@ -315,12 +315,16 @@ void RosterEditorWindow::ResetRecordCard() {
                                       kButtonsNoYes, "提示：", kIconWarning);
     CardDesign design;
     BuildDefaultCard(DefaultCardFields(), DefaultCardClauses(), &design.card, &design.reference);
-    if (answer == kResultYes && SaveCardFiles(files_.hrFolder, design).empty() &&
-        LoadCardFiles(files_.hrFolder, &card_, &reference_).empty()) {
-      cardUsable_ = true;
-    } else {
-      defaultDeclined_ = true;
+    std::string failed;
+    if (answer == kResultYes) {
+      failed = SaveCardFiles(files_.hrFolder, design);
+      if (failed.empty()) failed = LoadCardFiles(files_.hrFolder, &card_, &reference_);
+      if (!failed.empty()) ShowMessageBox(form_.Hwnd(), failed, kButtonsOk, "提示：", kIconError);
     }
+    if (answer == kResultYes && failed.empty())
+      cardUsable_ = true;
+    else
+      defaultDeclined_ = true;
   }
   if (!cardUsable_) {
     card_ = CardSheet();

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "core/card/default_card.h"
+#include "core/files/file_seam.h"
 #include "core/files/files.h"
 #include "core/files/ini.h"
 #include "personnel/birthday_window.h"
@@ -623,6 +624,18 @@ TEST_F(CardWindowsTest, MismatchedCardFilesAreReportedAndTheDefaultOffered) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(U(boxes[0].text).find(U("不能保存")), std::string::npos);
   EXPECT_EQ(roster.Viewer().RowCount(), rows);
+  CloseRosterEditor();
+  // Accepted, but the card files cannot be written: the failure is told and the card stays empty.
+  boxes.clear();
+  answers = {5};
+  SetFileChangeSeam([](FileChange, const std::string& path) {
+    return path.find(".grd") == std::string::npos;
+  });
+  RosterEditorWindow& failing = OpenEditorFrom(roster, 1);
+  SetFileChangeSeam({});
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_FALSE(boxes[1].text.empty());
+  EXPECT_LE(failing.Places().numberRow, 0);
   CloseRosterEditor();
   // Accepted: the default card is written and used.
   boxes.clear();
