@@ -56,14 +56,14 @@ bool PagedFile::Write(uint64_t off, const void* data, size_t n, std::string* err
   return true;
 }
 
-bool PagedFile::Collect(std::vector<PhysWrite>* out, std::string* err) {
+void PagedFile::Collect(std::vector<CommitPiece>* out) const {
   std::vector<uint64_t> keys;
   for (auto& [k, page] : pages_)
     if (page.dirty) keys.push_back(k);
   std::sort(keys.begin(), keys.end());
   const size_t p = Payload();
   for (uint64_t k : keys) {
-    Page& page = pages_[k];
+    const Page& page = pages_.find(k)->second;
     if (!enciphered) {
       uint32_t hi = page.hi;
       // A page reaching past the end on disk is written up to the new end, so the file
@@ -73,34 +73,20 @@ bool PagedFile::Collect(std::vector<PhysWrite>* out, std::string* err) {
       uint64_t start = k * p + page.lo;
       if (start >= logical) continue;
       size_t len = static_cast<size_t>(std::min<uint64_t>(hi - page.lo, logical - start));
-      const char* bytes = reinterpret_cast<const char*>(page.data.data()) + page.lo;
-      if (!out->empty() && out->back().file == fileId &&
-          out->back().offset + out->back().bytes.size() == headerSize + start) {
-        out->back().bytes.append(bytes, len);
-        continue;
-      }
-      out->push_back({fileId, headerSize + start, std::string(bytes, len)});
+      out->push_back({fileId, headerSize + start, page.data.data() + page.lo, len});
     } else {
-      PhysWrite w;
-      w.file = fileId;
-      w.offset = headerSize + k * kTablePageSize;
-      w.bytes.assign(kTablePageSize, '\0');
-      uint8_t aad[25];
-      Aad(k, aad);
-      if (!cipher->Seal(page.data.data(), p, aad, sizeof aad,
-                        reinterpret_cast<uint8_t*>(w.bytes.data()))) {
-        *err = "加密失败";
-        return false;
-      }
-      if (!out->empty() && out->back().file == fileId &&
-          out->back().offset + out->back().bytes.size() == w.offset) {
-        out->back().bytes += w.bytes;
-        continue;
-      }
-      out->push_back(std::move(w));
+      CommitPiece piece{fileId, headerSize + k * kTablePageSize, page.data.data(), kTablePageSize};
+      piece.sealedBy = this;
+      piece.page = k;
+      out->push_back(piece);
     }
   }
-  return true;
+}
+
+bool PagedFile::Seal(uint64_t k, const uint8_t* plain, uint8_t* out) const {
+  uint8_t aad[25];
+  Aad(k, aad);
+  return cipher->Seal(plain, Payload(), aad, sizeof aad, out);
 }
 
 void PagedFile::AfterCommit() {

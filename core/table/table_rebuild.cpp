@@ -326,7 +326,7 @@ bool TableDatabase::SetPassword(std::string_view password) {
 }
 
 bool TableDatabase::SortInto(const std::string& target, const std::string& sortField,
-                             const TableFilter& filter, bool descending) {
+                             const TableFilter& filter, bool descending, uint32_t* written) {
   OpenTableState* t = Current("排序");
   if (!t) return false;
   if (NormalizePath(target) == NormalizePath(t->path)) return Fail("排序的目标不能是表自身");
@@ -361,11 +361,13 @@ bool TableDatabase::SortInto(const std::string& target, const std::string& sortF
     current_ = keep;
   }
   if (!WriteRebuilt(t, order, target, SameCrypto(t), &t->err)) return Fail(t->err);
+  if (written) *written = static_cast<uint32_t>(order.size());
   return true;
 }
 
-bool TableDatabase::CopyInto(const std::string& target, const TableFilter& filter) {
-  return SortInto(target, "", filter, false);
+bool TableDatabase::CopyInto(const std::string& target, const TableFilter& filter,
+                             uint32_t* written) {
+  return SortInto(target, "", filter, false, written);
 }
 
 }  // namespace kelvra
