@@ -8,6 +8,37 @@
 
 namespace kelvra::table_store {
 
+namespace {
+
+// Page buffers a cache let go of, kept for the next pages the thread reads or makes, so a run
+// of commits does not ask the system for fresh memory for every page (16 MB at most).
+constexpr size_t kSparePageLimit = 4096;
+
+std::vector<std::vector<uint8_t>>& SparePages() {
+  thread_local std::vector<std::vector<uint8_t>> spare;
+  return spare;
+}
+
+void GiveBack(std::vector<uint8_t>&& bytes) {
+  std::vector<std::vector<uint8_t>>& spare = SparePages();
+  if (spare.size() < kSparePageLimit && bytes.capacity() >= kTablePageSize)
+    spare.push_back(std::move(bytes));
+}
+
+// A page buffer of `n` zero bytes.
+std::vector<uint8_t> ZeroPage(size_t n) {
+  std::vector<std::vector<uint8_t>>& spare = SparePages();
+  std::vector<uint8_t> bytes;
+  if (!spare.empty()) {
+    bytes = std::move(spare.back());
+    spare.pop_back();
+  }
+  bytes.assign(n, 0);
+  return bytes;
+}
+
+}  // namespace
+
 bool PagedFile::Read(uint64_t off, void* buf, size_t n, std::string* err) {
   if (off > logical || n > logical - off) {
     *err = "读取位置超出文件范围";
@@ -107,10 +138,12 @@ void PagedFile::Trim() {
   lastK_ = UINT64_MAX;
   if (pages_.size() - dirty <= kCleanPageLimit) return;
   for (auto it = pages_.begin(); it != pages_.end();) {
-    if (!it->second.dirty)
+    if (!it->second.dirty) {
+      GiveBack(std::move(it->second.data));
       it = pages_.erase(it);
-    else
+    } else {
       ++it;
+    }
   }
 }
 
@@ -148,7 +181,7 @@ PagedFile::Page* PagedFile::GetPage(uint64_t k, std::string* err) {
     }
     for (uint64_t i = 0; i < run; ++i) {
       Page page;
-      page.data.assign(p, 0);
+      page.data = ZeroPage(p);
       if (!enciphered) {
         size_t from = static_cast<size_t>(i * p);
         size_t take = std::min(p, bytes - from);
@@ -168,7 +201,7 @@ PagedFile::Page* PagedFile::GetPage(uint64_t k, std::string* err) {
     }
   } else {
     Page page;
-    page.data.assign(p, 0);
+    page.data = ZeroPage(p);
     pages_.emplace(k, std::move(page));
   }
   last_ = &pages_.find(k)->second;
