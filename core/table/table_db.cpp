@@ -484,8 +484,14 @@ bool TableDatabase::Append(const std::vector<TableValue>& values) {
   t->recNo = UINT32_MAX;
   t->rec.assign(t->header.recordLength, 0);
   uint8_t* r = t->rec.data();
-  for (size_t i = 0; i < values.size(); ++i)
+  // The values are read ahead: a caller's record is often just made, and not in the cache.
+  const size_t ahead = 4;
+  for (size_t i = 0; i < values.size() && i < ahead; ++i) __builtin_prefetch(&values[i]);
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i + ahead < values.size()) __builtin_prefetch(&values[i + ahead]);
+    if (i + 1 < values.size()) __builtin_prefetch(values[i + 1].Text().data());
     if (!t->StoreValue(r, t->header.fields[i], values[i])) return Fail(t->err);
+  }
   uint32_t recno = t->Count();
   if (!t->data.Write(uint64_t(recno) * t->header.recordLength, r, t->rec.size(), &t->err))
     return Fail(t->err);

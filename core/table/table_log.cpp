@@ -217,7 +217,7 @@ bool OpenTableState::Commit() {
     }
   }
   std::memcpy(wal + size - 8, "KEND", 4);
-  StoreU32(wal + size - 4, Crc32(wal, size - 4));
+  StoreU32(wal + size - 4, TableLogCheck(wal, size - 4));
   {
     FileHandle log;
     if (!log.Open(walPath, FileHandle::Mode::kCreateTruncate) || !log.WriteAt(0, wal, size) ||
