@@ -194,6 +194,7 @@ struct OpenTableState {
   bool AtEnd() const { return current >= header.recordCount; }
   bool LoadRecord(uint32_t i);
   bool ReadRecord(uint32_t i, std::vector<uint8_t>* out);
+  bool ReadRecordInto(uint32_t i, uint8_t* out);  // recordLength bytes
   bool WriteRecordBytes(uint32_t i, uint32_t offset, const uint8_t* bytes, size_t n);
   bool ReadMemo(uint32_t ref, std::string* out);
   // Blocks held by the memo at `ref` (0 when none or not readable).

@@ -25,15 +25,22 @@ void GiveBack(std::vector<uint8_t>&& bytes) {
     spare.push_back(std::move(bytes));
 }
 
-// A page buffer of `n` zero bytes.
-std::vector<uint8_t> ZeroPage(size_t n) {
+// A page buffer of `n` bytes, as a spare one was left (for bytes about to be filled whole).
+std::vector<uint8_t> AnyPage(size_t n) {
   std::vector<std::vector<uint8_t>>& spare = SparePages();
   std::vector<uint8_t> bytes;
   if (!spare.empty()) {
     bytes = std::move(spare.back());
     spare.pop_back();
   }
-  bytes.assign(n, 0);
+  bytes.resize(n);
+  return bytes;
+}
+
+// A page buffer of `n` zero bytes.
+std::vector<uint8_t> ZeroPage(size_t n) {
+  std::vector<uint8_t> bytes = AnyPage(n);
+  std::fill(bytes.begin(), bytes.end(), 0);
   return bytes;
 }
 
@@ -181,7 +188,8 @@ PagedFile::Page* PagedFile::GetPage(uint64_t k, std::string* err) {
     }
     for (uint64_t i = 0; i < run; ++i) {
       Page page;
-      page.data = ZeroPage(p);
+      // A sealed page opens to all of its bytes; a plain one may be the short last page.
+      page.data = enciphered ? AnyPage(p) : ZeroPage(p);
       if (!enciphered) {
         size_t from = static_cast<size_t>(i * p);
         size_t take = std::min(p, bytes - from);

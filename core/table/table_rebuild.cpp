@@ -348,19 +348,30 @@ bool TableDatabase::SortInto(const std::string& target, const std::string& sortF
   std::vector<uint8_t> held;
   bool holding = idx < 0;
   for (uint32_t i = 0; i < t->Count(); ++i) {
-    if (!t->ReadRecord(i, &r)) return Fail(t->err);
-    if (r[0] == kRecordDeletedMark) continue;
-    if (filter && !filter(BufferView(t, r.data()))) continue;
-    if (idx >= 0) {
-      keys.emplace_back(t->FieldKey(r.data(), t->header.fields[size_t(idx)]), i);
-      continue;
-    }
-    order.push_back(i);
     if (holding && held.size() + reclen > (64u << 20)) {
       holding = false;
       std::vector<uint8_t>().swap(held);
     }
-    if (holding) held.insert(held.end(), r.begin(), r.begin() + long(reclen));
+    // Read straight into the kept records, and taken off again when the record does not pass.
+    const size_t at = held.size();
+    const uint8_t* rec = nullptr;
+    if (holding) {
+      held.resize(at + reclen);
+      if (!t->ReadRecordInto(i, held.data() + at)) return Fail(t->err);
+      rec = held.data() + at;
+    } else {
+      if (!t->ReadRecord(i, &r)) return Fail(t->err);
+      rec = r.data();
+    }
+    const bool passes = rec[0] != kRecordDeletedMark && (!filter || filter(BufferView(t, rec)));
+    if (!passes) {
+      if (holding) held.resize(at);
+      continue;
+    }
+    if (idx >= 0)
+      keys.emplace_back(t->FieldKey(rec, t->header.fields[size_t(idx)]), i);
+    else
+      order.push_back(i);
   }
   if (idx >= 0) {
     std::stable_sort(keys.begin(), keys.end(), [descending](const auto& a, const auto& b) {
