@@ -1,7 +1,9 @@
 // The table store against SQLite on a roster-shaped table (34 fields: texts, dates, memos):
 // append, scan, find with and without an index, sort into a new table, delete 10 % and purge,
 // open and read the first record. Both run the same work in the same run, from the same records
-// made before the timing in the form each takes them (ours GBK texts, SQLite UTF-8 texts). Our
+// made before the timing in the form each takes them (ours GBK texts, SQLite UTF-8 texts). Both
+// flush at their commits: SQLite with its defaults (rollback journal, full sync) in one
+// transaction, ours through its log at every 4096 changed pages and at the close. Our
 // purge rewrites the table without its deleted records, so the delete is compared with SQLite's
 // delete alone and with its delete and VACUUM. Opening an enciphered table as a module does it
 // (the stored password deciphered, then the table) is compared with SQLite's open and first row.
@@ -186,16 +188,22 @@ void CopyOurs(const std::string& to) {
 
 // ------------------------------------------------------------------------------------------
 
+// Each side appends once untimed first: whichever ran first in the process would otherwise
+// also pay for the system handing it fresh memory and file cache for the first time, which on a
+// virtual machine costs about as much as the work.
 void BM_Append_Ours(benchmark::State& s) {
   D();
+  OursAppendAll(Scratch("append.edb"));
   for (auto _ : s) OursAppendAll(Scratch("append.edb"));
 }
 void BM_Append_OursEnc(benchmark::State& s) {
   D();
+  OursAppendAll(Scratch("append_enc.edb"), true);
   for (auto _ : s) OursAppendAll(Scratch("append_enc.edb"), true);
 }
 void BM_Append_Sqlite(benchmark::State& s) {
   D();
+  SqliteAppendAll(Scratch("append.db"));
   for (auto _ : s) SqliteAppendAll(Scratch("append.db"));
 }
 

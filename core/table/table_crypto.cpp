@@ -11,6 +11,7 @@
 
 #include "core/crypto/cipher.h"
 #include "core/crypto/kept_keys.h"
+#include "core/files/crc32.h"
 #include "core/platform/random_native.h"
 
 namespace kelvra {
@@ -93,6 +94,20 @@ bool DeriveTableKey(std::string_view password, const uint8_t* salt, uint32_t ite
 
 void TableRandomBytes(uint8_t* out, size_t n) {
   if (!native::SystemRandomBytes(out, n)) std::abort();  // a salt must never be predictable
+}
+
+uint32_t TableLogCheck(const void* data, size_t n) {
+  // Below this the library's own set-up costs more than it saves.
+  constexpr size_t kLibraryFrom = 256 * 1024;
+  if (n >= kLibraryFrom && CryptoReady()) {
+    uint8_t out[4];
+    gcry_buffer_t part = {};
+    part.size = part.len = n;
+    part.data = const_cast<void*>(data);
+    if (gcry_md_hash_buffers(GCRY_MD_CRC32, 0, out, &part, 1) == 0)
+      return uint32_t(out[0]) << 24 | uint32_t(out[1]) << 16 | uint32_t(out[2]) << 8 | out[3];
+  }
+  return Crc32(data, n);
 }
 
 bool TableEqualConstantTime(const uint8_t* a, const uint8_t* b, size_t n) {

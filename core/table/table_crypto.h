@@ -34,6 +34,9 @@ void KeepTableKeyByAlias(std::string_view alias, const uint8_t* salt, uint32_t i
                          const TableKeyMaterial& key);
 // Fills a buffer with random bytes suitable for salts.
 void TableRandomBytes(uint8_t* out, size_t n);
+// The CRC-32 of a commit's log, the same value as Crc32 (core/files/crc32.h); a long log is
+// checked by the crypto library, which is faster at it on most processors.
+uint32_t TableLogCheck(const void* data, size_t n);
 // Constant-time comparison.
 bool TableEqualConstantTime(const uint8_t* a, const uint8_t* b, size_t n);
 

@@ -480,19 +480,27 @@ bool TableDatabase::Append(const std::vector<TableValue>& values) {
   CutNotes notes(t, &cutFields_);
   if (values.size() > t->header.fields.size()) return Fail("添加的值多于字段数");
   if (t->Count() == UINT32_MAX - 1) return Fail("表已满");
-  std::vector<uint8_t> r(t->header.recordLength, 0);
-  for (size_t i = 0; i < values.size(); ++i)
-    if (!t->StoreValue(r.data(), t->header.fields[i], values[i])) return Fail(t->err);
+  // The new record is made in the record buffer, which then holds the current record.
+  t->recNo = UINT32_MAX;
+  t->rec.assign(t->header.recordLength, 0);
+  uint8_t* r = t->rec.data();
+  // The values are read ahead: a caller's record is often just made, and not in the cache.
+  const size_t ahead = 4;
+  for (size_t i = 0; i < values.size() && i < ahead; ++i) __builtin_prefetch(&values[i]);
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i + ahead < values.size()) __builtin_prefetch(&values[i + ahead]);
+    if (i + 1 < values.size()) __builtin_prefetch(values[i + 1].Text().data());
+    if (!t->StoreValue(r, t->header.fields[i], values[i])) return Fail(t->err);
+  }
   uint32_t recno = t->Count();
-  if (!t->data.Write(uint64_t(recno) * t->header.recordLength, r.data(), r.size(), &t->err))
+  if (!t->data.Write(uint64_t(recno) * t->header.recordLength, r, t->rec.size(), &t->err))
     return Fail(t->err);
   t->header.recordCount++;
   t->headerDirty = true;
-  t->rec = r;
   t->recNo = recno;
   t->current = recno;
   for (IndexState& ix : t->indexes) {
-    ix.map.emplace(t->FieldKey(r.data(), t->header.fields[size_t(ix.fieldPos)]), recno);
+    ix.map.emplace(t->FieldKey(r, t->header.fields[size_t(ix.fieldPos)]), recno);
     ix.dirty = true;
   }
   if (!t->MaybeCommit()) return Fail(t->err);

@@ -218,9 +218,13 @@ class TableDatabase {
 
   // Writes a new table at `target` (replacing it; same fields, same password) holding the records
   // that pass `filter` (all when empty), sorted by `sortField` (table order when empty; stable).
+  // `written`, when given, receives the number of records the new table holds (set only when
+  // the table was written).
   bool SortInto(const std::string& target, const std::string& sortField,
-                const TableFilter& filter = {}, bool descending = false);
-  bool CopyInto(const std::string& target, const TableFilter& filter = {});
+                const TableFilter& filter = {}, bool descending = false,
+                uint32_t* written = nullptr);
+  bool CopyInto(const std::string& target, const TableFilter& filter = {},
+                uint32_t* written = nullptr);
   // Copies the records meeting a condition into another table (appended; fields matched by name).
   uint32_t CopyMatchingTo(const std::string& targetPath, const TableCondition& condition,
                           std::string_view targetPassword = {});

@@ -24,11 +24,20 @@ constexpr uint32_t kWalVersion = 1;
 constexpr uint32_t kIndexVersion = 1;
 constexpr uint64_t kMaxMemoBytes = 256ull << 20;
 
-// One write of a commit: bytes at an offset of the table file (0) or of the memo file (1).
-struct PhysWrite {
+struct PagedFile;
+
+// One piece of a commit, still where it is held: `len` bytes to go at `offset` of the table
+// file (0) or of the memo file (1). A dirty page of an enciphered file is sealed only as it is
+// copied into the log (`sealedBy` and `page` set); every other piece is its plain bytes.
+// Neighbouring pieces of one file become one write unless one of them is a header.
+struct CommitPiece {
   uint8_t file;
   uint64_t offset;
-  std::string bytes;
+  const uint8_t* bytes;
+  size_t len;
+  bool header = false;
+  const PagedFile* sealedBy = nullptr;
+  uint64_t page = 0;
 };
 
 // One file seen as a plain header followed by a stream of fixed-size pages. Enciphered files
@@ -62,9 +71,12 @@ struct PagedFile {
 
   bool Read(uint64_t off, void* buf, size_t n, std::string* err);
   bool Write(uint64_t off, const void* data, size_t n, std::string* err);
-  // The writes that put the dirty pages on disk: changed byte ranges of plain pages, whole
-  // sealed pages of enciphered ones; neighbouring ranges are joined.
-  bool Collect(std::vector<PhysWrite>* out, std::string* err);
+  // The pieces that put the dirty pages on disk: changed byte ranges of plain pages, whole
+  // pages of enciphered ones (sealed by Seal as they are copied). The pieces point into the
+  // cache and stay valid until the cache is next touched.
+  void Collect(std::vector<CommitPiece>* out) const;
+  // Seals dirty page `k` into `out` (kTablePageSize bytes).
+  bool Seal(uint64_t k, const uint8_t* plain, uint8_t* out) const;
   void AfterCommit();
 
  private:
@@ -182,6 +194,7 @@ struct OpenTableState {
   bool AtEnd() const { return current >= header.recordCount; }
   bool LoadRecord(uint32_t i);
   bool ReadRecord(uint32_t i, std::vector<uint8_t>* out);
+  bool ReadRecordInto(uint32_t i, uint8_t* out);  // recordLength bytes
   bool WriteRecordBytes(uint32_t i, uint32_t offset, const uint8_t* bytes, size_t n);
   bool ReadMemo(uint32_t ref, std::string* out);
   // Blocks held by the memo at `ref` (0 when none or not readable).

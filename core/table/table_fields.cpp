@@ -128,13 +128,19 @@ bool OpenTableState::StoreValue(uint8_t* r, const FieldDef& f, const TableValue&
   };
   switch (f.type) {
     case FieldType::Text: {
-      const std::string whole = asText();
-      std::string t = GbkLeft(whole, static_cast<size_t>(f.width));
-      if (t.size() != whole.size() &&
-          std::find(cutFields.begin(), cutFields.end(), f.name) == cutFields.end())
-        cutFields.push_back(f.name);
-      std::memset(p, 0, static_cast<size_t>(f.width));
-      std::memcpy(p, t.data(), t.size());
+      std::string made;
+      const bool isText = v.ValueKind() == K::Text || v.ValueKind() == K::Bytes;
+      if (!isText) made = asText();
+      const std::string& whole = isText ? v.Text() : made;
+      const size_t width = static_cast<size_t>(f.width);
+      size_t n = whole.size();
+      if (n > width) {
+        n = GbkLeft(whole, width).size();
+        if (std::find(cutFields.begin(), cutFields.end(), f.name) == cutFields.end())
+          cutFields.push_back(f.name);
+      }
+      std::memcpy(p, whole.data(), n);
+      std::memset(p + n, 0, width - n);
       return true;
     }
     case FieldType::Integer: {
@@ -152,7 +158,9 @@ bool OpenTableState::StoreValue(uint8_t* r, const FieldDef& f, const TableValue&
     case FieldType::Memo:
     case FieldType::ByteSet: {
       uint32_t ref = 0;
-      if (!WriteMemo(LoadU32(p), asText(), &ref)) return false;
+      const bool isText = v.ValueKind() == K::Text || v.ValueKind() == K::Bytes;
+      if (!WriteMemo(LoadU32(p), isText ? std::string_view(v.Text()) : asText(), &ref))
+        return false;
       StoreU32(p, ref);
       return true;
     }

@@ -1,6 +1,7 @@
 // The write-ahead log: a commit writes every change to the log first, then to the files; an open
 // replays a complete log left by a crash and finishes or abandons an interrupted rebuild.
 #include <cstring>
+#include <memory>
 
 #include "core/files/byte_order.h"
 #include "core/files/crc32.h"
@@ -111,8 +112,36 @@ bool RecoverWal(const std::string& path, std::string* err) {
 
 }  // namespace table_store
 
+using table_store::CommitPiece;
 using table_store::kWalVersion;
-using table_store::PhysWrite;
+
+namespace {
+
+// One write of a commit: `len` bytes at `offset` of a file, held in the log at `at`.
+struct CommitWrite {
+  uint8_t file;
+  uint64_t offset;
+  size_t len;
+  size_t at;
+};
+
+// The log of a commit is made in one buffer that the writes to the files then read from; the
+// buffer is kept for the next commit of the thread, so a long run of commits does not ask the
+// system for fresh memory each time.
+struct LogBuffer {
+  std::unique_ptr<uint8_t[]> bytes;
+  size_t capacity = 0;
+  uint8_t* Reserve(size_t n) {
+    if (n > capacity) {
+      bytes.reset();
+      bytes = std::make_unique_for_overwrite<uint8_t[]>(n);
+      capacity = n;
+    }
+    return bytes.get();
+  }
+};
+
+}  // namespace
 
 bool OpenTableState::Commit() {
   const StoreFileChanges storeChanges;
@@ -130,34 +159,69 @@ bool OpenTableState::Commit() {
   }
   uint32_t base = header.changeCounter;
   header.changeCounter++;
-  std::vector<PhysWrite> writes;
-  if (!data.Collect(&writes, &err) || !memo.Collect(&writes, &err)) {
-    header.changeCounter = base;
-    return false;
-  }
-  writes.push_back({0, 0, EncodeTableHeader(header)});
+  std::vector<CommitPiece> pieces;
+  data.Collect(&pieces);
+  memo.Collect(&pieces);
+  const std::string tableHead = EncodeTableHeader(header);
+  std::string memoHead;
+  pieces.push_back({0, 0, reinterpret_cast<const uint8_t*>(tableHead.data()), tableHead.size(),
+                    true});
   if (memoHeaderDirty || memo.dirty > 0) {
     memoHeader.flags = header.Enciphered() ? kTableFlagEnciphered : 0;
-    writes.push_back({1, 0, EncodeMemoHeader(memoHeader)});
+    memoHead = EncodeMemoHeader(memoHeader);
+    pieces.push_back({1, 0, reinterpret_cast<const uint8_t*>(memoHead.data()), memoHead.size(),
+                      true});
   }
-  std::string wal = "KWAL";
-  AppendU32(&wal, kWalVersion);
-  AppendU32(&wal, static_cast<uint32_t>(writes.size()));
-  AppendU32(&wal, base);
-  AppendU32(&wal, header.changeCounter);
-  for (const PhysWrite& w : writes) {
-    wal.push_back(static_cast<char>(w.file));
-    wal.append(3, '\0');
-    AppendU64(&wal, w.offset);
-    AppendU32(&wal, static_cast<uint32_t>(w.bytes.size()));
-    wal += w.bytes;
+  // Neighbouring pieces of one file are one write; the headers are writes of their own.
+  std::vector<CommitWrite> writes;
+  std::vector<size_t> at(pieces.size());  // where each piece goes in the log
+  size_t size = 20;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const CommitPiece& c = pieces[i];
+    const bool joins = i > 0 && !c.header && !pieces[i - 1].header &&
+                       pieces[i - 1].file == c.file &&
+                       writes.back().offset + writes.back().len == c.offset;
+    if (joins) {
+      writes.back().len += c.len;
+    } else {
+      size += 16;
+      writes.push_back({c.file, c.offset, c.len, size});
+    }
+    at[i] = size;
+    size += c.len;
   }
-  wal += "KEND";
-  AppendU32(&wal, Crc32(wal.data(), wal.size()));
+  size += 8;
+  // The log: its head, each write (file, offset, length, bytes), its end and check value.
+  thread_local LogBuffer logBuffer;
+  uint8_t* wal = logBuffer.Reserve(size);
+  std::memcpy(wal, "KWAL", 4);
+  StoreU32(wal + 4, kWalVersion);
+  StoreU32(wal + 8, static_cast<uint32_t>(writes.size()));
+  StoreU32(wal + 12, base);
+  StoreU32(wal + 16, header.changeCounter);
+  for (const CommitWrite& cw : writes) {
+    uint8_t* frame = wal + cw.at - 16;
+    frame[0] = cw.file;
+    std::memset(frame + 1, 0, 3);
+    StoreU64(frame + 4, cw.offset);
+    StoreU32(frame + 12, static_cast<uint32_t>(cw.len));
+  }
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const CommitPiece& c = pieces[i];
+    if (!c.sealedBy) {
+      std::memcpy(wal + at[i], c.bytes, c.len);
+    } else if (!c.sealedBy->Seal(c.page, c.bytes, wal + at[i])) {
+      header.changeCounter = base;
+      err = "加密失败";
+      return false;
+    }
+  }
+  std::memcpy(wal + size - 8, "KEND", 4);
+  StoreU32(wal + size - 4, TableLogCheck(wal, size - 4));
   {
     FileHandle log;
-    if (!log.Open(walPath, FileHandle::Mode::kCreateTruncate) ||
-        !log.WriteAt(0, wal.data(), wal.size()) || !log.Sync()) {
+    if (!log.Open(walPath, FileHandle::Mode::kCreateTruncate) || !log.WriteAt(0, wal, size) ||
+        !log.Sync()) {
       log.Close();
       DeleteFileAt(walPath);
       header.changeCounter = base;
@@ -167,10 +231,10 @@ bool OpenTableState::Commit() {
   }
   SyncFolder(PathParent(walPath));
   bool memoTouched = false;
-  for (const PhysWrite& w : writes) {
-    FileHandle& f = w.file == 0 ? data.file : memo.file;
-    memoTouched |= w.file == 1;
-    if (!f.WriteAt(w.offset, w.bytes.data(), w.bytes.size())) {
+  for (const CommitWrite& cw : writes) {
+    FileHandle& f = cw.file == 0 ? data.file : memo.file;
+    memoTouched |= cw.file == 1;
+    if (!f.WriteAt(cw.offset, wal + cw.at, cw.len)) {
       err = "写入表失败（磁盘已满或不可写）：" + path;
       broken = true;  // the log stays and is replayed at the next open
       return false;

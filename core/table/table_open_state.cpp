@@ -148,7 +148,11 @@ bool OpenTableState::LoadRecord(uint32_t i) {
 
 bool OpenTableState::ReadRecord(uint32_t i, std::vector<uint8_t>* out) {
   out->resize(header.recordLength);
-  if (!data.Read(uint64_t(i) * header.recordLength, out->data(), out->size(), &err)) {
+  return ReadRecordInto(i, out->data());
+}
+
+bool OpenTableState::ReadRecordInto(uint32_t i, uint8_t* out) {
+  if (!data.Read(uint64_t(i) * header.recordLength, out, header.recordLength, &err)) {
     err = "表文件已损坏：" + path + "（" + err + "）";
     return false;
   }

@@ -8,6 +8,44 @@
 
 namespace kelvra::table_store {
 
+namespace {
+
+// Page buffers a cache let go of, kept for the next pages the thread reads or makes, so a run
+// of commits does not ask the system for fresh memory for every page (16 MB at most).
+constexpr size_t kSparePageLimit = 4096;
+
+std::vector<std::vector<uint8_t>>& SparePages() {
+  thread_local std::vector<std::vector<uint8_t>> spare;
+  return spare;
+}
+
+void GiveBack(std::vector<uint8_t>&& bytes) {
+  std::vector<std::vector<uint8_t>>& spare = SparePages();
+  if (spare.size() < kSparePageLimit && bytes.capacity() >= kTablePageSize)
+    spare.push_back(std::move(bytes));
+}
+
+// A page buffer of `n` bytes, as a spare one was left (for bytes about to be filled whole).
+std::vector<uint8_t> AnyPage(size_t n) {
+  std::vector<std::vector<uint8_t>>& spare = SparePages();
+  std::vector<uint8_t> bytes;
+  if (!spare.empty()) {
+    bytes = std::move(spare.back());
+    spare.pop_back();
+  }
+  bytes.resize(n);
+  return bytes;
+}
+
+// A page buffer of `n` zero bytes.
+std::vector<uint8_t> ZeroPage(size_t n) {
+  std::vector<uint8_t> bytes = AnyPage(n);
+  std::fill(bytes.begin(), bytes.end(), 0);
+  return bytes;
+}
+
+}  // namespace
+
 bool PagedFile::Read(uint64_t off, void* buf, size_t n, std::string* err) {
   if (off > logical || n > logical - off) {
     *err = "读取位置超出文件范围";
@@ -56,14 +94,14 @@ bool PagedFile::Write(uint64_t off, const void* data, size_t n, std::string* err
   return true;
 }
 
-bool PagedFile::Collect(std::vector<PhysWrite>* out, std::string* err) {
+void PagedFile::Collect(std::vector<CommitPiece>* out) const {
   std::vector<uint64_t> keys;
   for (auto& [k, page] : pages_)
     if (page.dirty) keys.push_back(k);
   std::sort(keys.begin(), keys.end());
   const size_t p = Payload();
   for (uint64_t k : keys) {
-    Page& page = pages_[k];
+    const Page& page = pages_.find(k)->second;
     if (!enciphered) {
       uint32_t hi = page.hi;
       // A page reaching past the end on disk is written up to the new end, so the file
@@ -73,34 +111,20 @@ bool PagedFile::Collect(std::vector<PhysWrite>* out, std::string* err) {
       uint64_t start = k * p + page.lo;
       if (start >= logical) continue;
       size_t len = static_cast<size_t>(std::min<uint64_t>(hi - page.lo, logical - start));
-      const char* bytes = reinterpret_cast<const char*>(page.data.data()) + page.lo;
-      if (!out->empty() && out->back().file == fileId &&
-          out->back().offset + out->back().bytes.size() == headerSize + start) {
-        out->back().bytes.append(bytes, len);
-        continue;
-      }
-      out->push_back({fileId, headerSize + start, std::string(bytes, len)});
+      out->push_back({fileId, headerSize + start, page.data.data() + page.lo, len});
     } else {
-      PhysWrite w;
-      w.file = fileId;
-      w.offset = headerSize + k * kTablePageSize;
-      w.bytes.assign(kTablePageSize, '\0');
-      uint8_t aad[25];
-      Aad(k, aad);
-      if (!cipher->Seal(page.data.data(), p, aad, sizeof aad,
-                        reinterpret_cast<uint8_t*>(w.bytes.data()))) {
-        *err = "加密失败";
-        return false;
-      }
-      if (!out->empty() && out->back().file == fileId &&
-          out->back().offset + out->back().bytes.size() == w.offset) {
-        out->back().bytes += w.bytes;
-        continue;
-      }
-      out->push_back(std::move(w));
+      CommitPiece piece{fileId, headerSize + k * kTablePageSize, page.data.data(), kTablePageSize};
+      piece.sealedBy = this;
+      piece.page = k;
+      out->push_back(piece);
     }
   }
-  return true;
+}
+
+bool PagedFile::Seal(uint64_t k, const uint8_t* plain, uint8_t* out) const {
+  uint8_t aad[25];
+  Aad(k, aad);
+  return cipher->Seal(plain, Payload(), aad, sizeof aad, out);
 }
 
 void PagedFile::AfterCommit() {
@@ -121,10 +145,12 @@ void PagedFile::Trim() {
   lastK_ = UINT64_MAX;
   if (pages_.size() - dirty <= kCleanPageLimit) return;
   for (auto it = pages_.begin(); it != pages_.end();) {
-    if (!it->second.dirty)
+    if (!it->second.dirty) {
+      GiveBack(std::move(it->second.data));
       it = pages_.erase(it);
-    else
+    } else {
       ++it;
+    }
   }
 }
 
@@ -162,7 +188,8 @@ PagedFile::Page* PagedFile::GetPage(uint64_t k, std::string* err) {
     }
     for (uint64_t i = 0; i < run; ++i) {
       Page page;
-      page.data.assign(p, 0);
+      // A sealed page opens to all of its bytes; a plain one may be the short last page.
+      page.data = enciphered ? AnyPage(p) : ZeroPage(p);
       if (!enciphered) {
         size_t from = static_cast<size_t>(i * p);
         size_t take = std::min(p, bytes - from);
@@ -182,7 +209,7 @@ PagedFile::Page* PagedFile::GetPage(uint64_t k, std::string* err) {
     }
   } else {
     Page page;
-    page.data.assign(p, 0);
+    page.data = ZeroPage(p);
     pages_.emplace(k, std::move(page));
   }
   last_ = &pages_.find(k)->second;

@@ -59,10 +59,12 @@ struct CryptoSetting {
 
 // Writes `order` (record numbers of `src`) as a complete new table at `target`. With
 // `copyMemo` false only the table file is rewritten and the records keep their memo references
-// (the purge of a table whose memo file holds little garbage).
+// (the purge of a table whose memo file holds little garbage). `held`, when given, holds the
+// records of `order` one after another as the caller already read them.
 bool WriteRebuilt(OpenTableState* src, const std::vector<uint32_t>& order,
                   const std::string& target, const CryptoSetting& cs, std::string* err,
-                  bool copyMemo = true, uint32_t garbage = 0) {
+                  bool copyMemo = true, uint32_t garbage = 0,
+                  const std::vector<uint8_t>* held = nullptr) {
   const StoreFileChanges storeChanges;
   TableHeader h = src->header;
   h.recordCount = static_cast<uint32_t>(order.size());
@@ -138,7 +140,9 @@ bool WriteRebuilt(OpenTableState* src, const std::vector<uint32_t>& order,
   }
   for (size_t i = 0; i < order.size() && ok; ++i) {
     size_t stashPos = 0;
-    if (!stash.empty()) {
+    if (held) {
+      r.assign(held->begin() + long(i * reclen), held->begin() + long((i + 1) * reclen));
+    } else if (!stash.empty()) {
       stashPos = size_t(std::lower_bound(asc.begin(), asc.end(), order[i]) - asc.begin());
       r.assign(stash.begin() + long(stashPos * reclen),
                stash.begin() + long((stashPos + 1) * reclen));
@@ -326,7 +330,7 @@ bool TableDatabase::SetPassword(std::string_view password) {
 }
 
 bool TableDatabase::SortInto(const std::string& target, const std::string& sortField,
-                             const TableFilter& filter, bool descending) {
+                             const TableFilter& filter, bool descending, uint32_t* written) {
   OpenTableState* t = Current("排序");
   if (!t) return false;
   if (NormalizePath(target) == NormalizePath(t->path)) return Fail("排序的目标不能是表自身");
@@ -338,12 +342,34 @@ bool TableDatabase::SortInto(const std::string& target, const std::string& sortF
   std::vector<uint32_t> order;
   std::vector<std::pair<std::string, uint32_t>> keys;
   std::vector<uint8_t> r;
+  // In table order the records that pass are kept as read (up to 64 MB), so the new table is
+  // written without reading them again.
+  const size_t reclen = t->header.recordLength;
+  std::vector<uint8_t> held;
+  bool holding = idx < 0;
   for (uint32_t i = 0; i < t->Count(); ++i) {
-    if (!t->ReadRecord(i, &r)) return Fail(t->err);
-    if (r[0] == kRecordDeletedMark) continue;
-    if (filter && !filter(BufferView(t, r.data()))) continue;
+    if (holding && held.size() + reclen > (64u << 20)) {
+      holding = false;
+      std::vector<uint8_t>().swap(held);
+    }
+    // Read straight into the kept records, and taken off again when the record does not pass.
+    const size_t at = held.size();
+    const uint8_t* rec = nullptr;
+    if (holding) {
+      held.resize(at + reclen);
+      if (!t->ReadRecordInto(i, held.data() + at)) return Fail(t->err);
+      rec = held.data() + at;
+    } else {
+      if (!t->ReadRecord(i, &r)) return Fail(t->err);
+      rec = r.data();
+    }
+    const bool passes = rec[0] != kRecordDeletedMark && (!filter || filter(BufferView(t, rec)));
+    if (!passes) {
+      if (holding) held.resize(at);
+      continue;
+    }
     if (idx >= 0)
-      keys.emplace_back(t->FieldKey(r.data(), t->header.fields[size_t(idx)]), i);
+      keys.emplace_back(t->FieldKey(rec, t->header.fields[size_t(idx)]), i);
     else
       order.push_back(i);
   }
@@ -360,12 +386,15 @@ bool TableDatabase::SortInto(const std::string& target, const std::string& sortF
     Close();
     current_ = keep;
   }
-  if (!WriteRebuilt(t, order, target, SameCrypto(t), &t->err)) return Fail(t->err);
+  if (!WriteRebuilt(t, order, target, SameCrypto(t), &t->err, true, 0, holding ? &held : nullptr))
+    return Fail(t->err);
+  if (written) *written = static_cast<uint32_t>(order.size());
   return true;
 }
 
-bool TableDatabase::CopyInto(const std::string& target, const TableFilter& filter) {
-  return SortInto(target, "", filter, false);
+bool TableDatabase::CopyInto(const std::string& target, const TableFilter& filter,
+                             uint32_t* written) {
+  return SortInto(target, "", filter, false, written);
 }
 
 }  // namespace kelvra

@@ -402,13 +402,26 @@ TEST_F(TableDbTest, SortCopyAndAppendFrom) {
   EXPECT_EQ(db.GetText("新字段"), "");
   ASSERT_TRUE(db.Select(path));
   std::string copy = dir.Path("copy.edb");
-  ASSERT_TRUE(db.CopyInto(copy, [](const TableRecordView& r) { return r.Text("姓名") == "a"; }));
+  const TableFilter namedA = [](const TableRecordView& r) { return r.Text("姓名") == "a"; };
+  uint32_t copied = 99;
+  ASSERT_TRUE(db.CopyInto(copy, namedA, &copied));
+  EXPECT_EQ(copied, 2u);
   EXPECT_EQ(db.CopyMatchingTo(other, TableCondition::Text("姓名", "d")), 1u);
   ASSERT_TRUE(db.Select(other));
   EXPECT_EQ(db.RecordCount(), 6u);
   ASSERT_TRUE(db.Open(copy));
   EXPECT_EQ(db.RecordCount(), 2u);
   EXPECT_EQ(db.GetText("简历"), "memo-a");
+  // The count handed back is what the new table holds: a marked record is left out of both.
+  ASSERT_TRUE(db.Close());
+  ASSERT_TRUE(db.Select(path));
+  ASSERT_TRUE(db.First());
+  ASSERT_TRUE(db.FindNext(TableCondition::Text("姓名", "a")));
+  ASSERT_TRUE(db.DeleteCurrent());
+  ASSERT_TRUE(db.CopyInto(copy, namedA, &copied));
+  EXPECT_EQ(copied, 1u);
+  ASSERT_TRUE(db.Open(copy));
+  EXPECT_EQ(db.RecordCount(), 1u);
   EXPECT_FALSE(db.AppendFrom(dir.Path("none.edb")));
   EXPECT_TRUE(db.HasCurrent());
 }

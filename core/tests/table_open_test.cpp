@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "core/crypto/cipher.h"
+#include "core/files/crc32.h"
 #include "core/files/files.h"
 #include "core/table/table_crypto.h"
 #include "core/tests/table_test_util.h"
@@ -90,6 +92,17 @@ TEST(TablePageCipher, ReusedContextsForgetTheirKey) {
     ASSERT_TRUE(next.SetKey(key));
     ASSERT_TRUE(next.Open(sealed, sizeof plain, nullptr, 0, back));
     EXPECT_EQ(0, std::memcmp(back, plain, sizeof plain));
+  }
+}
+
+TEST(TableLogCheck, SameValueAsTheFileCheckShortAndLongAndUnaligned) {
+  std::vector<uint8_t> bytes((3u << 20) + 7);
+  uint32_t x = 12345;
+  for (uint8_t& b : bytes) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+  for (size_t n : {size_t(0), size_t(1), size_t(4095), (size_t(256) << 10) - 1, size_t(256) << 10,
+                   (size_t(256) << 10) + 1, bytes.size() - 1}) {
+    EXPECT_EQ(TableLogCheck(bytes.data(), n), Crc32(bytes.data(), n)) << n;
+    EXPECT_EQ(TableLogCheck(bytes.data() + 1, n), Crc32(bytes.data() + 1, n)) << n;
   }
 }
 

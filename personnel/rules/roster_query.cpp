@@ -50,14 +50,14 @@ QueryOutcome RunRosterQuery(TableDatabase& db, const RosterFiles& files, const R
       return DepartmentPathMatches(r.Text(position), path);
     };
   }
-  if (!db.CopyInto(files.QueryResultPath(), filter)) {
+  uint32_t found = 0;
+  if (!db.CopyInto(files.QueryResultPath(), filter, &found)) {
     out.reason = "查询失败：" + db.LastError();
     db.CloseAll();
     return out;
   }
   db.CloseAll();
-  if (files.Open(db, files.QueryResultPath())) out.found = db.RecordCount();
-  db.CloseAll();
+  out.found = found;
   out.ok = true;
   return out;
 }

@@ -47,8 +47,10 @@ class RosterData : public RosterFolder {
 
 TEST_F(RosterData, QueriesFindByTextDateRangeAndDepartment) {
   RosterQuery text{RosterQuery::Kind::kText, "性别", "女"};
-  ASSERT_TRUE(RunRosterQuery(db, files, text).ok);
+  const QueryOutcome women = RunRosterQuery(db, files, text);
+  ASSERT_TRUE(women.ok);
   EXPECT_EQ(Found(), Ids({2, 4, 6}));
+  EXPECT_EQ(women.found, 3u);
   EXPECT_EQ(QueryDescription(text), "性别：女");
   // User text is compared as a value, never read as an expression.
   RosterQuery tricky{RosterQuery::Kind::kText, "姓名", "O'Brien\" or 1=1"};
