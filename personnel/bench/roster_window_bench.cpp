@@ -105,6 +105,18 @@ int wmain(int argc, wchar_t** argv) {
   std::string folder = Utf16ToGbk(std::u16string(dir.begin(), dir.end()));
   while (!folder.empty() && folder.back() == '\\') folder.pop_back();
   SetProgramFolder(folder);
+  // The program's pictures beside it, as in an installation: the window draws its skin.
+  wchar_t exe[MAX_PATH];
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  std::wstring built(exe);
+  built = built.substr(0, built.find_last_of(L'\\'));
+  built = built.substr(0, built.find_last_of(L'\\')) + L"\\program\\skin";
+  std::string pictures = Utf16ToGbk(std::u16string(built.begin(), built.end()));
+  std::string target = folder + "\\skin";
+  if (!CopyFolderTree(pictures, target)) {
+    std::printf("no skin pictures beside the build\n");
+    return 1;
+  }
   MakeFolder(folder + "\\rsk");
   MakeFolder(folder + "\\lsk");
   ConstructPersonnelObjects();

@@ -33,6 +33,84 @@ static_assert(sizeof(RectF) == sizeof(Gdiplus::RectF), "RectF must match the GDI
 
 // ---- primitives ----
 
+namespace {
+
+// The pixel GDI+'s clear to `argb` leaves in a 32-bit DIB section, found by clearing one pixel
+// over two different pixels; nothing when the two differ (the clear would blend).
+std::optional<uint32_t> ClearedPixel(uint32_t argb) {
+  static uint32_t lastArgb = 0;
+  static std::optional<uint32_t> last;
+  static bool known = false;
+  if (known && lastArgb == argb) return last;
+  std::optional<uint32_t> found;
+  uint32_t seen[2] = {};
+  bool ok = true;
+  for (int i = 0; i < 2 && ok; ++i) {
+    // A surface as the windows' own: a DIB section in a memory DC, GDI+ on the DC.
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP dib = dc ? CreateRgbSection(dc, 1, 1) : nullptr;
+    HGDIOBJ previous = dib ? SelectObject(dc, dib) : nullptr;
+    GpGraphics* g = nullptr;
+    DIBSECTION ds{};
+    ok = dib && GetObjectW(dib, sizeof(ds), &ds) == sizeof(ds) && ds.dsBm.bmBits &&
+         gp::GdipCreateFromHDC(dc, &g) == GpOk;
+    if (ok) {
+      GdiFlush();
+      *static_cast<uint32_t*>(ds.dsBm.bmBits) = i == 0 ? 0u : 0xFFFFFFFFu;
+      gp::GdipGraphicsClear(g, argb);
+      gp::GdipFlush(g, Gdiplus::FlushIntentionSync);
+      GdiFlush();
+      seen[i] = *static_cast<uint32_t*>(ds.dsBm.bmBits);
+    }
+    if (g) gp::GdipDeleteGraphics(g);
+    if (previous) SelectObject(dc, previous);
+    if (dib) DeleteObject(dib);
+    if (dc) DeleteDC(dc);
+  }
+  if (ok && seen[0] == seen[1]) found = seen[0];
+  lastArgb = argb;
+  last = found;
+  known = true;
+  return found;
+}
+
+}  // namespace
+
+void ClearSurface(GpGraphics* g, HBITMAP section, uint32_t argb) {
+  if (!g) return;
+  DIBSECTION ds{};
+  std::optional<uint32_t> pixel;
+  bool whole = section && GetObjectW(section, sizeof(ds), &ds) == sizeof(ds) && ds.dsBm.bmBits &&
+               ds.dsBm.bmBitsPixel == 32;
+  if (whole) {
+    // Only when the clip leaves the whole surface drawable.
+    Gdiplus::GpRegion* clip = nullptr;
+    Gdiplus::GpRegion* surface = nullptr;
+    const Gdiplus::RectF all{0, 0, static_cast<float>(ds.dsBm.bmWidth),
+                             static_cast<float>(ds.dsBm.bmHeight)};
+    BOOL equal = FALSE;
+    whole = gp::GdipCreateRegion(&clip) == GpOk && gp::GdipGetClip(g, clip) == GpOk &&
+            gp::GdipCombineRegionRect(clip, &all, Gdiplus::CombineModeIntersect) == GpOk &&
+            gp::GdipCreateRegionRect(&all, &surface) == GpOk &&
+            gp::GdipIsEqualRegion(clip, surface, g, &equal) == GpOk && equal;
+    if (clip) gp::GdipDeleteRegion(clip);
+    if (surface) gp::GdipDeleteRegion(surface);
+  }
+  if (whole) pixel = ClearedPixel(argb);
+  if (!pixel) {
+    gp::GdipGraphicsClear(g, argb);
+    return;
+  }
+  gp::GdipFlush(g, Gdiplus::FlushIntentionSync);
+  GdiFlush();
+  auto* bits = static_cast<uint8_t*>(ds.dsBm.bmBits);
+  for (LONG y = 0; y < ds.dsBm.bmHeight; ++y) {
+    auto* row =
+        reinterpret_cast<uint32_t*>(bits + static_cast<std::size_t>(y) * ds.dsBm.bmWidthBytes);
+    std::fill(row, row + ds.dsBm.bmWidth, *pixel);
+  }
+}
+
 GpPen* MakePen(uint32_t argb, float width, int unit) {
   GpPen* pen = nullptr;
   gp::GdipCreatePen1(argb, width, static_cast<Gdiplus::GpUnit>(unit), &pen);
@@ -190,7 +268,10 @@ void SkinKit::DrawWindowOutline(int32_t w, int32_t width, int32_t height, int32_
                                 int32_t corner) {
   WindowRecord* win = Window(w);
   if (!win) return;
-  GpGraphics* g = win->composeGraphics;
+  DrawOutlineShape(win->composeGraphics, width, height, d, corner);
+}
+
+void DrawOutlineShape(GpGraphics* g, int32_t width, int32_t height, int32_t d, int32_t corner) {
   RectF r{static_cast<float>(d), static_cast<float>(d), static_cast<float>(width - 2 * d),
           static_cast<float>(height - 2 * d)};
   if (corner == 0) {

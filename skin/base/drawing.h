@@ -16,6 +16,11 @@ namespace kelvra {
 // A 32-bit RGB DIB section of the size for `dc`, its rows bottom-up unless `topDown`; nullptr
 // when it cannot be made.
 HBITMAP CreateRgbSection(HDC dc, int32_t width, int32_t height, bool topDown = false);
+// Clears the graphics of a DC that holds the 32-bit DIB section `section` to `argb` as
+// GdipGraphicsClear does: when the clip leaves the whole surface drawable, by filling the
+// section with the pixel GDI+'s clear gives (GDI+ clears a large surface at a high cost), else
+// through GDI+.
+void ClearSurface(GpGraphics* g, HBITMAP section, uint32_t argb);
 GpPen* MakePen(uint32_t argb, float width = 1.0f, int unit = 0);
 GpSolidFill* MakeSolidBrush(uint32_t argb);
 // Four 90° arcs in squares of side `corner` (the corner's diameter), spanning x .. x + w - 1.
@@ -47,6 +52,9 @@ int MeasureText(GpGraphics* g, std::string_view text, GpFont* font, GpStringForm
 // other value is the ARGB colour of a plain frame.
 void DrawRectFrame(GpGraphics* g, const RectF& rect, uint32_t style,
                    std::optional<uint32_t> colour = std::nullopt, float penWidth = 1.0f);
+// The frame outline of a width x height window with the inset `d`: a dark ring and a light
+// ring inside it, square for corner 0, else rounded.
+void DrawOutlineShape(GpGraphics* g, int32_t width, int32_t height, int32_t d, int32_t corner);
 // Four rings around `content`, alpha 75, 55, 25, 15; colour is a COLORREF (default black).
 void DrawWindowShadow(GpGraphics* g, const RectF& content, int32_t corner, uint32_t colour = 0);
 
