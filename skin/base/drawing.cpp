@@ -76,6 +76,86 @@ std::optional<uint32_t> ClearedPixel(uint32_t argb) {
 
 }  // namespace
 
+bool AreaDrawingMemo::Clamp(HBITMAP section, const PixelRect& area, DIBSECTION& ds,
+                            PixelRect& out) {
+  if (!section || GetObjectW(section, sizeof(ds), &ds) != sizeof(ds) || !ds.dsBm.bmBits ||
+      ds.dsBm.bmBitsPixel != 32)
+    return false;
+  const int32_t x0 = std::max(0, area.x), y0 = std::max(0, area.y);
+  const int32_t x1 = std::min<int32_t>(ds.dsBm.bmWidth, area.x + area.width);
+  const int32_t y1 = std::min<int32_t>(ds.dsBm.bmHeight, area.y + area.height);
+  if (x1 <= x0 || y1 <= y0) return false;
+  out = PixelRect{x0, y0, x1 - x0, y1 - y0};
+  return true;
+}
+
+namespace {
+uint32_t* DibRow(const DIBSECTION& ds, int32_t y) {
+  const int32_t row = ds.dsBmih.biHeight > 0 ? ds.dsBm.bmHeight - 1 - y : y;
+  return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(ds.dsBm.bmBits) +
+                                     static_cast<std::size_t>(row) * ds.dsBm.bmWidthBytes);
+}
+}  // namespace
+
+void AreaDrawingMemo::Read(const DIBSECTION& ds, const PixelRect& a, std::vector<uint32_t>& out) {
+  out.resize(static_cast<std::size_t>(a.width) * a.height);
+  for (int32_t y = 0; y < a.height; ++y) {
+    const uint32_t* row = DibRow(ds, a.y + y) + a.x;
+    std::copy(row, row + a.width, out.begin() + static_cast<std::ptrdiff_t>(y) * a.width);
+  }
+}
+
+bool AreaDrawingMemo::Replay(HBITMAP section, const PixelRect& area, uint64_t key) {
+  DIBSECTION ds{};
+  PixelRect a{};
+  if (!held_ || key != key_ || !Clamp(section, area, ds, a)) return false;
+  if (a.x != area_.x || a.y != area_.y || a.width != area_.width || a.height != area_.height)
+    return false;
+  GdiFlush();
+  for (int32_t y = 0; y < a.height; ++y) {
+    const uint32_t* row = DibRow(ds, a.y + y) + a.x;
+    if (!std::equal(row, row + a.width, before_.begin() + static_cast<std::ptrdiff_t>(y) * a.width))
+      return false;
+  }
+  for (int32_t y = 0; y < a.height; ++y) {
+    const auto from = after_.begin() + static_cast<std::ptrdiff_t>(y) * a.width;
+    std::copy(from, from + a.width, DibRow(ds, a.y + y) + a.x);
+  }
+  return true;
+}
+
+void AreaDrawingMemo::Begin(HBITMAP section, const PixelRect& area, uint64_t key) {
+  Forget();
+  DIBSECTION ds{};
+  if (!Clamp(section, area, ds, area_)) return;
+  GdiFlush();
+  Read(ds, area_, before_);
+  key_ = key;
+  taking_ = true;
+}
+
+void AreaDrawingMemo::End(HBITMAP section) {
+  if (!taking_) return;
+  taking_ = false;
+  DIBSECTION ds{};
+  PixelRect a{};
+  if (!Clamp(section, area_, ds, a) || a.width != area_.width || a.height != area_.height) {
+    Forget();
+    return;
+  }
+  GdiFlush();
+  Read(ds, area_, after_);
+  held_ = true;
+}
+
+void AreaDrawingMemo::Forget() {
+  held_ = taking_ = false;
+  before_.clear();
+  after_.clear();
+  before_.shrink_to_fit();
+  after_.shrink_to_fit();
+}
+
 void ClearSurface(GpGraphics* g, HBITMAP section, uint32_t argb) {
   if (!g) return;
   DIBSECTION ds{};

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "skin/base/gdiplus_api.h"
 #include "skin/base/skin_types.h"
@@ -46,6 +47,32 @@ uint32_t ReadableTextRgbOn(uint32_t argb);
 // 1 when GDI+ measured the text (GBK) into `bounds`; format 0 = GDI+'s default format.
 int MeasureText(GpGraphics* g, std::string_view text, GpFont* font, GpStringFormat* format,
                 const RectF& layout, RectF& bounds);
+
+// The pixels of an area of a 32-bit DIB section before and after one drawing into it, so that
+// the same drawing over the same pixels becomes a copy: a drawing that costs far more than the
+// copy (a picture scaled to a wide control) is made once while nothing under it changes.
+class AreaDrawingMemo {
+ public:
+  // When the area holds the pixels it held before the remembered drawing of the same key (which
+  // names the drawing and everything it depends on besides those pixels), copies the
+  // remembered result in and returns true.
+  bool Replay(HBITMAP section, const PixelRect& area, uint64_t key);
+  // Takes the area's pixels before a drawing with that key, then (the drawing flushed) its
+  // result.
+  void Begin(HBITMAP section, const PixelRect& area, uint64_t key);
+  void End(HBITMAP section);
+  void Forget();
+
+ private:
+  // The area within the section, or false when the section is not a 32-bit DIB section.
+  static bool Clamp(HBITMAP section, const PixelRect& area, DIBSECTION& ds, PixelRect& out);
+  static void Read(const DIBSECTION& ds, const PixelRect& a, std::vector<uint32_t>& out);
+
+  std::vector<uint32_t> before_, after_;
+  PixelRect area_{};
+  uint64_t key_ = 0;
+  bool held_ = false, taking_ = false;
+};
 
 // ---- frames ----
 // Styles: 1 sunken, 2 raised, 3 solid (default grey), 4 dashed (default black alpha 90); any

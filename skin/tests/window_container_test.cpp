@@ -766,6 +766,50 @@ TEST_F(Redraw, SurfaceClearedAsGdiplusClearsIt) {
   for (int i = 0; i < 2; ++i) ReleaseSurface(dcs[i], dibs[i], previous[i], gs[i]);
 }
 
+TEST_F(Redraw, AreaDrawingReplayedOnlyOverTheSamePixels) {
+  // A drawing remembered with the pixels under it is copied in again over the same pixels and
+  // the same key; a pixel changed under it or another key draws anew.
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP dib = nullptr;
+  HGDIOBJ previous = nullptr;
+  GpGraphics* g = nullptr;
+  BuildSurface(100, 60, dc, dib, previous, g);
+  ASSERT_NE(g, nullptr);
+  auto ground = [&] {
+    FillGradientRect(g, RectF{0, 0, 101, 61}, 0xFF204060, 0xFFC0A080, 0);
+    gp::GdipFlush(g, Gdiplus::FlushIntentionSync);
+  };
+  auto drawing = [&] {
+    PaintRoundRect(g, RectF{10.5f, 8.5f, 60, 30}, 9, 0x8000FF00, 0xFFFFFFFF, 1.5f);
+    gp::GdipFlush(g, Gdiplus::FlushIntentionSync);
+  };
+  const PixelRect area{8, 6, 66, 36};
+  AreaDrawingMemo memo;
+  ground();
+  EXPECT_FALSE(memo.Replay(dib, area, 7));  // nothing remembered yet
+  memo.Begin(dib, area, 7);
+  drawing();
+  memo.End(dib);
+  GdiFlush();
+  std::vector<uint32_t> drawn;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 100; ++x) drawn.push_back(DibPixel(dib, x, y));
+  ground();
+  ASSERT_TRUE(memo.Replay(dib, area, 7));
+  GdiFlush();
+  int differing = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 100; ++x)
+      if (DibPixel(dib, x, y) != drawn[static_cast<size_t>(y) * 100 + x]) ++differing;
+  EXPECT_EQ(differing, 0);
+  ground();
+  EXPECT_FALSE(memo.Replay(dib, area, 8));
+  FillRectSolid(g, RectF{40, 20, 2, 2}, 0xFF000000);  // one pixel under the drawing changed
+  gp::GdipFlush(g, Gdiplus::FlushIntentionSync);
+  EXPECT_FALSE(memo.Replay(dib, area, 7));
+  ReleaseSurface(dc, dib, previous, g);
+}
+
 TEST_F(Redraw, OpaqueCompositionWithImageAndBands) {
   // 300 x 200 image: red, the 85 % pixel blue (the theme colour).
   std::string png = MakePng(300, 200, 0xFFFF0000, {{255, 170, 0xFF0000FF}});

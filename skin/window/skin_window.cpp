@@ -474,12 +474,17 @@ void SkinWindow::DetachSkinWindow(HWND hwnd) {
   }
 
   if (live) {
+    // The surfaces go with the attachment: the controls leave without the area under each
+    // being composed again.
+    const int32_t lock = redrawLock;
+    redrawLock = 1;
     while (!live->controls.empty()) {
       int32_t id = live->controls.back().controlId;
       std::size_t before = live->controls.size();
       kit_->RemoveControlRecord(windowIndex, id);
       if (live->controls.size() >= before) live->controls.pop_back();  // never loop forever
     }
+    redrawLock = lock;
     if (live->hwnd == hwnd) {
       auto& table = kit_->WindowTable;
       table.erase(table.begin() + (windowIndex - 1));
