@@ -105,6 +105,18 @@ int wmain(int argc, wchar_t** argv) {
   std::string folder = Utf16ToGbk(std::u16string(dir.begin(), dir.end()));
   while (!folder.empty() && folder.back() == '\\') folder.pop_back();
   SetProgramFolder(folder);
+  // The program's pictures beside it, as in an installation: the window draws its skin.
+  wchar_t exe[MAX_PATH];
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  std::wstring built(exe);
+  built = built.substr(0, built.find_last_of(L'\\'));
+  built = built.substr(0, built.find_last_of(L'\\')) + L"\\program\\skin";
+  std::string pictures = Utf16ToGbk(std::u16string(built.begin(), built.end()));
+  std::string target = folder + "\\skin";
+  if (!CopyFolderTree(pictures, target)) {
+    std::printf("no skin pictures beside the build\n");
+    return 1;
+  }
   MakeFolder(folder + "\\rsk");
   MakeFolder(folder + "\\lsk");
   ConstructPersonnelObjects();
@@ -128,7 +140,7 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<std::vector<std::string>> rows = personnel::ReadRosterRows(
       PersonnelDatabase(), PersonnelFiles(), PersonnelFiles().RosterPath(), shown);
 
-  double openBest = 1e9, plainBest = 1e9, floorBest = 1e9;
+  double openBest = 1e9, openFirst = 0, plainBest = 1e9, floorBest = 1e9;
   int visible = 0;
   for (int run = 0; run < 5; ++run) {
     auto t0 = Clock::now();
@@ -140,6 +152,7 @@ int wmain(int argc, wchar_t** argv) {
     GdiFlush();
     auto t1 = Clock::now();
     openBest = std::min(openBest, Ms(t0, t1));
+    if (run == 0) openFirst = Ms(t0, t1);
     visible = w->Viewer().VisibleRowCount();
 
     HDC screen = GetDC(nullptr);
@@ -160,6 +173,10 @@ int wmain(int argc, wchar_t** argv) {
   }
   std::printf("roster window open to first screen (%d people, %d rows shown): %.1f ms\n", people,
               visible, openBest);
+  // The first opening in the process also scales the skin's pictures that later openings of
+  // the same size and skin copy.
+  std::printf("  (the first opening in the process:                              %.1f ms)\n",
+              openFirst);
   std::printf("floor: a plain window created maximised, the rows read, one screen: %.1f ms\n",
               floorBest);
   std::printf("  (of which plain GDI of the cells into a bitmap:                %.1f ms)\n",

@@ -146,6 +146,8 @@ void SkinKit::RecomposeWindowArea(int32_t w, const RectF& r, int32_t present,
   WindowRecord* win = Window(w);
   if (!win) return;
   if (GetWindowField(w, WordRedrawLock) == 1) return;
+  // A hidden window whose full redraw waits is composed whole as it is shown.
+  if (win->redrawPending) return;
   const RectF area = r;  // r may live in a record that a paint changes
   if (copyBackground == 1) {
     FlushGraphics(win->composeGraphics);

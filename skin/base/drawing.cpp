@@ -33,6 +33,164 @@ static_assert(sizeof(RectF) == sizeof(Gdiplus::RectF), "RectF must match the GDI
 
 // ---- primitives ----
 
+namespace {
+
+// The pixel GDI+'s clear to `argb` leaves in a 32-bit DIB section, found by clearing one pixel
+// over two different pixels; nothing when the two differ (the clear would blend).
+std::optional<uint32_t> ClearedPixel(uint32_t argb) {
+  static uint32_t lastArgb = 0;
+  static std::optional<uint32_t> last;
+  static bool known = false;
+  if (known && lastArgb == argb) return last;
+  std::optional<uint32_t> found;
+  uint32_t seen[2] = {};
+  bool ok = true;
+  for (int i = 0; i < 2 && ok; ++i) {
+    // A surface as the windows' own: a DIB section in a memory DC, GDI+ on the DC.
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP dib = dc ? CreateRgbSection(dc, 1, 1) : nullptr;
+    HGDIOBJ previous = dib ? SelectObject(dc, dib) : nullptr;
+    GpGraphics* g = nullptr;
+    DIBSECTION ds{};
+    ok = dib && GetObjectW(dib, sizeof(ds), &ds) == sizeof(ds) && ds.dsBm.bmBits &&
+         gp::GdipCreateFromHDC(dc, &g) == GpOk;
+    if (ok) {
+      GdiFlush();
+      *static_cast<uint32_t*>(ds.dsBm.bmBits) = i == 0 ? 0u : 0xFFFFFFFFu;
+      gp::GdipGraphicsClear(g, argb);
+      gp::GdipFlush(g, Gdiplus::FlushIntentionSync);
+      GdiFlush();
+      seen[i] = *static_cast<uint32_t*>(ds.dsBm.bmBits);
+    }
+    if (g) gp::GdipDeleteGraphics(g);
+    if (previous) SelectObject(dc, previous);
+    if (dib) DeleteObject(dib);
+    if (dc) DeleteDC(dc);
+  }
+  if (ok && seen[0] == seen[1]) found = seen[0];
+  lastArgb = argb;
+  last = found;
+  known = true;
+  return found;
+}
+
+}  // namespace
+
+bool AreaDrawingMemo::Clamp(HBITMAP section, const PixelRect& area, DIBSECTION& ds,
+                            PixelRect& out) {
+  if (!section || GetObjectW(section, sizeof(ds), &ds) != sizeof(ds) || !ds.dsBm.bmBits ||
+      ds.dsBm.bmBitsPixel != 32)
+    return false;
+  const int32_t x0 = std::max(0, area.x), y0 = std::max(0, area.y);
+  const int32_t x1 = std::min<int32_t>(ds.dsBm.bmWidth, area.x + area.width);
+  const int32_t y1 = std::min<int32_t>(ds.dsBm.bmHeight, area.y + area.height);
+  if (x1 <= x0 || y1 <= y0) return false;
+  out = PixelRect{x0, y0, x1 - x0, y1 - y0};
+  return true;
+}
+
+namespace {
+uint32_t* DibRow(const DIBSECTION& ds, int32_t y) {
+  const int32_t row = ds.dsBmih.biHeight > 0 ? ds.dsBm.bmHeight - 1 - y : y;
+  return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(ds.dsBm.bmBits) +
+                                     static_cast<std::size_t>(row) * ds.dsBm.bmWidthBytes);
+}
+}  // namespace
+
+void AreaDrawingMemo::Read(const DIBSECTION& ds, const PixelRect& a, std::vector<uint32_t>& out) {
+  out.resize(static_cast<std::size_t>(a.width) * a.height);
+  for (int32_t y = 0; y < a.height; ++y) {
+    const uint32_t* row = DibRow(ds, a.y + y) + a.x;
+    std::copy(row, row + a.width, out.begin() + static_cast<std::ptrdiff_t>(y) * a.width);
+  }
+}
+
+bool AreaDrawingMemo::Replay(HBITMAP section, const PixelRect& area, uint64_t key) {
+  DIBSECTION ds{};
+  PixelRect a{};
+  if (!held_ || key != key_ || !Clamp(section, area, ds, a)) return false;
+  if (a.x != area_.x || a.y != area_.y || a.width != area_.width || a.height != area_.height)
+    return false;
+  GdiFlush();
+  for (int32_t y = 0; y < a.height; ++y) {
+    const uint32_t* row = DibRow(ds, a.y + y) + a.x;
+    if (!std::equal(row, row + a.width, before_.begin() + static_cast<std::ptrdiff_t>(y) * a.width))
+      return false;
+  }
+  for (int32_t y = 0; y < a.height; ++y) {
+    const auto from = after_.begin() + static_cast<std::ptrdiff_t>(y) * a.width;
+    std::copy(from, from + a.width, DibRow(ds, a.y + y) + a.x);
+  }
+  return true;
+}
+
+void AreaDrawingMemo::Begin(HBITMAP section, const PixelRect& area, uint64_t key) {
+  Forget();
+  DIBSECTION ds{};
+  if (!Clamp(section, area, ds, area_)) return;
+  GdiFlush();
+  Read(ds, area_, before_);
+  key_ = key;
+  taking_ = true;
+}
+
+void AreaDrawingMemo::End(HBITMAP section) {
+  if (!taking_) return;
+  taking_ = false;
+  DIBSECTION ds{};
+  PixelRect a{};
+  if (!Clamp(section, area_, ds, a) || a.width != area_.width || a.height != area_.height) {
+    Forget();
+    return;
+  }
+  GdiFlush();
+  Read(ds, area_, after_);
+  held_ = true;
+}
+
+void AreaDrawingMemo::Forget() {
+  held_ = taking_ = false;
+  before_.clear();
+  after_.clear();
+  before_.shrink_to_fit();
+  after_.shrink_to_fit();
+}
+
+void ClearSurface(GpGraphics* g, HBITMAP section, uint32_t argb) {
+  if (!g) return;
+  DIBSECTION ds{};
+  std::optional<uint32_t> pixel;
+  bool whole = section && GetObjectW(section, sizeof(ds), &ds) == sizeof(ds) && ds.dsBm.bmBits &&
+               ds.dsBm.bmBitsPixel == 32;
+  if (whole) {
+    // Only when the clip leaves the whole surface drawable.
+    Gdiplus::GpRegion* clip = nullptr;
+    Gdiplus::GpRegion* surface = nullptr;
+    const Gdiplus::RectF all{0, 0, static_cast<float>(ds.dsBm.bmWidth),
+                             static_cast<float>(ds.dsBm.bmHeight)};
+    BOOL equal = FALSE;
+    whole = gp::GdipCreateRegion(&clip) == GpOk && gp::GdipGetClip(g, clip) == GpOk &&
+            gp::GdipCombineRegionRect(clip, &all, Gdiplus::CombineModeIntersect) == GpOk &&
+            gp::GdipCreateRegionRect(&all, &surface) == GpOk &&
+            gp::GdipIsEqualRegion(clip, surface, g, &equal) == GpOk && equal;
+    if (clip) gp::GdipDeleteRegion(clip);
+    if (surface) gp::GdipDeleteRegion(surface);
+  }
+  if (whole) pixel = ClearedPixel(argb);
+  if (!pixel) {
+    gp::GdipGraphicsClear(g, argb);
+    return;
+  }
+  gp::GdipFlush(g, Gdiplus::FlushIntentionSync);
+  GdiFlush();
+  auto* bits = static_cast<uint8_t*>(ds.dsBm.bmBits);
+  for (LONG y = 0; y < ds.dsBm.bmHeight; ++y) {
+    auto* row =
+        reinterpret_cast<uint32_t*>(bits + static_cast<std::size_t>(y) * ds.dsBm.bmWidthBytes);
+    std::fill(row, row + ds.dsBm.bmWidth, *pixel);
+  }
+}
+
 GpPen* MakePen(uint32_t argb, float width, int unit) {
   GpPen* pen = nullptr;
   gp::GdipCreatePen1(argb, width, static_cast<Gdiplus::GpUnit>(unit), &pen);
@@ -190,7 +348,10 @@ void SkinKit::DrawWindowOutline(int32_t w, int32_t width, int32_t height, int32_
                                 int32_t corner) {
   WindowRecord* win = Window(w);
   if (!win) return;
-  GpGraphics* g = win->composeGraphics;
+  DrawOutlineShape(win->composeGraphics, width, height, d, corner);
+}
+
+void DrawOutlineShape(GpGraphics* g, int32_t width, int32_t height, int32_t d, int32_t corner) {
   RectF r{static_cast<float>(d), static_cast<float>(d), static_cast<float>(width - 2 * d),
           static_cast<float>(height - 2 * d)};
   if (corner == 0) {

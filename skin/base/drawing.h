@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "skin/base/gdiplus_api.h"
 #include "skin/base/skin_types.h"
@@ -16,6 +17,11 @@ namespace kelvra {
 // A 32-bit RGB DIB section of the size for `dc`, its rows bottom-up unless `topDown`; nullptr
 // when it cannot be made.
 HBITMAP CreateRgbSection(HDC dc, int32_t width, int32_t height, bool topDown = false);
+// Clears the graphics of a DC that holds the 32-bit DIB section `section` to `argb` as
+// GdipGraphicsClear does: when the clip leaves the whole surface drawable, by filling the
+// section with the pixel GDI+'s clear gives (GDI+ clears a large surface at a high cost), else
+// through GDI+.
+void ClearSurface(GpGraphics* g, HBITMAP section, uint32_t argb);
 GpPen* MakePen(uint32_t argb, float width = 1.0f, int unit = 0);
 GpSolidFill* MakeSolidBrush(uint32_t argb);
 // Four 90° arcs in squares of side `corner` (the corner's diameter), spanning x .. x + w - 1.
@@ -42,11 +48,40 @@ uint32_t ReadableTextRgbOn(uint32_t argb);
 int MeasureText(GpGraphics* g, std::string_view text, GpFont* font, GpStringFormat* format,
                 const RectF& layout, RectF& bounds);
 
+// The pixels of an area of a 32-bit DIB section before and after one drawing into it, so that
+// the same drawing over the same pixels becomes a copy: a drawing that costs far more than the
+// copy (a picture scaled to a wide control) is made once while nothing under it changes.
+class AreaDrawingMemo {
+ public:
+  // When the area holds the pixels it held before the remembered drawing of the same key (which
+  // names the drawing and everything it depends on besides those pixels), copies the
+  // remembered result in and returns true.
+  bool Replay(HBITMAP section, const PixelRect& area, uint64_t key);
+  // Takes the area's pixels before a drawing with that key, then (the drawing flushed) its
+  // result.
+  void Begin(HBITMAP section, const PixelRect& area, uint64_t key);
+  void End(HBITMAP section);
+  void Forget();
+
+ private:
+  // The area within the section, or false when the section is not a 32-bit DIB section.
+  static bool Clamp(HBITMAP section, const PixelRect& area, DIBSECTION& ds, PixelRect& out);
+  static void Read(const DIBSECTION& ds, const PixelRect& a, std::vector<uint32_t>& out);
+
+  std::vector<uint32_t> before_, after_;
+  PixelRect area_{};
+  uint64_t key_ = 0;
+  bool held_ = false, taking_ = false;
+};
+
 // ---- frames ----
 // Styles: 1 sunken, 2 raised, 3 solid (default grey), 4 dashed (default black alpha 90); any
 // other value is the ARGB colour of a plain frame.
 void DrawRectFrame(GpGraphics* g, const RectF& rect, uint32_t style,
                    std::optional<uint32_t> colour = std::nullopt, float penWidth = 1.0f);
+// The frame outline of a width x height window with the inset `d`: a dark ring and a light
+// ring inside it, square for corner 0, else rounded.
+void DrawOutlineShape(GpGraphics* g, int32_t width, int32_t height, int32_t d, int32_t corner);
 // Four rings around `content`, alpha 75, 55, 25, 15; colour is a COLORREF (default black).
 void DrawWindowShadow(GpGraphics* g, const RectF& content, int32_t corner, uint32_t colour = 0);
 

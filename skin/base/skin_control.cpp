@@ -183,6 +183,11 @@ void SkinControl::RepaintMovedControl(int32_t w, int32_t i, const RectF& old) {
   if (kit.GetWindowField(w, WordRedrawLock) == 1) return;
   ControlRecord* rec = kit.Control(w, i);
   if (!rec) return;
+  // The window's full redraw waits for its showing and paints the control where it is then.
+  if (WindowRecord* win = kit.Window(w); win && win->redrawPending) {
+    if (rec->control) rec->control->redrawMissed = true;
+    return;
+  }
   int32_t v = rec->visible;
   if (v) rec->visible = 0;
   kit.RecomposeWindowArea(w, old, 1);

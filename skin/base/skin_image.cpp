@@ -22,6 +22,8 @@ struct SkinImage::Resources {
   IStream* stream = nullptr;
   HGLOBAL memory = nullptr;
   GpBitmap* iconBitmap = nullptr;
+  // Nonzero while the image is the one decoded from bytes with that digest, unchanged.
+  uint64_t contentKey = 0;
   Resources() = default;
   Resources(const Resources&) = delete;
   Resources& operator=(const Resources&) = delete;
@@ -93,6 +95,12 @@ GpImage* SkinImage::LoadImageFromBytes(const void* data, size_t size) {
   r.image = image;
   r.stream = stream;
   r.memory = memory;
+  // FNV-1a over the bytes and their length; the top bit marks a content key.
+  uint64_t key = 14695981039346656037ull;
+  for (const auto *p = static_cast<const uint8_t*>(data), *end = p + size; p != end; ++p)
+    key = (key ^ *p) * 1099511628211ull;
+  key = (key ^ size) * 1099511628211ull;
+  r.contentKey = key | (1ull << 63);
   return image;
 }
 
@@ -133,10 +141,16 @@ GpImage* SkinImage::LoadImageFromIcon(HICON icon) {
   return image;
 }
 
+uint64_t SkinImage::PictureKey() const {
+  if (res_ && res_->image && res_->contentKey) return res_->contentKey;
+  return generation_ & ~(1ull << 63);
+}
+
 GpImage* SkinImage::GetImageHandle() const { return res_ ? res_->image : nullptr; }
 
 void SkinImage::SetImageHandle(GpImage* image) {
   Own().image = image;
+  res_->contentKey = 0;
   ++generation_;
 }
 
@@ -197,6 +211,7 @@ bool SkinImage::GetImageFrameDelays(std::vector<int32_t>& delays) const {
 bool SkinImage::SelectImageFrame(int index) {
   GpImage* image = GetImageHandle();
   if (!image) return false;
+  if (index != 0) res_->contentKey = 0;
   return gp::GdipImageSelectActiveFrame(image, &kFrameDimensionTime, static_cast<UINT>(index)) ==
          GpOk;
 }
@@ -204,6 +219,8 @@ bool SkinImage::SelectImageFrame(int index) {
 void SkinImage::RotateFlipImage(int type) {
   if (GpImage* image = GetImageHandle()) {
     gp::GdipImageRotateFlip(image, static_cast<Gdiplus::RotateFlipType>(type));
+    res_->contentKey = 0;
+    ++generation_;
   }
 }
 

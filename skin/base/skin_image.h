@@ -75,6 +75,10 @@ class SkinImage {
   // Changes whenever the object lets go of its image or takes another: what was made from the
   // image it held may be kept while the number stays the same.
   uint64_t Generation() const { return generation_; }
+  // What was drawn from the picture may be kept while this stays the same: for an image decoded
+  // from bytes a digest of them with the top bit set (the same bytes loaded again give the same
+  // key), else the generation (top bit clear), which belongs to this object alone.
+  uint64_t PictureKey() const;
 
  private:
   struct Resources;  // image, stream, memory, icon bitmap; shared by copies

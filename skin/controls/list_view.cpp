@@ -681,6 +681,12 @@ void SkinListView::PaintListView(int32_t w, int32_t c, int32_t standalone,
   const RectF R = GetControlRect();
   const int32_t s = present.value_or(0) ? 1 : standalone;
   kit.PaintBackgroundUnder(w, c, R, 0, s);
+  // Rows and columns changed while the window was hidden are laid out at its first drawing,
+  // before the grid is drawn to the laid-out rows.
+  const bool layOut = standalone == 1 || redrawMissed;
+  const bool layOutFirst = standalone != 1 && redrawMissed;
+  redrawMissed = false;
+  if (layOutFirst && LayoutAndRenderList() == 1) PlaceListScrollBars(w, c, R);
   if (frameStyle != 0) DrawRectFrame(G, R, frameStyle);
   rowsArea = RectF{R.x + 1, R.y + static_cast<float>(headerHeight), R.width - 2,
                    R.height - static_cast<float>(headerHeight) - 1};
@@ -710,10 +716,7 @@ void SkinListView::PaintListView(int32_t w, int32_t c, int32_t standalone,
       ++k;
     }
   }
-  // Rows and columns changed while the window was hidden are laid out at its first drawing.
-  const bool layOut = standalone == 1 || redrawMissed;
-  redrawMissed = false;
-  if (layOut && LayoutAndRenderList() == 1) PlaceListScrollBars(w, c, R);
+  if (layOut && !layOutFirst && LayoutAndRenderList() == 1) PlaceListScrollBars(w, c, R);
   if (IsListPositionValid(firstVisibleRow)) {
     for (int32_t r = firstVisibleRow; r <= lastRenderedRow && r <= GetListRowCount(); ++r) {
       if (Row(r).selected) DrawListRow(w, c, r, RowSelected, std::nullopt, 1);

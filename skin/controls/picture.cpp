@@ -1,5 +1,7 @@
 #include "skin/controls/picture.h"
 
+#include <cstring>
+
 namespace kelvra {
 
 std::unique_ptr<SkinControl> SkinPicture::Copy() const {
@@ -129,7 +131,32 @@ void SkinPicture::PaintPictureFrame(int32_t w, int32_t c, const RectF& r, int32_
     GpGraphics* g = win->composeGraphics;
     if (GpImage* img = image->GetImageHandle()) {
       RectF source{};
-      DrawImagePart(g, img, r, source, 0);
+      const bool still = animate == 0 && currentFrame == 0;
+      HBITMAP section = static_cast<HBITMAP>(GetCurrentObject(win->composeDc, OBJ_BITMAP));
+      uint64_t key = 0;
+      PixelRect area{};
+      if (still && g) {
+        // The drawing depends on the picture, the rectangle and the clip besides the pixels.
+        Gdiplus::RectF clip{};
+        gp::GdipGetClipBounds(g, &clip);
+        key = image->PictureKey();
+        for (float v : {r.x, r.y, r.width, r.height, clip.X, clip.Y, clip.Width, clip.Height}) {
+          uint32_t b = 0;
+          std::memcpy(&b, &v, sizeof b);
+          key = (key ^ b) * 1099511628211ull;
+        }
+        const PixelRect p = ToPixelRect(r);
+        area = PixelRect{p.x - 2, p.y - 2, p.width + 4, p.height + 4};
+        gp::GdipFlush(g, Gdiplus::FlushIntentionSync);
+      }
+      if (!still || !g || !stillDrawing_.Replay(section, area, key)) {
+        if (still && g) stillDrawing_.Begin(section, area, key);
+        DrawImagePart(g, img, r, source, 0);
+        if (still && g) {
+          gp::GdipFlush(g, Gdiplus::FlushIntentionSync);
+          stillDrawing_.End(section);
+        }
+      }
     }
     if (frameStyle != 0) DrawRectFrame(g, r, frameStyle);
     ++framesDrawn;

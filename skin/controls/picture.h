@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "skin/base/drawing.h"
 #include "skin/base/skin_image.h"
 #include "skin/controls/control_common.h"
 
@@ -19,7 +20,7 @@ constexpr int32_t kMissingFrameDelay = 10;
 class SkinPicture : public SkinControl {
  public:
   explicit SkinPicture(SkinKit& kit) : SkinControl(kit) {}
-  ~SkinPicture() override = default;  // DestroyPicture
+  ~SkinPicture() override = default;                   // DestroyPicture
   std::unique_ptr<SkinControl> Copy() const override;  // CopyPicture
 
   int32_t HandleMessage(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam, int32_t w,
@@ -52,6 +53,9 @@ class SkinPicture : public SkinControl {
 
  private:
   void ReadFrames();
+  // A still picture drawn again over the same pixels (the window's next full redraw at the same
+  // size and skin) is copied from its last drawing instead of being scaled again.
+  AreaDrawingMemo stillDrawing_;
 };
 
 }  // namespace kelvra

@@ -1,5 +1,6 @@
 // The skinned window container on real windows: creation options, attach and detach, the
 // dispatch table of the window procedure, size and timers, the full redraw.
+#include "skin/base/drawing.h"
 #include "skin/tests/window_test_support.h"
 #include "skin/window/theme_text.h"
 
@@ -667,6 +668,148 @@ TEST_F(Redraw, HiddenWindowIsDrawnOnceAsItIsShown) {
   EXPECT_TRUE(NearRgb(DibPixel(w.backgroundBitmap, 450, 350), 0xFF0000u));
 }
 
+TEST_F(Redraw, KeptOutlineGivesTheFrameOfAWholeDrawing) {
+  // The frame blended from the kept small drawing against the frame drawn whole by GDI+, on
+  // the same varied opaque surface: every pixel alike (at most a rounding apart), and the frame
+  // there.
+  struct Case {
+    int width, height, inset, corner;
+  };
+  for (const Case& c : {Case{300, 200, 5, 5}, Case{640, 480, 0, 5}, Case{257, 131, 5, 0},
+                        Case{WindowOutline::Side(0), WindowOutline::Side(0) + 3, 0, 9}}) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " inset " +
+                 std::to_string(c.inset) + " corner " + std::to_string(c.corner));
+    HDC dcs[2] = {CreateCompatibleDC(nullptr), CreateCompatibleDC(nullptr)};
+    HBITMAP dibs[2] = {};
+    HGDIOBJ previous[2] = {};
+    GpGraphics* gs[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      BuildSurface(c.width, c.height, dcs[i], dibs[i], previous[i], gs[i]);
+      ASSERT_NE(gs[i], nullptr);
+      FillGradientRect(gs[i], RectF{0, 0, float(c.width) + 1, float(c.height) + 1}, 0xFF2060A0,
+                       0xFFE0C040, 2);
+      gp::GdipFlush(gs[i], Gdiplus::FlushIntentionSync);
+    }
+    DrawOutlineShape(gs[0], c.width, c.height, c.inset, c.corner);
+    gp::GdipFlush(gs[0], Gdiplus::FlushIntentionSync);
+    WindowOutline kept;
+    ASSERT_TRUE(kept.Draw(dibs[1], c.width, c.height, c.inset, c.corner));
+    GdiFlush();
+    int worst = 0, framed = 0;
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        const uint32_t a = DibPixel(dibs[0], x, y), b = DibPixel(dibs[1], x, y);
+        for (int shift : {0, 8, 16})
+          worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+      }
+    }
+    // The frame changed the surface along each edge: the middle of each side is darker or
+    // lighter than the gradient under it was.
+    HDC plain = CreateCompatibleDC(nullptr);
+    HBITMAP under = nullptr;
+    HGDIOBJ old = nullptr;
+    GpGraphics* ug = nullptr;
+    BuildSurface(c.width, c.height, plain, under, old, ug);
+    FillGradientRect(ug, RectF{0, 0, float(c.width) + 1, float(c.height) + 1}, 0xFF2060A0,
+                     0xFFE0C040, 2);
+    gp::GdipFlush(ug, Gdiplus::FlushIntentionSync);
+    GdiFlush();
+    for (const auto& [x, y] :
+         {std::pair{c.width / 2, c.inset}, std::pair{c.width / 2, c.height - 1 - c.inset},
+          std::pair{c.inset, c.height / 2}, std::pair{c.width - 1 - c.inset, c.height / 2}})
+      if (Rgb(DibPixel(dibs[1], x, y)) != Rgb(DibPixel(under, x, y))) ++framed;
+    EXPECT_LE(worst, 1);
+    EXPECT_EQ(framed, 4);
+    ReleaseSurface(plain, under, old, ug);
+    for (int i = 0; i < 2; ++i) ReleaseSurface(dcs[i], dibs[i], previous[i], gs[i]);
+  }
+  // Smaller than the kept drawing: the caller draws the frame itself.
+  WindowOutline kept;
+  EXPECT_FALSE(kept.Draw(nullptr, 10, 10, 0, 5));
+}
+
+TEST_F(Redraw, SurfaceClearedAsGdiplusClearsIt) {
+  // The background's clear to the theme colour fills the section's pixels: the same pixels as
+  // GDI+'s clear; with a clip set it is GDI+'s clear, which keeps what lies outside the clip.
+  HDC dcs[2] = {CreateCompatibleDC(nullptr), CreateCompatibleDC(nullptr)};
+  HBITMAP dibs[2] = {};
+  HGDIOBJ previous[2] = {};
+  GpGraphics* gs[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    BuildSurface(120, 90, dcs[i], dibs[i], previous[i], gs[i]);
+    ASSERT_NE(gs[i], nullptr);
+    FillGradientRect(gs[i], RectF{0, 0, 121, 91}, 0x80FFFFFF, 0xFF102030, 2);
+  }
+  // The theme colour as the windows give it (alpha 254), an opaque and a transparent colour.
+  for (uint32_t argb : {ColorToArgb(0x00CC6633, 255), 0xFF3366CCu, 0x00FFFFFFu}) {
+    gp::GdipGraphicsClear(gs[0], argb);
+    gp::GdipFlush(gs[0], Gdiplus::FlushIntentionSync);
+    ClearSurface(gs[1], dibs[1], argb);
+    GdiFlush();
+    int differing = 0;
+    for (int y = 0; y < 90; ++y)
+      for (int x = 0; x < 120; ++x)
+        if (DibPixel(dibs[0], x, y) != DibPixel(dibs[1], x, y)) ++differing;
+    EXPECT_EQ(differing, 0) << std::hex << argb;
+  }
+  ClearSurface(gs[1], dibs[1], 0xFF3366CC);
+  GdiFlush();
+  EXPECT_EQ(Rgb(DibPixel(dibs[1], 60, 45)), 0x3366CCu);
+  // Clipped to the left half: the right half keeps the earlier colour.
+  SetGraphicsClipRect(gs[1], RectF{0, 0, 60, 90}, 0);
+  ClearSurface(gs[1], dibs[1], 0xFF00FF00);
+  gp::GdipFlush(gs[1], Gdiplus::FlushIntentionSync);
+  ResetGraphicsClip(gs[1]);
+  GdiFlush();
+  EXPECT_EQ(Rgb(DibPixel(dibs[1], 10, 45)), 0x00FF00u);
+  EXPECT_EQ(Rgb(DibPixel(dibs[1], 100, 45)), 0x3366CCu);
+  for (int i = 0; i < 2; ++i) ReleaseSurface(dcs[i], dibs[i], previous[i], gs[i]);
+}
+
+TEST_F(Redraw, AreaDrawingReplayedOnlyOverTheSamePixels) {
+  // A drawing remembered with the pixels under it is copied in again over the same pixels and
+  // the same key; a pixel changed under it or another key draws anew.
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP dib = nullptr;
+  HGDIOBJ previous = nullptr;
+  GpGraphics* g = nullptr;
+  BuildSurface(100, 60, dc, dib, previous, g);
+  ASSERT_NE(g, nullptr);
+  auto ground = [&] {
+    FillGradientRect(g, RectF{0, 0, 101, 61}, 0xFF204060, 0xFFC0A080, 0);
+    gp::GdipFlush(g, Gdiplus::FlushIntentionSync);
+  };
+  auto drawing = [&] {
+    PaintRoundRect(g, RectF{10.5f, 8.5f, 60, 30}, 9, 0x8000FF00, 0xFFFFFFFF, 1.5f);
+    gp::GdipFlush(g, Gdiplus::FlushIntentionSync);
+  };
+  const PixelRect area{8, 6, 66, 36};
+  AreaDrawingMemo memo;
+  ground();
+  EXPECT_FALSE(memo.Replay(dib, area, 7));  // nothing remembered yet
+  memo.Begin(dib, area, 7);
+  drawing();
+  memo.End(dib);
+  GdiFlush();
+  std::vector<uint32_t> drawn;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 100; ++x) drawn.push_back(DibPixel(dib, x, y));
+  ground();
+  ASSERT_TRUE(memo.Replay(dib, area, 7));
+  GdiFlush();
+  int differing = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 100; ++x)
+      if (DibPixel(dib, x, y) != drawn[static_cast<size_t>(y) * 100 + x]) ++differing;
+  EXPECT_EQ(differing, 0);
+  ground();
+  EXPECT_FALSE(memo.Replay(dib, area, 8));
+  FillRectSolid(g, RectF{40, 20, 2, 2}, 0xFF000000);  // one pixel under the drawing changed
+  gp::GdipFlush(g, Gdiplus::FlushIntentionSync);
+  EXPECT_FALSE(memo.Replay(dib, area, 7));
+  ReleaseSurface(dc, dib, previous, g);
+}
+
 TEST_F(Redraw, OpaqueCompositionWithImageAndBands) {
   // 300 x 200 image: red, the 85 % pixel blue (the theme colour).
   std::string png = MakePng(300, 200, 0xFFFF0000, {{255, 170, 0xFF0000FF}});
@@ -690,6 +833,30 @@ TEST_F(Redraw, OpaqueCompositionWithImageAndBands) {
   w.WindowStyleValue(1);
   EXPECT_TRUE(NearRgb(DibPixel(w.backgroundBitmap, 450, 350), 0xFF0000u))
       << std::hex << DibPixel(w.backgroundBitmap, 450, 350);
+}
+
+TEST_F(Redraw, StretchedCopyKeptForTheSamePictureBytes) {
+  // A window opened again decodes its picture file again: the same bytes keep the stretched
+  // copy; other bytes or a turned picture do not.
+  const std::string red = MakePng(30, 20, 0xFFFF0000), blue = MakePng(30, 20, 0xFF0000FF);
+  SkinImage first, again, other;
+  ASSERT_NE(first.LoadImageFromBytes(red), nullptr);
+  ASSERT_NE(again.LoadImageFromBytes(red), nullptr);
+  ASSERT_NE(other.LoadImageFromBytes(blue), nullptr);
+  EXPECT_EQ(first.PictureKey(), again.PictureKey());
+  EXPECT_NE(first.PictureKey(), other.PictureKey());
+  StretchedBackground kept;
+  ASSERT_TRUE(kept.Prepare(first.GetImageHandle(), first.PictureKey(), 60, 40, 0xFF000000));
+  EXPECT_TRUE(kept.Holds(again.GetImageHandle(), again.PictureKey(), 60, 40, 0xFF000000));
+  EXPECT_FALSE(kept.Holds(other.GetImageHandle(), other.PictureKey(), 60, 40, 0xFF000000));
+  EXPECT_FALSE(kept.Holds(again.GetImageHandle(), again.PictureKey(), 61, 40, 0xFF000000));
+  const uint64_t before = again.PictureKey();
+  again.RotateFlipImage(Gdiplus::Rotate90FlipNone);
+  EXPECT_NE(again.PictureKey(), before);
+  EXPECT_FALSE(kept.Holds(again.GetImageHandle(), again.PictureKey(), 60, 40, 0xFF000000));
+  // Generations count per object: another object's equal generation is not the same picture.
+  ASSERT_TRUE(kept.Prepare(first.GetImageHandle(), 5, 60, 40, 0xFF000000));
+  EXPECT_FALSE(kept.Holds(other.GetImageHandle(), 5, 60, 40, 0xFF000000));
 }
 
 TEST_F(Redraw, StretchedBackgroundFollowsTheSizeAndThePicture) {

@@ -427,6 +427,8 @@ void SkinWindow::AttachSkinWindow(HWND hwnd, int32_t styleValue, int32_t drawOpt
   previousWindowProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(rec.procAddress)));
 
+  // The caption buttons made now wait, like the rest, for the first full redraw.
+  DeferRedrawWhileHidden();
   if (captionButtonBits != 0) BuildCaptionButtons(hwnd, width);
 
   // The window's frame was measured before the procedure answered WM_NCCALCSIZE: have it
@@ -472,12 +474,17 @@ void SkinWindow::DetachSkinWindow(HWND hwnd) {
   }
 
   if (live) {
+    // The surfaces go with the attachment: the controls leave without the area under each
+    // being composed again.
+    const int32_t lock = redrawLock;
+    redrawLock = 1;
     while (!live->controls.empty()) {
       int32_t id = live->controls.back().controlId;
       std::size_t before = live->controls.size();
       kit_->RemoveControlRecord(windowIndex, id);
       if (live->controls.size() >= before) live->controls.pop_back();  // never loop forever
     }
+    redrawLock = lock;
     if (live->hwnd == hwnd) {
       auto& table = kit_->WindowTable;
       table.erase(table.begin() + (windowIndex - 1));
@@ -681,6 +688,17 @@ void SkinWindow::HandleWindowSize(HWND hwnd, int32_t w, int32_t h) {
   if (w == 0 && h == 0) return;
   WindowRecord* rec = Record();
   if (!rec) return;
+  // The first showing of a window made at its final size brings a WM_SIZE of the size it was
+  // laid out and drawn at: a shown window whose picture is complete for that size and state
+  // keeps it.
+  const bool zoomed = IsZoomed(hwnd) != FALSE;
+  if (sized_ && sizedWidth_ == w && sizedHeight_ == h && sizedZoomed_ == zoomed && width == w &&
+      height == h && !rec->redrawPending && IsWindowVisible(hwnd))
+    return;
+  sized_ = true;
+  sizedWidth_ = w;
+  sizedHeight_ = h;
+  sizedZoomed_ = zoomed;
   width = w;
   height = h;
   BuildSurface(w, h, rec->backgroundDc, backgroundBitmap, backgroundPreviousBitmap,

@@ -18,6 +18,7 @@
 #include "skin/base/skin_kit.h"
 #include "skin/base/window_record.h"
 #include "skin/window/stretched_background.h"
+#include "skin/window/window_outline.h"
 #include "skin/window/window_rules.h"
 
 namespace kelvra {
@@ -260,13 +261,20 @@ class SkinWindow : public SkinWindowObject {
   void Present(WindowRecord& rec);
   // Runs the full redraw that waited for the window's showing, if one waits.
   void FlushPendingRedraw();
+  // With deferred redraws on and the window hidden: marks its full redraw as waiting, so that
+  // what is made in it before it is shown is drawn once, by that redraw.
+  void DeferRedrawWhileHidden();
   void RouteControlTimer(HWND hwnd, WPARAM id, LPARAM lParam);
 
   SkinKit* kit_;
   bool releasingCapture_ = false;
   bool flushingRedraw_ = false;
+  // The size and state of the last WM_SIZE handled.
+  bool sized_ = false, sizedZoomed_ = false;
+  int32_t sizedWidth_ = 0, sizedHeight_ = 0;
   int32_t hitId_ = 0;  // control id of the last mouse hit
   StretchedBackground stretchedBackground_;
+  WindowOutline outline_;
 };
 
 // ---- routines of the container that need no object ----

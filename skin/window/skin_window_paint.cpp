@@ -390,7 +390,10 @@ void SkinWindow::ComposeBackground(WindowRecord& rec, int32_t m) {
     return;
   }
   if (rec.alpha == -1) {
-    gp::GdipGraphicsClear(g, ColorToArgb(themeColour, 255));
+    // The stretched copy of the picture covers the whole inner area; without a margin
+    // (maximised) nothing of the colour under it would show.
+    if (!(image && rec.styleValue != 0 && m == 0))
+      ClearSurface(g, backgroundBitmap, ColorToArgb(themeColour, 255));
     if (image && rec.styleValue == 0) {
       gp::GdipDrawImageRect(g, image, static_cast<float>(m), static_cast<float>(m),
                             static_cast<float>(iw), static_cast<float>(ih));
@@ -402,9 +405,12 @@ void SkinWindow::ComposeBackground(WindowRecord& rec, int32_t m) {
       }
     } else if (image) {
       // The stretch costs far more than a copy: it is made once per size and picture.
-      if (!stretchedBackground_.Draw(g, rec.backgroundDc, image, backgroundImage.Generation(), m, m,
-                                     width - 2 * m, height - 2 * m, ColorToArgb(themeColour, 255)))
+      if (!stretchedBackground_.Draw(g, rec.backgroundDc, image, backgroundImage.PictureKey(), m, m,
+                                     width - 2 * m, height - 2 * m,
+                                     ColorToArgb(themeColour, 255))) {
+        if (m == 0) ClearSurface(g, backgroundBitmap, ColorToArgb(themeColour, 255));
         gp::GdipDrawImageRect(g, image, inner.x, inner.y, inner.width, inner.height);
+      }
     }
     return;
   }
@@ -451,7 +457,7 @@ void SkinWindow::PrepareBackground() {
   GpImage* image = backgroundImage.GetImageHandle();
   if (!rec || !image || !StretchesBackground(*rec)) return;
   const int32_t m = Inset(rec->hwnd);
-  stretchedBackground_.Prepare(image, backgroundImage.Generation(), width - 2 * m, height - 2 * m,
+  stretchedBackground_.Prepare(image, backgroundImage.PictureKey(), width - 2 * m, height - 2 * m,
                                ColorToArgb(themeColour, 255));
 }
 
@@ -465,6 +471,11 @@ void SkinWindow::Present(WindowRecord& rec) {
 }
 
 void SkinWindow::DeferHiddenRedraws(bool on) { deferHiddenRedraws = on; }
+
+void SkinWindow::DeferRedrawWhileHidden() {
+  WindowRecord* rec = Record();
+  if (rec && deferHiddenRedraws && !IsWindowVisible(rec->hwnd)) rec->redrawPending = true;
+}
 
 void SkinWindow::FlushPendingRedraw() {
   WindowRecord* rec = Record();
@@ -538,7 +549,13 @@ int32_t SkinWindow::RedrawSkinWindow(const std::optional<std::string>& imageByte
 
   if (cornerRadius != 1) {
     if (rec->alpha == -1) SetRoundWindowRegion(hwnd, width, height, m, cornerRadius);
-    kit_->DrawWindowOutline(windowIndex, width, height, m, cornerRadius);
+    // An opaque window's frame comes from the kept drawing of its corners and edges.
+    bool kept = false;
+    if (rec->alpha == -1 && rec->composeGraphics) {
+      gp::GdipFlush(rec->composeGraphics, Gdiplus::FlushIntentionSync);
+      kept = outline_.Draw(composeBitmap, width, height, m, cornerRadius);
+    }
+    if (!kept) kit_->DrawWindowOutline(windowIndex, width, height, m, cornerRadius);
     if (rec->alpha != -1 && m > 0 && rec->composeGraphics) {
       RectF inner{static_cast<float>(m), static_cast<float>(m), static_cast<float>(width - 2 * m),
                   static_cast<float>(height - 2 * m)};
@@ -567,6 +584,8 @@ void SkinWindow::RepaintWindowControls(std::optional<int32_t> controlId, bool st
     kit_->SendToControl(windowIndex, p, c.hwnd, WM_PAINT, 0, -1, flag);
     return;
   }
+  // Every control is painted by the full redraw that waits for the window's showing.
+  if (rec->redrawPending) return;
   RectF all{0, 0, static_cast<float>(width), static_cast<float>(height)};
   int32_t n = static_cast<int32_t>(rec->controls.size());
   for (int32_t p = 1; p <= n; ++p) {

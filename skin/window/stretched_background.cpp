@@ -21,8 +21,10 @@ void StretchedBackground::Reset() {
 
 bool StretchedBackground::Holds(Gdiplus::GpImage* image, uint64_t generation, int32_t width,
                                 int32_t height, uint32_t argb) const {
-  return dc_ && image_ == image && generation_ == generation && width_ == width &&
-         height_ == height && argb_ == argb;
+  // A key of the picture's bytes holds for any image decoded from them; a generation only for
+  // the same image object.
+  return dc_ && (image_ == image || (generation >> 63) != 0) && generation_ == generation &&
+         width_ == width && height_ == height && argb_ == argb;
 }
 
 bool StretchedBackground::Prepare(Gdiplus::GpImage* image, uint64_t generation, int32_t width,

@@ -17,8 +17,8 @@ class StretchedBackground {
   StretchedBackground& operator=(const StretchedBackground&) = delete;
 
   // Draws `image` stretched to width x height at (x, y) of `target` over the opaque colour
-  // `argb`, from the kept copy when it was made for the same image (its SkinImage generation), size
-  // and colour (`image` null draws nothing). `target` is the graphics of `targetDc`; false when
+  // `argb`, from the kept copy when it was made for the same picture (`generation` is its
+  // SkinImage::PictureKey), size and colour (`image` null draws nothing). `target` is the graphics of `targetDc`; false when
   // nothing could be kept (the caller then draws the picture itself).
   bool Draw(GpGraphics* target, HDC targetDc, Gdiplus::GpImage* image, uint64_t generation,
             int32_t x, int32_t y, int32_t width, int32_t height, uint32_t argb);

@@ -1,8 +1,10 @@
 // Timed run under Wine (not a test): the pay slips of a month of 5,000 staff (8 earnings, 4
 // deductions), from the request on the payroll window to the first screen of the slips painted,
-// and to the first printed page laid out and drawn; against plain GDI drawing of one screen of
-// the same slips (title cells, the member's row, the grey band) into a memory bitmap. Prints
-// the figures; the first argument changes the number of staff.
+// and to the first printed page laid out and drawn; against a floor measured in the same run: a
+// plain Win32 window created maximised that takes the same rows from the same wage grid and
+// paints one screen of the same cells with plain GDI. Also prints the parts of the time and
+// plain GDI drawing of one screen into a memory bitmap. The first argument changes the number
+// of staff.
 #include <windows.h>
 
 #include <algorithm>
@@ -194,6 +196,56 @@ double PlainMs(const GridSource& grid, const std::string& title, int width, int 
   return ms;
 }
 
+// The floor's window: paints the sheet it was given in WM_PAINT.
+struct PlainSlips {
+  const GridSource* grid = nullptr;
+  const std::string* title = nullptr;
+};
+
+LRESULT CALLBACK PlainSlipsProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_PAINT) {
+    auto* p = reinterpret_cast<PlainSlips*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    if (p) PlainScreen(dc, *p->grid, *p->title, rc.right, rc.bottom, false);
+    EndPaint(hwnd, &ps);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+// From the request to one screen of the sheet on the screen: the rows taken from the wage grid,
+// a maximised window made and painted.
+double PlainSlipsWindow(const Grid& wages, const std::string& title) {
+  static bool registered = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = PlainSlipsProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = L"PlainSlips";
+    return RegisterClassW(&wc) != 0;
+  }();
+  (void)registered;
+  auto t0 = Clock::now();
+  RECT gr{};
+  GetClientRect(wages.Handle(), &gr);
+  GridSnapshot rows(GridModelSource(wages, gr.right - gr.left));
+  PlainSlips data{&rows, &title};
+  HWND hwnd = CreateWindowExW(0, L"PlainSlips", L"工资条打印", WS_OVERLAPPEDWINDOW | WS_MAXIMIZE,
+                              CW_USEDEFAULT, CW_USEDEFAULT, 640, 480, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&data));
+  ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+  UpdateWindow(hwnd);
+  GdiFlush();
+  const double ms = Ms(t0, Clock::now());
+  DestroyWindow(hwnd);
+  Pump();
+  return ms;
+}
+
 // The slips' report outside any window, for the parts of the window's time.
 class SlipRecords : public ReportEventSink {
  public:
@@ -253,8 +305,8 @@ int wmain(int argc, wchar_t** argv) {
     return 1;
   }
 
-  std::vector<double> screen, page, plainSheet, plainSlips, snapshotMs, buildMs, fetchMs, viewerMs,
-      viewerCreateMs, viewerStartMs, viewerPaintMs;
+  std::vector<double> screen, floorMs, page, plainSheet, plainSlips, snapshotMs, buildMs, fetchMs,
+      viewerMs, viewerCreateMs, viewerStartMs, viewerPaintMs;
   size_t pages = 0;
   int width = 0, height = 0;
   const std::string title = payroll->StatusText(2);
@@ -328,6 +380,7 @@ int wmain(int argc, wchar_t** argv) {
     buildMs.push_back(Ms(t3, t4));
     fetchMs.push_back(Ms(t4, t5));
 
+    floorMs.push_back(PlainSlipsWindow(payroll->WageGrid(), title));
     plainSheet.push_back(PlainMs(snapshot, title, width, height, false));
     plainSlips.push_back(PlainMs(snapshot, title, width, height, true));
   }
@@ -338,6 +391,7 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("pay slips, %d staff x 12 items, viewer %dx%d, best and median of %d runs:\n", staff,
               width, height, runs);
   line("request to the first screen painted", screen);
+  line("floor: plain maximised window, rows taken, one screen", floorMs);
   line("  of it: the wage grid taken", snapshotMs);
   line("  of it: the report built", buildMs);
   line("  of it: the records fetched", fetchMs);
@@ -350,6 +404,8 @@ int wmain(int argc, wchar_t** argv) {
   line(printed, page);
   line("plain GDI, the same screen (title rows, the rows)", plainSheet);
   line("plain GDI, a screen of printed slips", plainSlips);
+  std::printf("  ratio first screen / floor: %.2f (one thread each)\n",
+              best(screen) / std::max(best(floorMs), 0.001));
   std::printf("  ratio first screen / plain GDI of that screen: %.1f\n",
               best(screen) / std::max(best(plainSheet), 0.001));
   CloseModuleWindows();
