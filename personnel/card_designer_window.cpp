@@ -14,6 +14,7 @@
 #include "personnel/rules/card_window_size.h"
 #include "personnel/scaling_window.h"
 #include "runtime/card_print.h"
+#include "runtime/print_failure.h"
 #include "shell/module_window.h"
 #include "shell/names.h"
 #include "shell/shell.h"
@@ -210,7 +211,11 @@ void CardDesignerWindow::RunCardDesignCommand(CardDesignCommand command) {
       if (cell) design_.Split(r, c, table_->SelectionEndRow(), table_->SelectionEndColumn());
       break;
     case Save: SaveCardLayout(); break;
-    case Preview: PreviewCardSheet(form_.Hwnd(), design_.card); break;
+    case Preview:
+      PreviewCardSheet(form_.Hwnd(), design_.card, [](HWND owner, const std::string& text) {
+        ShowMessageBox(owner, text, kButtonsOk, kPrintFailureTitle, kIconError);
+      });
+      break;
     case WindowScaling: OpenScalingWindow({form_.Hwnd(), table_}); break;
   }
   table_->Refresh();

@@ -118,9 +118,7 @@ std::vector<BYTE> DevModeFor(const std::wstring& printer, const ReportPrinter& p
 
 thread_local std::string g_lastError;
 
-void Failed(const char* step) {
-  g_lastError = std::string(step) + " failed, error " + std::to_string(GetLastError());
-}
+void Failed(const char* step) { g_lastError = PrintStepFailure(step, GetLastError()); }
 
 struct GlobalMem {
   HGLOBAL h = nullptr;
@@ -257,10 +255,10 @@ std::string PrintFailureText(PrintOutcome outcome) {
   switch (outcome) {
     case PrintOutcome::kPrinted:
     case PrintOutcome::kCancelled: return {};
-    case PrintOutcome::kNoPrinter: return "打印失败：没有可用的打印机";
+    case PrintOutcome::kNoPrinter: return kNoPrinterText;
     case PrintOutcome::kFailed: break;
   }
-  return "打印失败：" + (g_lastError.empty() ? std::string("打印机没有接受打印任务") : g_lastError);
+  return g_lastError.empty() ? std::string(kPrintRefusedText) : kPrintFailurePrefix + g_lastError;
 }
 
 PrintOutcome PrintReport(Report& report, const PrintOptions& options) {
@@ -344,7 +342,7 @@ PrintOutcome PrintReport(Report& report, const PrintOptions& options) {
     }
   }
   if (printer.empty()) {
-    g_lastError = "no printer";
+    g_lastError = "没有可用的打印机";
     return PrintOutcome::kNoPrinter;
   }
   HDC dc = CreateDCW(L"WINSPOOL", printer.c_str(), nullptr,

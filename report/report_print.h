@@ -8,6 +8,7 @@
 
 #include "report/model/report_layout.h"
 #include "report/model/report_model.h"
+#include "runtime/print_failure.h"
 
 namespace kelvra {
 
@@ -28,7 +29,7 @@ struct PrintOptions {
 // the port FILE: asks for the file name either way, unless `outputFile` names it).
 PrintOutcome PrintReport(Report& report, const PrintOptions& options = {});
 
-// What the last PrintReport on this thread found wrong ("StartDoc failed, error 5"); empty
+// What the last PrintReport on this thread found wrong ("StartDoc 出错（错误码 5）"); empty
 // after a print that went through.
 std::string LastPrintError();
 
@@ -36,7 +37,6 @@ std::string LastPrintError();
 // 可用的打印机" without a printer, "打印失败：" and what went wrong otherwise; empty for a print
 // that went through or was cancelled in the print dialog. Read right after the print.
 std::string PrintFailureText(PrintOutcome outcome);
-inline constexpr const char* kPrintFailureTitle = "提示：";
 
 // Prints laid-out pages on a printer device context (StartDoc ... EndDoc); pages `first` to
 // `last` (1-based, inclusive; 0 for all). False when the driver refused a step.

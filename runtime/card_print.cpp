@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/text/text_convert.h"
 #include "runtime/card_table.h"
+#include "runtime/dialogs.h"
+#include "runtime/print_failure.h"
 #include "runtime/win_text.h"
 
 namespace kelvra {
@@ -40,6 +43,7 @@ constexpr int kPrintId = 1, kCloseId = 2;
 
 struct Preview {
   const CardSheet* sheet;
+  PrintFailureTeller tellFailure;
   int pages = 1;
   int scrollY = 0;
   bool done = false;
@@ -57,9 +61,10 @@ LRESULT CALLBACK PreviewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (LOWORD(wp) == kPrintId && p) {
         std::string error;
         if (!PrintCardSheet(hwnd, *p->sheet, true, &error) && !error.empty()) {
-          std::u16string w = GbkToUtf16(error);
-          MessageBoxW(hwnd, reinterpret_cast<const wchar_t*>(w.c_str()), L"\x6253\x5370",
-                      MB_ICONWARNING);
+          if (p->tellFailure)
+            p->tellFailure(hwnd, error);
+          else
+            rt::RuntimeMessageBox(hwnd, error, kPrintFailureTitle, rt::kMsgIconError);
         }
       } else if (LOWORD(wp) == kCloseId) {
         DestroyWindow(hwnd);
@@ -147,10 +152,6 @@ int DrawCardPage(HDC dc, const CardSheet& sheet, int page, int x, int y, int wid
 
 namespace {
 
-// The texts of a print that did not go through, as the report prints have them.
-constexpr const char* kNoPrinterText = "打印失败：没有可用的打印机";
-constexpr const char* kPrintFailedText = "打印失败：打印机没有接受打印任务";
-
 // Prints every page of the sheet on a printer device context (the job named 登记卡).
 // Prints every page; false with the step that the driver refused and its error code in `error`.
 bool PrintOnDc(HDC dc, const CardSheet& sheet, const wchar_t* outputFile, std::string* error) {
@@ -177,8 +178,7 @@ bool PrintOnDc(HDC dc, const CardSheet& sheet, const wchar_t* outputFile, std::s
     ok = EndDoc(dc) > 0 || failed("EndDoc");
   else
     AbortDoc(dc);
-  if (!ok && error)
-    *error = "打印失败：" + std::string(step) + " 出错（错误码 " + std::to_string(code) + "）";
+  if (!ok && error) *error = kPrintFailurePrefix + PrintStepFailure(step, code);
   return ok;
 }
 
@@ -191,7 +191,10 @@ bool PrintCardSheet(HWND owner, const CardSheet& sheet, bool showDialog, std::st
   PRINTDLGW pd = {};
   pd.lStructSize = sizeof(pd);
   pd.hwndOwner = owner;
-  pd.Flags = PD_NOSELECTION | PD_NOPAGENUMS | (showDialog ? 0 : PD_RETURNDEFAULT);
+  // The same choice as for a report: printer and settings, no "print to file" box of its own
+  // (a printer on the port FILE: asks for the file itself).
+  pd.Flags =
+      PD_HIDEPRINTTOFILE | PD_NOSELECTION | PD_NOPAGENUMS | (showDialog ? 0 : PD_RETURNDEFAULT);
   const BOOL chosen = PrintDlgW(&pd);
   std::wstring printer;
   std::vector<BYTE> devmode;
@@ -219,12 +222,12 @@ bool PrintCardSheet(HWND owner, const CardSheet& sheet, bool showDialog, std::st
   HDC dc = CreateDCW(L"WINSPOOL", printer.c_str(), nullptr,
                      devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()));
   if (!dc) {
-    if (error) *error = kPrintFailedText;
+    if (error) *error = kPrintFailurePrefix + PrintStepFailure("CreateDC", GetLastError());
     return false;
   }
   const bool ok = PrintOnDc(dc, sheet, nullptr, error);
   DeleteDC(dc);
-  if (!ok && error && error->empty()) *error = kPrintFailedText;
+  if (!ok && error && error->empty()) *error = kPrintRefusedText;
   return ok;
 }
 
@@ -232,16 +235,16 @@ bool PrintCardSheetOn(const std::wstring& printerName, const std::wstring& outpu
                       const CardSheet& sheet, std::string* error) {
   HDC dc = CreateDCW(L"WINSPOOL", printerName.c_str(), nullptr, nullptr);
   if (!dc) {
-    if (error) *error = "打印失败：打印机“" + Narrow(printerName) + "”无法打开";
+    if (error) *error = kPrintFailurePrefix + PrintStepFailure("CreateDC", GetLastError());
     return false;
   }
   const bool ok = PrintOnDc(dc, sheet, outputFile.empty() ? nullptr : outputFile.c_str(), error);
   DeleteDC(dc);
-  if (!ok && error && error->empty()) *error = kPrintFailedText;
+  if (!ok && error && error->empty()) *error = kPrintRefusedText;
   return ok;
 }
 
-void PreviewCardSheet(HWND owner, const CardSheet& sheet) {
+void PreviewCardSheet(HWND owner, const CardSheet& sheet, PrintFailureTeller tellFailure) {
   static const bool registered = [] {
     WNDCLASSEXW wc = {sizeof(wc)};
     wc.lpfnWndProc = PreviewProc;
@@ -252,7 +255,7 @@ void PreviewCardSheet(HWND owner, const CardSheet& sheet) {
     return RegisterClassExW(&wc) != 0;
   }();
   (void)registered;
-  Preview state{&sheet};
+  Preview state{&sheet, std::move(tellFailure)};
   state.pages =
       std::max(1, DrawCardPage(nullptr, sheet, -1, 0, 0, kPreviewPageW - 2 * kPreviewMargin,
                                kPreviewPageH - 2 * kPreviewMargin));

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,7 +29,12 @@ bool PrintCardSheet(HWND owner, const CardSheet& sheet, bool showDialog, std::st
 bool PrintCardSheetOn(const std::wstring& printerName, const std::wstring& outputFile,
                       const CardSheet& sheet, std::string* error);
 
-// Shows the pages in a modal preview window owned by `owner`, with 打印 and 关闭 buttons.
-void PreviewCardSheet(HWND owner, const CardSheet& sheet);
+// Tells a print that did not go through: the owner of the message and its text.
+using PrintFailureTeller = std::function<void(HWND owner, const std::string& text)>;
+
+// Shows the pages in a modal preview window owned by `owner`, with 打印 and 关闭 buttons. A print
+// from it that fails is told through `tellFailure` (the program's message box), by default in
+// the runtime's message box with the error icon.
+void PreviewCardSheet(HWND owner, const CardSheet& sheet, PrintFailureTeller tellFailure = {});
 
 }  // namespace kelvra

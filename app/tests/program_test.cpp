@@ -621,6 +621,9 @@ TEST_F(Shell, OperatorsWindowSavesAGroupAndKeepsTheLoggedInRights) {
     ASSERT_EQ(names.RowCount(), 2);
     EXPECT_EQ(names.CellText(1, 0), "yyy");
     EXPECT_EQ(names.CellText(1, 1), kStoredPasswordMask);  // the hash is never shown
+    // Both grids hold what they show: no scroll bars.
+    for (Grid* g : {&rights, &names})
+      EXPECT_EQ(GetWindowLongPtrW(g->Handle(), GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL), 0);
     SaveWindowShot(w.Form().Hwnd(), "app_operators_window.png");
 
     // The administrator group: one operator more, 数据备份 taken away.

@@ -25,6 +25,24 @@ class BackupWindowTest : public MaintenanceTest {
     Press(w.Form()["恢复按钮"].Hwnd());
     return boxes.empty() ? "" : boxes.back();
   }
+  // A folder path below the program folder as an archive names it ("rsk/sub").
+  static std::string ArchiveName(std::string item) {
+    for (char& c : item)
+      if (c == '\\') c = '/';
+    return item;
+  }
+  // Every file below `root`\`item` as an archive name ("rsk/hmc.edb").
+  static void FilesBelow(const std::string& root, const std::string& item,
+                         std::vector<std::string>* out) {
+    std::vector<FolderEntry> entries;
+    ASSERT_TRUE(ListFolder(root + "\\" + item, &entries)) << U(item);
+    for (const FolderEntry& e : entries) {
+      if (e.isFolder)
+        FilesBelow(root, item + "\\" + e.name, out);
+      else
+        out->push_back(ArchiveName(item) + "/" + e.name);
+    }
+  }
   void TickRestoreRow(BackupWindow& w, int row) {
     RECT rc;
     ASSERT_TRUE(w.RestoreGrid().CellRect(row, 2, &rc));
@@ -168,8 +186,14 @@ TEST_F(BackupWindowTest, FirstBackupOnAFreshInstallationAndReasonsOfARefusedRest
   Press(f["备份按钮"].Hwnd());
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back(), U("备份完成"));
+  // Whole: every file of the eleven data folders and of rgk, each read back with its CRC.
+  std::vector<std::string> data;
+  for (const std::string& item : BackupDataFolders())
+    if (IsDirectory(folder + "\\" + item)) FilesBelow(folder, item, &data);
+  FilesBelow(folder, "rgk", &data);
+  EXPECT_GT(data.size(), 20u);
   std::string error;
-  EXPECT_TRUE(VerifyArchive(target + "\\main.kv", nullptr, &error)) << U(error);
+  EXPECT_TRUE(VerifyArchive(target + "\\main.kv", &data, &error)) << U(error);
   std::vector<std::string> items;
   ASSERT_TRUE(
       CheckArchiveEntries(target + "\\main.kv", ArchiveKind::kManualBackup, &items, &error));
@@ -201,6 +225,27 @@ TEST_F(BackupWindowTest, FirstBackupOnAFreshInstallationAndReasonsOfARefusedRest
   Put(target + "\\main.kv", damaged);
   box = RestoreTicked(*w);
   EXPECT_EQ(box.rfind(U("恢复失败\n压缩文件无法读取："), 0), 0u) << box;
+  // One entry's data damaged: the unpack's check of it fails and the message names the entry.
+  std::string flipped = good;
+  const std::string entryName = "rsk/hmc.edb";
+  {
+    Put(target + "\\main.kv", good);
+    std::unique_ptr<ZipSource> source = OpenZipFile(target + "\\main.kv", &error);
+    ASSERT_TRUE(source) << error;
+    std::vector<ZipEntry> entries;
+    ASSERT_TRUE(ReadZipDirectory(*source, ZipLimits{}, &entries, &error)) << error;
+    const ZipEntry* entry = nullptr;
+    for (const ZipEntry& e : entries)
+      if (e.name == entryName) entry = &e;
+    ASSERT_NE(entry, nullptr);
+    ASSERT_GT(entry->compressedSize, 8u);
+    flipped[entry->dataOffset + entry->compressedSize / 2] ^= 0x5A;
+  }
+  Put(target + "\\main.kv", flipped);
+  box = RestoreTicked(*w);
+  EXPECT_EQ(box.rfind(U("恢复失败\n解压失败：damaged archive ("), 0), 0u) << box;
+  EXPECT_NE(box.find(entryName), std::string::npos) << box;
+  EXPECT_EQ(Read(folder + "\\rsk\\hmc.edb"), roster);
   const std::string foreign = NewFolder("foreign");
   Put(foreign + "\\rsk\\hmc.edb", "x");
   Put(foreign + "\\evil.exe", "MZ");

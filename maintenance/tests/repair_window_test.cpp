@@ -80,6 +80,7 @@ TEST_F(RepairWindowTest, FreshInstallationHasNothingToRepair) {
   const std::string header = ProductField(2, "表头");
   Press(f["按钮2"].Hwnd());
   EXPECT_EQ(U(f["错误汇总框"].Text()), U("没有错误"));
+  Shot(f.Hwnd(), "maintenance_repair_fresh.png");
   EXPECT_EQ(Read(folder + "\\数据修复错误记录.txt"), "");
   EXPECT_EQ(ProductField(2, "表头"), header);
   EXPECT_EQ(U(header), U("500g!1kg&普通!加酶!浓缩"));

@@ -40,7 +40,9 @@
 #include "shell/names.h"
 #include "shell/shell.h"
 #include "skin/base/caption_button.h"
+#include "skin/base/skin_kit.h"
 #include "skin/base/window_record.h"
+#include "skin/tests/text_contrast.h"
 #include "skin/window/skin_window.h"
 
 namespace kelvra {
@@ -273,6 +275,42 @@ TEST_F(PayrollWindowTest, TheSkinButtonChangesTheBackgroundForTheNextOpening) {
   EXPECT_EQ(chosen.rfind(folder + "\\skin\\bk\\", 0), 0u) << U(chosen);
   EXPECT_TRUE(IsRegularFile(chosen));
   EXPECT_TRUE(boxes.empty());
+}
+
+// The set and month lists read at 4.5:1 or more over every background picture a clerk can
+// choose, measured on the window's own pixels: their column titles, the chosen set's row and a
+// month's row.
+TEST_F(PayrollWindowTest, ListTextsReadInEverySkin) {
+  using testing_contrast::TextContrast;
+  SkinKit& kit = ModuleSkinKit(SkinModule::Payroll);
+  for (int n = 1; n <= 6; ++n) {
+    ASSERT_TRUE(WriteIniText(folder + "\\dycc.ini", "皮肤", "Kelvra工资管理",
+                             folder + "\\skin\\bk\\" + std::to_string(n) + ".jpg"));
+    PayrollWindow& w = Open();
+    HWND hwnd = w.Form().Hwnd();
+    const WindowRecord* rec = kit.Window(kit.FindWindowIndex(hwnd));
+    ASSERT_NE(rec, nullptr);
+    struct Shown {
+      SkinListView* list;
+      const char* what;
+    } lists[] = {{w.Objects().setList.get(), "sets"}, {w.Objects().monthList.get(), "months"}};
+    for (const Shown& l : lists) {
+      SkinListView& list = *l.list;
+      const RECT titles{list.ControlLeft() + 3, list.ControlTop() + 2,
+                        list.ControlLeft() + list.ControlWidth() / 2, list.ControlTop() + 18};
+      EXPECT_GE(TextContrast(*rec, titles), 4.5) << l.what << " titles, skin " << n;
+      ASSERT_GE(list.GetListRowCount(), 1) << l.what;
+      RectF row{};
+      ASSERT_TRUE(list.GetListRowRect(1, &row)) << l.what;
+      const RECT cell{static_cast<LONG>(row.x) + 3, static_cast<LONG>(row.y) + 2,
+                      static_cast<LONG>(row.x + row.width / 2) - 3,
+                      static_cast<LONG>(row.y + row.height) - 1};
+      EXPECT_GE(TextContrast(*rec, cell), 4.5) << l.what << " first row, skin " << n;
+    }
+    if (n == 2) SaveShot(hwnd, OutputFolder() + "\\payroll_window_skin2.png");
+    CloseModuleWindows();
+    PumpPending();
+  }
 }
 
 TEST_F(PayrollWindowTest, TheDesignerCreatesSavesAndDeletesSets) {

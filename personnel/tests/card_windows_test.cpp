@@ -173,7 +173,8 @@ class CardWindowsTest : public PersonnelTest {
   }
 };
 
-// The captions of the personnel windows and the birthday list's texts read at 4.5:1 or more
+// The captions of the personnel windows (the roster editor, the card designer, the birthday
+// window) and the birthday list's texts read at 4.5:1 or more
 // over every background picture a clerk can choose, measured on the windows' own pixels.
 TEST_F(CardWindowsTest, CaptionsAndListTextsReadInEverySkin) {
   using testing_contrast::TextContrast;
@@ -211,6 +212,19 @@ TEST_F(CardWindowsTest, CaptionsAndListTextsReadInEverySkin) {
         << U("花名册编辑") << ", skin " << n;
     if (n == 3) SaveWindowShot(e.Form().Hwnd(), "personnel_editor_caption_skin3.png");
     CloseRosterEditor();
+    Pump();
+    // The card designer, opened by its button of the roster as a clerk opens it.
+    bool designed = false;
+    SetCardDesignerShownHook([&](CardDesignerWindow& d) {
+      designed = true;
+      EXPECT_GE(captionContrast(d.Form().Hwnd(), *d.Objects().skinWindow, "人事登记卡设计"), 4.5)
+          << U("人事登记卡设计") << ", skin " << n;
+      if (n == 1) SaveWindowShot(d.Form().Hwnd(), "personnel_designer_caption_skin1.png");
+      d.Form().Close();
+    });
+    ClickControl(roster.Form().Hwnd(), *roster.Objects().buttons[1]);  // 设置卡片
+    SetCardDesignerShownHook(nullptr);
+    EXPECT_TRUE(designed) << n;
     Pump();
     ClickControl(roster.Form().Hwnd(), *roster.Objects().buttons[4]);
     BirthdayWindow* b = OpenBirthdayWindowInstance();

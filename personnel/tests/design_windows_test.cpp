@@ -2,6 +2,11 @@
 // query and query print, birthday reminder. Driven with real messages from inside their loops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
 #include "core/files/files.h"
 #include "core/files/ini.h"
 #include "core/files/journal.h"
@@ -18,6 +23,8 @@
 #include "personnel/scaling_window.h"
 #include "personnel/tests/personnel_fixture.h"
 #include "report/tests/file_printer.h"
+#include "skin/base/skin_kit.h"
+#include "skin/base/window_record.h"
 
 namespace kelvra::personneltest {
 namespace {
@@ -25,6 +32,27 @@ namespace {
 using namespace personnel;
 
 void Press(rt::Control& button) { SendMessageW(button.Hwnd(), BM_CLICK, 0, 0); }
+
+// The pixels of a rectangle of a personnel window's back buffer (what the window shows).
+std::vector<uint32_t> ShownPixels(HWND hwnd, const RECT& r) {
+  SkinKit& kit = ModuleSkinKit(SkinModule::Personnel);
+  const WindowRecord* rec = kit.Window(kit.FindWindowIndex(hwnd));
+  std::vector<uint32_t> out;
+  if (!rec || !rec->composeDc) return out;
+  GdiFlush();
+  HBITMAP bmp = static_cast<HBITMAP>(GetCurrentObject(rec->composeDc, OBJ_BITMAP));
+  DIBSECTION ds{};
+  if (GetObjectW(bmp, sizeof(ds), &ds) != sizeof(ds) || !ds.dsBm.bmBits) return out;
+  const int bw = ds.dsBm.bmWidth, bh = std::abs(ds.dsBm.bmHeight);
+  for (int y = std::max<LONG>(0, r.top); y < std::min<LONG>(bh, r.bottom); ++y) {
+    const int row = ds.dsBm.bmHeight > 0 ? bh - 1 - y : y;
+    for (int x = std::max<LONG>(0, r.left); x < std::min<LONG>(bw, r.right); ++x)
+      out.push_back(
+          static_cast<const uint32_t*>(ds.dsBm.bmBits)[static_cast<size_t>(row) * bw + x] &
+          0xFFFFFF);
+  }
+  return out;
+}
 
 std::vector<std::string> Column(const RosterFiles& files, const std::string& path,
                                 const char* field) {
@@ -353,9 +381,28 @@ TEST_F(PersonnelTest, BirthdayReminderListsTodaysBirthdays) {
     ASSERT_GE(list.GetListRowCount(), 2);
     EXPECT_EQ(list.ListCellText(1, 2), "30");
     EXPECT_EQ(list.ListCellText(2, 2), "41");
+    // Drawn as it opened: the two rows show on the screen exactly as a full redraw of the list
+    // draws them, and differ from the same place with no rows.
+    RectF first{}, second{};
+    ASSERT_TRUE(list.GetListRowRect(1, &first));
+    ASSERT_TRUE(list.GetListRowRect(2, &second));
+    const RECT rows{static_cast<LONG>(first.x), static_cast<LONG>(first.y),
+                    static_cast<LONG>(first.x + first.width),
+                    static_cast<LONG>(second.y + second.height)};
+    HWND bh = b->Form().Hwnd();
+    const std::vector<uint32_t> opened = ShownPixels(bh, rows);
+    ASSERT_FALSE(opened.empty());
+    EXPECT_TRUE(SaveWindowShot(bh, "personnel_birthdays.png"));
+    list.RedrawControl();
+    EXPECT_EQ(ShownPixels(bh, rows), opened);
+    list.ClearListRows();
+    list.RedrawControl();
+    const std::vector<uint32_t> empty = ShownPixels(bh, rows);
+    size_t differing = 0;
+    for (size_t i = 0; i < empty.size(); ++i) differing += empty[i] != opened[i];
+    EXPECT_GT(differing, 100u);
   }
   EXPECT_NE(b->Objects().label->LabelText().find("共"), std::string::npos);
-  EXPECT_TRUE(SaveWindowShot(b->Form().Hwnd(), "personnel_birthdays.png"));
   // The link to another field name is stored for the next opening.
   int linkId = 0;
   for (int id = 1; id < 500 && !linkId; ++id)

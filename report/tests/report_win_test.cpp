@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/card/default_card.h"
 #include "core/text/text_convert.h"
 #include "report/model/report_build.h"
 #include "report/model/report_layout.h"
@@ -25,6 +26,7 @@
 #include "report/report_render.h"
 #include "report/report_viewer.h"
 #include "report/tests/file_printer.h"
+#include "runtime/card_print.h"
 
 namespace kelvra {
 namespace {
@@ -610,11 +612,22 @@ TEST(ReportViewerWindow, TheMenuPrintAsksForTheFileAsEveryPrintDoes) {
   DestroyWindow(host);
 }
 
-TEST(ReportPrinting, FailuresAreReported) {
+// A print that fails is told in one wording, whichever print of the program it was: the report
+// engine's and the card's print of the same refusal read alike, in Chinese, with the step.
+TEST(ReportPrinting, FailuresAreReportedInOneWording) {
   Report r;
   PrintOptions opts;
   opts.printerName = L"No Such Printer";
-  EXPECT_NE(PrintReport(r, opts), PrintOutcome::kPrinted);
+  EXPECT_EQ(PrintReport(r, opts), PrintOutcome::kFailed);
+  const std::string reportText = GbkToUtf8(PrintFailureText(PrintOutcome::kFailed));
+  EXPECT_EQ(reportText.rfind(GbkToUtf8("打印失败：CreateDC 出错（错误码 "), 0), 0u) << reportText;
+  CardSheet card;
+  std::string error;
+  ASSERT_TRUE(card.Load(DefaultCardFile(), &error));
+  std::string cardText;
+  EXPECT_FALSE(PrintCardSheetOn(L"No Such Printer", L"", card, &cardText));
+  EXPECT_EQ(GbkToUtf8(cardText), reportText);
+  EXPECT_EQ(GbkToUtf8(PrintFailureText(PrintOutcome::kNoPrinter)), GbkToUtf8(kNoPrinterText));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "skin/base/skin_kit.h"
 #include "skin/base/skin_string_format.h"
@@ -557,6 +558,8 @@ double RelativeLuminance(COLORREF c) {
 
 }  // namespace
 
+double RelativeLuminanceOf(uint32_t rgb) { return RelativeLuminance(static_cast<COLORREF>(rgb)); }
+
 uint32_t ReadableTextRgbOn(uint32_t argb) {
   const double l = RelativeLuminance(RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
   return 1.05 / (l + 0.05) > (l + 0.05) / 0.05 ? RGB(255, 255, 255) : RGB(0, 0, 0);
@@ -586,6 +589,24 @@ uint32_t SkinKit::ReadableTextRgb(int32_t w, const RectF& r) const {
   if (samples == 0) return kBlackRgb;
   const double white = 1.05 / (lightest + 0.05), black = (darkest + 0.05) / 0.05;
   return white > black ? kWhiteRgb : kBlackRgb;
+}
+
+double SkinKit::BackgroundLuminance(int32_t w, const RectF& r) const {
+  WindowRecord* win = Window(w);
+  if (!win || !win->backgroundDc) return -1;
+  if (win->backgroundGraphics) gp::GdipFlush(win->backgroundGraphics, Gdiplus::FlushIntentionSync);
+  std::vector<double> l;
+  for (int j = 0; j < 9; ++j) {
+    const int y = static_cast<int>(std::trunc(r.y + r.height * (0.05 + 0.1125 * j)));
+    for (int i = 0; i < 5; ++i) {
+      const int x = static_cast<int>(std::trunc(r.x + r.width * (0.1 + 0.2 * i)));
+      const COLORREF c = GetPixel(win->backgroundDc, x, y);
+      if (c != CLR_INVALID) l.push_back(RelativeLuminance(c));
+    }
+  }
+  if (l.empty()) return -1;
+  std::nth_element(l.begin(), l.begin() + l.size() / 2, l.end());
+  return l[l.size() / 2];
 }
 
 bool SkinKit::IsAreaDark(int32_t w, const RectF& r) const {

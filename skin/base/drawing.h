@@ -44,6 +44,8 @@ void DrawSolidLine(GpGraphics* g, uint32_t argb, float x1, float y1, float x2, f
                    float width = 1.0f);
 // White or black (as RGB), whichever contrasts more with the ARGB colour `argb`.
 uint32_t ReadableTextRgbOn(uint32_t argb);
+// The relative luminance (0 black .. 1 white) of an RGB colour (COLORREF layout).
+double RelativeLuminanceOf(uint32_t rgb);
 // 1 when GDI+ measured the text (GBK) into `bounds`; format 0 = GDI+'s default format.
 int MeasureText(GpGraphics* g, std::string_view text, GpFont* font, GpStringFormat* format,
                 const RectF& layout, RectF& bounds);

@@ -125,6 +125,9 @@ class SkinKit {
   // the relative luminance of a grid of samples, the colour with the larger least contrast
   // over all samples. Text drawn in it reads at 4.5:1 or more over an even background.
   uint32_t ReadableTextRgb(int32_t w, const RectF& r) const;
+  // The median relative luminance of the window's background under `r` (a grid of samples);
+  // -1 when the background cannot be read.
+  double BackgroundLuminance(int32_t w, const RectF& r) const;
 
   // ---- module state ----
   ULONG_PTR GdiplusToken = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "skin/base/drawing.h"
 #include "skin/controls/image_list.h"
 #include "skin/window/window_rules.h"
 
@@ -93,6 +94,9 @@ int32_t SkinListView::CreateListView(HWND window, int32_t x, int32_t y, int32_t 
   alternateColour = alternate.value_or(0);
   hoverColour = hover.value_or(ColorToArgb(0xFFFFFF, 80));
   selectedColour = selectedC.value_or(hoverColour);
+  autoHoverColour = !hover.has_value();
+  autoSelectedColour = !selectedC.has_value() && !hover.has_value();
+  autoHeaderColour = !header.has_value();
   gridLines = 3;
   gridColour = ColorToArgb(0, 70);
   singleSelect = 1;
@@ -557,20 +561,31 @@ int32_t SkinListView::HandleMessage(HWND hwnd, uint32_t message, WPARAM wParam, 
 
 // ---- layout and painting ----
 
+uint32_t SkinListView::AutoTextRgb() const {
+  // White or black after the luminance most of the ground under the list has (its own
+  // background colour when that is opaque), whichever contrasts more with it.
+  const double l = ((backgroundColour >> 24) & 0xFF) >= 192
+                       ? RelativeLuminanceOf(RgbOf(backgroundColour))
+                       : Kit().BackgroundLuminance(windowIndex, GetControlRect());
+  const bool white = l >= 0 && 1.05 / (l + 0.05) > (l + 0.05) / 0.05;
+  return white ? RGB(255, 255, 255) : RGB(0, 0, 0);
+}
+
+void SkinListView::UseAutoColours(uint32_t rgb) {
+  textColour = ColorToArgb(rgb, 255);
+  // The bands under the header and the chosen rows go the other way from the text.
+  const uint32_t band = rgb == RGB(0, 0, 0) ? RGB(255, 255, 255) : RGB(0, 0, 0);
+  if (autoHeaderColour) headerColour = ColorToArgb(band, 70);
+  if (autoHoverColour) hoverColour = ColorToArgb(band, 80);
+  if (autoSelectedColour) selectedColour = hoverColour;
+}
+
 int32_t SkinListView::LayoutAndRenderList() {
   if (updatesEnabled == 0) return 0;
   SkinKit& kit = Kit();
   ReleaseBitmap();
   const RectF R = GetControlRect();
-  if (autoTextColour) {
-    uint32_t rgb;
-    if (((backgroundColour >> 24) & 0xFF) >= 192) {
-      rgb = ReadableTextRgbOn(backgroundColour);
-    } else {
-      rgb = kit.ReadableTextRgb(windowIndex, R);
-    }
-    textColour = ColorToArgb(rgb, 255);
-  }
+  if (autoTextColour) UseAutoColours(AutoTextRgb());
   const RectF inner{R.x + 1, R.y + 1, R.width - 2, R.height - 2};
   float W = 0;
   for (const ListColumn& col : columns) W += static_cast<float>(col.width + 1);
@@ -683,9 +698,19 @@ void SkinListView::PaintListView(int32_t w, int32_t c, int32_t standalone,
   kit.PaintBackgroundUnder(w, c, R, 0, s);
   // Rows and columns changed while the window was hidden are laid out at its first drawing,
   // before the grid is drawn to the laid-out rows.
-  const bool layOut = standalone == 1 || redrawMissed;
+  bool layOut = standalone == 1 || redrawMissed;
   const bool layOutFirst = standalone != 1 && redrawMissed;
   redrawMissed = false;
+  // A list laid out while its window's background was still being made (a resize lays out the
+  // controls before it draws the new background) takes its colours again over the real one,
+  // before anything of it is drawn.
+  if (autoTextColour) {
+    const uint32_t rgb = AutoTextRgb();
+    if (rgb != RgbOf(textColour)) {
+      UseAutoColours(rgb);
+      layOut = true;
+    }
+  }
   if (layOutFirst && LayoutAndRenderList() == 1) PlaceListScrollBars(w, c, R);
   if (frameStyle != 0) DrawRectFrame(G, R, frameStyle);
   rowsArea = RectF{R.x + 1, R.y + static_cast<float>(headerHeight), R.width - 2,
@@ -709,8 +734,9 @@ void SkinListView::PaintListView(int32_t w, int32_t c, int32_t standalone,
           DrawSolidLine(G, gridColour, rowsArea.x, y, rowsArea.x + rowsArea.width, y);
         }
       } else if (k % 2 == 1) {
-        FillRectSolid(G, RectF{rowsArea.x, y - static_cast<float>(step), rowsArea.width,
-                               static_cast<float>(step)},
+        FillRectSolid(G,
+                      RectF{rowsArea.x, y - static_cast<float>(step), rowsArea.width,
+                            static_cast<float>(step)},
                       alternateColour);
       }
       ++k;
@@ -808,8 +834,8 @@ void SkinListView::PlaceListScrollBars(int32_t w, int32_t c, const RectF& R) {
       SetRecordVisible(*horizontalBar, 1);
       horizontalBar->RedrawControl();
       horizontalBar->SetScrollChangeHandler(GetOwnMethodAddress(2));
-    } else if (verticalBarNeeded &&
-               std::fabs(static_cast<float>(horizontalBar->ControlWidth()) - (R.width - 16)) > kEps) {
+    } else if (verticalBarNeeded && std::fabs(static_cast<float>(horizontalBar->ControlWidth()) -
+                                              (R.width - 16)) > kEps) {
       horizontalBar->MoveControl(std::nullopt, std::nullopt, Trunc(R.width - 16));
     }
     horizontalBar->ScrollStep(rowHeight);

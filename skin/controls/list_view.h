@@ -134,6 +134,13 @@ class SkinListView : public SkinControl {
   // No text colour given: black or white after what lies under the list (its own background
   // colour when it has an opaque one, else the window's background), chosen at each layout.
   bool autoTextColour = false;
+  // No colour given for the header band, a hovered row or the selected row: with an automatic
+  // text colour they lighten under black text and darken under white text, so that the text
+  // keeps its contrast over them.
+  bool autoHeaderColour = false, autoHoverColour = false, autoSelectedColour = false;
+  // The text colour the list's ground asks for, and the colours that go with it.
+  uint32_t AutoTextRgb() const;
+  void UseAutoColours(uint32_t rgb);
   uint32_t headerColour = 0;
   uint32_t alternateColour = 0;
   uint32_t gridColour = 0;

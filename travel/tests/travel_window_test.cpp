@@ -286,6 +286,8 @@ TEST_F(TravelWindowTest, AClaimIsWrittenSavedFoundReopenedSavedAgainAndPrinted) 
   EXPECT_EQ(g.CellText(3, kTravelSubtotal), "520.00");
   EXPECT_FALSE(g.IsUserEditable(3, kTravelSubtotal));
   ASSERT_TRUE(boxes.empty()) << boxes[0];
+  // Its rows and columns fit the sheet: no scroll bar takes room from them.
+  EXPECT_EQ(GetWindowLongPtrW(g.Handle(), GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL), 0);
   EXPECT_TRUE(SaveShot(f.Hwnd(), "travel_window.png"));
 
   Button(w, 4);  // 保存
