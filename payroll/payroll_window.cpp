@@ -168,9 +168,9 @@ void PayrollWindow::BuildControls() {
   o.yearBox->CreateEditBox(hwnd, "", listLeft + 75, setBottom, 75, 20);
   // The column fills the list inside its frame, so no horizontal scroll bar is needed.
   o.setList->CreateListView(hwnd, listLeft, 138, 150, listHeight);
-  o.setList->InsertListColumn({}, " 帐套 ", 146);
+  o.setList->InsertListColumn({}, " 帐套 ", 144);
   o.monthList->CreateListView(hwnd, listLeft, setBottom + 24, 150, listHeight);
-  o.monthList->InsertListColumn({}, " 月份 ", 146);
+  o.monthList->InsertListColumn({}, " 月份 ", 144);
 
   grid_.Create(hwnd, form_.NewControlId(), 8, 138, 400, 300);
   grid_.SetRowCount(2);

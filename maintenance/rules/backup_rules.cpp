@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -65,10 +66,85 @@ void SetError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
 
-// The zip service words its failures in UTF-8; the windows show GBK. `what` says which step
-// failed.
+// The zip service words its failures in English UTF-8 ("damaged archive (CRC mismatch):
+// rsk/hmc.edb"); the user reads them in the program's own words, with the entry kept.
+std::string ZipReasonText(const std::string& utf8) {
+  static const std::pair<const char*, const char*> kWords[] = {
+      {"damaged archive (bad compressed data)", "压缩文件已损坏（压缩数据有误）"},
+      {"damaged archive (truncated compressed data)", "压缩文件已损坏（压缩数据不完整）"},
+      {"damaged archive (truncated entry)", "压缩文件已损坏（条目不完整）"},
+      {"damaged archive (CRC mismatch)", "压缩文件已损坏（校验值不符）"},
+      {"damaged archive (size differs from the directory)", "压缩文件已损坏（大小与目录不符）"},
+      {"damaged archive (entries overlap)", "压缩文件已损坏（条目互相重叠）"},
+      {"damaged archive (entry data outside the file)", "压缩文件已损坏（条目数据超出文件）"},
+      {"damaged archive (bad local header)", "压缩文件已损坏（条目头有误）"},
+      {"damaged archive (entry without data)", "压缩文件已损坏（条目没有数据）"},
+      {"damaged archive (stored entry with two sizes)", "压缩文件已损坏（条目大小前后不一）"},
+      {"damaged archive", "压缩文件已损坏（目录有误）"},
+      {"not a zip archive", "不是有效的压缩文件"},
+      {"archive not found", "找不到压缩文件"},
+      {"cannot open the archive", "无法打开压缩文件"},
+      {"cannot read the archive", "无法读取压缩文件"},
+      {"cannot read the central directory", "无法读取压缩文件的目录"},
+      {"multi-part archives are not supported", "不支持分卷的压缩文件"},
+      {"archive has too many entries", "压缩文件的条目过多"},
+      {"archive directory too large", "压缩文件的目录过大"},
+      {"archive entry too large", "压缩文件的条目过大"},
+      {"archive content too large", "压缩文件的内容过大"},
+      {"archive entry compressed beyond any real ratio", "压缩文件的条目压缩比异常（可能是恶意文件）"},
+      {"entry larger than its declared size", "条目比压缩文件所记的大（已损坏或是恶意文件）"},
+      {"empty entry name", "压缩文件含有空的条目名"},
+      {"absolute entry path refused", "拒绝绝对路径的条目"},
+      {"entry path with a drive or stream refused", "拒绝含盘符或数据流的条目路径"},
+      {"entry path with an empty part refused", "拒绝含空路径段的条目"},
+      {"entry path with \".\" or \"..\" refused", "拒绝含“.”或“..”的条目路径"},
+      {"entry name with a character Windows forbids refused", "拒绝含 Windows 禁用字符的条目名"},
+      {"entry name ending in \".\" or a blank refused", "拒绝以“.”或空格结尾的条目名"},
+      {"entry named like a device refused", "拒绝以设备名命名的条目"},
+      {"link entry refused", "拒绝链接条目"},
+      {"encrypted entr", "不支持加密的条目"},
+      {"unsupported compression method", "不支持的压缩方法"},
+      {"archive names one path twice", "压缩文件中同一路径出现两次"},
+      {"cannot write the unpacked data", "无法写入解压的数据"},
+      {"a link stands in", "路径中有链接"},
+      {"a folder stands where the archive has a file", "压缩文件中的文件处已有文件夹"},
+      {"a file stands where the archive has a folder", "压缩文件中的文件夹处已有文件"},
+      {"cannot tell the free space in", "无法得知磁盘的可用空间"},
+      {"cannot write the archive", "无法写入压缩文件"},
+      {"cannot create the archive", "无法创建压缩文件"},
+      {"cannot read ", "无法读取 "},
+      {"cannot replace ", "无法替换 "},
+  };
+  std::string text = Utf8ToGbk(utf8);
+  // "not enough free space in <folder>: the unpack needs 4.2 MB, 1.0 MB are free"
+  const std::string room = "not enough free space in ";
+  if (text.rfind(room, 0) == 0) {
+    const size_t needs = text.find(": the unpack needs "), comma = text.rfind(", ");
+    const size_t are = text.rfind(" are free");
+    if (needs != std::string::npos && comma != std::string::npos && are != std::string::npos &&
+        comma > needs && are > comma) {
+      const size_t from = needs + std::strlen(": the unpack needs ");
+      return "磁盘空间不足：需要 " + text.substr(from, comma - from) + "，只有 " +
+             text.substr(comma + 2, are - comma - 2) + " 可用";
+    }
+    return "磁盘空间不足";
+  }
+  for (const auto& [english, words] : kWords) {
+    const size_t n = std::strlen(english);
+    if (text.compare(0, n, english) != 0) continue;
+    // What follows the phrase: the rest of a longer English phrase (dropped), then ": entry".
+    std::string rest = text.substr(n);
+    const size_t colon = rest.find(": ");
+    const bool spaced = english[n - 1] == ' ';
+    if (spaced) return words + rest;
+    return words + (colon == std::string::npos ? std::string() : "：" + rest.substr(colon + 2));
+  }
+  return text;
+}
+
+// `what` says which step failed.
 void ZipReason(std::string* error, const char* what) {
-  if (error) *error = what + Utf8ToGbk(*error);
+  if (error) *error = what + ZipReasonText(*error);
 }
 
 }  // namespace
@@ -197,10 +273,10 @@ bool PackVerifiedArchive(const std::string& programFolder, const std::string& fo
   std::string text;
   if (!PackItems(programFolder, roots, temporary, options, &files, &failedItem, &packError)) {
     r = failedItem.empty() ? PackResult::kPackFailed : PackResult::kCopyFailed;
-    text = failedItem.empty() ? "压缩失败：" + Utf8ToGbk(packError) : "复制失败：" + failedItem;
+    text = failedItem.empty() ? "压缩失败：" + ZipReasonText(packError) : "复制失败：" + failedItem;
   } else if (!VerifyArchive(temporary, &files, &packError, hooks.threads)) {
     r = PackResult::kVerifyFailed;
-    text = "压缩文件校验失败：" + Utf8ToGbk(packError);
+    text = "压缩文件校验失败：" + ZipReasonText(packError);
   } else if (!ReplaceFileWith(temporary, archive)) {
     r = PackResult::kPackFailed;
     text = "无法写入 " + archive;

@@ -121,7 +121,7 @@ TEST_F(BackupWindowTest, BackUpSwitchAndRestoreWithClicks) {
   Put(folder + "\\rsk\\rsk.edb", "v3");
   answers = {0, 0};
   Press(f["恢复按钮"].Hwnd());
-  EXPECT_EQ(boxes.back(), U("恢复失败\n压缩文件无法读取：not a zip archive (too short)"));
+  EXPECT_EQ(boxes.back(), U("恢复失败\n压缩文件无法读取：不是有效的压缩文件"));
   EXPECT_EQ(icons.back(), 16);
   EXPECT_EQ(Read(folder + "\\rsk\\rsk.edb"), "v3");
 
@@ -209,8 +209,9 @@ TEST_F(BackupWindowTest, FirstBackupOnAFreshInstallationAndReasonsOfARefusedRest
   int64_t pretendFree = 1 << 20;
   SetFreeSpaceProbeForTesting([&](const std::string&) { return pretendFree; });
   std::string box = RestoreTicked(*w);
-  EXPECT_EQ(box.rfind(U("恢复失败\n解压失败：not enough free space"), 0), 0u) << box;
-  EXPECT_NE(box.find(" MB, 1.0 MB are free"), std::string::npos) << box;
+  EXPECT_EQ(box.rfind(U("恢复失败\n解压失败：磁盘空间不足：需要 "), 0), 0u) << box;
+  EXPECT_NE(box.find(U(" MB，只有 1.0 MB 可用")), std::string::npos) << box;
+  EXPECT_EQ(box.find("~jn"), std::string::npos) << box;
   EXPECT_EQ(icons.back(), 16);
   EXPECT_EQ(Read(folder + "\\rsk\\hmc.edb"), "changed");
   pretendFree = 100ll << 20;
@@ -243,7 +244,7 @@ TEST_F(BackupWindowTest, FirstBackupOnAFreshInstallationAndReasonsOfARefusedRest
   }
   Put(target + "\\main.kv", flipped);
   box = RestoreTicked(*w);
-  EXPECT_EQ(box.rfind(U("恢复失败\n解压失败：damaged archive ("), 0), 0u) << box;
+  EXPECT_EQ(box.rfind(U("恢复失败\n解压失败：压缩文件已损坏（"), 0), 0u) << box;
   EXPECT_NE(box.find(entryName), std::string::npos) << box;
   EXPECT_EQ(Read(folder + "\\rsk\\hmc.edb"), roster);
   const std::string foreign = NewFolder("foreign");

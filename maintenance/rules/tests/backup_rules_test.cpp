@@ -276,9 +276,9 @@ TEST(Restore, RefusesArchivesWithEntriesOutsideTheDataFolders) {
     const char* reason;
   };
   const Damaged damaged[] = {{good.substr(0, good.size() / 2), "压缩文件无法读取："},
-                             {"not a zip", "压缩文件无法读取：not a zip archive"},
+                             {"not a zip", "压缩文件无法读取：不是有效的压缩文件"},
                              {"", "压缩文件无法读取："},
-                             {flipped, "解压失败：damaged archive (CRC mismatch): rsk/hmc.edb"}};
+                             {flipped, "解压失败：压缩文件已损坏（校验值不符）：rsk/hmc.edb"}};
   for (const Damaged& d : damaged) {
     ASSERT_TRUE(WriteWholeFile(t / "a.kv", d.bytes, nullptr));
     std::string error;
