@@ -6,6 +6,9 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/files/file_seam.h"
 #include "core/files/files_native.h"
@@ -80,23 +83,56 @@ bool MakeFolderPath(const std::string& path) {
   return MakeFolder(p);
 }
 
-bool DeleteFolderTree(const std::string& path) {
-  int kind = native::LinkKind(path);
-  if (kind == 0) return true;
-  if (kind != 2) return DeleteFileAt(path) || native::RemoveEmptyFolder(path);
+namespace {
+
+// Every file below a folder, and the folders (links to folders as links) with the deepest
+// first. False when a folder cannot be read (what stands in it stays).
+bool CollectTree(const std::string& path, std::vector<std::string>* files,
+                 std::vector<std::pair<std::string, bool>>* folders) {
   std::vector<FolderEntry> entries;
   if (!ListFolder(path, &entries)) return false;
   bool ok = true;
   for (const auto& e : entries) {
     std::string child = JoinPath(path, e.name);
     if (e.isFolder && !e.isLink)
-      ok = DeleteFolderTree(child) && ok;
+      ok = CollectTree(child, files, folders) && ok;
     else if (e.isFolder)
-      ok = native::RemoveEmptyFolder(child) && ok;  // a link to a folder: remove the link only
+      folders->push_back({std::move(child), true});  // a link to a folder: the link only
     else
-      ok = DeleteFileAt(child) && ok;
+      files->push_back(std::move(child));
   }
-  return native::RemoveEmptyFolder(path) && ok;
+  folders->push_back({path, false});
+  return ok;
+}
+
+}  // namespace
+
+bool DeleteFolderTree(const std::string& path, int threadLimit) {
+  int kind = native::LinkKind(path);
+  if (kind == 0) return true;
+  if (kind != 2) return DeleteFileAt(path) || native::RemoveEmptyFolder(path);
+  std::vector<std::string> files;
+  std::vector<std::pair<std::string, bool>> folders;
+  bool ok = CollectTree(path, &files, &folders);
+  // A deletion can wait for the disk (a volume that trims what is freed): a large tree is
+  // deleted by several threads, whose waits overlap.
+  constexpr size_t kFilesPerThread = 1024;
+  const size_t limit = threadLimit > 0 ? static_cast<size_t>(threadLimit) : 8;
+  const size_t threads = std::min<size_t>({limit, std::max(1u, std::thread::hardware_concurrency()),
+                                           files.size() / kFilesPerThread + 1});
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  auto work = [&] {
+    for (size_t i; (i = next++) < files.size();)
+      if (!DeleteFileAt(files[i])) failed = true;
+  };
+  std::vector<std::thread> pool;
+  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (auto& t : pool) t.join();
+  if (failed) ok = false;
+  for (const auto& [folder, link] : folders) ok = native::RemoveEmptyFolder(folder) && ok;
+  return ok;
 }
 
 // ---- wildcard matching

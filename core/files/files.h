@@ -55,7 +55,8 @@ bool MakeFolder(const std::string& path);
 // Makes the folder and every missing folder above it.
 bool MakeFolderPath(const std::string& path);
 // Removes a folder with everything in it; true when it is gone afterwards (a missing folder too).
-bool DeleteFolderTree(const std::string& path);
+// A large tree is deleted by up to `threads` threads (0: as many as help, at most 8).
+bool DeleteFolderTree(const std::string& path, int threads = 0);
 
 struct FolderEntry {
   std::string name;  // GBK, without the folder

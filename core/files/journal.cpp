@@ -74,8 +74,8 @@ std::string WithPrefix(const std::string& target, const char* prefix) {
 bool Exists(const std::string& path) { return native::LinkKind(path) != 0; }
 
 // Removes a file or a folder with all in it; true when nothing is left at the path.
-bool RemoveAll(const std::string& path) {
-  if (native::LinkKind(path) == 2) return DeleteFolderTree(path);
+bool RemoveAll(const std::string& path, int threads = 0) {
+  if (native::LinkKind(path) == 2) return DeleteFolderTree(path, threads);
   return DeleteFileAt(path) && !Exists(path);
 }
 
@@ -241,11 +241,11 @@ bool UndoSteps(const std::string& root, const std::vector<FileJournal::Step>& st
 
 // Removes what a committed change set aside. False when something stays.
 bool FinishSteps(const std::string& root, const std::vector<FileJournal::Step>& steps,
-                 Places* places) {
+                 Places* places, int threads = 0) {
   bool ok = true;
   for (const auto& s : steps) {
     const std::string aside = JournalAsidePath(JoinPath(root, s.relative));
-    if (!RemoveAll(aside)) {
+    if (!RemoveAll(aside, threads)) {
       ok = false;
       places->old.push_back(aside);
     }
@@ -529,7 +529,8 @@ bool FileJournal::Commit(std::string* error) {
   // Committed: what is left to do is only removing the old content; a failure there is
   // finished by the next recovery.
   Places places;
-  if (FinishSteps(programFolder_, steps_, &places)) DeleteFileAt(FullPath(kJournalNoteName));
+  if (FinishSteps(programFolder_, steps_, &places, threads_))
+    DeleteFileAt(FullPath(kJournalNoteName));
   End();
   return true;
 }

@@ -64,6 +64,9 @@ class FileJournal {
   // the commit does not flush it again (an unpack that flushed its whole tree).
   void StagedContentFlushed() { stagedFlushed_ = true; }
 
+  // The most threads that remove the old content after the commit (0: as many as help).
+  void SetThreads(int threads) { threads_ = threads; }
+
   // Swaps every staged content in and every removed target out, marks the note committed,
   // removes the old content and the note. True only when every step and the commit succeeded.
   // On a failed step everything is put back as it was and the staged content removed; the error
@@ -98,6 +101,7 @@ class FileJournal {
   bool noteWritten_ = false;
   bool noteDirty_ = false;  // steps added since the note was written
   bool stagedFlushed_ = false;
+  int threads_ = 0;
 };
 
 struct JournalRecovery {

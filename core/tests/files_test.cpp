@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "core/files/file_seam.h"
 #include "core/tests/test_folder.h"
 #include "core/text/text_convert.h"
 
@@ -146,6 +149,35 @@ TEST(Files, FoldersCopyRenameAndFind) {
   EXPECT_TRUE(DeleteFolderTree(t / "a"));
   EXPECT_FALSE(PathExists(t / "a"));
   EXPECT_TRUE(DeleteFolderTree(t / "a"));
+}
+
+// A tree large enough to be deleted by several threads goes whole; what a link inside it
+// points to stays, and a file that cannot be deleted leaves its folders and a false.
+TEST(DeleteFolderTree, ALargeTreeGoesWholeAndALinkOnlyAsALink) {
+  TestFolder t("big-tree");
+  ASSERT_TRUE(MakeFolderPath(t / "outside"));
+  ASSERT_TRUE(WriteWholeFile(t / "outside\\kept.txt", "kept", nullptr));
+  for (int d = 0; d < 5; ++d) {
+    const std::string folder = t / ("big\\d" + std::to_string(d) + "\\sub");
+    ASSERT_TRUE(MakeFolderPath(folder));
+    for (int f = 0; f < 450; ++f)
+      ASSERT_TRUE(WriteWholeFile(JoinPath(folder, "f" + std::to_string(f)), "x", nullptr));
+  }
+  std::error_code ec;  // where links cannot be made, the rest still holds
+  std::filesystem::create_directory_symlink(std::filesystem::path(t.path()) / "outside",
+                                            std::filesystem::path(t.path()) / "big" / "d0" / "link",
+                                            ec);
+  SetFileChangeSeam([](FileChange change, const std::string& path) {
+    return !(change == FileChange::kDelete && path.find("d3") != std::string::npos &&
+             path.find("f449") != std::string::npos);
+  });
+  EXPECT_FALSE(DeleteFolderTree(t / "big"));
+  SetFileChangeSeam({});
+  EXPECT_TRUE(IsRegularFile(t / "big\\d3\\sub\\f449"));
+  EXPECT_FALSE(PathExists(t / "big\\d2"));
+  EXPECT_TRUE(DeleteFolderTree(t / "big"));
+  EXPECT_FALSE(PathExists(t / "big"));
+  EXPECT_EQ(Read(t / "outside\\kept.txt"), "kept");
 }
 
 TEST(CopyFolderTree, CopiesTheTreeAndAddsSeparators) {

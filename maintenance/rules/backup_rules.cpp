@@ -387,6 +387,7 @@ bool RestoreArchive(const std::string& programFolder, const std::string& archive
   bool ok = journal.Begin(&why);
   UnpackOptions unpackOptions;
   unpackOptions.threads = hooks.threads;
+  journal.SetThreads(hooks.threads);
   if (ok && !MakeFolder(scratch)) {
     ok = false;
     why = "无法解压到暂存目录";

@@ -79,9 +79,12 @@ std::string SystemFolderOf(const std::string& systemPath) {
 namespace native {
 
 bool RemoveEmptyFolder(const std::string& path) {
-  if (LinkKind(path) == 0) return true;
+  const int kind = LinkKind(path);
+  if (kind == 0) return true;
   if (!FileChangeAllowed(FileChange::kRemoveFolder, path)) return false;
   std::string p = SystemPath(path);
+  // A link to a folder is a name of its own here: the link goes, what it points to stays.
+  if (kind == 3) return ::unlink(p.c_str()) == 0 || errno == ENOENT;
   return ::rmdir(p.c_str()) == 0 || errno == ENOENT;
 }
 
