@@ -137,8 +137,14 @@ int wmain(int argc, wchar_t** argv) {
   for (const char* name : {"档案编号", "姓名", "在职职位", "文化程度", "所学专业", "岗位", "性别",
                            "出生年月", "职称", "民族", "婚况", "籍贯", "身高", "体重"})
     shown.push_back({name, "10", "1"});
-  std::vector<std::vector<std::string>> rows = personnel::ReadRosterRows(
-      PersonnelDatabase(), PersonnelFiles(), PersonnelFiles().RosterPath(), shown);
+  double readBest = 1e9;
+  std::vector<std::vector<std::string>> rows;
+  for (int run = 0; run < 3; ++run) {
+    auto r0 = Clock::now();
+    rows = personnel::ReadRosterRows(PersonnelDatabase(), PersonnelFiles(),
+                                     PersonnelFiles().RosterPath(), shown);
+    readBest = std::min(readBest, Ms(r0, Clock::now()));
+  }
 
   double openBest = 1e9, openFirst = 0, plainBest = 1e9, floorBest = 1e9;
   int visible = 0;
@@ -181,6 +187,8 @@ int wmain(int argc, wchar_t** argv) {
               floorBest);
   std::printf("  (of which plain GDI of the cells into a bitmap:                %.1f ms)\n",
               plainBest);
+  std::printf("  (of which the rows read from the table:                        %.1f ms)\n",
+              readBest);
   std::printf("ratio ours / floor: %.2f (one thread each)\n", openBest / std::max(floorBest, 0.001));
   DestroyPersonnelObjects();
   std::error_code ec;

@@ -57,13 +57,10 @@ void RosterReportEvents::OnFetchRecords(Report& report) {
     readError_ =
         (state_.viewMode == RosterView::kWholeRoster ? "花名册读取失败：" : "查询结果读取失败：") +
         why;
-  for (const std::vector<std::string>& row : rows) {
-    records.Append();
-    for (size_t j = 0; j < row.size(); ++j) records.SetValue(static_cast<int>(j), row[j]);
-    records.Post();
-  }
+  const size_t people = rows.size();
+  records.AppendRecords(std::move(rows));
   if (use_ == Use::kRosterWindow) {
-    state_.countText = readError_.empty() ? CountText(rows.size())
+    state_.countText = readError_.empty() ? CountText(people)
                        : state_.viewMode == RosterView::kWholeRoster
                            ? std::string("花名册读取失败")
                            : std::string("查询结果读取失败");

@@ -135,6 +135,18 @@ bool ReportRecordset::Post() {
   return true;
 }
 
+void ReportRecordset::AppendRecords(std::vector<std::vector<std::string>>&& records) {
+  pending_.reset();
+  for (auto& r : records) r.resize(fields_.size());
+  if (records_.empty()) {
+    records_ = std::move(records);
+  } else {
+    records_.reserve(records_.size() + records.size());
+    for (auto& r : records) records_.push_back(std::move(r));
+  }
+  records.clear();
+}
+
 const std::string& ReportRecordset::Value(size_t record, int field) const {
   if (record >= records_.size() || field < 0) return kEmpty;
   const auto& r = records_[record];

@@ -129,6 +129,9 @@ class ReportRecordset {
   bool SetValue(std::string_view field, std::string_view value);
   // Keeps the pending record.
   bool Post();
+  // Appends whole records, taken over without copying their texts (each cut or padded to the
+  // fields); a pending record not posted is dropped.
+  void AppendRecords(std::vector<std::vector<std::string>>&& records);
 
   size_t RecordCount() const { return records_.size(); }
   const std::vector<std::string>& Record(size_t i) const { return records_[i]; }

@@ -59,6 +59,35 @@ void SkinImage::ReleaseImage() {
   ++generation_;
 }
 
+GpImage* SkinImage::LoadSharedImageFromBytes(const std::string& bytes) {
+  // Small pictures only (button icons): what is kept stays for the whole run.
+  constexpr size_t kLargestKept = 256 * 1024;
+  constexpr size_t kMostKept = 64;
+  struct Kept {
+    std::string bytes;
+    std::shared_ptr<Resources> res;
+  };
+  // Never destroyed: the pictures must not be disposed after GDI+ has shut down at exit.
+  static std::vector<Kept>& kept = *new std::vector<Kept>;
+  if (bytes.empty() || bytes.size() > kLargestKept) return LoadImageFromBytes(bytes);
+  for (auto it = kept.begin(); it != kept.end(); ++it) {
+    if (it->bytes != bytes) continue;
+    // A picture changed since it was decoded is decoded again.
+    if (it->res && it->res->image && it->res->contentKey) {
+      if (res_ != it->res) {
+        res_ = it->res;
+        ++generation_;
+      }
+      return res_->image;
+    }
+    kept.erase(it);
+    break;
+  }
+  GpImage* image = LoadImageFromBytes(bytes);
+  if (image && kept.size() < kMostKept) kept.push_back({bytes, res_});
+  return image;
+}
+
 GpImage* SkinImage::LoadImageFromBytes(const std::string& bytes) {
   return LoadImageFromBytes(bytes.data(), bytes.size());
 }

@@ -35,6 +35,10 @@ class SkinImage {
   GpImage* LoadImageFromBytes(const std::string& bytes);
   GpImage* LoadImageFromBytes(const std::vector<uint8_t>& bytes);
   GpImage* LoadImageFromBytes(const void* data, size_t size);
+  // The same as LoadImageFromBytes, but a picture of these bytes decoded before (by this call)
+  // and not changed since is shared instead of decoded again. For holders that never change
+  // their image (no frame selection, rotation or new handle).
+  GpImage* LoadSharedImageFromBytes(const std::string& bytes);
   // Releases the held image, then loads the image file at the GBK path. Returns the new image,
   // nullptr when the file is missing or does not decode.
   GpImage* LoadImageFromFile(const std::string& path);

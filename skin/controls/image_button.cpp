@@ -78,7 +78,7 @@ int32_t SkinImageButton::CreateImageButton(
     std::optional<int32_t> trim, std::optional<int32_t> prefix, std::optional<int32_t> effect,
     std::optional<int32_t> rounded, std::optional<int32_t> visible) {
   SkinKit& kit = Kit();
-  image->LoadImageFromBytes(imageBytes.value_or(std::string()));
+  image->LoadSharedImageFromBytes(imageBytes.value_or(std::string()));
   imageWidth = image->GetImageWidth();
   imageHeight = image->GetImageHeight();
   caption = text;
@@ -121,7 +121,7 @@ std::string SkinImageButton::ImageButtonCaption(std::optional<std::string> text)
 }
 
 void SkinImageButton::SetImageButtonImage(const std::string& bytes) {
-  image->LoadImageFromBytes(bytes);
+  image->LoadSharedImageFromBytes(bytes);
   RedrawControl();
 }
 

@@ -160,6 +160,33 @@ TEST(BaseImage, HandlesCopiesAndBitmaps) {
   EXPECT_EQ(img.LoadImageFromFile("no such file.png"), nullptr);
 }
 
+// Pictures of the same bytes loaded to be shared decode once; one changed since is decoded
+// afresh for the next holder, whose picture is the unchanged one; bytes that do not decode
+// leave nothing held.
+TEST(BaseImage, SharedLoadsDecodeOnceUntilThePictureChanges) {
+  BaseKit();
+  const std::vector<uint8_t>& sprite = CaptionSpritePng();
+  const std::string png(sprite.begin(), sprite.end());
+  SkinImage a, b, c;
+  GpImage* first = a.LoadSharedImageFromBytes(png);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(b.LoadSharedImageFromBytes(png), first);
+  const uint32_t pixel = b.GetImagePixel(100, 10);
+  a.ReleaseImage();
+  EXPECT_EQ(b.GetImageWidth(), 729);  // still held by the other holder
+  b.RotateFlipImage(1);
+  EXPECT_EQ(b.GetImageWidth(), 20);
+  GpImage* fresh = c.LoadSharedImageFromBytes(png);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh, b.GetImageHandle());
+  EXPECT_EQ(c.GetImageWidth(), 729);
+  EXPECT_EQ(c.GetImagePixel(100, 10), pixel);
+  EXPECT_EQ(a.LoadSharedImageFromBytes(png), fresh);
+  EXPECT_EQ(a.LoadSharedImageFromBytes(std::string("not a picture")), nullptr);
+  EXPECT_EQ(a.GetImageHandle(), nullptr);
+  EXPECT_EQ(a.LoadSharedImageFromBytes(std::string()), nullptr);
+}
+
 TEST(BaseStringFormat, OwnFormatsAndRelease) {
   BaseKit();
   SkinStringFormat fresh;

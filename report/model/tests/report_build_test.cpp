@@ -360,5 +360,23 @@ TEST(ReportRecordsetOrder, SortsByOneFieldStablyWithNumbersAsNumbersAndFinds) {
   EXPECT_EQ(rs.FindRecord("无", 0), -1);
 }
 
+// Whole records taken over: cut or padded to the fields, after the records already there, and a
+// pending record not posted is dropped, as with Append and Post.
+TEST(ReportRecordsetOrder, AppendsWholeRecordsCutOrPaddedToTheFields) {
+  ReportRecordset rs;
+  rs.AddField("编号");
+  rs.AddField("姓名");
+  rs.AppendRecords({{"1", "王伟", "多余"}, {"2"}});
+  rs.Append();
+  rs.SetValue(0, "未交");
+  rs.AppendRecords({{"3", "李娜"}});
+  EXPECT_FALSE(rs.Post());
+  ASSERT_EQ(rs.RecordCount(), 3u);
+  EXPECT_EQ(rs.Record(0), (std::vector<std::string>{"1", "王伟"}));
+  EXPECT_EQ(rs.Record(1), (std::vector<std::string>{"2", ""}));
+  EXPECT_EQ(rs.Record(2), (std::vector<std::string>{"3", "李娜"}));
+  EXPECT_EQ(rs.FindRecord("李", 0), 2);
+}
+
 }  // namespace
 }  // namespace kelvra
