@@ -126,12 +126,6 @@ void PayrollWindow::OnPayrollWindowCreated() {
   }
   built_ = true;
   LayoutPayrollWindow();
-  // The lists lay out their rows and scroll bars when they are painted on their own: once here
-  // when the window's full redraw waits for its showing (it paints them again then).
-  if (FullRedrawPending()) {
-    sw.RepaintWindowControls(o.setList->GetControlId(), true);
-    sw.RepaintWindowControls(o.monthList->GetControlId(), true);
-  }
   // All twelve months show when the list is tall enough; the current one always does.
   o.monthList->EnsureListRowVisible(1);
   o.monthList->EnsureListRowVisible(today.month);

@@ -12,6 +12,7 @@
 
 #include "core/files/file_seam.h"
 #include "core/files/files_native.h"
+#include "core/files/spare_pool.h"
 #include "core/text/text.h"
 
 namespace kelvra {
@@ -280,12 +281,15 @@ bool CopyFileOver(const std::string& from, const std::string& to) {
   {
     FilePtr out(OpenFile(temp, "wb"));
     if (!out) return false;
-    // One buffer a thread for every copy: a folder copy of many small files allocates it once.
+    // Buffers reused from copy to copy: a folder copy of many small files allocates one.
     constexpr size_t kCopyChunk = size_t{1} << 20;
-    thread_local std::unique_ptr<char[]> buf(new char[kCopyChunk]);
+    static SparePool<std::unique_ptr<char[]>> spare(8);
+    SpareHold<std::unique_ptr<char[]>> buf(spare);
+    if (!*buf) *buf = std::make_unique_for_overwrite<char[]>(kCopyChunk);
+    char* const chunk = buf->get();
     for (;;) {
-      size_t n = std::fread(buf.get(), 1, kCopyChunk, in.get());
-      if (n > 0 && std::fwrite(buf.get(), 1, n, out.get()) != n) {
+      size_t n = std::fread(chunk, 1, kCopyChunk, in.get());
+      if (n > 0 && std::fwrite(chunk, 1, n, out.get()) != n) {
         ok = false;
         break;
       }

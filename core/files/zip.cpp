@@ -13,8 +13,9 @@
 
 #include "core/files/byte_order.h"
 #include "core/files/crc32.h"
-#include "core/files/ini.h"
 #include "core/files/files.h"
+#include "core/files/ini.h"
+#include "core/files/spare_pool.h"
 #include "core/text/text.h"
 #include "core/text/text_convert.h"
 
@@ -363,9 +364,14 @@ bool ExtractEntry(const ZipSource& source, const ZipEntry& entry,
                   const std::function<bool(const char*, size_t)>& sink, std::string* error) {
   if (entry.isEncrypted) return Fail(error, "encrypted entries are not supported");
   if (entry.method != 0 && entry.method != 8) return Fail(error, "unsupported compression method");
-  // One pair of buffers a thread for every entry: an archive of many small files would otherwise
-  // allocate and zero half a megabyte for each (a sink never extracts another entry itself).
-  thread_local std::vector<char> inBuffer(kChunk), outBuffer(kChunk);
+  // Buffers reused from entry to entry: an archive of many small files would otherwise allocate
+  // and zero half a megabyte for each.
+  static SparePool<std::pair<std::vector<char>, std::vector<char>>> spare(32);
+  SpareHold<std::pair<std::vector<char>, std::vector<char>>> buffers(spare);
+  std::vector<char>& inBuffer = buffers->first;
+  std::vector<char>& outBuffer = buffers->second;
+  if (inBuffer.size() < kChunk) inBuffer.resize(kChunk);
+  if (outBuffer.size() < kChunk) outBuffer.resize(kChunk);
   std::vector<char>& in = inBuffer;
   uint32_t crc = 0;
   uint64_t total = 0;
@@ -726,7 +732,6 @@ class ArchiveWriter {
   uint64_t offset_ = 0;
 };
 
-
 // Writes the archive of `items` (in their order) under a temporary name beside it, flushes it and
 // puts it in place.
 bool WriteArchive(const std::vector<PackItem>& items, const std::string& archive,
@@ -876,7 +881,8 @@ bool PackItems(const std::string& folder, const std::vector<PackRoot>& roots,
   if (!IsDirectory(folder)) return Fail(error, "folder not found: " + GbkToUtf8(folder));
   const std::string skip = NormalizeForCompare(archive);
   std::vector<FolderEntry> listing;
-  if (!ListFolder(folder, &listing)) return Fail(error, "cannot read the folder " + GbkToUtf8(folder));
+  if (!ListFolder(folder, &listing))
+    return Fail(error, "cannot read the folder " + GbkToUtf8(folder));
   std::vector<PackItem> items;
   for (const PackRoot& root : roots) {
     const std::string path = JoinPath(folder, root.name);
@@ -906,23 +912,20 @@ bool PackItems(const std::string& folder, const std::vector<PackRoot>& roots,
 }
 
 int PackThreads(int requested) {
-  const int n = requested > 0
-                    ? requested
-                    : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int n = requested > 0 ? requested
+                              : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   return std::clamp(n, 1, 16);
 }
 
 int UnpackThreads(int requested) {
-  const int n = requested > 0
-                    ? requested
-                    : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int n = requested > 0 ? requested
+                              : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   return std::clamp(n, 1, 16);
 }
 
 // ---- unpacking
 
 namespace {
-
 
 // True when a part of `relative` below `base` (the last one included) is a link, a junction or
 // another reparse point.
@@ -988,8 +991,8 @@ struct UnpackPlan {
 // Reads the archive's directory and checks every entry (a safe relative path, no link, no
 // encryption, a known method, no name twice) and that what it holds fits in the free space of
 // `folder`, which is made when missing.
-bool PlanUnpack(const std::string& archive, const std::string& folder,
-                const UnpackOptions& options, UnpackPlan* plan, std::string* error) {
+bool PlanUnpack(const std::string& archive, const std::string& folder, const UnpackOptions& options,
+                UnpackPlan* plan, std::string* error) {
   std::unique_ptr<ZipSource> src = OpenZipFile(archive, error);
   if (!src) return false;
   std::vector<ZipEntry>& entries = plan->entries;

@@ -6,6 +6,7 @@
 #include "core/files/byte_order.h"
 #include "core/files/crc32.h"
 #include "core/files/file_seam.h"
+#include "core/files/spare_pool.h"
 #include "core/table/table_db_internal.h"
 
 namespace kelvra {
@@ -164,13 +165,13 @@ bool OpenTableState::Commit() {
   memo.Collect(&pieces);
   const std::string tableHead = EncodeTableHeader(header);
   std::string memoHead;
-  pieces.push_back({0, 0, reinterpret_cast<const uint8_t*>(tableHead.data()), tableHead.size(),
-                    true});
+  pieces.push_back(
+      {0, 0, reinterpret_cast<const uint8_t*>(tableHead.data()), tableHead.size(), true});
   if (memoHeaderDirty || memo.dirty > 0) {
     memoHeader.flags = header.Enciphered() ? kTableFlagEnciphered : 0;
     memoHead = EncodeMemoHeader(memoHeader);
-    pieces.push_back({1, 0, reinterpret_cast<const uint8_t*>(memoHead.data()), memoHead.size(),
-                      true});
+    pieces.push_back(
+        {1, 0, reinterpret_cast<const uint8_t*>(memoHead.data()), memoHead.size(), true});
   }
   // Neighbouring pieces of one file are one write; the headers are writes of their own.
   std::vector<CommitWrite> writes;
@@ -192,7 +193,9 @@ bool OpenTableState::Commit() {
   }
   size += 8;
   // The log: its head, each write (file, offset, length, bytes), its end and check value.
-  thread_local LogBuffer logBuffer;
+  static SparePool<LogBuffer> spareLogs(4);
+  SpareHold<LogBuffer> held(spareLogs);
+  LogBuffer& logBuffer = *held;
   uint8_t* wal = logBuffer.Reserve(size);
   std::memcpy(wal, "KWAL", 4);
   StoreU32(wal + 4, kWalVersion);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/files/byte_order.h"
+#include "core/files/spare_pool.h"
 #include "core/table/table_db_internal.h"
 
 namespace kelvra::table_store {
@@ -14,25 +15,19 @@ namespace {
 // of commits does not ask the system for fresh memory for every page (16 MB at most).
 constexpr size_t kSparePageLimit = 4096;
 
-std::vector<std::vector<uint8_t>>& SparePages() {
-  thread_local std::vector<std::vector<uint8_t>> spare;
+SparePool<std::vector<uint8_t>>& SparePages() {
+  static SparePool<std::vector<uint8_t>> spare(kSparePageLimit);
   return spare;
 }
 
 void GiveBack(std::vector<uint8_t>&& bytes) {
-  std::vector<std::vector<uint8_t>>& spare = SparePages();
-  if (spare.size() < kSparePageLimit && bytes.capacity() >= kTablePageSize)
-    spare.push_back(std::move(bytes));
+  if (bytes.capacity() >= kTablePageSize) SparePages().Give(std::move(bytes));
 }
 
 // A page buffer of `n` bytes, as a spare one was left (for bytes about to be filled whole).
 std::vector<uint8_t> AnyPage(size_t n) {
-  std::vector<std::vector<uint8_t>>& spare = SparePages();
   std::vector<uint8_t> bytes;
-  if (!spare.empty()) {
-    bytes = std::move(spare.back());
-    spare.pop_back();
-  }
+  SparePages().Take(&bytes);
   bytes.resize(n);
   return bytes;
 }
