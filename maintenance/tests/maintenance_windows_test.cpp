@@ -8,7 +8,6 @@
 #include <deque>
 #include <filesystem>
 
-#include "app/startup_recovery.h"
 #include "core/crypto/keys.h"
 #include "core/files/file_seam.h"
 #include "core/files/journal.h"
@@ -308,12 +307,10 @@ TEST_F(MaintenanceWindows, AMonthSaveCutOffIsUndoneAtStartAndStaysGoneAfterTheDe
   ASSERT_TRUE(IsRegularFile(folder + "\\" + kJournalNoteName));
   EXPECT_FALSE(lost());  // the new wage records stand without their voucher
 
-  // The next start.
-  StartupRecovery start = RecoverInterruptedChanges(folder);
-  EXPECT_FALSE(start.failed);
-  ASSERT_EQ(start.messages.size(), 1u);
-  EXPECT_EQ(U(start.messages[0].text),
-            U("上次中断的“保存工资”已经撤销，数据保持该操作之前的样子。"));
+  // The next start: its recovery of the journal.
+  JournalRecovery start = RecoverJournal(folder);
+  EXPECT_EQ(start.outcome, JournalRecovery::Outcome::kUndone);
+  EXPECT_EQ(U(start.message), U("上次中断的“保存工资”已经撤销，数据保持该操作之前的样子。"));
   EXPECT_TRUE(lost());
 
   // 清理 → 演示数据库 → 是.
@@ -331,9 +328,8 @@ TEST_F(MaintenanceWindows, AMonthSaveCutOffIsUndoneAtStartAndStaysGoneAfterTheDe
   // Any later start finds nothing to put back.
   CloseCleanupWindow();
   CloseModuleDatabases();
-  start = RecoverInterruptedChanges(folder);
-  EXPECT_FALSE(start.failed);
-  EXPECT_TRUE(start.messages.empty());
+  start = RecoverJournal(folder);
+  EXPECT_EQ(start.outcome, JournalRecovery::Outcome::kNothing);
   EXPECT_EQ(FileBytesOrEmpty(folder + "\\gzk\\gzjl.edb"), wages);
   EXPECT_EQ(FileBytesOrEmpty(folder + "\\hsk\\pz.edb"), vouchers);
   EXPECT_TRUE(FindFiles(folder + "\\~*", FindWhat::kBoth).empty());
