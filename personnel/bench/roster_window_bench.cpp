@@ -18,18 +18,15 @@
 #include "personnel/roster_window.h"
 #include "personnel/rules/roster_view.h"
 #include "personnel/rules/sample_roster.h"
+#include "runtime/tests/window_bench.h"
 #include "shell/login_state.h"
 #include "shell/shell.h"
 #include "skin/window/skin_window.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using namespace kelvra;
-
-double Ms(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double, std::milli>(b - a).count();
-}
+using namespace kelvra::bench;
 
 void PlainScreen(HDC dc, const std::vector<std::vector<std::string>>& rows, int count) {
   HFONT font = CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, L"宋体");
@@ -69,29 +66,11 @@ LRESULT CALLBACK PlainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 // From nothing to one screen of the roster on the screen: the rows read from the table, a
 // maximised window made and painted.
 double PlainRosterWindow(const personnel::FieldTable& shown, int count) {
-  static bool registered = [] {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = PlainProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = L"PlainRoster";
-    return RegisterClassW(&wc) != 0;
-  }();
-  (void)registered;
   auto t0 = Clock::now();
   std::vector<std::vector<std::string>> rows = personnel::ReadRosterRows(
       PersonnelDatabase(), PersonnelFiles(), PersonnelFiles().RosterPath(), shown);
   PlainRoster data{&rows, count};
-  HWND hwnd = CreateWindowExW(0, L"PlainRoster", L"花名册", WS_OVERLAPPEDWINDOW | WS_MAXIMIZE,
-                              CW_USEDEFAULT, CW_USEDEFAULT, 1024, 700, nullptr, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
-  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&data));
-  ShowWindow(hwnd, SW_SHOWMAXIMIZED);
-  UpdateWindow(hwnd);
-  GdiFlush();
-  const double ms = Ms(t0, Clock::now());
-  DestroyWindow(hwnd);
-  return ms;
+  return TimePlainWindow(t0, L"PlainRoster", PlainProc, L"花名册", &data, 1024, 700);
 }
 
 }  // namespace
@@ -189,7 +168,8 @@ int wmain(int argc, wchar_t** argv) {
               plainBest);
   std::printf("  (of which the rows read from the table:                        %.1f ms)\n",
               readBest);
-  std::printf("ratio ours / floor: %.2f (one thread each)\n", openBest / std::max(floorBest, 0.001));
+  std::printf("ratio ours / floor: %.2f (one thread each)\n",
+              openBest / std::max(floorBest, 0.001));
   DestroyPersonnelObjects();
   std::error_code ec;
   DeleteFolderTree(folder);

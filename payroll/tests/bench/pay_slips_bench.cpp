@@ -30,6 +30,7 @@
 #include "report/model/report_page_settings.h"
 #include "report/report_render.h"
 #include "report/report_viewer.h"
+#include "runtime/tests/window_bench.h"
 #include "runtime/win_text.h"
 #include "shell/login_state.h"
 #include "shell/module_database.h"
@@ -38,27 +39,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using namespace kelvra;
-
-double Ms(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-void Pump() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
-std::string WindowsPath(std::string path) {
-  if (!path.empty() && path[0] == '/') path = "Z:" + path;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
+using namespace kelvra::bench;
 
 std::string MemberName(int i) {
   static const char* sur[] = {"张", "王", "李", "赵", "陈", "刘", "杨", "黄", "周", "吴"};
@@ -219,31 +201,12 @@ LRESULT CALLBACK PlainSlipsProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 // From the request to one screen of the sheet on the screen: the rows taken from the wage grid,
 // a maximised window made and painted.
 double PlainSlipsWindow(const Grid& wages, const std::string& title) {
-  static bool registered = [] {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = PlainSlipsProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = L"PlainSlips";
-    return RegisterClassW(&wc) != 0;
-  }();
-  (void)registered;
   auto t0 = Clock::now();
   RECT gr{};
   GetClientRect(wages.Handle(), &gr);
   GridSnapshot rows(GridModelSource(wages, gr.right - gr.left));
   PlainSlips data{&rows, &title};
-  HWND hwnd = CreateWindowExW(0, L"PlainSlips", L"工资条打印", WS_OVERLAPPEDWINDOW | WS_MAXIMIZE,
-                              CW_USEDEFAULT, CW_USEDEFAULT, 640, 480, nullptr, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
-  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&data));
-  ShowWindow(hwnd, SW_SHOWMAXIMIZED);
-  UpdateWindow(hwnd);
-  GdiFlush();
-  const double ms = Ms(t0, Clock::now());
-  DestroyWindow(hwnd);
-  Pump();
-  return ms;
+  return TimePlainWindow(t0, L"PlainSlips", PlainSlipsProc, L"工资条打印", &data, 640, 480);
 }
 
 // The slips' report outside any window, for the parts of the window's time.
@@ -255,11 +218,6 @@ class SlipRecords : public ReportEventSink {
  private:
   const GridSource& grid_;
 };
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 }  // namespace
 

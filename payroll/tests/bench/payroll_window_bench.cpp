@@ -24,6 +24,7 @@
 #include "payroll/rules/month_wages.h"
 #include "payroll/rules/wage_account_set.h"
 #include "payroll/rules/wage_table.h"
+#include "runtime/tests/window_bench.h"
 #include "shell/login_state.h"
 #include "shell/module_database.h"
 #include "shell/shell.h"
@@ -32,32 +33,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using namespace kelvra;
-
-double Ms(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-void Pump() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
-std::string WindowsPath(std::string path) {
-  if (!path.empty() && path[0] == '/') path = "Z:" + path;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using namespace kelvra::bench;
 
 // ---------------------------------------------------------------- the floor
 
@@ -130,30 +107,11 @@ LRESULT CALLBACK PlainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 // From nothing to the month's grid on the screen: the cells read from the tables, a maximised
 // window made and painted once.
 double PlainPayrollWindow(const LoginState& s, const std::string& year, const std::string& month) {
-  static bool registered = [] {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = PlainProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = L"PlainPayroll";
-    return RegisterClassW(&wc) != 0;
-  }();
-  (void)registered;
   auto t0 = Clock::now();
   GridModel cells;
   if (!ReadMonthCells(s, year, month, &cells)) return -1;
   PlainGrid data{&cells};
-  HWND hwnd = CreateWindowExW(0, L"PlainPayroll", L"工资管理", WS_OVERLAPPEDWINDOW | WS_MAXIMIZE,
-                              CW_USEDEFAULT, CW_USEDEFAULT, 800, 600, nullptr, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
-  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&data));
-  ShowWindow(hwnd, SW_SHOWMAXIMIZED);
-  UpdateWindow(hwnd);
-  GdiFlush();
-  const double ms = Ms(t0, Clock::now());
-  DestroyWindow(hwnd);
-  Pump();
-  return ms;
+  return TimePlainWindow(t0, L"PlainPayroll", PlainProc, L"工资管理", &data, 800, 600);
 }
 
 }  // namespace
@@ -238,8 +196,8 @@ int wmain(int argc, wchar_t** argv) {
   auto best = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
   std::printf("payroll window, demonstration data set (%d x %d cells), window %dx%d, %d runs:\n",
               rows, cols, width, height, runs);
-  std::printf("  %-64s best %8.1f ms  median %8.1f ms\n", "the payroll window opened to its grid's first screen",
-              best(ours), Median(ours));
+  std::printf("  %-64s best %8.1f ms  median %8.1f ms\n",
+              "the payroll window opened to its grid's first screen", best(ours), Median(ours));
   std::printf("  %-64s best %8.1f ms  median %8.1f ms\n",
               "floor: plain window made maximised, the cells read, painted once", best(floor),
               Median(floor));
