@@ -11,11 +11,12 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 what="${1:-all}"
 [ $# -gt 0 ] && shift
 "$root/scripts/install-deps.sh"
+source "$root/scripts/build_quietly.sh"
 
 bench_build() {
-  cmake -S "$root" -B "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DKELVRA_SANITIZE=OFF \
-        -DKELVRA_BENCH=ON >/dev/null
-  cmake --build "$root/build/bench" -j "$(nproc)" "$@" >/dev/null
+  build_quietly cmake -S "$root" -B "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DKELVRA_SANITIZE=OFF \
+        -DKELVRA_BENCH=ON
+  build_quietly cmake --build "$root/build/bench" -j "$(nproc)" "$@"
 }
 
 # Prints, for one benchmark's JSON output, ours over the floor of every operation:
@@ -81,9 +82,8 @@ run_wine() {
   "$root/scripts/bench_startup.sh"
   echo "== report viewer, first screen (against a plain window painting the same cells)"
   "$root/scripts/bench_viewer.sh"
-  cmake --build "$root/build/win" -j "$(nproc)" --target roster_window_bench pay_slips_bench \
-        payroll_window_bench \
-        >/dev/null
+  build_quietly cmake --build "$root/build/win" -j "$(nproc)" --target roster_window_bench \
+        pay_slips_bench payroll_window_bench
   source "$root/scripts/xvfb.sh"
   kelvra_wine_display
   echo "== roster window, first screen"

@@ -7,11 +7,12 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs="${1:-7}"
 out="$root/build/startup-bench"
 mkdir -p "$out"
-"$root/scripts/build.sh" win >/dev/null
+source "$root/scripts/build_quietly.sh"
+build_quietly "$root/scripts/build.sh" win
 # The demonstration data generator runs natively; a Release build of its own, so that no earlier
 # native build is needed.
-cmake -S "$root" -B "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DKELVRA_SANITIZE=OFF >/dev/null
-cmake --build "$root/build/bench" -j "$(nproc)" --target gen_demo_data >/dev/null
+build_quietly cmake -S "$root" -B "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DKELVRA_SANITIZE=OFF
+build_quietly cmake --build "$root/build/bench" -j "$(nproc)" --target gen_demo_data
 cxx=x86_64-w64-mingw32-g++-posix
 $cxx -O2 -municode -mwindows -static -o "$out/floor_window.exe" "$root/bench/startup/floor_window.cpp"
 $cxx -O2 -municode -static -finput-charset=UTF-8 -o "$out/startup_timer.exe" "$root/bench/startup/startup_timer.cpp" -luser32

@@ -6,9 +6,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 times="${1:-1}"
-cmake -S "$root" -B "$root/build/win" -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
-cmake --build "$root/build/win" -j "$(nproc)" --target report_bench >/dev/null
+source "$root/scripts/build_quietly.sh"
+build_quietly cmake -S "$root" -B "$root/build/win" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
+build_quietly cmake --build "$root/build/win" -j "$(nproc)" --target report_bench
 source "$root/scripts/xvfb.sh"
 kelvra_wine_display
 cd "$root/build/win/report"

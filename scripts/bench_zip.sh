@@ -4,8 +4,9 @@
 # our time over Info-ZIP's with the threads each side used (Info-ZIP's tools use one).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-cmake -S "$root" -B "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DKELVRA_SANITIZE=OFF >/dev/null
-cmake --build "$root/build/bench" -j "$(nproc)" --target bench_zip
+source "$root/scripts/build_quietly.sh"
+build_quietly cmake -S "$root" -B "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DKELVRA_SANITIZE=OFF
+build_quietly cmake --build "$root/build/bench" -j "$(nproc)" --target bench_zip
 mkdir -p "$root/build/bench/zipdata"
 json="$root/build/bench/bench_zip.json"
 rm -f "$json"
