@@ -244,7 +244,11 @@ TEST_F(BackupWindowTest, FirstBackupOnAFreshInstallationAndReasonsOfARefusedRest
   }
   Put(target + "\\main.kv", flipped);
   box = RestoreTicked(*w);
-  EXPECT_EQ(box.rfind(U("恢复失败\n解压失败：压缩文件已损坏（"), 0), 0u) << box;
+  // Which check sees the damage first depends on the compressed bytes: the inflate's own, the
+  // CRC, or the size the stream grows to.
+  EXPECT_TRUE(box.rfind(U("恢复失败\n解压失败：压缩文件已损坏（"), 0) == 0 ||
+              box.rfind(U("恢复失败\n解压失败：条目比压缩文件所记的大（已损坏或是恶意文件）"), 0) == 0)
+      << box;
   EXPECT_NE(box.find(entryName), std::string::npos) << box;
   EXPECT_EQ(Read(folder + "\\rsk\\hmc.edb"), roster);
   const std::string foreign = NewFolder("foreign");
