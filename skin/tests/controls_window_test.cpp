@@ -158,6 +158,59 @@ TEST(ControlsWindow, ImageButtonAndPicture) {
   EXPECT_EQ(pic.image->GetImageHandle(), nullptr);
 }
 
+TEST(ControlsWindow, PictureOfTheWindowBackgroundTakesACopyOfItsDecode) {
+  // A module window's top picture shows the window's own background: it is not decoded a second
+  // time, and whatever the window then does to its picture (another handle and the old one
+  // disposed, a turn, a release) leaves the control's picture whole.
+  const std::string ground = GradientPng(160, 90, 0xFF3060C0, 0xFFE0A040);
+  SkinnedWindow win(420, 300, SkinnedWindow::Plain(), ground);
+  SkinImage& back = win.skin->backgroundImage;
+  SkinKit& kit = BaseKit();
+  SkinPicture pic(kit);
+  ASSERT_GT(pic.CreatePicture(win.hwnd, 0, 32, 420, 90, ground), 0);
+  ASSERT_NE(pic.image->GetImageHandle(), nullptr);
+  EXPECT_NE(pic.image->GetImageHandle(), back.GetImageHandle());
+  EXPECT_EQ(pic.image->StreamMemory(), back.StreamMemory());  // the one decode's bytes
+  EXPECT_EQ(pic.image->PictureKey(), back.PictureKey());
+  const uint32_t shown = win.Back(210, 100), corner = pic.image->GetImagePixel(3, 80);
+
+  GpImage* old = win.skin->WindowBackgroundImage();
+  GpImage* other = nullptr;
+  ASSERT_EQ(gp::GdipCloneImage(old, &other), GpOk);
+  win.skin->WindowBackgroundImage(other);
+  gp::GdipDisposeImage(old);  // the caller's to dispose once replaced
+  back.RotateFlipImage(Gdiplus::Rotate90FlipNone);
+  pic.RedrawControl();
+  EXPECT_EQ(pic.image->GetImageWidth(), 160);
+  EXPECT_EQ(pic.image->GetImagePixel(3, 80), corner);
+  EXPECT_EQ(win.Back(210, 100), shown);
+  back.ReleaseImage();
+  pic.RedrawControl();
+  EXPECT_EQ(win.Back(210, 100), shown);
+
+  // A picture changed since its decode, other bytes, or frames along time: decoded on its own.
+  struct Case {
+    const char* what;
+    std::string windowBytes, pictureBytes;
+    bool turned;
+  };
+  const std::string gif = TwoFrameGif(5, 7);
+  for (const Case& c : {Case{"turned", ground, ground, true},
+                        Case{"other bytes", ground, GradientPng(160, 90, 0xFF000000, 0xFFFFFFFF),
+                             false},
+                        Case{"frames", gif, gif, false}}) {
+    SCOPED_TRACE(c.what);
+    SkinnedWindow w(300, 200, SkinnedWindow::Plain(), c.windowBytes);
+    if (c.turned) w.skin->backgroundImage.RotateFlipImage(Gdiplus::Rotate90FlipNone);
+    SkinPicture own(kit);
+    own.CreatePicture(w.hwnd, 0, 32, 300, 60, c.pictureBytes);
+    ASSERT_NE(own.image->GetImageHandle(), nullptr);
+    EXPECT_NE(own.image->StreamMemory(), w.skin->backgroundImage.StreamMemory());
+    own.UnregisterControl();
+  }
+  pic.UnregisterControl();
+}
+
 TEST(ControlsWindow, ScrollBarThumbArrowsWheelAndHiding) {
   SkinnedWindow win;
   SkinKit& kit = BaseKit();

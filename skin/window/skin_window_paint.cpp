@@ -33,6 +33,16 @@ void BlendCopy(HDC dest, HDC source, int x, int y, int w, int h, int alpha) {
   AlphaBlend(dest, x, y, w, h, source, x, y, w, h, Blend(alpha));
 }
 
+// Whether nothing clips what is drawn with `g`.
+bool DrawsWithoutClip(GpGraphics* g) {
+  Gdiplus::GpRegion* clip = nullptr;
+  BOOL infinite = FALSE;
+  const bool known = gp::GdipCreateRegion(&clip) == GpOk && gp::GdipGetClip(g, clip) == GpOk &&
+                     gp::GdipIsInfiniteRegion(clip, g, &infinite) == GpOk;
+  if (clip) gp::GdipDeleteRegion(clip);
+  return known && infinite;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -395,14 +405,12 @@ void SkinWindow::ComposeBackground(WindowRecord& rec, int32_t m) {
     if (!(image && rec.styleValue != 0 && m == 0))
       ClearSurface(g, backgroundBitmap, ColorToArgb(themeColour, 255));
     if (image && rec.styleValue == 0) {
-      gp::GdipDrawImageRect(g, image, static_cast<float>(m), static_cast<float>(m),
-                            static_cast<float>(iw), static_cast<float>(ih));
-      if (edgeBands != 0) {
-        FillGradientRect(g, BottomEdgeBand(m, iw, ih), ColorToArgb(themeColour, 0),
-                         ColorToArgb(themeColour, 255), 1);
-        FillGradientRect(g, RightEdgeBand(m, iw, ih), ColorToArgb(themeColour, 0),
-                         ColorToArgb(themeColour, 255), 0);
-      }
+      // The picture and its bands cost far more than a copy: drawn once per picture, inset and
+      // colour (on a surface drawn without a clip, as the kept drawing is).
+      if (!DrawsWithoutClip(g) ||
+          !ownSizeBackground_.Draw(g, rec.backgroundDc, image, backgroundImage.PictureKey(), m,
+                                   edgeBands, themeColour, width, height))
+        DrawOwnSizeBackground(g, image, m, edgeBands, themeColour);
     } else if (image) {
       // The stretch costs far more than a copy: it is made once per size and picture.
       if (!stretchedBackground_.Draw(g, rec.backgroundDc, image, backgroundImage.PictureKey(), m, m,
