@@ -766,6 +766,41 @@ TEST_F(Redraw, SurfaceClearedAsGdiplusClearsIt) {
   for (int i = 0; i < 2; ++i) ReleaseSurface(dcs[i], dibs[i], previous[i], gs[i]);
 }
 
+TEST_F(Redraw, ASurfaceMadeAgainStartsCleared) {
+  // The surfaces of a window that went serve the next window of that size: they start as clear
+  // as new ones, whatever the last window drew on them, and other sizes get surfaces of their own.
+  struct Case {
+    int width, height;
+  };
+  for (const Case& c : {Case{160, 120}, Case{161, 37}}) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP dib = nullptr;
+    HGDIOBJ previous = nullptr;
+    GpGraphics* g = nullptr;
+    BuildSurface(c.width, c.height, dc, dib, previous, g);
+    ASSERT_NE(g, nullptr);
+    ClearSurface(g, dib, 0xFF3366CC);
+    ReleaseSurface(dc, dib, previous, g);
+    for (const Case& size : {c, Case{c.width + 1, c.height}}) {
+      HDC again = CreateCompatibleDC(nullptr);
+      BuildSurface(size.width, size.height, again, dib, previous, g);
+      ASSERT_NE(dib, nullptr);
+      BITMAP bm{};
+      ASSERT_EQ(GetObjectW(dib, sizeof(bm), &bm), int(sizeof(bm)));
+      EXPECT_EQ(bm.bmWidth, size.width);
+      EXPECT_EQ(bm.bmHeight, size.height);
+      int drawn = 0;
+      for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x)
+          if (DibPixel(dib, x, y) != 0) ++drawn;
+      EXPECT_EQ(drawn, 0);
+      ClearSurface(g, dib, 0xFF102030);
+      ReleaseSurface(again, dib, previous, g);
+    }
+  }
+}
+
 TEST_F(Redraw, AreaDrawingReplayedOnlyOverTheSamePixels) {
   // A drawing remembered with the pixels under it is copied in again over the same pixels and
   // the same key; a pixel changed under it or another key draws anew.

@@ -5,6 +5,8 @@
 #include <uxtheme.h>
 
 #include <algorithm>
+#include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,64 @@ bool DrawsWithoutClip(GpGraphics* g) {
   return known && infinite;
 }
 
+// The drawing surfaces of windows that went, kept for the next window of the same size: a
+// window opened again (a module window is made and closed many times) takes them instead of
+// having fresh memory allocated and faulted in. A surface taken again is cleared to zero, as a
+// new one is.
+class SurfacePool {
+ public:
+  HBITMAP Take(HDC dc, int32_t width, int32_t height) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+        if (it->width != width || it->height != height) continue;
+        HBITMAP dib = it->dib;
+        kept_.erase(it);
+        DIBSECTION ds{};
+        if (GetObjectW(dib, sizeof(ds), &ds) == sizeof(ds) && ds.dsBm.bmBits) {
+          GdiFlush();
+          std::memset(ds.dsBm.bmBits, 0,
+                      static_cast<std::size_t>(ds.dsBm.bmWidthBytes) * ds.dsBm.bmHeight);
+          return dib;
+        }
+        DeleteObject(dib);
+        break;
+      }
+    }
+    return CreateRgbSection(dc, width, height);
+  }
+  // `dib` must be selected into no DC.
+  void GiveBack(HBITMAP dib) {
+    DIBSECTION ds{};
+    if (GetObjectW(dib, sizeof(ds), &ds) != sizeof(ds) || !ds.dsBm.bmBits ||
+        ds.dsBm.bmBitsPixel != 32 || ds.dsBmih.biHeight <= 0) {
+      DeleteObject(dib);
+      return;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (kept_.size() >= kKeptAtMost) {
+      DeleteObject(kept_.front().dib);
+      kept_.erase(kept_.begin());
+    }
+    kept_.push_back({dib, ds.dsBm.bmWidth, ds.dsBm.bmHeight});
+  }
+
+ private:
+  // A compose, a background and a layered surface of one window.
+  static constexpr std::size_t kKeptAtMost = 3;
+  struct Kept {
+    HBITMAP dib;
+    int32_t width, height;
+  };
+  std::mutex mutex_;
+  std::vector<Kept> kept_;
+};
+
+SurfacePool& Surfaces() {
+  static SurfacePool& pool = *new SurfacePool;  // never destroyed: windows may go at exit
+  return pool;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -64,10 +124,10 @@ void BuildSurface(int32_t width, int32_t height, HDC dc, HBITMAP& dib, HGDIOBJ& 
   graphics = nullptr;
   if (previous) SelectObject(dc, previous);
   previous = nullptr;
-  if (dib) DeleteObject(dib);
+  if (dib) Surfaces().GiveBack(dib);
   dib = nullptr;
 
-  dib = CreateRgbSection(dc, width, height);
+  dib = Surfaces().Take(dc, width, height);
   if (dib) previous = SelectObject(dc, dib);
   if (dc && gp::GdipCreateFromHDC(dc, &graphics) == GpOk) {
     gp::GdipSetSmoothingMode(graphics, Gdiplus::SmoothingModeAntiAlias);
@@ -82,7 +142,7 @@ void ReleaseSurface(HDC& dc, HBITMAP& dib, HGDIOBJ& previous, GpGraphics*& graph
   graphics = nullptr;
   if (dc && previous) SelectObject(dc, previous);
   previous = nullptr;
-  if (dib) DeleteObject(dib);
+  if (dib) Surfaces().GiveBack(dib);
   dib = nullptr;
   if (dc) DeleteDC(dc);
   dc = nullptr;
