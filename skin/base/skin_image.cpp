@@ -109,6 +109,30 @@ GpImage* SkinImage::LoadSharedImageFromBytes(const std::string& bytes) {
   return image;
 }
 
+GpImage* SkinImage::LoadKeptImageFromBytes(const std::string& bytes) {
+  // Window backgrounds: a few pictures, kept for the whole run as copies no holder ever gets.
+  constexpr size_t kLargestKept = 4 * 1024 * 1024;
+  constexpr size_t kMostKept = 4;
+  // Never destroyed: the pictures must not be disposed after GDI+ has shut down at exit.
+  static std::vector<SkinImage*>& kept = *new std::vector<SkinImage*>;
+  if (bytes.empty() || bytes.size() > kLargestKept) return LoadImageFromBytes(bytes);
+  for (SkinImage* k : kept) {
+    if (!k->HoldsUnchangedStill(bytes)) continue;
+    if (GpImage* copy = LoadImageFromBytesLike(bytes, *k)) return copy;
+  }
+  GpImage* image = LoadImageFromBytes(bytes);
+  if (!image) return nullptr;
+  auto keep = std::make_unique<SkinImage>();
+  if (HoldsUnchangedStill(bytes) && keep->LoadImageFromBytesLike(bytes, *this)) {
+    if (kept.size() >= kMostKept) {
+      delete kept.front();
+      kept.erase(kept.begin());
+    }
+    kept.push_back(keep.release());
+  }
+  return image;
+}
+
 GpImage* SkinImage::LoadImageFromBytes(const std::string& bytes) {
   return LoadImageFromBytes(bytes.data(), bytes.size());
 }
@@ -160,12 +184,15 @@ uint64_t SkinImage::ContentKey(const void* data, size_t size) {
   return key | (1ull << 63);
 }
 
+bool SkinImage::HoldsUnchangedStill(const std::string& bytes) const {
+  return res_ && res_->image && res_->contentKey && res_->source &&
+         res_->source->Holds(bytes.data(), bytes.size()) && GetImageFrameCount() <= 1;
+}
+
 GpImage* SkinImage::LoadImageFromBytesLike(const std::string& bytes, const SkinImage& decoded) {
   const std::shared_ptr<Resources> held = decoded.res_;  // kept while it is copied
-  const bool same = held && held.get() != res_.get() && held->image && held->contentKey &&
-                    held->source && held->source->Holds(bytes.data(), bytes.size()) &&
-                    decoded.GetImageFrameCount() <= 1;
-  if (!same) return LoadImageFromBytes(bytes);
+  if (held.get() == res_.get() || !decoded.HoldsUnchangedStill(bytes))
+    return LoadImageFromBytes(bytes);
   GpImage* copy = nullptr;
   if (gp::GdipCloneImage(held->image, &copy) != GpOk || !copy) {
     if (copy) gp::GdipDisposeImage(copy);

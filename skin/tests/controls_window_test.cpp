@@ -211,6 +211,42 @@ TEST(ControlsWindow, PictureOfTheWindowBackgroundTakesACopyOfItsDecode) {
   pic.UnregisterControl();
 }
 
+// Window backgrounds of the same bytes are decoded once and copied afterwards; each holder's
+// copy is its own, so a turned or released one leaves the next holder the picture as decoded;
+// pictures with frames along time, other bytes and bytes that do not decode are decoded anew.
+TEST(ControlsWindow, KeptLoadsCopyOneDecodeIntoPicturesOfTheirOwn) {
+  BaseKit();
+  const std::string png = GradientPng(120, 80, 0xFF3060C0, 0xFFE0A040);
+  SkinImage a, b, c;
+  ASSERT_NE(a.LoadKeptImageFromBytes(png), nullptr);
+  ASSERT_NE(b.LoadKeptImageFromBytes(png), nullptr);
+  EXPECT_EQ(a.StreamMemory(), b.StreamMemory());  // one decode
+  EXPECT_NE(a.GetImageHandle(), b.GetImageHandle());
+  EXPECT_EQ(a.PictureKey(), b.PictureKey());
+  const uint32_t pixel = a.GetImagePixel(100, 10);
+  a.RotateFlipImage(1);
+  EXPECT_EQ(a.GetImageWidth(), 80);
+  EXPECT_EQ(b.GetImageWidth(), 120);
+  a.ReleaseImage();
+  b.ReleaseImage();
+  ASSERT_NE(c.LoadKeptImageFromBytes(png), nullptr);
+  EXPECT_EQ(c.GetImageWidth(), 120);
+  EXPECT_EQ(c.GetImagePixel(100, 10), pixel);
+
+  const std::string gif = TwoFrameGif(5, 7);
+  ASSERT_NE(a.LoadKeptImageFromBytes(gif), nullptr);
+  ASSERT_NE(b.LoadKeptImageFromBytes(gif), nullptr);
+  EXPECT_NE(a.StreamMemory(), b.StreamMemory());
+  EXPECT_EQ(b.GetImageFrameCount(), 2);
+  const std::string other = GradientPng(30, 20, 0xFF000000, 0xFFFFFFFF);
+  ASSERT_NE(a.LoadKeptImageFromBytes(other), nullptr);
+  EXPECT_NE(a.StreamMemory(), c.StreamMemory());
+  EXPECT_EQ(a.GetImageWidth(), 30);
+  EXPECT_EQ(a.LoadKeptImageFromBytes(std::string("not a picture")), nullptr);
+  EXPECT_EQ(a.GetImageHandle(), nullptr);
+  EXPECT_EQ(a.LoadKeptImageFromBytes(std::string()), nullptr);
+}
+
 TEST(ControlsWindow, ScrollBarThumbArrowsWheelAndHiding) {
   SkinnedWindow win;
   SkinKit& kit = BaseKit();

@@ -559,7 +559,7 @@ int32_t SkinWindow::RedrawSkinWindow(const std::optional<std::string>& imageByte
   if (!rec || !rec->windowDc) return 0;
   HWND hwnd = rec->hwnd;
   redrawLock = 1;
-  if (imageBytes) backgroundImage.LoadImageFromBytes(*imageBytes);
+  if (imageBytes) backgroundImage.LoadKeptImageFromBytes(*imageBytes);
   bool hasImage = backgroundImage.GetImageHandle() != nullptr;
   if ((!colour || *colour == -1) && hasImage) {
     IntPoint p = ThemePixel(backgroundImage.GetImageWidth(), backgroundImage.GetImageHeight());
