@@ -14,13 +14,35 @@ const GUID kFrameDimensionTime = {
 constexpr PROPID kFrameDelayTag = 0x5100;
 }  // namespace
 
-// Everything one loaded image holds. Released in the order that keeps every reader alive: the
-// image first (it reads the stream), then the stream, then the memory under the stream, then
-// the icon bitmap.
-struct SkinImage::Resources {
-  GpImage* image = nullptr;
+// The bytes an image was decoded from and the stream that reads them: an image decoded from a
+// stream may read it for as long as it lives, and so may a copy of that image, so both hold it.
+// The stream goes before the memory under it.
+struct SkinImage::Source {
   IStream* stream = nullptr;
   HGLOBAL memory = nullptr;
+  size_t size = 0;
+  Source() = default;
+  Source(const Source&) = delete;
+  Source& operator=(const Source&) = delete;
+  ~Source() {
+    if (stream) stream->Release();
+    if (memory) GlobalFree(memory);
+  }
+  bool Holds(const void* data, size_t n) const {
+    if (!memory || n != size) return false;
+    const void* held = GlobalLock(memory);
+    if (!held) return false;
+    const bool same = std::memcmp(held, data, n) == 0;
+    GlobalUnlock(memory);
+    return same;
+  }
+};
+
+// Everything one loaded image holds. Released in the order that keeps every reader alive: the
+// image first (it reads the stream), then its share of the source, then the icon bitmap.
+struct SkinImage::Resources {
+  GpImage* image = nullptr;
+  std::shared_ptr<Source> source;
   GpBitmap* iconBitmap = nullptr;
   // Nonzero while the image is the one decoded from bytes with that digest, unchanged.
   uint64_t contentKey = 0;
@@ -29,8 +51,7 @@ struct SkinImage::Resources {
   Resources& operator=(const Resources&) = delete;
   ~Resources() {
     if (image) gp::GdipDisposeImage(image);
-    if (stream) stream->Release();
-    if (memory) GlobalFree(memory);
+    source.reset();
     if (iconBitmap) gp::GdipDisposeImage(iconBitmap);
   }
 };
@@ -88,6 +109,30 @@ GpImage* SkinImage::LoadSharedImageFromBytes(const std::string& bytes) {
   return image;
 }
 
+GpImage* SkinImage::LoadKeptImageFromBytes(const std::string& bytes) {
+  // Window backgrounds: a few pictures, kept for the whole run as copies no holder ever gets.
+  constexpr size_t kLargestKept = 4 * 1024 * 1024;
+  constexpr size_t kMostKept = 4;
+  // Never destroyed: the pictures must not be disposed after GDI+ has shut down at exit.
+  static std::vector<SkinImage*>& kept = *new std::vector<SkinImage*>;
+  if (bytes.empty() || bytes.size() > kLargestKept) return LoadImageFromBytes(bytes);
+  for (SkinImage* k : kept) {
+    if (!k->HoldsUnchangedStill(bytes)) continue;
+    if (GpImage* copy = LoadImageFromBytesLike(bytes, *k)) return copy;
+  }
+  GpImage* image = LoadImageFromBytes(bytes);
+  if (!image) return nullptr;
+  auto keep = std::make_unique<SkinImage>();
+  if (HoldsUnchangedStill(bytes) && keep->LoadImageFromBytesLike(bytes, *this)) {
+    if (kept.size() >= kMostKept) {
+      delete kept.front();
+      kept.erase(kept.begin());
+    }
+    kept.push_back(keep.release());
+  }
+  return image;
+}
+
 GpImage* SkinImage::LoadImageFromBytes(const std::string& bytes) {
   return LoadImageFromBytes(bytes.data(), bytes.size());
 }
@@ -122,15 +167,43 @@ GpImage* SkinImage::LoadImageFromBytes(const void* data, size_t size) {
   }
   Resources& r = Own();
   r.image = image;
-  r.stream = stream;
-  r.memory = memory;
+  r.source = std::make_shared<Source>();
+  r.source->stream = stream;
+  r.source->memory = memory;
+  r.source->size = size;
+  r.contentKey = ContentKey(data, size);
+  return image;
+}
+
+uint64_t SkinImage::ContentKey(const void* data, size_t size) {
   // FNV-1a over the bytes and their length; the top bit marks a content key.
   uint64_t key = 14695981039346656037ull;
   for (const auto *p = static_cast<const uint8_t*>(data), *end = p + size; p != end; ++p)
     key = (key ^ *p) * 1099511628211ull;
   key = (key ^ size) * 1099511628211ull;
-  r.contentKey = key | (1ull << 63);
-  return image;
+  return key | (1ull << 63);
+}
+
+bool SkinImage::HoldsUnchangedStill(const std::string& bytes) const {
+  return res_ && res_->image && res_->contentKey && res_->source &&
+         res_->source->Holds(bytes.data(), bytes.size()) && GetImageFrameCount() <= 1;
+}
+
+GpImage* SkinImage::LoadImageFromBytesLike(const std::string& bytes, const SkinImage& decoded) {
+  const std::shared_ptr<Resources> held = decoded.res_;  // kept while it is copied
+  if (held.get() == res_.get() || !decoded.HoldsUnchangedStill(bytes))
+    return LoadImageFromBytes(bytes);
+  GpImage* copy = nullptr;
+  if (gp::GdipCloneImage(held->image, &copy) != GpOk || !copy) {
+    if (copy) gp::GdipDisposeImage(copy);
+    return LoadImageFromBytes(bytes);
+  }
+  ReleaseImage();
+  Resources& r = Own();
+  r.image = copy;
+  r.source = held->source;
+  r.contentKey = held->contentKey;
+  return copy;
 }
 
 GpImage* SkinImage::LoadImageFromFile(const std::string& path) {
@@ -183,7 +256,9 @@ void SkinImage::SetImageHandle(GpImage* image) {
   ++generation_;
 }
 
-HGLOBAL SkinImage::StreamMemory() const { return res_ ? res_->memory : nullptr; }
+HGLOBAL SkinImage::StreamMemory() const {
+  return res_ && res_->source ? res_->source->memory : nullptr;
+}
 
 GpBitmap* SkinImage::IconBitmap() const { return res_ ? res_->iconBitmap : nullptr; }
 

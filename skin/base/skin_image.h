@@ -39,6 +39,15 @@ class SkinImage {
   // and not changed since is shared instead of decoded again. For holders that never change
   // their image (no frame selection, rotation or new handle).
   GpImage* LoadSharedImageFromBytes(const std::string& bytes);
+  // The same as LoadImageFromBytes, but when `decoded` holds the still picture decoded from the
+  // very same bytes, unchanged since, this object takes a copy of that decoded picture instead
+  // of decoding the bytes again. The copy is this object's own: what either holder does to its
+  // image afterwards (another handle, frame or rotation, a release) leaves the other's as it is.
+  GpImage* LoadImageFromBytesLike(const std::string& bytes, const SkinImage& decoded);
+  // The same as LoadImageFromBytes, but a still picture of these bytes decoded before by this
+  // call is copied (LoadImageFromBytesLike) from a copy kept since instead of decoded again.
+  // For window backgrounds, which are opened again and again from the same few files.
+  GpImage* LoadKeptImageFromBytes(const std::string& bytes);
   // Releases the held image, then loads the image file at the GBK path. Returns the new image,
   // nullptr when the file is missing or does not decode.
   GpImage* LoadImageFromFile(const std::string& path);
@@ -85,7 +94,11 @@ class SkinImage {
   uint64_t PictureKey() const;
 
  private:
-  struct Resources;  // image, stream, memory, icon bitmap; shared by copies
+  struct Source;     // the bytes and the stream an image was decoded from
+  struct Resources;  // image, source, icon bitmap; shared by copies
+  static uint64_t ContentKey(const void* data, size_t size);
+  // Whether the image is the still picture decoded from these bytes, unchanged since.
+  bool HoldsUnchangedStill(const std::string& bytes) const;
   Resources& Own();
   std::shared_ptr<Resources> res_;
   uint64_t generation_ = 0;

@@ -36,7 +36,7 @@ int32_t SkinPicture::CreatePicture(HWND window, int32_t x, int32_t y, int32_t wi
                                    int32_t height, const std::string& bytes,
                                    std::optional<int32_t> anim, std::optional<int32_t> replace,
                                    std::optional<uint32_t> frame, std::optional<int32_t> visible) {
-  image->LoadImageFromBytes(bytes);
+  LoadPictureBytes(window, bytes);
   animate = anim.value_or(0);
   frameStyle = frame.value_or(0);
   const int32_t show = visible.value_or(1);
@@ -79,8 +79,20 @@ int32_t SkinPicture::PictureAnimate(std::optional<int32_t> flag) {
   return animate;
 }
 
+void SkinPicture::LoadPictureBytes(HWND window, const std::string& bytes) {
+  // A picture of the window's own background (the top band of a module window) takes a copy of
+  // the window's decoded picture instead of decoding the same bytes a second time.
+  SkinKit& kit = Kit();
+  const int32_t w = window ? kit.FindWindowIndex(window) : 0;
+  if (SkinWindowObject* owner = w > 0 ? kit.WindowObject(w) : nullptr)
+    image->LoadImageFromBytesLike(bytes, owner->backgroundImage);
+  else
+    image->LoadImageFromBytes(bytes);
+}
+
 void SkinPicture::SetPictureImage(const std::string& bytes, std::optional<int32_t> redraw) {
-  image->LoadImageFromBytes(bytes);
+  WindowRecord* win = Kit().Window(GetControlWindow());
+  LoadPictureBytes(win ? win->hwnd : nullptr, bytes);
   ReadFrames();
   if (redraw.value_or(1)) RedrawControl();
 }

@@ -53,6 +53,9 @@ class SkinPicture : public SkinControl {
 
  private:
   void ReadFrames();
+  // Holds the picture of these bytes, sharing the decode of `window`'s background when it is
+  // the same picture.
+  void LoadPictureBytes(HWND window, const std::string& bytes);
   // A still picture drawn again over the same pixels (the window's next full redraw at the same
   // size and skin) is copied from its last drawing instead of being scaled again.
   AreaDrawingMemo stillDrawing_;

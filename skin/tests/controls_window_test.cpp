@@ -158,6 +158,95 @@ TEST(ControlsWindow, ImageButtonAndPicture) {
   EXPECT_EQ(pic.image->GetImageHandle(), nullptr);
 }
 
+TEST(ControlsWindow, PictureOfTheWindowBackgroundTakesACopyOfItsDecode) {
+  // A module window's top picture shows the window's own background: it is not decoded a second
+  // time, and whatever the window then does to its picture (another handle and the old one
+  // disposed, a turn, a release) leaves the control's picture whole.
+  const std::string ground = GradientPng(160, 90, 0xFF3060C0, 0xFFE0A040);
+  SkinnedWindow win(420, 300, SkinnedWindow::Plain(), ground);
+  SkinImage& back = win.skin->backgroundImage;
+  SkinKit& kit = BaseKit();
+  SkinPicture pic(kit);
+  ASSERT_GT(pic.CreatePicture(win.hwnd, 0, 32, 420, 90, ground), 0);
+  ASSERT_NE(pic.image->GetImageHandle(), nullptr);
+  EXPECT_NE(pic.image->GetImageHandle(), back.GetImageHandle());
+  EXPECT_EQ(pic.image->StreamMemory(), back.StreamMemory());  // the one decode's bytes
+  EXPECT_EQ(pic.image->PictureKey(), back.PictureKey());
+  const uint32_t shown = win.Back(210, 100), corner = pic.image->GetImagePixel(3, 80);
+
+  GpImage* old = win.skin->WindowBackgroundImage();
+  GpImage* other = nullptr;
+  ASSERT_EQ(gp::GdipCloneImage(old, &other), GpOk);
+  win.skin->WindowBackgroundImage(other);
+  gp::GdipDisposeImage(old);  // the caller's to dispose once replaced
+  back.RotateFlipImage(Gdiplus::Rotate90FlipNone);
+  pic.RedrawControl();
+  EXPECT_EQ(pic.image->GetImageWidth(), 160);
+  EXPECT_EQ(pic.image->GetImagePixel(3, 80), corner);
+  EXPECT_EQ(win.Back(210, 100), shown);
+  back.ReleaseImage();
+  pic.RedrawControl();
+  EXPECT_EQ(win.Back(210, 100), shown);
+
+  // A picture changed since its decode, other bytes, or frames along time: decoded on its own.
+  struct Case {
+    const char* what;
+    std::string windowBytes, pictureBytes;
+    bool turned;
+  };
+  const std::string gif = TwoFrameGif(5, 7);
+  for (const Case& c : {Case{"turned", ground, ground, true},
+                        Case{"other bytes", ground, GradientPng(160, 90, 0xFF000000, 0xFFFFFFFF),
+                             false},
+                        Case{"frames", gif, gif, false}}) {
+    SCOPED_TRACE(c.what);
+    SkinnedWindow w(300, 200, SkinnedWindow::Plain(), c.windowBytes);
+    if (c.turned) w.skin->backgroundImage.RotateFlipImage(Gdiplus::Rotate90FlipNone);
+    SkinPicture own(kit);
+    own.CreatePicture(w.hwnd, 0, 32, 300, 60, c.pictureBytes);
+    ASSERT_NE(own.image->GetImageHandle(), nullptr);
+    EXPECT_NE(own.image->StreamMemory(), w.skin->backgroundImage.StreamMemory());
+    own.UnregisterControl();
+  }
+  pic.UnregisterControl();
+}
+
+// Window backgrounds of the same bytes are decoded once and copied afterwards; each holder's
+// copy is its own, so a turned or released one leaves the next holder the picture as decoded;
+// pictures with frames along time, other bytes and bytes that do not decode are decoded anew.
+TEST(ControlsWindow, KeptLoadsCopyOneDecodeIntoPicturesOfTheirOwn) {
+  BaseKit();
+  const std::string png = GradientPng(120, 80, 0xFF3060C0, 0xFFE0A040);
+  SkinImage a, b, c;
+  ASSERT_NE(a.LoadKeptImageFromBytes(png), nullptr);
+  ASSERT_NE(b.LoadKeptImageFromBytes(png), nullptr);
+  EXPECT_EQ(a.StreamMemory(), b.StreamMemory());  // one decode
+  EXPECT_NE(a.GetImageHandle(), b.GetImageHandle());
+  EXPECT_EQ(a.PictureKey(), b.PictureKey());
+  const uint32_t pixel = a.GetImagePixel(100, 10);
+  a.RotateFlipImage(1);
+  EXPECT_EQ(a.GetImageWidth(), 80);
+  EXPECT_EQ(b.GetImageWidth(), 120);
+  a.ReleaseImage();
+  b.ReleaseImage();
+  ASSERT_NE(c.LoadKeptImageFromBytes(png), nullptr);
+  EXPECT_EQ(c.GetImageWidth(), 120);
+  EXPECT_EQ(c.GetImagePixel(100, 10), pixel);
+
+  const std::string gif = TwoFrameGif(5, 7);
+  ASSERT_NE(a.LoadKeptImageFromBytes(gif), nullptr);
+  ASSERT_NE(b.LoadKeptImageFromBytes(gif), nullptr);
+  EXPECT_NE(a.StreamMemory(), b.StreamMemory());
+  EXPECT_EQ(b.GetImageFrameCount(), 2);
+  const std::string other = GradientPng(30, 20, 0xFF000000, 0xFFFFFFFF);
+  ASSERT_NE(a.LoadKeptImageFromBytes(other), nullptr);
+  EXPECT_NE(a.StreamMemory(), c.StreamMemory());
+  EXPECT_EQ(a.GetImageWidth(), 30);
+  EXPECT_EQ(a.LoadKeptImageFromBytes(std::string("not a picture")), nullptr);
+  EXPECT_EQ(a.GetImageHandle(), nullptr);
+  EXPECT_EQ(a.LoadKeptImageFromBytes(std::string()), nullptr);
+}
+
 TEST(ControlsWindow, ScrollBarThumbArrowsWheelAndHiding) {
   SkinnedWindow win;
   SkinKit& kit = BaseKit();

@@ -766,6 +766,41 @@ TEST_F(Redraw, SurfaceClearedAsGdiplusClearsIt) {
   for (int i = 0; i < 2; ++i) ReleaseSurface(dcs[i], dibs[i], previous[i], gs[i]);
 }
 
+TEST_F(Redraw, ASurfaceMadeAgainStartsCleared) {
+  // The surfaces of a window that went serve the next window of that size: they start as clear
+  // as new ones, whatever the last window drew on them, and other sizes get surfaces of their own.
+  struct Case {
+    int width, height;
+  };
+  for (const Case& c : {Case{160, 120}, Case{161, 37}}) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP dib = nullptr;
+    HGDIOBJ previous = nullptr;
+    GpGraphics* g = nullptr;
+    BuildSurface(c.width, c.height, dc, dib, previous, g);
+    ASSERT_NE(g, nullptr);
+    ClearSurface(g, dib, 0xFF3366CC);
+    ReleaseSurface(dc, dib, previous, g);
+    for (const Case& size : {c, Case{c.width + 1, c.height}}) {
+      HDC again = CreateCompatibleDC(nullptr);
+      BuildSurface(size.width, size.height, again, dib, previous, g);
+      ASSERT_NE(dib, nullptr);
+      BITMAP bm{};
+      ASSERT_EQ(GetObjectW(dib, sizeof(bm), &bm), int(sizeof(bm)));
+      EXPECT_EQ(bm.bmWidth, size.width);
+      EXPECT_EQ(bm.bmHeight, size.height);
+      int drawn = 0;
+      for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x)
+          if (DibPixel(dib, x, y) != 0) ++drawn;
+      EXPECT_EQ(drawn, 0);
+      ClearSurface(g, dib, 0xFF102030);
+      ReleaseSurface(again, dib, previous, g);
+    }
+  }
+}
+
 TEST_F(Redraw, AreaDrawingReplayedOnlyOverTheSamePixels) {
   // A drawing remembered with the pixels under it is copied in again over the same pixels and
   // the same key; a pixel changed under it or another key draws anew.
@@ -833,6 +868,59 @@ TEST_F(Redraw, OpaqueCompositionWithImageAndBands) {
   w.WindowStyleValue(1);
   EXPECT_TRUE(NearRgb(DibPixel(w.backgroundBitmap, 450, 350), 0xFF0000u))
       << std::hex << DibPixel(w.backgroundBitmap, 450, 350);
+}
+
+TEST_F(Redraw, OwnSizePictureCopiedFromItsKeptDrawingAsDrawnWhole) {
+  // The window's background at style 0 (the picture at its own size, the bands fading it into
+  // the theme colour) against the same drawing made straight onto a whole surface: every pixel
+  // alike, for a framed and a maximised inset, with and without the bands, with a picture
+  // smaller and one larger than the window, and again from the kept drawing.
+  std::vector<PixelSet> marks;
+  for (int i = 0; i < 120; ++i) marks.push_back({i * 2 % 240, i % 130, 0xFF10E040});
+  const std::string small = MakePng(240, 130, 0xFFD04020, marks),
+                    large = MakePng(520, 330, 0xFF2040D0, marks);
+  struct Case {
+    bool maximised;
+    int32_t bands;
+    const std::string* picture;
+  };
+  for (const Case& c : {Case{false, 1, &small}, Case{false, 0, &small}, Case{true, 1, &small},
+                        Case{false, 1, &large}}) {
+    SCOPED_TRACE(std::string(c.maximised ? "maximised" : "framed") + " bands " +
+                 std::to_string(c.bands) + (c.picture == &large ? " large" : " small"));
+    HWND h = MakeTestWindow(40, 40, 400, 300,
+                            WS_POPUP | (c.maximised ? WS_MAXIMIZE : 0));
+    SkinWindow& w = Skinned(h, *c.picture, {.captionButtonBits = 0, .edgeBands = c.bands});
+    const int32_t m = IsZoomed(h) ? 0 : 5;
+    for (int pass = 0; pass < 2; ++pass) {
+      if (pass == 1) w.RedrawSkinWindow();  // from the kept drawing
+      HDC dc = CreateCompatibleDC(nullptr);
+      HBITMAP dib = nullptr;
+      HGDIOBJ old = nullptr;
+      GpGraphics* g = nullptr;
+      BuildSurface(w.width, w.height, dc, dib, old, g);
+      ASSERT_NE(g, nullptr);
+      // The picture and the bands drawn straight onto the cleared surface.
+      const uint32_t t = w.themeColour;
+      const int iw = w.backgroundImage.GetImageWidth(), ih = w.backgroundImage.GetImageHeight();
+      ClearSurface(g, dib, ColorToArgb(t, 255));
+      gp::GdipDrawImageRect(g, w.backgroundImage.GetImageHandle(), float(m), float(m), float(iw),
+                            float(ih));
+      if (c.bands) {
+        FillGradientRect(g, BottomEdgeBand(m, iw, ih), ColorToArgb(t, 0), ColorToArgb(t, 255), 1);
+        FillGradientRect(g, RightEdgeBand(m, iw, ih), ColorToArgb(t, 0), ColorToArgb(t, 255), 0);
+      }
+      gp::GdipFlush(g, Gdiplus::FlushIntentionSync);
+      GdiFlush();
+      int differing = 0;
+      for (int y = 0; y < w.height; ++y)
+        for (int x = 0; x < w.width; ++x)
+          if (DibPixel(dib, x, y) != DibPixel(w.backgroundBitmap, x, y)) ++differing;
+      EXPECT_EQ(differing, 0) << "pass " << pass;
+      ReleaseSurface(dc, dib, old, g);
+    }
+    DestroyWindow(h);
+  }
 }
 
 TEST_F(Redraw, StretchedCopyKeptForTheSamePictureBytes) {

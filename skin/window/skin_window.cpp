@@ -258,7 +258,8 @@ void SkinWindow::CreateSkinWindow(HWND hwnd, const std::string& imageBytes,
     if (other != this) other->DetachSkinWindow(hwnd);
   }
 
-  backgroundImage.LoadImageFromBytes(imageBytes);
+  // A window opened again from the same picture file copies the picture decoded before.
+  backgroundImage.LoadKeptImageFromBytes(imageBytes);
   uint32_t colour = 0;
   if (options.themeColour) {
     colour = *options.themeColour;

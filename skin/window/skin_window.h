@@ -274,6 +274,7 @@ class SkinWindow : public SkinWindowObject {
   int32_t sizedWidth_ = 0, sizedHeight_ = 0;
   int32_t hitId_ = 0;  // control id of the last mouse hit
   StretchedBackground stretchedBackground_;
+  OwnSizeBackground ownSizeBackground_;
   WindowOutline outline_;
 };
 

@@ -5,6 +5,8 @@
 #include <uxtheme.h>
 
 #include <algorithm>
+#include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,74 @@ void BlendCopy(HDC dest, HDC source, int x, int y, int w, int h, int alpha) {
   AlphaBlend(dest, x, y, w, h, source, x, y, w, h, Blend(alpha));
 }
 
+// Whether nothing clips what is drawn with `g`.
+bool DrawsWithoutClip(GpGraphics* g) {
+  Gdiplus::GpRegion* clip = nullptr;
+  BOOL infinite = FALSE;
+  const bool known = gp::GdipCreateRegion(&clip) == GpOk && gp::GdipGetClip(g, clip) == GpOk &&
+                     gp::GdipIsInfiniteRegion(clip, g, &infinite) == GpOk;
+  if (clip) gp::GdipDeleteRegion(clip);
+  return known && infinite;
+}
+
+// The drawing surfaces of windows that went, kept for the next window of the same size: a
+// window opened again (a module window is made and closed many times) takes them instead of
+// having fresh memory allocated and faulted in. A surface taken again is cleared to zero, as a
+// new one is.
+class SurfacePool {
+ public:
+  HBITMAP Take(HDC dc, int32_t width, int32_t height) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+        if (it->width != width || it->height != height) continue;
+        HBITMAP dib = it->dib;
+        kept_.erase(it);
+        DIBSECTION ds{};
+        if (GetObjectW(dib, sizeof(ds), &ds) == sizeof(ds) && ds.dsBm.bmBits) {
+          GdiFlush();
+          std::memset(ds.dsBm.bmBits, 0,
+                      static_cast<std::size_t>(ds.dsBm.bmWidthBytes) * ds.dsBm.bmHeight);
+          return dib;
+        }
+        DeleteObject(dib);
+        break;
+      }
+    }
+    return CreateRgbSection(dc, width, height);
+  }
+  // `dib` must be selected into no DC.
+  void GiveBack(HBITMAP dib) {
+    DIBSECTION ds{};
+    if (GetObjectW(dib, sizeof(ds), &ds) != sizeof(ds) || !ds.dsBm.bmBits ||
+        ds.dsBm.bmBitsPixel != 32 || ds.dsBmih.biHeight <= 0) {
+      DeleteObject(dib);
+      return;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (kept_.size() >= kKeptAtMost) {
+      DeleteObject(kept_.front().dib);
+      kept_.erase(kept_.begin());
+    }
+    kept_.push_back({dib, ds.dsBm.bmWidth, ds.dsBm.bmHeight});
+  }
+
+ private:
+  // A compose, a background and a layered surface of one window.
+  static constexpr std::size_t kKeptAtMost = 3;
+  struct Kept {
+    HBITMAP dib;
+    int32_t width, height;
+  };
+  std::mutex mutex_;
+  std::vector<Kept> kept_;
+};
+
+SurfacePool& Surfaces() {
+  static SurfacePool& pool = *new SurfacePool;  // never destroyed: windows may go at exit
+  return pool;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -54,10 +124,10 @@ void BuildSurface(int32_t width, int32_t height, HDC dc, HBITMAP& dib, HGDIOBJ& 
   graphics = nullptr;
   if (previous) SelectObject(dc, previous);
   previous = nullptr;
-  if (dib) DeleteObject(dib);
+  if (dib) Surfaces().GiveBack(dib);
   dib = nullptr;
 
-  dib = CreateRgbSection(dc, width, height);
+  dib = Surfaces().Take(dc, width, height);
   if (dib) previous = SelectObject(dc, dib);
   if (dc && gp::GdipCreateFromHDC(dc, &graphics) == GpOk) {
     gp::GdipSetSmoothingMode(graphics, Gdiplus::SmoothingModeAntiAlias);
@@ -72,7 +142,7 @@ void ReleaseSurface(HDC& dc, HBITMAP& dib, HGDIOBJ& previous, GpGraphics*& graph
   graphics = nullptr;
   if (dc && previous) SelectObject(dc, previous);
   previous = nullptr;
-  if (dib) DeleteObject(dib);
+  if (dib) Surfaces().GiveBack(dib);
   dib = nullptr;
   if (dc) DeleteDC(dc);
   dc = nullptr;
@@ -395,14 +465,12 @@ void SkinWindow::ComposeBackground(WindowRecord& rec, int32_t m) {
     if (!(image && rec.styleValue != 0 && m == 0))
       ClearSurface(g, backgroundBitmap, ColorToArgb(themeColour, 255));
     if (image && rec.styleValue == 0) {
-      gp::GdipDrawImageRect(g, image, static_cast<float>(m), static_cast<float>(m),
-                            static_cast<float>(iw), static_cast<float>(ih));
-      if (edgeBands != 0) {
-        FillGradientRect(g, BottomEdgeBand(m, iw, ih), ColorToArgb(themeColour, 0),
-                         ColorToArgb(themeColour, 255), 1);
-        FillGradientRect(g, RightEdgeBand(m, iw, ih), ColorToArgb(themeColour, 0),
-                         ColorToArgb(themeColour, 255), 0);
-      }
+      // The picture and its bands cost far more than a copy: drawn once per picture, inset and
+      // colour (on a surface drawn without a clip, as the kept drawing is).
+      if (!DrawsWithoutClip(g) ||
+          !ownSizeBackground_.Draw(g, rec.backgroundDc, image, backgroundImage.PictureKey(), m,
+                                   edgeBands, themeColour, width, height))
+        DrawOwnSizeBackground(g, image, m, edgeBands, themeColour);
     } else if (image) {
       // The stretch costs far more than a copy: it is made once per size and picture.
       if (!stretchedBackground_.Draw(g, rec.backgroundDc, image, backgroundImage.PictureKey(), m, m,
@@ -491,7 +559,7 @@ int32_t SkinWindow::RedrawSkinWindow(const std::optional<std::string>& imageByte
   if (!rec || !rec->windowDc) return 0;
   HWND hwnd = rec->hwnd;
   redrawLock = 1;
-  if (imageBytes) backgroundImage.LoadImageFromBytes(*imageBytes);
+  if (imageBytes) backgroundImage.LoadKeptImageFromBytes(*imageBytes);
   bool hasImage = backgroundImage.GetImageHandle() != nullptr;
   if ((!colour || *colour == -1) && hasImage) {
     IntPoint p = ThemePixel(backgroundImage.GetImageWidth(), backgroundImage.GetImageHeight());

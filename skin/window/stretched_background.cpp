@@ -1,6 +1,9 @@
 #include "skin/window/stretched_background.h"
 
+#include <algorithm>
+
 #include "skin/base/drawing.h"
+#include "skin/window/window_rules.h"
 
 namespace kelvra {
 
@@ -66,6 +69,94 @@ bool StretchedBackground::Draw(GpGraphics* target, HDC targetDc, Gdiplus::GpImag
   if (!target || !targetDc || !Prepare(image, generation, width, height, argb)) return false;
   gp::GdipFlush(target, Gdiplus::FlushIntentionSync);
   return BitBlt(targetDc, x, y, width, height, dc_, 0, 0, SRCCOPY) != 0;
+}
+
+void DrawOwnSizeBackground(GpGraphics* g, Gdiplus::GpImage* image, int32_t m, int32_t bands,
+                           uint32_t colour) {
+  UINT w = 0, h = 0;
+  gp::GdipGetImageWidth(image, &w);
+  gp::GdipGetImageHeight(image, &h);
+  const int iw = static_cast<int>(w), ih = static_cast<int>(h);
+  gp::GdipDrawImageRect(g, image, static_cast<float>(m), static_cast<float>(m),
+                        static_cast<float>(iw), static_cast<float>(ih));
+  if (bands != 0) {
+    FillGradientRect(g, BottomEdgeBand(m, iw, ih), ColorToArgb(colour, 0),
+                     ColorToArgb(colour, 255), 1);
+    FillGradientRect(g, RightEdgeBand(m, iw, ih), ColorToArgb(colour, 0),
+                     ColorToArgb(colour, 255), 0);
+  }
+}
+
+OwnSizeBackground::~OwnSizeBackground() { Reset(); }
+
+void OwnSizeBackground::Reset() {
+  if (dc_ && previous_) SelectObject(dc_, previous_);
+  if (bitmap_) DeleteObject(bitmap_);
+  if (dc_) DeleteDC(dc_);
+  dc_ = nullptr;
+  bitmap_ = nullptr;
+  previous_ = nullptr;
+  image_ = nullptr;
+  key_ = 0;
+  inset_ = -1;
+  bands_ = width_ = height_ = 0;
+  colour_ = 0;
+}
+
+bool OwnSizeBackground::Prepare(Gdiplus::GpImage* image, uint64_t key, int32_t inset,
+                                int32_t bands, uint32_t colour, int32_t width, int32_t height) {
+  // A key of the picture's bytes holds for any image decoded from them; a generation only for
+  // the same image object.
+  if (dc_ && (image_ == image || (key >> 63) != 0) && key_ == key && inset_ == inset &&
+      bands_ == bands && colour_ == colour && width_ == width && height_ == height)
+    return true;
+  Reset();
+  if (width <= 0 || height <= 0) return false;
+  dc_ = CreateCompatibleDC(nullptr);
+  if (!dc_) return false;
+  bitmap_ = CreateRgbSection(dc_, width, height);
+  if (!bitmap_) {
+    Reset();
+    return false;
+  }
+  previous_ = SelectObject(dc_, bitmap_);
+  GpGraphics* g = nullptr;
+  if (gp::GdipCreateFromHDC(dc_, &g) != Gdiplus::Ok) {
+    Reset();
+    return false;
+  }
+  // As on the window's surface (BuildSurface), cleared as the window's surface is.
+  gp::GdipSetSmoothingMode(g, Gdiplus::SmoothingModeAntiAlias);
+  gp::GdipSetTextRenderingHint(g, Gdiplus::TextRenderingHintAntiAliasGridFit);
+  ClearSurface(g, bitmap_, ColorToArgb(colour, 255));
+  DrawOwnSizeBackground(g, image, inset, bands, colour);
+  gp::GdipFlush(g, Gdiplus::FlushIntentionSync);
+  gp::GdipDeleteGraphics(g);
+  image_ = image;
+  key_ = key;
+  inset_ = inset;
+  bands_ = bands;
+  colour_ = colour;
+  width_ = width;
+  height_ = height;
+  return true;
+}
+
+bool OwnSizeBackground::Draw(GpGraphics* target, HDC targetDc, Gdiplus::GpImage* image,
+                             uint64_t key, int32_t inset, int32_t bands, uint32_t colour,
+                             int32_t surfaceWidth, int32_t surfaceHeight) {
+  if (!image) return true;
+  if (!target || !targetDc) return false;
+  UINT w = 0, h = 0;
+  gp::GdipGetImageWidth(image, &w);
+  gp::GdipGetImageHeight(image, &h);
+  // The picture and its bands end within two insets and a pixel of its own size; two pixels
+  // more hold whatever the smoothing touches beside them.
+  const int32_t width = std::min<int32_t>(surfaceWidth, static_cast<int32_t>(w) + 2 * inset + 3);
+  const int32_t height = std::min<int32_t>(surfaceHeight, static_cast<int32_t>(h) + 2 * inset + 3);
+  if (!Prepare(image, key, inset, bands, colour, width, height)) return false;
+  gp::GdipFlush(target, Gdiplus::FlushIntentionSync);
+  return BitBlt(targetDc, 0, 0, width, height, dc_, 0, 0, SRCCOPY) != 0;
 }
 
 }  // namespace kelvra

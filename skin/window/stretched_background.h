@@ -40,4 +40,43 @@ class StretchedBackground {
   uint32_t argb_ = 0;
 };
 
+// The corner of an opaque window's background that its picture covers when drawn at its own
+// size (style 0): the picture over the theme colour with the bands that fade its bottom and
+// right edges into the colour. Outside that corner the background is the colour alone, so the
+// corner is drawn once, at the very coordinates it has on the window, and copied in afterwards.
+class OwnSizeBackground {
+ public:
+  OwnSizeBackground() = default;
+  ~OwnSizeBackground();
+  OwnSizeBackground(const OwnSizeBackground&) = delete;
+  OwnSizeBackground& operator=(const OwnSizeBackground&) = delete;
+
+  // Over a `target` (the graphics of `targetDc`, a surface of surfaceWidth x surfaceHeight)
+  // already cleared to the theme colour (a COLORREF, opaque): the picture at (inset, inset),
+  // with the edge bands when `bands` is nonzero, from the kept drawing when it was made for the
+  // same picture (`key` is its SkinImage::PictureKey), inset, colour, bands and surface size.
+  // False when nothing could be kept (the caller then draws the picture itself).
+  bool Draw(GpGraphics* target, HDC targetDc, Gdiplus::GpImage* image, uint64_t key,
+            int32_t inset, int32_t bands, uint32_t colour, int32_t surfaceWidth,
+            int32_t surfaceHeight);
+  void Reset();
+
+ private:
+  bool Prepare(Gdiplus::GpImage* image, uint64_t key, int32_t inset, int32_t bands, uint32_t argb,
+               int32_t width, int32_t height);  // colour as for Draw
+
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ previous_ = nullptr;
+  Gdiplus::GpImage* image_ = nullptr;
+  uint64_t key_ = 0;
+  int32_t inset_ = -1, bands_ = 0, width_ = 0, height_ = 0;
+  uint32_t colour_ = 0;
+};
+
+// Draws `image` at its own size at (inset, inset) onto `g` and, when `bands` is nonzero, the
+// bands that fade its bottom and right edges into the theme colour (a COLORREF).
+void DrawOwnSizeBackground(GpGraphics* g, Gdiplus::GpImage* image, int32_t inset, int32_t bands,
+                           uint32_t colour);
+
 }  // namespace kelvra
