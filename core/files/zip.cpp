@@ -422,6 +422,9 @@ bool ExtractEntry(const ZipSource& source, const ZipEntry& entry,
       inflater = std::move(made);
     }
     z_stream& zs = inflater->zs;
+    // The reset leaves the input of the entry before: this entry's starts empty.
+    zs.next_in = nullptr;
+    zs.avail_in = 0;
     std::vector<char>& out = outBuffer;
     for (;;) {
       if (zs.avail_in == 0 && remaining > 0) {

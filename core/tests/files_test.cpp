@@ -163,7 +163,7 @@ TEST(DeleteFolderTree, ALargeTreeGoesWholeAndALinkOnlyAsALink) {
     for (int f = 0; f < files; ++f) {
       std::FILE* out = OpenFile(JoinPath(folder, "f" + std::to_string(f)), "wb");
       ASSERT_NE(out, nullptr);
-      EXPECT_EQ(std::fputs("x", out), 1);
+      EXPECT_EQ(std::fwrite("x", 1, 1, out), 1u);
       EXPECT_EQ(std::fclose(out), 0);
     }
   };
