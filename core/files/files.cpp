@@ -84,56 +84,15 @@ bool MakeFolderPath(const std::string& path) {
   return MakeFolder(p);
 }
 
-namespace {
-
-// Every file below a folder, and the folders (links to folders as links) with the deepest
-// first. False when a folder cannot be read (what stands in it stays).
-bool CollectTree(const std::string& path, std::vector<std::string>* files,
-                 std::vector<std::pair<std::string, bool>>* folders) {
-  std::vector<FolderEntry> entries;
-  if (!ListFolder(path, &entries)) return false;
-  bool ok = true;
-  for (const auto& e : entries) {
-    std::string child = JoinPath(path, e.name);
-    if (e.isFolder && !e.isLink)
-      ok = CollectTree(child, files, folders) && ok;
-    else if (e.isFolder)
-      folders->push_back({std::move(child), true});  // a link to a folder: the link only
-    else
-      files->push_back(std::move(child));
-  }
-  folders->push_back({path, false});
-  return ok;
-}
-
-}  // namespace
-
 bool DeleteFolderTree(const std::string& path, int threadLimit) {
   int kind = native::LinkKind(path);
   if (kind == 0) return true;
   if (kind != 2) return DeleteFileAt(path) || native::RemoveEmptyFolder(path);
-  std::vector<std::string> files;
-  std::vector<std::pair<std::string, bool>> folders;
-  bool ok = CollectTree(path, &files, &folders);
-  // A deletion can wait for the disk (a volume that trims what is freed): a large tree is
-  // deleted by several threads, whose waits overlap.
-  constexpr size_t kFilesPerThread = 1024;
+  // A deletion can wait for the disk (a volume that trims what is freed): the files of a large
+  // folder are deleted by several threads, whose waits overlap.
   const size_t limit = threadLimit > 0 ? static_cast<size_t>(threadLimit) : 8;
-  const size_t threads = std::min<size_t>({limit, std::max(1u, std::thread::hardware_concurrency()),
-                                           files.size() / kFilesPerThread + 1});
-  std::atomic<size_t> next{0};
-  std::atomic<bool> failed{false};
-  auto work = [&] {
-    for (size_t i; (i = next++) < files.size();)
-      if (!DeleteFileAt(files[i])) failed = true;
-  };
-  std::vector<std::thread> pool;
-  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
-  for (auto& t : pool) t.join();
-  if (failed) ok = false;
-  for (const auto& [folder, link] : folders) ok = native::RemoveEmptyFolder(folder) && ok;
-  return ok;
+  return native::RemoveFolderTree(
+      path, std::min<size_t>(limit, std::max(1u, std::thread::hardware_concurrency())));
 }
 
 // ---- wildcard matching
@@ -234,7 +193,7 @@ std::vector<std::string> FindFiles(const std::string& patternPath, FindWhat what
   if (folder.empty())
     folder.assign(1, (!patternPath.empty() && IsSeparatorAt(patternPath, 0)) ? '\\' : '.');
   std::vector<FolderEntry> entries;
-  if (!ListFolder(folder, &entries)) return out;
+  if (!native::ListFolderKinds(folder, &entries)) return out;
   for (const auto& e : entries) {
     if (what == FindWhat::kFiles && e.isFolder) continue;
     if (what == FindWhat::kFolders && !e.isFolder) continue;

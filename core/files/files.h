@@ -143,11 +143,15 @@ class NewFolderTree {
   // Makes the sub-folder `relative` ("rsk\照片"); its parent is the folder itself or was made
   // here before.
   bool NewSubFolder(const std::string& relative);
-  // A new file opened for writing ("wb") in the folder or a sub-folder made here; nullptr when it
-  // cannot be made.
-  std::FILE* NewFile(const std::string& relative);
+  // A new file opened for writing in the folder or a sub-folder made here; -1 when it cannot be
+  // made. Its bytes go straight to the system (no buffer in between: the caller writes in large
+  // pieces).
+  intptr_t NewFile(const std::string& relative);
+  // Writes all `n` bytes at the end of a file from NewFile; false when they could not all be
+  // handed to the system.
+  static bool WriteToFile(intptr_t file, const char* data, size_t n);
   // Closes a file from NewFile; false when its data could not all be handed to the system.
-  bool CloseFile(std::FILE* f);
+  static bool CloseFile(intptr_t file);
   // Pushes everything written below the folder to the disk.
   bool Flush();
   const std::string& Folder() const { return folder_; }

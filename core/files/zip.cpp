@@ -363,16 +363,38 @@ bool SafeEntryPath(std::string_view name, std::string* relative, std::string* er
   return true;
 }
 
+namespace {
+
+// A raw inflate stream (full window) kept for the next entry; it stays where it was made, as
+// zlib's state points back at it.
+struct Inflater {
+  z_stream zs{};
+  bool ready = false;
+  Inflater() = default;
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+  ~Inflater() {
+    if (ready) inflateEnd(&zs);
+  }
+};
+
+struct EntryBuffers {
+  std::vector<char> in, out;
+  std::unique_ptr<Inflater> inflater;
+};
+
+}  // namespace
+
 bool ExtractEntry(const ZipSource& source, const ZipEntry& entry,
                   const std::function<bool(const char*, size_t)>& sink, std::string* error) {
   if (entry.isEncrypted) return Fail(error, "encrypted entries are not supported");
   if (entry.method != 0 && entry.method != 8) return Fail(error, "unsupported compression method");
-  // Buffers reused from entry to entry: an archive of many small files would otherwise allocate
-  // and zero half a megabyte for each.
-  static SparePool<std::pair<std::vector<char>, std::vector<char>>> spare(32);
-  SpareHold<std::pair<std::vector<char>, std::vector<char>>> buffers(spare);
-  std::vector<char>& inBuffer = buffers->first;
-  std::vector<char>& outBuffer = buffers->second;
+  // Buffers and the inflate state reused from entry to entry: an archive of many small files
+  // would otherwise allocate and zero half a megabyte and a window for each.
+  static SparePool<EntryBuffers> spare(32);
+  SpareHold<EntryBuffers> buffers(spare);
+  std::vector<char>& inBuffer = buffers->in;
+  std::vector<char>& outBuffer = buffers->out;
   if (inBuffer.size() < kChunk) inBuffer.resize(kChunk);
   if (outBuffer.size() < kChunk) outBuffer.resize(kChunk);
   std::vector<char>& in = inBuffer;
@@ -391,12 +413,18 @@ bool ExtractEntry(const ZipSource& source, const ZipEntry& entry,
       total += n;
     }
   } else {
-    z_stream zs{};
-    if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) return Fail(error, "zlib start failed");
-    struct End {
-      z_stream* z;
-      ~End() { inflateEnd(z); }
-    } end{&zs};
+    std::unique_ptr<Inflater>& inflater = buffers->inflater;
+    if (inflater && inflateReset(&inflater->zs) != Z_OK) inflater.reset();
+    if (!inflater) {
+      auto made = std::make_unique<Inflater>();
+      if (inflateInit2(&made->zs, -MAX_WBITS) != Z_OK) return Fail(error, "zlib start failed");
+      made->ready = true;
+      inflater = std::move(made);
+    }
+    z_stream& zs = inflater->zs;
+    // The reset leaves the input of the entry before: this entry's starts empty.
+    zs.next_in = nullptr;
+    zs.avail_in = 0;
     std::vector<char>& out = outBuffer;
     for (;;) {
       if (zs.avail_in == 0 && remaining > 0) {

@@ -324,15 +324,15 @@ bool UnpackIntoNewFolder(const std::string& archive, const std::string& folder,
         why = "unpacking stopped";
       }
       if (ok) {
-        std::FILE* f = tree.NewFile(targets[i]);
-        if (!f) {
+        const intptr_t f = tree.NewFile(targets[i]);
+        if (f == -1) {
           ok = false;
           why = "cannot write the folder";
         } else {
           ok = ExtractEntry(
               *mine, *plan.files[i].entry,
-              [f](const char* d, size_t n) { return std::fwrite(d, 1, n, f) == n; }, &why);
-          ok = tree.CloseFile(f) && ok;
+              [f](const char* d, size_t n) { return NewFolderTree::WriteToFile(f, d, n); }, &why);
+          ok = NewFolderTree::CloseFile(f) && ok;
         }
       }
       if (!ok) {

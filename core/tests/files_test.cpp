@@ -152,32 +152,74 @@ TEST(Files, FoldersCopyRenameAndFind) {
 }
 
 // A tree large enough to be deleted by several threads goes whole; what a link inside it
-// points to stays, and a file that cannot be deleted leaves its folders and a false.
+// points to stays, and a file that cannot be deleted leaves its folders and a false. One folder
+// holds more files than one thread of the deletion takes on.
 TEST(DeleteFolderTree, ALargeTreeGoesWholeAndALinkOnlyAsALink) {
   TestFolder t("big-tree");
   ASSERT_TRUE(MakeFolderPath(t / "outside"));
   ASSERT_TRUE(WriteWholeFile(t / "outside\\kept.txt", "kept", nullptr));
-  for (int d = 0; d < 5; ++d) {
-    const std::string folder = t / ("big\\d" + std::to_string(d) + "\\sub");
+  auto fill = [](const std::string& folder, int files) {
     ASSERT_TRUE(MakeFolderPath(folder));
-    for (int f = 0; f < 450; ++f)
-      ASSERT_TRUE(WriteWholeFile(JoinPath(folder, "f" + std::to_string(f)), "x", nullptr));
-  }
+    for (int f = 0; f < files; ++f) {
+      std::FILE* out = OpenFile(JoinPath(folder, "f" + std::to_string(f)), "wb");
+      ASSERT_NE(out, nullptr);
+      EXPECT_EQ(std::fwrite("x", 1, 1, out), 1u);
+      EXPECT_EQ(std::fclose(out), 0);
+    }
+  };
+  for (int d = 0; d < 5; ++d) fill(t / ("big\\d" + std::to_string(d) + "\\sub"), 450);
+  fill(t / "big\\d5", 2600);
   std::error_code ec;  // where links cannot be made, the rest still holds
-  std::filesystem::create_directory_symlink(std::filesystem::path(t.path()) / "outside",
-                                            std::filesystem::path(t.path()) / "big" / "d0" / "link",
-                                            ec);
+  const std::filesystem::path root(t.path());
+  std::filesystem::create_directory_symlink(root / "outside", root / "big" / "d0" / "link", ec);
+  std::filesystem::create_symlink(root / "outside" / "kept.txt", root / "big" / "d5" / "flink", ec);
   SetFileChangeSeam([](FileChange change, const std::string& path) {
-    return !(change == FileChange::kDelete && path.find("d3") != std::string::npos &&
+    return !(change == FileChange::kDelete && (path.find("d3") != std::string::npos ||
+                                               path.find("d5") != std::string::npos) &&
              path.find("f449") != std::string::npos);
   });
   EXPECT_FALSE(DeleteFolderTree(t / "big"));
   SetFileChangeSeam({});
   EXPECT_TRUE(IsRegularFile(t / "big\\d3\\sub\\f449"));
+  EXPECT_TRUE(IsRegularFile(t / "big\\d5\\f449"));
+  EXPECT_FALSE(PathExists(t / "big\\d5\\f450"));
   EXPECT_FALSE(PathExists(t / "big\\d2"));
   EXPECT_TRUE(DeleteFolderTree(t / "big"));
   EXPECT_FALSE(PathExists(t / "big"));
   EXPECT_EQ(Read(t / "outside\\kept.txt"), "kept");
+}
+
+// A folder is deleted as the name it is: a link to a folder goes as a link, its target stays.
+TEST(DeleteFolderTree, ALinkGivenAsTheFolderGoesAsALink) {
+  TestFolder t("tree-link");
+  ASSERT_TRUE(MakeFolderPath(t / "outside\\sub"));
+  ASSERT_TRUE(WriteWholeFile(t / "outside\\sub\\kept.txt", "kept", nullptr));
+  std::error_code ec;
+  const std::filesystem::path root(t.path());
+  std::filesystem::create_directory_symlink(root / "outside", root / "link", ec);
+  if (ec || !IsLinkAt(t / "link")) GTEST_SKIP() << "this system makes no folder links here";
+  EXPECT_TRUE(DeleteFolderTree(t / "link"));
+  EXPECT_FALSE(PathExists(t / "link"));
+  EXPECT_EQ(Read(t / "outside\\sub\\kept.txt"), "kept");
+}
+
+// The kinds FindFiles goes by: a link counts as what it points to, a link to nothing as a file.
+TEST(Files, FindFilesTakesALinkForWhatItPointsTo) {
+  TestFolder t("find-links");
+  ASSERT_TRUE(MakeFolderPath(t / "a\\dir"));
+  ASSERT_TRUE(WriteWholeFile(t / "a\\file", "f", nullptr));
+  std::error_code ec;
+  const std::filesystem::path a = std::filesystem::path(t.path()) / "a";
+  std::filesystem::create_directory_symlink(a / "dir", a / "dirlink", ec);
+  if (ec) GTEST_SKIP() << "this system makes no links here";
+  std::filesystem::create_symlink(a / "file", a / "filelink", ec);
+  std::filesystem::create_symlink(a / "none", a / "nothing", ec);
+  EXPECT_EQ(FindFiles(t / "a\\*", FindWhat::kFolders),
+            (std::vector<std::string>{"dir", "dirlink"}));
+  EXPECT_EQ(FindFiles(t / "a\\*", FindWhat::kFiles),
+            (std::vector<std::string>{"file", "filelink", "nothing"}));
+  EXPECT_EQ(FindFiles(t / "a\\*link", FindWhat::kBoth),
+            (std::vector<std::string>{"dirlink", "filelink"}));
 }
 
 TEST(CopyFolderTree, CopiesTheTreeAndAddsSeparators) {

@@ -296,6 +296,48 @@ TEST(Zip, RefusesDamagedArchivesAndBombs) {
   EXPECT_TRUE(UnpackArchive(t / "z.kv", t / "out", {}, &error)) << error;
 }
 
+// The inflate state kept from entry to entry starts afresh for each: an entry after one that
+// stopped half way (cut off, damaged, or stopped by its sink) unpacks to its own bytes.
+TEST(Zip, EachEntryInflatesAfreshAfterOneThatStoppedHalfWay) {
+  // More than one read and one output piece of the inflate, and a window's worth of repeats.
+  const std::string big = RandomBytes(700000, 7) + std::string(300000, 'a');
+  const std::string deflated = Deflate(big);
+  RawEntry cut{"cut.bin", deflated.substr(0, deflated.size() / 2), 8};
+  cut.plain = big;
+  std::string damagedData = deflated;
+  damagedData[damagedData.size() / 3] ^= 0x55;
+  RawEntry damaged{"damaged.bin", damagedData, 8};
+  damaged.plain = big;
+  RawEntry good{"good.bin", deflated, 8};
+  good.plain = big;
+  RawEntry small{"small.txt", Deflate("hello"), 8};
+  small.plain = "hello";
+  const std::string archive = BuildZip({cut, damaged, good, small});
+  MemoryZipSource source(archive);
+  std::vector<ZipEntry> entries;
+  std::string error;
+  ASSERT_TRUE(ReadZipDirectory(source, {}, &entries, &error)) << error;
+  ASSERT_EQ(entries.size(), 4u);
+  struct Step {
+    size_t entry;
+    bool stopInSink;
+    bool ok;
+  } steps[] = {{0, false, false}, {2, false, true}, {1, false, false}, {3, false, true},
+               {2, true, false},  {2, false, true}, {0, false, false}, {3, false, true}};
+  for (const Step& step : steps) {
+    std::string out;
+    const bool ok = ExtractEntry(
+        source, entries[step.entry],
+        [&](const char* d, size_t n) {
+          out.append(d, n);
+          return !step.stopInSink;
+        },
+        &error);
+    EXPECT_EQ(ok, step.ok) << entries[step.entry].name << " " << error;
+    if (step.ok) EXPECT_TRUE(out == (step.entry == 2 ? big : "hello")) << entries[step.entry].name;
+  }
+}
+
 TEST(Zip, SizeBoundsFitTheDataSetsAndStopBombsOfZeros) {
   // About 1 MB of deflate data declaring 1 GiB of zeros: a ratio of about 1028:1, which deflate
   // can really reach, so only the size bounds can refuse it.

@@ -7,11 +7,13 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <thread>
 
 #include "core/files/file_seam.h"
 #include "core/files/files.h"
@@ -159,6 +161,134 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>* entries) {
   std::sort(entries->begin(), entries->end(),
             [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
   return true;
+}
+
+bool native::ListFolderKinds(const std::string& folder, std::vector<FolderEntry>* entries) {
+  entries->clear();
+  DIR* d = ::opendir(SystemPath(folder).c_str());
+  if (!d) return false;
+  const int fd = ::dirfd(d);
+  while (dirent* e = ::readdir(d)) {
+    const char* n = e->d_name;
+    if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
+    FolderEntry fe;
+    if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+      // The listing does not say what the name stands for: ask, and follow a link.
+      struct stat st;
+      if (::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (S_ISLNK(st.st_mode)) {
+        fe.isLink = true;
+        struct stat target;
+        if (::fstatat(fd, n, &target, 0) == 0) st = target;
+      }
+      fe.isFolder = S_ISDIR(st.st_mode);
+    } else {
+      fe.isFolder = e->d_type == DT_DIR;
+    }
+    fe.name = GbkName(n);
+    entries->push_back(std::move(fe));
+  }
+  ::closedir(d);
+  std::sort(entries->begin(), entries->end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  return true;
+}
+
+namespace {
+
+struct TreeEntry {
+  std::string name;  // as the system spells it
+  ino_t inode;
+  bool isFolder;  // a folder itself, not a link to one
+};
+
+// The entries of an open folder without "." and "..", each one's kind from the listing or, where
+// the listing does not tell it, from an lstat relative to the folder. False when the folder could
+// not be read to its end.
+bool ReadTreeEntries(DIR* d, std::vector<TreeEntry>* out) {
+  const int fd = ::dirfd(d);
+  for (;;) {
+    errno = 0;
+    dirent* e = ::readdir(d);
+    if (!e) return errno == 0;
+    const char* n = e->d_name;
+    if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
+    bool isFolder = e->d_type == DT_DIR;
+    if (e->d_type == DT_UNKNOWN) {
+      struct stat st;
+      if (::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) continue;
+        return false;
+      }
+      isFolder = S_ISDIR(st.st_mode);
+    }
+    out->push_back({n, e->d_ino, isFolder});
+  }
+}
+
+// Removes everything inside the folder open as `fd` (taken over and closed here); `folder` is its
+// GBK path, for the test seam. Every name is removed relative to the folder's handle, and a
+// sub-folder is entered only through a handle that refuses a link, so nothing outside the tree
+// is touched even when a name is swapped for a link meanwhile.
+bool RemoveInsideFolder(int fd, const std::string& folder, size_t threadLimit) {
+  DIR* d = ::fdopendir(fd);
+  if (!d) {
+    ::close(fd);
+    return false;
+  }
+  std::vector<TreeEntry> entries;
+  bool ok = ReadTreeEntries(d, &entries);
+  // In the order of the inodes, as the volume keeps them: neighbours share their blocks.
+  std::sort(entries.begin(), entries.end(),
+            [](const TreeEntry& a, const TreeEntry& b) { return a.inode < b.inode; });
+  std::vector<const TreeEntry*> files;
+  for (const auto& e : entries)
+    if (!e.isFolder) files.push_back(&e);
+
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  auto work = [&] {
+    for (size_t i; (i = next++) < files.size();) {
+      const TreeEntry& e = *files[i];
+      // A folder in place of the file fails the unlink: it is not deleted as a file.
+      if (!FileChangeAllowed(FileChange::kDelete, JoinPath(folder, GbkName(e.name))) ||
+          (::unlinkat(fd, e.name.c_str(), 0) != 0 && errno != ENOENT))
+        failed = true;
+    }
+  };
+  const size_t threads =
+      std::max<size_t>(1, std::min(threadLimit, files.size() / native::kDeletionsPerThread + 1));
+  std::vector<std::thread> pool;
+  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (auto& t : pool) t.join();
+  if (failed) ok = false;
+
+  for (const auto& e : entries) {
+    if (!e.isFolder) continue;
+    const std::string child = JoinPath(folder, GbkName(e.name));
+    const int childFd =
+        ::openat(fd, e.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (childFd < 0) {
+      if (errno != ENOENT) ok = false;
+      continue;
+    }
+    ok = RemoveInsideFolder(childFd, child, threadLimit) && ok;
+    if (!FileChangeAllowed(FileChange::kRemoveFolder, child) ||
+        (::unlinkat(fd, e.name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT))
+      ok = false;
+  }
+  ::closedir(d);
+  return ok;
+}
+
+}  // namespace
+
+bool native::RemoveFolderTree(const std::string& path, size_t threads) {
+  const int fd = ::open(SystemPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  const bool ok = RemoveInsideFolder(fd, path, threads);
+  return RemoveEmptyFolder(path) && ok;
 }
 
 bool native::HardLink(const std::string& from, const std::string& to) {
@@ -348,20 +478,21 @@ bool NewFolderTree::NewSubFolder(const std::string& relative) {
   return true;
 }
 
-std::FILE* NewFolderTree::NewFile(const std::string& relative) {
+intptr_t NewFolderTree::NewFile(const std::string& relative) {
   const intptr_t parent = FolderHandle(PathParent(relative));
   const std::string name = SystemPath(PathFileName(relative));
-  if (parent == -1 || name.empty()) return nullptr;
-  if (!FileChangeAllowed(FileChange::kWrite, JoinPath(folder_, relative))) return nullptr;
+  if (parent == -1 || name.empty()) return -1;
+  if (!FileChangeAllowed(FileChange::kWrite, JoinPath(folder_, relative))) return -1;
   const int fd = ::openat(static_cast<int>(parent), name.c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return nullptr;
-  std::FILE* f = ::fdopen(fd, "wb");
-  if (!f) ::close(fd);
-  return f;
+  return fd < 0 ? -1 : fd;
 }
 
-bool NewFolderTree::CloseFile(std::FILE* f) { return std::fclose(f) == 0; }
+bool NewFolderTree::WriteToFile(intptr_t file, const char* data, size_t n) {
+  return WriteAll(static_cast<int>(file), std::string_view(data, n));
+}
+
+bool NewFolderTree::CloseFile(intptr_t file) { return ::close(static_cast<int>(file)) == 0; }
 
 bool NewFolderTree::Flush() {
   if (root_ == -1) return false;

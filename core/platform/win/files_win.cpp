@@ -6,9 +6,12 @@
 #include <io.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <thread>
+#include <utility>
 
 #include "core/files/file_seam.h"
 #include "core/files/files.h"
@@ -123,6 +126,55 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>* entries) {
   std::sort(entries->begin(), entries->end(),
             [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
   return true;
+}
+
+bool native::ListFolderKinds(const std::string& folder, std::vector<FolderEntry>* entries) {
+  // The folder listing carries every entry's attributes already.
+  return ListFolder(folder, entries);
+}
+
+namespace {
+
+// Every file below a folder, and the folders (links to folders as links) with the deepest
+// first. False when a folder cannot be read (what stands in it stays).
+bool CollectTree(const std::string& path, std::vector<std::string>* files,
+                 std::vector<std::string>* folders) {
+  std::vector<FolderEntry> entries;
+  if (!ListFolder(path, &entries)) return false;
+  bool ok = true;
+  for (const auto& e : entries) {
+    std::string child = JoinPath(path, e.name);
+    if (e.isFolder && !e.isLink)
+      ok = CollectTree(child, files, folders) && ok;
+    else if (e.isFolder)
+      folders->push_back(std::move(child));  // a junction or link to a folder: the link only
+    else
+      files->push_back(std::move(child));
+  }
+  folders->push_back(path);
+  return ok;
+}
+
+}  // namespace
+
+bool native::RemoveFolderTree(const std::string& path, size_t threadLimit) {
+  std::vector<std::string> files, folders;
+  bool ok = CollectTree(path, &files, &folders);
+  const size_t threads =
+      std::max<size_t>(1, std::min(threadLimit, files.size() / kDeletionsPerThread + 1));
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  auto work = [&] {
+    for (size_t i; (i = next++) < files.size();)
+      if (!DeleteFileAt(files[i])) failed = true;
+  };
+  std::vector<std::thread> pool;
+  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (auto& t : pool) t.join();
+  if (failed) ok = false;
+  for (const auto& folder : folders) ok = RemoveEmptyFolder(folder) && ok;
+  return ok;
 }
 
 bool native::HardLink(const std::string& from, const std::string& to) {
@@ -319,28 +371,31 @@ bool NewFolderTree::NewSubFolder(const std::string& relative) {
   return true;
 }
 
-std::FILE* NewFolderTree::NewFile(const std::string& relative) {
-  if (FolderHandle(PathParent(relative)) == -1 || PathFileName(relative).empty()) return nullptr;
+intptr_t NewFolderTree::NewFile(const std::string& relative) {
+  if (FolderHandle(PathParent(relative)) == -1 || PathFileName(relative).empty()) return -1;
   const std::string path = JoinPath(folder_, relative);
-  if (!FileChangeAllowed(FileChange::kWrite, path)) return nullptr;
+  if (!FileChangeAllowed(FileChange::kWrite, path)) return -1;
   HANDLE h = CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return nullptr;
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
-  if (fd < 0) {
-    CloseHandle(h);
-    return nullptr;
+  return h == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<intptr_t>(h);
+}
+
+bool NewFolderTree::WriteToFile(intptr_t file, const char* data, size_t n) {
+  while (n > 0) {
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(n, 1u << 20));
+    DWORD put = 0;
+    if (!::WriteFile(H(file), data, want, &put, nullptr) || put == 0) return false;
+    data += put;
+    n -= put;
   }
-  std::FILE* f = _fdopen(fd, "wb");
-  if (!f) _close(fd);
-  return f;
+  return true;
 }
 
 // Windows has no flush of a whole volume for a program without rights: each file is flushed
 // as it is closed.
-bool NewFolderTree::CloseFile(std::FILE* f) {
-  const bool ok = FlushFileToDisk(f);
-  return (std::fclose(f) == 0) && ok;
+bool NewFolderTree::CloseFile(intptr_t file) {
+  const bool ok = FileFlushesSkipped() || FlushFileBuffers(H(file));
+  return CloseHandle(H(file)) && ok;
 }
 
 bool NewFolderTree::Flush() { return root_ != -1; }
