@@ -281,9 +281,10 @@ void ReportViewer::SetScrollBar(int bar, int max, int page, int pos) {
   wanted[0] = max;
   wanted[1] = page;
   wanted[2] = pos;
-  // Until the window is first painted the bars are only noted: the first paint sets them, and
-  // each bar is drawn once.
-  if (painted_) ApplyScrollBar(bar);
+  // A window that is not on the screen (its parent still hidden) takes the bar at once without
+  // drawing it: its showing draws the frame with the bars as they are. A window on the screen
+  // that was never painted notes it: the first paint sets the bars, and each is drawn once.
+  if (painted_ || !IsWindowVisible(hwnd_)) ApplyScrollBar(bar);
 }
 
 void ReportViewer::ApplyScrollBar(int bar) {
@@ -298,7 +299,7 @@ void ReportViewer::ApplyScrollBar(int bar) {
   si.nMax = wanted[0];
   si.nPage = static_cast<UINT>(wanted[1]);
   si.nPos = wanted[2];
-  SetScrollInfo(hwnd_, bar, &si, TRUE);
+  SetScrollInfo(hwnd_, bar, &si, IsWindowVisible(hwnd_));
 }
 
 void ReportViewer::ScrollToRow(int row) {
