@@ -248,6 +248,8 @@ void RosterWindow::RunRosterCommand(RosterCommand command) {
   switch (command) {
     case RosterCommand::kNewPerson:
     case RosterCommand::kModifyPerson:
+      // The card opens on a row by its place: the rows must be the table's as it is now.
+      if (command == RosterCommand::kModifyPerson && !EnsureAllColumnsRead()) break;
       PersonnelState().editorAddMode = command == RosterCommand::kNewPerson ? 1 : 0;
       if (PersonnelWindowHooks().openRecordCard)
         PersonnelWindowHooks().openRecordCard(hwnd, PersonnelState().editorAddMode);
@@ -295,6 +297,8 @@ void RosterWindow::OnRosterMenuCommand(RosterMenuCommand command) {
 
 void RosterWindow::DeleteSelectedPerson() {
   HWND hwnd = form_.Hwnd();
+  // It deletes by the row's place: the rows must be the table's as it is now.
+  if (!EnsureAllColumnsRead()) return;
   const int row = viewer_.SelectedRow();
   if (row < 0) {
     ShowMessageBox(hwnd, "请选择删除对象", kButtonsOk, "提示：", kIconQuestion);
@@ -309,6 +313,7 @@ void RosterWindow::DeleteSelectedPerson() {
 }
 
 void RosterWindow::OpenRecordFromRoster(int row) {
+  if (!EnsureAllColumnsRead()) return;
   PersonnelState().editorAddMode = 0;
   if (PersonnelWindowHooks().showRecordRow && PersonnelWindowHooks().recordCardOpen &&
       PersonnelWindowHooks().recordCardOpen())

@@ -52,9 +52,8 @@ std::vector<std::vector<std::string>> ReadRosterRows(TableDatabase& db, const Ro
   if (!files.Open(db, path)) return fail(db.LastError().empty() ? "无法打开" : db.LastError());
   std::vector<int> positions;
   for (size_t i = 0; i < table.size(); ++i)
-    positions.push_back(!only || (i < only->size() && (*only)[i])
-                            ? db.FieldPosition(table[i].name)
-                            : 0);
+    positions.push_back(!only || (i < only->size() && (*only)[i]) ? db.FieldPosition(table[i].name)
+                                                                  : 0);
   for (db.First(); !db.Eof(); db.Next()) {
     // The record is loaded whole here: a damaged page fails the read instead of giving blanks.
     bool deleted = false;

@@ -226,19 +226,22 @@ TEST_F(PersonnelTest, ARosterChangedBeforeItsHiddenColumnsAreReadIsToldOrReadAga
   EXPECT_EQ(roster->Viewer().RowCount(), people);
   EXPECT_EQ(U(roster->Objects().countLabel->LabelText()), U(CountText(size_t(people))));
   EXPECT_TRUE(grid.recordset.FieldUnread(27));
-  // A search and a hidden column shown from the menu: told again, neither runs.
+  // A search, a hidden column shown from the menu and a delete: told again, none runs.
   boxes.clear();
   roster->Viewer().SetSelectedRow(0);
   EXPECT_EQ(roster->Viewer().FindNext(grid.recordset.Value(3, 1)), -1);
   EXPECT_EQ(roster->Viewer().SelectedRow(), 0);
-  const std::string before = ReadIniText(Files().LayoutIniPath(), kDesignSection, kFieldTableKey, "");
+  const std::string before =
+      ReadIniText(Files().LayoutIniPath(), kDesignSection, kFieldTableKey, "");
   ReportViewer::SetMenuSeam([](HMENU) { return ReportViewer::kCommandColumn + 27; });
   HWND viewer = roster->Viewer().Window();
   SendMessageW(viewer, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(viewer), MAKELPARAM(-1, -1));
   ReportViewer::SetMenuSeam(nullptr);
   EXPECT_FALSE(grid.columns[27].visible);
   EXPECT_EQ(ReadIniText(Files().LayoutIniPath(), kDesignSection, kFieldTableKey, ""), before);
-  ASSERT_EQ(boxes.size(), 2u);
+  // 删除 deletes by the row's place: it asks nothing of a roster it cannot check.
+  ClickControl(roster->Form().Hwnd(), *roster->Objects().imageButtons[2]);
+  ASSERT_EQ(boxes.size(), 3u);
   for (const std::string& text : BoxTexts())
     EXPECT_TRUE(StartsWith(text, U("花名册读取失败："))) << text;
   EXPECT_TRUE(grid.recordset.HasUnreadFields());

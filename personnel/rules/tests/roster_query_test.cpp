@@ -200,8 +200,16 @@ TEST_F(RosterData, HiddenColumnsReadLaterAreNeverMixedFromAnotherTable) {
       {"nothing", [] {}, Remaining::kRead},
       {"a person deleted", [&] { ASSERT_EQ(DeleteRosterPerson(db, files, Number(3)), ""); },
        Remaining::kChanged},
-      {"a shown value changed", [&] { Set(2, {{"姓名", "换人"}}); }, Remaining::kChanged},
-      {"a hidden value changed", [&] { Set(1, {{"部门", "新部门"}}); }, Remaining::kRead},
+      {"a shown value changed",
+       [&] {
+         Set(2, {{"姓名", "换人"}});
+       },
+       Remaining::kChanged},
+      {"a hidden value changed",
+       [&] {
+         Set(1, {{"部门", "新部门"}});
+       },
+       Remaining::kRead},
       {"the table damaged",
        [&] {
          std::string bad = FileBytesOrEmpty(files.RosterPath());
@@ -242,7 +250,8 @@ TEST_F(RosterData, HiddenColumnsReadLaterAreNeverMixedFromAnotherTable) {
     ASSERT_EQ(rs.RecordCount(), 6u);
     if (got == Remaining::kRead) {
       EXPECT_FALSE(rs.HasUnreadFields());
-      EXPECT_EQ(rs.Value(0, 27), std::string(c.what) == "a hidden value changed" ? "新部门" : "A\\B");
+      EXPECT_EQ(rs.Value(0, 27),
+                std::string(c.what) == "a hidden value changed" ? "新部门" : "A\\B");
       for (size_t r = 1; r < 6; ++r) EXPECT_EQ(rs.Record(r), whole[r]);
     } else {
       // Nothing of the second read taken in: the first read stands, still marked.
