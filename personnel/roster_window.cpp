@@ -36,6 +36,9 @@ OwnedModuleWindow<RosterWindow>& Slot() {
 
 constexpr int kViewerTop = 138;
 constexpr UINT kReadFailedMessage = WM_APP + 0x171;
+// The timer that reads the hidden columns: timer messages come after every pending paint, so it
+// runs once the first screen is drawn.
+constexpr UINT_PTR kFillTimer = 0x5172;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 const char* const kToolCaptions[8] = {"新建",     "修改", "删除",     "打印",
@@ -99,7 +102,17 @@ RosterWindow::RosterWindow(RosterObjects& objects)
       PostMessageW(form_.Hwnd(), kReadFailedMessage, 0, 0);
     }
   };
-  form_.onMessage = [this](rt::Window&, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+  viewer_.onNeedAllValues = [this] { return EnsureAllColumnsRead(); };
+  viewer_.onPainted = [this] {
+    if (!fillAfterPaint_) return;
+    fillAfterPaint_ = false;
+    SetTimer(form_.Hwnd(), kFillTimer, USER_TIMER_MINIMUM, nullptr);
+  };
+  form_.onMessage = [this](rt::Window&, UINT msg, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
+    if (msg == WM_TIMER && wp == kFillTimer) {
+      EnsureAllColumnsRead();
+      return 0;
+    }
     if (msg != kReadFailedMessage) return std::nullopt;
     readFailurePosted_ = false;
     if (!events_.ReadError().empty())
@@ -177,7 +190,10 @@ void RosterWindow::OnRosterWindowCreated() {
   viewer_.onColumnChosen = [this](int column, bool shown) { ChooseRosterColumn(column, shown); };
   events_.Build(report_);
   viewer_.Attach(&report_);
+  // The first screen needs only the shown columns; the others follow right after it.
+  events_.ReadShownColumnsFirst();
   viewer_.Start();
+  fillAfterPaint_ = report_.DetailGrid().recordset.HasUnreadFields();
 
   // 11: the window was made maximised to the work area; one layout at that size.
   LayoutRosterWindow();
@@ -232,6 +248,8 @@ void RosterWindow::RunRosterCommand(RosterCommand command) {
   switch (command) {
     case RosterCommand::kNewPerson:
     case RosterCommand::kModifyPerson:
+      // The card opens on a row by its place: the rows must be the table's as it is now.
+      if (command == RosterCommand::kModifyPerson && !EnsureAllColumnsRead()) break;
       PersonnelState().editorAddMode = command == RosterCommand::kNewPerson ? 1 : 0;
       if (PersonnelWindowHooks().openRecordCard)
         PersonnelWindowHooks().openRecordCard(hwnd, PersonnelState().editorAddMode);
@@ -254,7 +272,9 @@ void RosterWindow::RunRosterCommand(RosterCommand command) {
       ReadPageSettingsAgain();
       OpenQueryPrintWindow(hwnd);
       break;
-    case RosterCommand::kColumns: OpenColumnWindow(hwnd); break;
+    case RosterCommand::kColumns:
+      if (EnsureAllColumnsRead()) OpenColumnWindow(hwnd);
+      break;
   }
 }
 
@@ -277,6 +297,8 @@ void RosterWindow::OnRosterMenuCommand(RosterMenuCommand command) {
 
 void RosterWindow::DeleteSelectedPerson() {
   HWND hwnd = form_.Hwnd();
+  // It deletes by the row's place: the rows must be the table's as it is now.
+  if (!EnsureAllColumnsRead()) return;
   const int row = viewer_.SelectedRow();
   if (row < 0) {
     ShowMessageBox(hwnd, "请选择删除对象", kButtonsOk, "提示：", kIconQuestion);
@@ -291,6 +313,7 @@ void RosterWindow::DeleteSelectedPerson() {
 }
 
 void RosterWindow::OpenRecordFromRoster(int row) {
+  if (!EnsureAllColumnsRead()) return;
   PersonnelState().editorAddMode = 0;
   if (PersonnelWindowHooks().showRecordRow && PersonnelWindowHooks().recordCardOpen &&
       PersonnelWindowHooks().recordCardOpen())
@@ -314,7 +337,28 @@ void RosterWindow::ShowNewRows() {
 
 void RosterWindow::FollowSelection() { OnRosterSelectionChanged(viewer_.SelectedRow()); }
 
+bool RosterWindow::EnsureAllColumnsRead() {
+  KillTimer(form_.Hwnd(), kFillTimer);
+  fillAfterPaint_ = false;
+  if (!report_.DetailGrid().recordset.HasUnreadFields()) return true;
+  if (filling_) return false;
+  filling_ = true;
+  const RosterReportEvents::Remaining got = events_.ReadRemainingColumns(report_);
+  if (got == RosterReportEvents::Remaining::kChanged) {
+    // The table changed since the first read: read it whole again, never mixing the two.
+    viewer_.Refresh();
+    FollowSelection();
+  }
+  filling_ = false;
+  if (got == RosterReportEvents::Remaining::kFailed) {
+    ShowMessageBox(form_.Hwnd(), events_.RemainingError(), kButtonsOk, "提示：", kIconError);
+    return false;
+  }
+  return !report_.DetailGrid().recordset.HasUnreadFields();
+}
+
 void RosterWindow::ChooseRosterColumn(int column, bool shown) {
+  if (!EnsureAllColumnsRead()) return;
   const ReportDetailGrid& grid = report_.DetailGrid();
   if (column < 0 || static_cast<size_t>(column) >= grid.columns.size()) return;
   FieldTable& table = PersonnelState().fieldTable;

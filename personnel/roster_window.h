@@ -87,6 +87,11 @@ class RosterWindow final : public RosterLink {
   int RosterRowCount() override { return viewer_.RowCount(); }
   void SelectRosterRow(int row) override { viewer_.SetSelectedRow(row); }
 
+  // The window's first screen shows its rows before the hidden columns are read; this reads
+  // them now (told to the user when the table cannot be read, false then). Everything that
+  // uses a hidden value goes through it.
+  bool EnsureAllColumnsRead();
+
  private:
   void DeleteSelectedPerson();
   void ReadPageSettingsAgain();
@@ -95,6 +100,8 @@ class RosterWindow final : public RosterLink {
 
   RosterObjects& objects_;
   bool readFailurePosted_ = false;  // the message telling a failed read is on its way
+  bool fillAfterPaint_ = false;     // the hidden columns are read once the first screen is up
+  bool filling_ = false;
   rt::Window form_;
   personnel::RosterFiles files_;
   ReportViewer viewer_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include "core/text/text_convert.h"
@@ -220,6 +221,26 @@ void ReportPainter::Draw(const LaidItem& it) {
 
 namespace {
 COLORREF Ref(uint32_t rgb) { return RGB((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255); }
+
+// Screen fonts kept for the process by their description, with their heights: a viewer made
+// again (or a layout laid out again) draws with the fonts the last one made, whose glyphs the
+// system has already rendered. Only the first few descriptions are kept; others are made and
+// freed by their cache as before. Used on the thread that paints the windows.
+struct KeptFont {
+  LOGFONTW description;
+  HFONT font;
+  int height;
+};
+constexpr size_t kKeptFontsAtMost = 32;
+std::vector<KeptFont>& KeptFonts() {
+  static std::vector<KeptFont> fonts;
+  return fonts;
+}
+const KeptFont* FindKeptFont(const LOGFONTW& lf) {
+  for (const KeptFont& k : KeptFonts())
+    if (std::memcmp(&k.description, &lf, sizeof lf) == 0) return &k;
+  return nullptr;
+}
 }  // namespace
 
 ReportGdiCache::~ReportGdiCache() {
@@ -230,7 +251,7 @@ ReportGdiCache::~ReportGdiCache() {
 
 void ReportGdiCache::ClearFonts() {
   for (FontEntry& f : fonts_) {
-    if (f.font) DeleteObject(f.font);
+    if (f.font && !f.kept) DeleteObject(f.font);
   }
   fonts_.clear();
 }
@@ -277,11 +298,21 @@ const ReportGdiCache::FontEntry* ReportGdiPainter::FontFor(int index) {
     lf.lfQuality = CLEARTYPE_QUALITY;
     std::wstring face = Wide(f.name);
     wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+    if (const KeptFont* kept = FindKeptFont(lf)) {
+      slot.font = kept->font;
+      slot.height = kept->height;
+      slot.kept = true;
+      return &slot;
+    }
     slot.font = CreateFontIndirectW(&lf);
     if (!slot.font) return nullptr;
     UseFont(slot.font);
     TEXTMETRICW tm{};
     slot.height = GetTextMetricsW(dc_, &tm) ? tm.tmHeight : -lf.lfHeight;
+    if (KeptFonts().size() < kKeptFontsAtMost) {
+      KeptFonts().push_back({lf, slot.font, slot.height});
+      slot.kept = true;
+    }
   }
   return &slot;
 }

@@ -56,7 +56,8 @@ class ReportPainter {
 
 // GDI objects kept by a caller that paints the same layout many times (the viewer): the fonts
 // of the layout (by index, with their heights), pens and brushes by colour. Made on first use,
-// freed with the cache; ClearFonts when the layout's fonts change.
+// freed with the cache; ClearFonts when the layout's fonts change. The first few font
+// descriptions stay made for the process, so that a cache made again finds them.
 class ReportGdiCache {
  public:
   ReportGdiCache() = default;
@@ -69,7 +70,8 @@ class ReportGdiCache {
   friend class ReportGdiPainter;
   struct FontEntry {
     HFONT font = nullptr;
-    int height = 0;  // the font's cell height in device pixels
+    int height = 0;     // the font's cell height in device pixels
+    bool kept = false;  // kept for the process (not freed with the cache)
   };
   std::vector<FontEntry> fonts_;
   std::vector<std::pair<uint64_t, HPEN>> pens_;  // width << 32 | colour

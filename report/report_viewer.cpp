@@ -130,9 +130,18 @@ void ReportViewer::SetSortable(bool sortable) {
   if (!sortable) sortColumn_ = -1;
 }
 
+bool ReportViewer::AllValuesRead() const {
+  const ReportDetailGrid* g = report_ ? report_->DetailGridIfAny() : nullptr;
+  if (!g || !g->recordset.HasUnreadFields()) return true;
+  if (!onNeedAllValues || !onNeedAllValues()) return false;
+  g = report_ ? report_->DetailGridIfAny() : nullptr;
+  return !g || !g->recordset.HasUnreadFields();
+}
+
 void ReportViewer::ApplySort() {
   ReportDetailGrid* g = report_ ? report_->DetailGridIfAny() : nullptr;
   if (!g || sortColumn_ < 0 || static_cast<size_t>(sortColumn_) >= g->columns.size()) return;
+  if (!AllValuesRead()) return;
   g->recordset.SortRecords(g->recordset.FieldIndex(g->columns[sortColumn_].dataField),
                            sortDescending_);
 }
@@ -147,6 +156,7 @@ void ReportViewer::ApplyLayoutChoices() {
 void ReportViewer::SetColumnShown(int column, bool shown) {
   ReportDetailGrid* g = report_ ? report_->DetailGridIfAny() : nullptr;
   if (!g || column < 0 || static_cast<size_t>(column) >= g->columns.size()) return;
+  if (shown && !AllValuesRead()) return;
   const std::string& name = g->columns[column].name;
   bool found = false;
   for (auto& choice : shownChoices_)
@@ -189,6 +199,7 @@ class ReportViewer::LayoutKeeper : public ReportEventSink {
 
 void ReportViewer::SortByColumn(int column, bool descending) {
   if (!report_) return;
+  if (column >= 0 && !AllValuesRead()) return;
   sortColumn_ = column;
   sortDescending_ = descending;
   // Back to record order needs the records again; an order is applied to what is there.
@@ -217,7 +228,7 @@ int ReportViewer::TitleColumnAt(int clientX, int clientY) const {
 
 int ReportViewer::FindNext(const std::string& text) {
   const ReportDetailGrid* g = report_ ? report_->DetailGridIfAny() : nullptr;
-  if (!g) return -1;
+  if (!g || !AllValuesRead()) return -1;
   const int row = g->recordset.FindRecord(text, selected_ + 1);
   if (row >= 0) UserSelect(row);
   return row;
@@ -281,9 +292,10 @@ void ReportViewer::SetScrollBar(int bar, int max, int page, int pos) {
   wanted[0] = max;
   wanted[1] = page;
   wanted[2] = pos;
-  // Until the window is first painted the bars are only noted: the first paint sets them, and
-  // each bar is drawn once.
-  if (painted_) ApplyScrollBar(bar);
+  // A window that is not on the screen (its parent still hidden) takes the bar at once without
+  // drawing it: its showing draws the frame with the bars as they are. A window on the screen
+  // that was never painted notes it: the first paint sets the bars, and each is drawn once.
+  if (painted_ || !IsWindowVisible(hwnd_)) ApplyScrollBar(bar);
 }
 
 void ReportViewer::ApplyScrollBar(int bar) {
@@ -298,7 +310,7 @@ void ReportViewer::ApplyScrollBar(int bar) {
   si.nMax = wanted[0];
   si.nPage = static_cast<UINT>(wanted[1]);
   si.nPos = wanted[2];
-  SetScrollInfo(hwnd_, bar, &si, TRUE);
+  SetScrollInfo(hwnd_, bar, &si, IsWindowVisible(hwnd_));
 }
 
 void ReportViewer::ScrollToRow(int row) {
@@ -353,7 +365,7 @@ PrintOutcome ReportViewer::Print(bool showDialog, PrintOptions options) {
 
 bool ReportViewer::ExportText(const std::wstring& path) const {
   const ReportDetailGrid* g = report_ ? report_->DetailGridIfAny() : nullptr;
-  if (!g || path.empty()) return false;
+  if (!g || path.empty() || !AllValuesRead()) return false;
   auto clean = [](std::string t) {
     for (char& c : t) {
       if (c == '\t' || c == '\r' || c == '\n') c = ' ';
@@ -411,10 +423,12 @@ void ReportViewer::RunCommand(int command) {
   } else if (command == kCommandPrint) {
     Print(true);
   } else if (command == kCommandFind) {
+    if (!AllValuesRead()) return;
     rt::InputBoxResult answer = rt::InputBox(hwnd_, "查找内容：", "查找");
     if (answer.ok && !answer.text.empty() && FindNext(answer.text) < 0)
       MessageBoxW(hwnd_, L"没有找到", L"提示", MB_OK | MB_ICONINFORMATION);
   } else if (command == kCommandExport) {
+    if (!AllValuesRead()) return;
     wchar_t file[MAX_PATH] = L"报表.txt";
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
@@ -553,6 +567,7 @@ LRESULT ReportViewer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         }
       }
       EndPaint(hwnd_, &ps);
+      if (onPainted) onPainted();
       return 0;
     }
     case WM_SIZE:

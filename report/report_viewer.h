@@ -96,6 +96,14 @@ class ReportViewer {
   // Runs a menu command as the user would (the print dialog, the save-file dialog).
   void RunCommand(int command);
 
+  // A report whose fetch left some fields unread (ReportRecordset::MarkFieldUnread) has them
+  // filled through this before anything here uses their values: a search, an order, showing a
+  // column, an export. It returns false when they could not be had (the owner told the user);
+  // the action then does not run. Without it such an action does not run either.
+  std::function<bool()> onNeedAllValues;
+  // Runs after each paint of the window (an owner waiting for its first screen).
+  std::function<void()> onPainted;
+
   // Geometry for tests and callers: the client rectangle of a visible row (empty when the row
   // is not in view) and the row under a client point (-1 for none).
   RECT RowRect(int row) const;
@@ -126,6 +134,8 @@ class ReportViewer {
   double columnsCm_ = 0;
   void ApplySort();
   void ApplyLayoutChoices();
+  // True when every value of the records is there (filled through onNeedAllValues if need be).
+  bool AllValuesRead() const;
   class LayoutKeeper;
   std::vector<std::pair<std::string, bool>> shownChoices_;  // column name, shown
   int pressedTitle_ = -1;  // the column title under a left press, while sorting is on

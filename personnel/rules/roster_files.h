@@ -31,7 +31,10 @@ struct RosterFiles {
 // The store's empty dates ("1899年12月30日", "100年1月1日" and anything before year 101).
 bool IsEmptyRosterDate(DateValue value);
 
-// The text a roster field shows: dates as "2024年3月5日", empty dates as "".
+// The text a roster date shows: "2024年3月5日" (as DateToText gives it), an empty date "".
+std::string RosterDateText(DateValue value);
+
+// The text a roster field shows: dates as RosterDateText gives them, other fields as stored.
 std::string RosterFieldText(TableDatabase& db, int position);
 
 }  // namespace kelvra::personnel

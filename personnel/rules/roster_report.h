@@ -31,12 +31,29 @@ class RosterReportEvents : public ReportEventSink {
   // The message of the last fetch that failed; "" after one that read the table.
   const std::string& ReadError() const { return readError_; }
 
+  // The next fetch reads only the shown columns and marks the others as not read, so that the
+  // first screen waits for no more than it shows; ReadRemainingColumns fills them.
+  void ReadShownColumnsFirst() { shownFirst_ = true; }
+  enum class Remaining {
+    kRead,     // every column is read (or was already)
+    kChanged,  // the table no longer holds the people first read: read it again whole
+    kFailed,   // the table could not be read: RemainingError() says why
+  };
+  // Reads the columns the first fetch left unread, from the same table, for the same people: the
+  // shown cells read again must equal the ones there, else nothing is mixed in (kChanged).
+  Remaining ReadRemainingColumns(Report& report);
+  const std::string& RemainingError() const { return remainingError_; }
+
  private:
+  std::string FailurePrefix() const;
+
   TableDatabase& db_;
   const RosterFiles& files_;
   RosterState& state_;
   Use use_;
   std::string readError_;
+  std::string remainingError_;
+  bool shownFirst_ = false;
 };
 
 }  // namespace kelvra::personnel

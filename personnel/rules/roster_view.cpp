@@ -38,7 +38,8 @@ std::vector<std::string> LoadRosterPageSettings(const RosterFiles& files) {
 
 std::vector<std::vector<std::string>> ReadRosterRows(TableDatabase& db, const RosterFiles& files,
                                                      const std::string& path,
-                                                     const FieldTable& table, std::string* error) {
+                                                     const FieldTable& table, std::string* error,
+                                                     const std::vector<bool>* only) {
   std::vector<std::vector<std::string>> rows;
   auto fail = [&](const std::string& why) {
     rows.clear();
@@ -50,7 +51,9 @@ std::vector<std::vector<std::string>> ReadRosterRows(TableDatabase& db, const Ro
   if (!IsRegularFile(path)) return fail("找不到" + path);
   if (!files.Open(db, path)) return fail(db.LastError().empty() ? "无法打开" : db.LastError());
   std::vector<int> positions;
-  for (const FieldColumn& c : table) positions.push_back(db.FieldPosition(c.name));
+  for (size_t i = 0; i < table.size(); ++i)
+    positions.push_back(!only || (i < only->size() && (*only)[i]) ? db.FieldPosition(table[i].name)
+                                                                  : 0);
   for (db.First(); !db.Eof(); db.Next()) {
     // The record is loaded whole here: a damaged page fails the read instead of giving blanks.
     bool deleted = false;

@@ -46,10 +46,13 @@ std::vector<std::string> LoadRosterPageSettings(const RosterFiles& files);
 // Every person of the table at `path` as texts, one cell per column of `table` by field name
 // (a column the table lacks stays empty; empty dates are empty). When the table is missing or
 // cannot be read the rows are empty and `error` (when given) gets the reason; else it is "".
+// With `only` given (one flag per column of `table`), the columns not flagged are not read and
+// stay empty: the caller keeps them marked as not read.
 std::vector<std::vector<std::string>> ReadRosterRows(TableDatabase& db, const RosterFiles& files,
                                                      const std::string& path,
                                                      const FieldTable& table,
-                                                     std::string* error = nullptr);
+                                                     std::string* error = nullptr,
+                                                     const std::vector<bool>* only = nullptr);
 
 std::string CountText(size_t people);
 

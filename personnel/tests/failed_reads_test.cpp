@@ -206,6 +206,70 @@ TEST_F(PersonnelTest, ADamagedRosterIsToldNotShownAsNobody) {
   EXPECT_TRUE(IsWindowEnabled(hwnd));
 }
 
+// The roster damaged, or a person deleted, after the first screen's read and before the hidden
+// columns are read: the damage is told each time a hidden value is needed and the action does
+// not run, the rows read first stay and nothing hidden is shown empty; a changed roster is read
+// again whole instead of mixing the two reads.
+TEST_F(PersonnelTest, ARosterChangedBeforeItsHiddenColumnsAreReadIsToldOrReadAgain) {
+  OpenRosterWindow();
+  RosterWindow* roster = OpenRosterWindowInstance();
+  ASSERT_NE(roster, nullptr);
+  ReportDetailGrid& grid = roster->RosterReport().DetailGrid();
+  const int people = roster->Viewer().RowCount();
+  ASSERT_GT(people, 5);
+  ASSERT_TRUE(grid.recordset.HasUnreadFields());
+  ASSERT_FALSE(grid.columns[27].visible);
+  Damage(Files().RosterPath(), 1000);
+  Pump();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(StartsWith(BoxTexts()[0], U("花名册读取失败："))) << BoxTexts()[0];
+  EXPECT_EQ(roster->Viewer().RowCount(), people);
+  EXPECT_EQ(U(roster->Objects().countLabel->LabelText()), U(CountText(size_t(people))));
+  EXPECT_TRUE(grid.recordset.FieldUnread(27));
+  // A search, a hidden column shown from the menu and a delete: told again, none runs.
+  boxes.clear();
+  roster->Viewer().SetSelectedRow(0);
+  EXPECT_EQ(roster->Viewer().FindNext(grid.recordset.Value(3, 1)), -1);
+  EXPECT_EQ(roster->Viewer().SelectedRow(), 0);
+  const std::string before =
+      ReadIniText(Files().LayoutIniPath(), kDesignSection, kFieldTableKey, "");
+  ReportViewer::SetMenuSeam([](HMENU) { return ReportViewer::kCommandColumn + 27; });
+  HWND viewer = roster->Viewer().Window();
+  SendMessageW(viewer, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(viewer), MAKELPARAM(-1, -1));
+  ReportViewer::SetMenuSeam(nullptr);
+  EXPECT_FALSE(grid.columns[27].visible);
+  EXPECT_EQ(ReadIniText(Files().LayoutIniPath(), kDesignSection, kFieldTableKey, ""), before);
+  // 删除 deletes by the row's place: it asks nothing of a roster it cannot check.
+  ClickControl(roster->Form().Hwnd(), *roster->Objects().imageButtons[2]);
+  ASSERT_EQ(boxes.size(), 3u);
+  for (const std::string& text : BoxTexts())
+    EXPECT_TRUE(StartsWith(text, U("花名册读取失败："))) << text;
+  EXPECT_TRUE(grid.recordset.HasUnreadFields());
+  CloseRosterWindow();
+  Pump();
+
+  // A person deleted in between: the rows are read again whole, the count follows.
+  boxes.clear();
+  ASSERT_TRUE(WriteSampleRoster(PersonnelDatabase(), Files(), 40).empty());
+  OpenRosterWindow();
+  roster = OpenRosterWindowInstance();
+  ASSERT_NE(roster, nullptr);
+  ReportDetailGrid& again = roster->RosterReport().DetailGrid();
+  ASSERT_EQ(roster->Viewer().RowCount(), 40);
+  ASSERT_TRUE(again.recordset.HasUnreadFields());
+  const std::string gone = again.recordset.Value(0, 0);
+  ASSERT_EQ(DeleteRosterPerson(PersonnelDatabase(), Files(), gone), "");
+  Pump();
+  EXPECT_TRUE(boxes.empty()) << BoxTexts()[0];
+  EXPECT_FALSE(again.recordset.HasUnreadFields());
+  const std::vector<std::vector<std::string>> whole = ReadRosterRows(
+      PersonnelDatabase(), Files(), Files().RosterPath(), PersonnelState().fieldTable);
+  ASSERT_EQ(whole.size(), 39u);
+  ASSERT_EQ(roster->Viewer().RowCount(), 39);
+  for (size_t r = 0; r < whole.size(); ++r) EXPECT_EQ(again.recordset.Record(r), whole[r]) << r;
+  EXPECT_EQ(U(roster->Objects().countLabel->LabelText()), U(CountText(39)));
+}
+
 // The column of the viewer's context menu entry with this caption under "显示和打印的列"; 0 none.
 int ColumnCommand(HMENU menu, const std::string& caption) {
   for (int i = 0; i < GetMenuItemCount(menu); ++i) {

@@ -8,6 +8,9 @@
 #include "print_services/page_settings_dialog.h"
 #include "report/tests/file_printer.h"
 
+// The text search of core/text, not the common dialog of the same name.
+#undef FindText
+
 namespace kelvra::personneltest {
 namespace {
 
@@ -128,6 +131,89 @@ TEST_F(PersonnelTest, DeleteAsksThenRemovesTheRowByPositionAndKeepsASelection) {
   ClickControl(hwnd, deleteButton);
   EXPECT_EQ(w.Viewer().RowCount(), last);
   EXPECT_EQ(w.Viewer().SelectedRow(), last - 1);
+}
+
+// Runs a command of the viewer's context menu, opened with a real right-click message.
+void ContextCommand(ReportViewer& viewer, int command) {
+  bool shown = false;
+  ReportViewer::SetMenuSeam([&](HMENU) {
+    shown = true;
+    return command;
+  });
+  RECT vr{};
+  GetWindowRect(viewer.Window(), &vr);
+  SendMessageW(viewer.Window(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(viewer.Window()),
+               MAKELPARAM(vr.left + 60, vr.top + 80));
+  ReportViewer::SetMenuSeam(nullptr);
+  EXPECT_TRUE(shown);
+}
+
+// The first screen shows the rows before the hidden columns are read; they are there once the
+// window has run its messages, and at once whenever something asks for them before that: a
+// search for a text only a hidden column holds, a hidden column shown from the menu.
+TEST_F(PersonnelTest, HiddenColumnsAreReadAfterTheFirstScreenOrAtOnceWhenNeeded) {
+  enum class Then { kRunMessages, kFind, kShowColumn };
+  for (Then then : {Then::kRunMessages, Then::kFind, Then::kShowColumn}) {
+    SCOPED_TRACE(static_cast<int>(then));
+    OpenRosterWindow();
+    RosterWindow* w = OpenRosterWindowInstance();
+    ASSERT_NE(w, nullptr);
+    ReportDetailGrid& grid = w->RosterReport().DetailGrid();
+    const FieldTable& table = PersonnelState().fieldTable;
+    const std::vector<std::vector<std::string>> whole =
+        ReadRosterRows(PersonnelDatabase(), Files(), Files().RosterPath(), table);
+    ASSERT_EQ(w->Viewer().RowCount(), int(whole.size()));
+    ASSERT_TRUE(grid.recordset.HasUnreadFields());
+    // A hidden value no shown cell holds, and the column holding it.
+    std::string text;
+    size_t column = 0;
+    for (size_t c = 0; c < table.size() && text.empty(); ++c) {
+      if (table[c].Shown()) continue;
+      for (const auto& row : whole) {
+        const std::string& v = row[c];
+        if (v.size() < 4) continue;
+        bool inShown = false;
+        for (const auto& other : whole)
+          for (size_t k = 0; k < table.size(); ++k)
+            if (table[k].Shown() && FindText(other[k], v) != std::string::npos) inShown = true;
+        if (!inShown) {
+          text = v;
+          column = c;
+          break;
+        }
+      }
+    }
+    ASSERT_FALSE(text.empty()) << "the demonstration roster has no hidden value of its own";
+    int holder = -1;
+    for (size_t r = 1; r <= whole.size() && holder < 0; ++r)
+      for (const std::string& v : whole[r % whole.size()])
+        if (FindText(v, text) != std::string::npos) holder = int(r % whole.size());
+
+    if (then == Then::kRunMessages) {
+      Pump();
+    } else if (then == Then::kFind) {
+      // The search the viewer's 查找 runs on the typed text.
+      EXPECT_EQ(w->Viewer().FindNext(text), holder);
+      EXPECT_EQ(w->Viewer().SelectedRow(), holder);
+    } else {
+      ContextCommand(w->Viewer(), ReportViewer::kCommandColumn + int(column));
+      EXPECT_TRUE(grid.columns[column].visible);
+      EXPECT_EQ(PersonnelState().fieldTable[column].shown, "1");
+    }
+    EXPECT_TRUE(boxes.empty()) << BoxTexts()[0];
+    EXPECT_FALSE(grid.recordset.HasUnreadFields());
+    ASSERT_EQ(grid.recordset.RecordCount(), whole.size());
+    for (size_t r = 0; r < whole.size(); ++r) EXPECT_EQ(grid.recordset.Record(r), whole[r]) << r;
+    if (then == Then::kShowColumn) {
+      Pump();
+      EXPECT_TRUE(SaveWindowShot(w->Form().Hwnd(), "personnel_roster_hidden_shown.png"));
+      // Back as the demonstration set has it for the next round.
+      ContextCommand(w->Viewer(), ReportViewer::kCommandColumn + int(column));
+      EXPECT_FALSE(grid.columns[column].visible);
+    }
+    CloseRosterWindow();
+    Pump();
+  }
 }
 
 TEST_F(PersonnelTest, PrintGoesToThePrinterWithThePageSettings) {

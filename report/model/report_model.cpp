@@ -156,6 +156,22 @@ const std::string& ReportRecordset::Value(size_t record, int field) const {
 void ReportRecordset::ClearRecords() {
   records_.clear();
   pending_.reset();
+  unread_.clear();
+}
+
+void ReportRecordset::MarkFieldUnread(int field) {
+  if (field < 0 || static_cast<size_t>(field) >= fields_.size() || FieldUnread(field)) return;
+  unread_.insert(std::lower_bound(unread_.begin(), unread_.end(), field), field);
+}
+
+bool ReportRecordset::FieldUnread(int field) const {
+  return std::binary_search(unread_.begin(), unread_.end(), field);
+}
+
+void ReportRecordset::FillUnreadFields(std::vector<std::vector<std::string>>&& records) {
+  unread_.clear();
+  records_.clear();
+  AppendRecords(std::move(records));
 }
 
 namespace {

@@ -146,9 +146,20 @@ class ReportRecordset {
   // text; -1 when none does or the text is empty.
   int FindRecord(std::string_view text, int from) const;
 
+  // Fields whose values were not read yet: their cells hold no text, and nothing may show,
+  // search, order or export them as empty texts until they are filled. New records clear the
+  // marks (ClearRecords); a fetch that reads some fields later marks the others.
+  void MarkFieldUnread(int field);
+  bool FieldUnread(int field) const;
+  bool HasUnreadFields() const { return !unread_.empty(); }
+  // Takes over whole records in place of the ones there (the same people in the same order,
+  // every field read) and clears the unread marks.
+  void FillUnreadFields(std::vector<std::vector<std::string>>&& records);
+
  private:
   std::vector<ReportField> fields_;
   std::vector<std::vector<std::string>> records_;
+  std::vector<int> unread_;  // fields not read yet, ascending
   std::optional<std::vector<std::string>> pending_;
 };
 

@@ -432,6 +432,76 @@ size_t CountOf(const std::string& text, const std::string& what) {
   return n;
 }
 
+// A viewer whose window is not yet on the screen (its parent hidden, as a window being built)
+// takes its scroll bars at once, so that the showing draws them once as they are; shown, they
+// follow the view as before.
+TEST(ReportViewerWindow, HiddenViewerTakesItsScrollBarsBeforeItIsShown) {
+  HWND host = MakeHost(false);
+  ListSink sink;
+  sink.rows = People(100);
+  Report r;
+  BuildRoster(r, &sink);
+  ReportViewer viewer;
+  ASSERT_TRUE(viewer.Create(host, 100, 0, 0, 700, 480));
+  viewer.Attach(&r);
+  viewer.Start();
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL;
+  GetScrollInfo(viewer.Window(), SB_VERT, &si);
+  EXPECT_EQ(si.nMax, 99);
+  EXPECT_EQ(static_cast<int>(si.nPage), viewer.VisibleRowCount());
+  viewer.ScrollToRow(20);
+  GetScrollInfo(viewer.Window(), SB_VERT, &si);
+  EXPECT_EQ(si.nPos, 20);
+  ShowWindow(host, SW_SHOWNOACTIVATE);
+  UpdateWindow(host);
+  UpdateWindow(viewer.Window());
+  GetScrollInfo(viewer.Window(), SB_VERT, &si);
+  EXPECT_EQ(si.nMax, 99);
+  EXPECT_EQ(si.nPos, 20);
+  viewer.ScrollToRow(5);
+  GetScrollInfo(viewer.Window(), SB_VERT, &si);
+  EXPECT_EQ(si.nPos, 5);
+  DestroyWindow(host);
+}
+
+// Screen fonts outlive the viewer that made them: a viewer made after another one was destroyed
+// draws the same pixels with them, and so does a viewer beside a living one.
+TEST(ReportViewerWindow, ViewersMadeAgainDrawTheSamePixels) {
+  HWND host = MakeHost(false);
+  ListSink sink;
+  sink.rows = People(40);
+  Report r;
+  BuildRoster(r, &sink);
+  auto draw = [&](ReportViewer& viewer) {
+    EXPECT_TRUE(viewer.Create(host, 100, 0, 0, 700, 480));
+    viewer.Attach(&r);
+    viewer.Start();
+    return viewer.Snapshot();
+  };
+  std::unique_ptr<Gdiplus::Bitmap> first;
+  {
+    ReportViewer viewer;
+    first = draw(viewer);
+  }
+  ReportViewer again, beside;
+  std::unique_ptr<Gdiplus::Bitmap> second = draw(again), third = draw(beside);
+  ASSERT_TRUE(first && second && third);
+  ASSERT_EQ(first->GetWidth(), second->GetWidth());
+  ASSERT_EQ(first->GetHeight(), second->GetHeight());
+  int differ = 0, ink = 0;
+  for (UINT y = 0; y < first->GetHeight(); y += 2)
+    for (UINT x = 0; x < first->GetWidth(); x += 2) {
+      const uint32_t a = Rgb(*first, int(x), int(y));
+      if (a != Rgb(*second, int(x), int(y)) || a != Rgb(*third, int(x), int(y))) ++differ;
+      if (a != 0xFFFFFFu && a != 0xCCE4FFu) ++ink;
+    }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(ink, 250);  // texts and lines were drawn
+  DestroyWindow(host);
+}
+
 TEST(ReportPrinting, ThreePagesToAFile) {
   if (!InstallFilePrinter())
     GTEST_SKIP() << "this Wine offers no printer driver to print to a file";

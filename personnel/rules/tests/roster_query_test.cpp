@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/files/files.h"
 #include "personnel/rules/birthdays.h"
 #include "personnel/rules/roster_report.h"
@@ -182,6 +184,89 @@ TEST_F(RosterData, TheReportFollowsTheViewModeAndTheColumnChoices) {
   EXPECT_EQ(print.FindControl("页眉左")->text, "对象：性别/人数：共3人");
   EXPECT_DOUBLE_EQ(print.FindBand("页眉头")->height, 0.8);
   EXPECT_FALSE(print.DetailGrid().columns[1].visible);
+}
+
+// The roster window's first fetch reads only the shown columns and marks the others as not
+// read; the later read fills them only when the table still holds the same people in the same
+// order, and a table that changed or cannot be read leaves the first read as it was.
+TEST_F(RosterData, HiddenColumnsReadLaterAreNeverMixedFromAnotherTable) {
+  using Remaining = RosterReportEvents::Remaining;
+  struct Case {
+    const char* what;
+    std::function<void()> between;
+    Remaining want;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [] {}, Remaining::kRead},
+      {"a person deleted", [&] { ASSERT_EQ(DeleteRosterPerson(db, files, Number(3)), ""); },
+       Remaining::kChanged},
+      {"a shown value changed",
+       [&] {
+         Set(2, {{"姓名", "换人"}});
+       },
+       Remaining::kChanged},
+      {"a hidden value changed",
+       [&] {
+         Set(1, {{"部门", "新部门"}});
+       },
+       Remaining::kRead},
+      {"the table damaged",
+       [&] {
+         std::string bad = FileBytesOrEmpty(files.RosterPath());
+         ASSERT_GT(bad.size(), 4200u);
+         for (size_t k = 0; k < 16; ++k) bad[4000 + k] = static_cast<char>(0x5A ^ k);
+         ASSERT_TRUE(WriteWholeFile(files.RosterPath(), bad, nullptr));
+       },
+       Remaining::kFailed},
+      {"the table gone", [&] { ASSERT_TRUE(DeleteFileAt(files.RosterPath())); },
+       Remaining::kFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeRoster(6);
+    Set(1, {{"部门", "A\\B"}});
+    RosterState state;
+    state.fieldTable = LoadFieldTable(db, files);
+    state.pageSettings = PageSettingsOrDefault("");
+    const std::vector<std::vector<std::string>> whole =
+        ReadRosterRows(db, files, files.RosterPath(), state.fieldTable);
+    ASSERT_EQ(whole.size(), 6u);
+    ASSERT_EQ(whole[0][27], "A\\B");  // 部门, not shown
+    Report report;
+    RosterReportEvents events(db, files, state, RosterReportEvents::Use::kRosterWindow);
+    events.Build(report);
+    events.ReadShownColumnsFirst();
+    report.Generate();
+    ReportRecordset& rs = report.DetailGrid().recordset;
+    ASSERT_EQ(rs.RecordCount(), 6u);
+    for (int f = 0; f < 34; ++f) {
+      EXPECT_EQ(rs.FieldUnread(f), !state.fieldTable[size_t(f)].Shown()) << f;
+      if (state.fieldTable[size_t(f)].Shown()) EXPECT_EQ(rs.Value(0, f), whole[0][size_t(f)]);
+    }
+    ASSERT_TRUE(rs.HasUnreadFields());
+    c.between();
+    const Remaining got = events.ReadRemainingColumns(report);
+    EXPECT_EQ(got, c.want);
+    ASSERT_EQ(rs.RecordCount(), 6u);
+    if (got == Remaining::kRead) {
+      EXPECT_FALSE(rs.HasUnreadFields());
+      EXPECT_EQ(rs.Value(0, 27),
+                std::string(c.what) == "a hidden value changed" ? "新部门" : "A\\B");
+      for (size_t r = 1; r < 6; ++r) EXPECT_EQ(rs.Record(r), whole[r]);
+    } else {
+      // Nothing of the second read taken in: the first read stands, still marked.
+      EXPECT_TRUE(rs.FieldUnread(27));
+      for (size_t r = 0; r < 6; ++r) EXPECT_EQ(rs.Value(r, 1), whole[r][1]);
+      EXPECT_EQ(events.RemainingError().rfind("花名册读取失败：", 0) == 0,
+                got == Remaining::kFailed)
+          << U8(events.RemainingError());
+    }
+    // A fetch after it reads everything again, as every later one does.
+    if (got != Remaining::kFailed) {
+      report.Generate();
+      EXPECT_FALSE(rs.HasUnreadFields());
+    }
+  }
 }
 
 TEST(RosterHeadingTexts, OnlyADescriptionOfTwoPartsGivesTheSubtitle) {

@@ -378,5 +378,29 @@ TEST(ReportRecordsetOrder, AppendsWholeRecordsCutOrPaddedToTheFields) {
   EXPECT_EQ(rs.FindRecord("李", 0), 2);
 }
 
+// Fields a fetch left unread stay marked until their records are filled; new records clear
+// the marks. A mark out of the fields is ignored.
+TEST(ReportRecordsetOrder, UnreadFieldsStayMarkedUntilFilled) {
+  ReportRecordset rs;
+  rs.AddField("编号");
+  rs.AddField("姓名");
+  rs.AddField("备注");
+  rs.AppendRecords({{"1", "王伟", ""}, {"2", "李娜", ""}});
+  EXPECT_FALSE(rs.HasUnreadFields());
+  for (int f : {2, 2, 0, -1, 3}) rs.MarkFieldUnread(f);
+  EXPECT_TRUE(rs.HasUnreadFields());
+  EXPECT_TRUE(rs.FieldUnread(0));
+  EXPECT_FALSE(rs.FieldUnread(1));
+  EXPECT_TRUE(rs.FieldUnread(2));
+  EXPECT_FALSE(rs.FieldUnread(3));
+  rs.FillUnreadFields({{"1", "王伟", "甲"}, {"2", "李娜", "乙"}});
+  EXPECT_FALSE(rs.HasUnreadFields());
+  ASSERT_EQ(rs.RecordCount(), 2u);
+  EXPECT_EQ(rs.Value(1, 2), "乙");
+  rs.MarkFieldUnread(1);
+  rs.ClearRecords();
+  EXPECT_FALSE(rs.HasUnreadFields());
+}
+
 }  // namespace
 }  // namespace kelvra
