@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
 #include <vector>
 
 #include "skin/base/skin_kit.h"
@@ -283,6 +286,28 @@ void DrawSolidLine(GpGraphics* g, uint32_t argb, float x1, float y1, float x2, f
   gp::GdipDeletePen(pen);
 }
 
+void DrawSolidLines(GpGraphics* g, uint32_t argb, const std::vector<LineSegment>& lines,
+                    float width) {
+  if (lines.empty()) return;
+  if (lines.size() == 1) {
+    DrawSolidLine(g, argb, lines[0].x1, lines[0].y1, lines[0].x2, lines[0].y2, width);
+    return;
+  }
+  GpPath* path = nullptr;
+  if (gp::GdipCreatePath(Gdiplus::FillModeAlternate, &path) != GpOk || !path) {
+    for (const LineSegment& l : lines) DrawSolidLine(g, argb, l.x1, l.y1, l.x2, l.y2, width);
+    return;
+  }
+  for (const LineSegment& l : lines) {
+    gp::GdipStartPathFigure(path);
+    gp::GdipAddPathLine(path, l.x1, l.y1, l.x2, l.y2);
+  }
+  GpPen* pen = MakePen(argb, width);
+  gp::GdipDrawPath(g, pen, path);
+  gp::GdipDeletePen(pen);
+  gp::GdipDeletePath(path);
+}
+
 int MeasureText(GpGraphics* g, std::string_view text, GpFont* font, GpStringFormat* format,
                 const RectF& layout, RectF& bounds) {
   std::wstring wide = AnsiToWide(text);
@@ -504,6 +529,62 @@ void DrawTextGlow(const RectF& rect, GpGraphics* g, const std::wstring& text,
   gp::GdipDisposeImage(big);
 }
 
+namespace {
+
+// What a measured height of a text depends on: the text, the font's family, size, style and
+// unit, the format's settings, and the graphics' resolution and text rendering.
+struct MeasureKey {
+  std::wstring text;
+  std::wstring family;
+  float size = 0;
+  INT style = 0;
+  int unit = 0;
+  int alignment = 0, trimming = 0, hotkeyPrefix = 0, flags = 0;
+  float dpiX = 0, dpiY = 0;
+  int hint = 0;
+  auto Tie() const {
+    return std::tie(text, family, size, style, unit, alignment, trimming, hotkeyPrefix, flags,
+                    dpiX, dpiY, hint);
+  }
+  bool operator<(const MeasureKey& o) const { return Tie() < o.Tie(); }
+};
+
+bool MakeMeasureKey(GpGraphics* g, const std::wstring& text, GpFont* font, int alignment,
+                    int trimming, int hotkeyPrefix, int flags, MeasureKey* key) {
+  GpFontFamily* family = nullptr;
+  if (gp::GdipGetFamily(font, &family) != GpOk || !family) return false;
+  WCHAR name[LF_FACESIZE] = {};
+  const bool named = gp::GdipGetFamilyName(family, name, LANG_NEUTRAL) == GpOk;
+  gp::GdipDeleteFontFamily(family);
+  if (!named) return false;
+  Gdiplus::Unit unit = Gdiplus::UnitPixel;
+  Gdiplus::TextRenderingHint hint = Gdiplus::TextRenderingHintSystemDefault;
+  key->text = text;
+  key->family = name;
+  key->alignment = alignment;
+  key->trimming = trimming;
+  key->hotkeyPrefix = hotkeyPrefix;
+  key->flags = flags;
+  if (gp::GdipGetFontSize(font, &key->size) != GpOk || gp::GdipGetFontStyle(font, &key->style) != GpOk ||
+      gp::GdipGetFontUnit(font, &unit) != GpOk || gp::GdipGetDpiX(g, &key->dpiX) != GpOk ||
+      gp::GdipGetDpiY(g, &key->dpiY) != GpOk || gp::GdipGetTextRenderingHint(g, &hint) != GpOk) {
+    return false;
+  }
+  key->unit = static_cast<int>(unit);
+  key->hint = static_cast<int>(hint);
+  return true;
+}
+
+// Centred captions are measured again at every paint of their control (a button at each hover)
+// with the same inputs: the heights measured are kept, a few hundred at most.
+std::mutex measuredLock;
+std::map<MeasureKey, float>& MeasuredHeights() {
+  static std::map<MeasureKey, float> heights;
+  return heights;
+}
+
+}  // namespace
+
 void DrawSkinText(const RectF& rect, GpGraphics* g, std::string_view text, GpFont* font,
                   uint32_t argb, int alignment, int trimming, int hotkeyPrefix, int flags,
                   int effect, std::optional<int64_t> effectColour) {
@@ -516,10 +597,26 @@ void DrawSkinText(const RectF& rect, GpGraphics* g, std::string_view text, GpFon
   format.SetFormatFlags(flags);
   format.SetFormatHotkeyPrefix(hotkeyPrefix);
   if (alignment > 2) {
-    RectF layout{}, bounds{};
-    if (MeasureText(g, text, font, format.GetFormatHandle(), layout, bounds)) {
-      r = CentredTextRect(r, bounds.height);
+    MeasureKey key;
+    const bool keyed = MakeMeasureKey(g, t, font, alignment, trimming, hotkeyPrefix, flags, &key);
+    std::optional<float> height;
+    if (keyed) {
+      std::lock_guard<std::mutex> hold(measuredLock);
+      auto found = MeasuredHeights().find(key);
+      if (found != MeasuredHeights().end()) height = found->second;
     }
+    if (!height) {
+      RectF layout{}, bounds{};
+      if (MeasureText(g, text, font, format.GetFormatHandle(), layout, bounds)) {
+        height = bounds.height;
+        if (keyed) {
+          std::lock_guard<std::mutex> hold(measuredLock);
+          if (MeasuredHeights().size() >= 512) MeasuredHeights().clear();
+          MeasuredHeights().emplace(std::move(key), bounds.height);
+        }
+      }
+    }
+    if (height) r = CentredTextRect(r, *height);
   }
   if (effect != 0) {
     uint32_t ec;

@@ -42,6 +42,13 @@ void FillRectSolid(GpGraphics* g, const RectF& rect, uint32_t argb);
 void FillGradientRect(GpGraphics* g, const RectF& rect, uint32_t start, uint32_t end, int mode = 1);
 void DrawSolidLine(GpGraphics* g, uint32_t argb, float x1, float y1, float x2, float y2,
                    float width = 1.0f);
+// Lines of one colour and width that touch no pixel in common (the rows of a grid), drawn with
+// one pen as one path: the same pixels as one DrawSolidLine each, for one drawing call.
+struct LineSegment {
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+void DrawSolidLines(GpGraphics* g, uint32_t argb, const std::vector<LineSegment>& lines,
+                    float width = 1.0f);
 // White or black (as RGB), whichever contrasts more with the ARGB colour `argb`.
 uint32_t ReadableTextRgbOn(uint32_t argb);
 // The relative luminance (0 black .. 1 white) of an RGB colour (COLORREF layout).

@@ -648,12 +648,14 @@ int32_t SkinListView::LayoutAndRenderList() {
   if (!contentHidden) {
     const float rowsBottom = inner.height - H;
     if (g && (gridLines & 2)) {
+      std::vector<LineSegment> columnLines;
       float x = 0;
       for (const ListColumn& col : columns) {
         x += static_cast<float>(col.width);
-        if (col.width > 0) DrawSolidLine(g, gridColour, x, H, x, inner.height - 1);
+        if (col.width > 0) columnLines.push_back({x, H, x, inner.height - 1});
         x += 1;
       }
+      DrawSolidLines(g, gridColour, columnLines);
     }
     float y = H;
     for (int32_t r = std::max(firstVisibleRow, 1); r <= GetListRowCount(); ++r) {
@@ -727,11 +729,12 @@ void SkinListView::PaintListView(int32_t w, int32_t c, int32_t standalone,
     float y = static_cast<float>(Trunc(rowsArea.y));
     int32_t k = 0;
     const int32_t step = rowHeight > 0 ? rowHeight : 1;
+    std::vector<LineSegment> rowLines;
     while (y - areaBottom < -kEps) {
       y += static_cast<float>(step);
       if (alternateColour == 0) {
         if ((gridLines & 1) && y - areaBottom < -kEps) {
-          DrawSolidLine(G, gridColour, rowsArea.x, y, rowsArea.x + rowsArea.width, y);
+          rowLines.push_back({rowsArea.x, y, rowsArea.x + rowsArea.width, y});
         }
       } else if (k % 2 == 1) {
         FillRectSolid(G,
@@ -741,6 +744,7 @@ void SkinListView::PaintListView(int32_t w, int32_t c, int32_t standalone,
       }
       ++k;
     }
+    DrawSolidLines(G, gridColour, rowLines);
   }
   if (layOut && !layOutFirst && LayoutAndRenderList() == 1) PlaceListScrollBars(w, c, R);
   if (IsListPositionValid(firstVisibleRow)) {

@@ -1,6 +1,8 @@
 // Text alignment, effects, glow, hot-key prefix and area darkness.
 #include "skin/tests/base_fixture.h"
 
+#include "skin/base/skin_string_format.h"
+
 namespace kelvra::test {
 namespace {
 
@@ -58,6 +60,63 @@ TEST_F(BaseText, Alignment) {
   Box one = Ink(s, 0xFFFFFFFF);
   EXPECT_GE(one.top, 18);  // moved down by half of (60 - one line); four lines would start near 0
   EXPECT_TRUE(Draw("", 4).Empty());
+}
+
+// A centred text lands where its own measurement puts it, whatever was centred before it: the
+// same words in other fonts, sizes, styles and formats, drawn in turns and each one twice.
+TEST_F(BaseText, CentredTextFollowsItsOwnMeasurement) {
+  const std::string family = GetFontFamilyName(kit.DefaultFont);
+  struct Case {
+    const char* text;
+    float size;
+    int style, alignment, prefix, flags;
+  };
+  const Case cases[] = {
+      {"工资 Pay", 12, 0, 4, 0, 0},      {"工资 Pay", 24, 0, 4, 0, 0},
+      {"工资 Pay", 12, 1, 4, 0, 0},      {"工资 Pay", 12, 0, 3, 0, 0},
+      {"工资 Pay", 12, 0, 5, 0, 0x1000}, {"保存(&W)", 12, 0, 4, 1, 0},
+      {"保存(&W)", 12, 0, 4, 0, 0},      {"两行\n文字", 12, 0, 4, 0, 0},
+      {"两行", 12, 0, 4, 0, 0},
+  };
+  std::vector<GpFont*> fonts;
+  for (const Case& c : cases) fonts.push_back(kit.CreateFontByName(family, c.size, c.style));
+  Surface expected;
+  expected.Make(200, 60);
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const Case& c = cases[i];
+      SCOPED_TRACE(std::string(c.text) + " size " + std::to_string(c.size) + " round " +
+                   std::to_string(round));
+      ASSERT_NE(fonts[i], nullptr);
+      const RectF box{0, 0, 200, 60};
+      s.FillAll(0xFFFFFFFF);
+      DrawSkinText(box, s.graphics, c.text, fonts[i], 0xFF000000, c.alignment, 3, c.prefix,
+                   c.flags);
+      // The same text measured afresh and drawn at the centred place without centring.
+      SkinStringFormat format;
+      format.CreateTypographicFormat();
+      format.SetFormatAlign(c.alignment - 3);
+      format.SetFormatTrimming(3);
+      format.SetFormatFlags(c.flags);
+      format.SetFormatHotkeyPrefix(c.prefix);
+      RectF bounds{};
+      ASSERT_EQ(MeasureText(expected.graphics, c.text, fonts[i], format.GetFormatHandle(), RectF{},
+                            bounds),
+                1);
+      expected.FillAll(0xFFFFFFFF);
+      DrawSkinText(CentredTextRect(box, bounds.height), expected.graphics, c.text, fonts[i],
+                   0xFF000000, c.alignment - 3, 3, c.prefix, c.flags);
+      GdiFlush();
+      int differing = 0;
+      for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 200; ++x) differing += s.Pixel(x, y) != expected.Pixel(x, y);
+      EXPECT_EQ(differing, 0);
+      EXPECT_FALSE(Ink(s, 0xFFFFFFFF).Empty());
+    }
+  }
+  for (GpFont* f : fonts)
+    if (f) gp::GdipDeleteFont(f);
+  expected.Release();
 }
 
 TEST_F(BaseText, EffectsAndGlow) {
