@@ -7,15 +7,45 @@
 
 namespace kelvra {
 
-StretchedBackground::~StretchedBackground() { Reset(); }
+GpGraphics* KeptSurface::Make(int32_t width, int32_t height) {
+  Reset();
+  if (width <= 0 || height <= 0) return nullptr;
+  dc_ = CreateCompatibleDC(nullptr);
+  if (!dc_) return nullptr;
+  bitmap_ = CreateRgbSection(dc_, width, height);
+  if (!bitmap_) {
+    Reset();
+    return nullptr;
+  }
+  previous_ = SelectObject(dc_, bitmap_);
+  GpGraphics* g = nullptr;
+  if (gp::GdipCreateFromHDC(dc_, &g) != Gdiplus::Ok) {
+    Reset();
+    return nullptr;
+  }
+  // As on the window's surface (BuildSurface).
+  gp::GdipSetSmoothingMode(g, Gdiplus::SmoothingModeAntiAlias);
+  gp::GdipSetTextRenderingHint(g, Gdiplus::TextRenderingHintAntiAliasGridFit);
+  return g;
+}
 
-void StretchedBackground::Reset() {
+bool KeptSurface::CopyTo(GpGraphics* target, HDC targetDc, int32_t x, int32_t y, int32_t width,
+                         int32_t height) const {
+  gp::GdipFlush(target, Gdiplus::FlushIntentionSync);
+  return BitBlt(targetDc, x, y, width, height, dc_, 0, 0, SRCCOPY) != 0;
+}
+
+void KeptSurface::Reset() {
   if (dc_ && previous_) SelectObject(dc_, previous_);
   if (bitmap_) DeleteObject(bitmap_);
   if (dc_) DeleteDC(dc_);
   dc_ = nullptr;
   bitmap_ = nullptr;
   previous_ = nullptr;
+}
+
+void StretchedBackground::Reset() {
+  surface_.Reset();
   image_ = nullptr;
   generation_ = 0;
   width_ = height_ = 0;
@@ -26,30 +56,18 @@ bool StretchedBackground::Holds(Gdiplus::GpImage* image, uint64_t generation, in
                                 int32_t height, uint32_t argb) const {
   // A key of the picture's bytes holds for any image decoded from them; a generation only for
   // the same image object.
-  return dc_ && (image_ == image || (generation >> 63) != 0) && generation_ == generation &&
-         width_ == width && height_ == height && argb_ == argb;
+  return surface_.Made() && (image_ == image || (generation >> 63) != 0) &&
+         generation_ == generation && width_ == width && height_ == height && argb_ == argb;
 }
 
 bool StretchedBackground::Prepare(Gdiplus::GpImage* image, uint64_t generation, int32_t width,
                                   int32_t height, uint32_t argb) {
   if (Holds(image, generation, width, height, argb)) return true;
   Reset();
-  if (!image || width <= 0 || height <= 0) return false;
-  dc_ = CreateCompatibleDC(nullptr);
-  if (!dc_) return false;
-  bitmap_ = CreateRgbSection(dc_, width, height);
-  if (!bitmap_) {
-    Reset();
-    return false;
-  }
-  previous_ = SelectObject(dc_, bitmap_);
+  if (!image) return false;
   // The same drawing as straight onto the window's surface: the colour, then the picture.
-  GpGraphics* g = nullptr;
-  if (gp::GdipCreateFromHDC(dc_, &g) != Gdiplus::Ok) {
-    Reset();
-    return false;
-  }
-  gp::GdipSetSmoothingMode(g, Gdiplus::SmoothingModeAntiAlias);
+  GpGraphics* g = surface_.Make(width, height);
+  if (!g) return false;
   gp::GdipGraphicsClear(g, argb);
   gp::GdipDrawImageRect(g, image, 0, 0, static_cast<float>(width), static_cast<float>(height));
   gp::GdipFlush(g, Gdiplus::FlushIntentionSync);
@@ -67,8 +85,7 @@ bool StretchedBackground::Draw(GpGraphics* target, HDC targetDc, Gdiplus::GpImag
                                int32_t height, uint32_t argb) {
   if (!image) return true;
   if (!target || !targetDc || !Prepare(image, generation, width, height, argb)) return false;
-  gp::GdipFlush(target, Gdiplus::FlushIntentionSync);
-  return BitBlt(targetDc, x, y, width, height, dc_, 0, 0, SRCCOPY) != 0;
+  return surface_.CopyTo(target, targetDc, x, y, width, height);
 }
 
 void DrawOwnSizeBackground(GpGraphics* g, Gdiplus::GpImage* image, int32_t m, int32_t bands,
@@ -87,15 +104,8 @@ void DrawOwnSizeBackground(GpGraphics* g, Gdiplus::GpImage* image, int32_t m, in
   }
 }
 
-OwnSizeBackground::~OwnSizeBackground() { Reset(); }
-
 void OwnSizeBackground::Reset() {
-  if (dc_ && previous_) SelectObject(dc_, previous_);
-  if (bitmap_) DeleteObject(bitmap_);
-  if (dc_) DeleteDC(dc_);
-  dc_ = nullptr;
-  bitmap_ = nullptr;
-  previous_ = nullptr;
+  surface_.Reset();
   image_ = nullptr;
   key_ = 0;
   inset_ = -1;
@@ -107,28 +117,15 @@ bool OwnSizeBackground::Prepare(Gdiplus::GpImage* image, uint64_t key, int32_t i
                                 int32_t bands, uint32_t colour, int32_t width, int32_t height) {
   // A key of the picture's bytes holds for any image decoded from them; a generation only for
   // the same image object.
-  if (dc_ && (image_ == image || (key >> 63) != 0) && key_ == key && inset_ == inset &&
-      bands_ == bands && colour_ == colour && width_ == width && height_ == height)
+  if (surface_.Made() && (image_ == image || (key >> 63) != 0) && key_ == key &&
+      inset_ == inset && bands_ == bands && colour_ == colour && width_ == width &&
+      height_ == height)
     return true;
   Reset();
-  if (width <= 0 || height <= 0) return false;
-  dc_ = CreateCompatibleDC(nullptr);
-  if (!dc_) return false;
-  bitmap_ = CreateRgbSection(dc_, width, height);
-  if (!bitmap_) {
-    Reset();
-    return false;
-  }
-  previous_ = SelectObject(dc_, bitmap_);
-  GpGraphics* g = nullptr;
-  if (gp::GdipCreateFromHDC(dc_, &g) != Gdiplus::Ok) {
-    Reset();
-    return false;
-  }
-  // As on the window's surface (BuildSurface), cleared as the window's surface is.
-  gp::GdipSetSmoothingMode(g, Gdiplus::SmoothingModeAntiAlias);
-  gp::GdipSetTextRenderingHint(g, Gdiplus::TextRenderingHintAntiAliasGridFit);
-  ClearSurface(g, bitmap_, ColorToArgb(colour, 255));
+  GpGraphics* g = surface_.Make(width, height);
+  if (!g) return false;
+  // Cleared as the window's surface is.
+  ClearSurface(g, surface_.Bitmap(), ColorToArgb(colour, 255));
   DrawOwnSizeBackground(g, image, inset, bands, colour);
   gp::GdipFlush(g, Gdiplus::FlushIntentionSync);
   gp::GdipDeleteGraphics(g);
@@ -155,8 +152,7 @@ bool OwnSizeBackground::Draw(GpGraphics* target, HDC targetDc, Gdiplus::GpImage*
   const int32_t width = std::min<int32_t>(surfaceWidth, static_cast<int32_t>(w) + 2 * inset + 3);
   const int32_t height = std::min<int32_t>(surfaceHeight, static_cast<int32_t>(h) + 2 * inset + 3);
   if (!Prepare(image, key, inset, bands, colour, width, height)) return false;
-  gp::GdipFlush(target, Gdiplus::FlushIntentionSync);
-  return BitBlt(targetDc, 0, 0, width, height, dc_, 0, 0, SRCCOPY) != 0;
+  return surface_.CopyTo(target, targetDc, 0, 0, width, height);
 }
 
 }  // namespace kelvra

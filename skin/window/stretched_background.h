@@ -9,10 +9,34 @@
 
 namespace kelvra {
 
+// A memory surface that a kept drawing lives on: made at a size, drawn on once, copied out.
+class KeptSurface {
+ public:
+  KeptSurface() = default;
+  ~KeptSurface() { Reset(); }
+  KeptSurface(const KeptSurface&) = delete;
+  KeptSurface& operator=(const KeptSurface&) = delete;
+
+  // Makes a fresh width x height surface (the one before goes) and gives a graphics on it, set
+  // up as a window's surface is (the caller deletes it); null when it could not be made.
+  GpGraphics* Make(int32_t width, int32_t height);
+  // Copies the surface's top-left width x height to (x, y) of `targetDc` once what `target` (its
+  // graphics) has pending is drawn.
+  bool CopyTo(GpGraphics* target, HDC targetDc, int32_t x, int32_t y, int32_t width,
+              int32_t height) const;
+  bool Made() const { return dc_ != nullptr; }
+  HBITMAP Bitmap() const { return bitmap_; }
+  void Reset();
+
+ private:
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ previous_ = nullptr;
+};
+
 class StretchedBackground {
  public:
   StretchedBackground() = default;
-  ~StretchedBackground();
   StretchedBackground(const StretchedBackground&) = delete;
   StretchedBackground& operator=(const StretchedBackground&) = delete;
 
@@ -31,9 +55,7 @@ class StretchedBackground {
              uint32_t argb) const;
 
  private:
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ previous_ = nullptr;
+  KeptSurface surface_;
   Gdiplus::GpImage* image_ = nullptr;
   uint64_t generation_ = 0;
   int32_t width_ = 0, height_ = 0;
@@ -47,7 +69,6 @@ class StretchedBackground {
 class OwnSizeBackground {
  public:
   OwnSizeBackground() = default;
-  ~OwnSizeBackground();
   OwnSizeBackground(const OwnSizeBackground&) = delete;
   OwnSizeBackground& operator=(const OwnSizeBackground&) = delete;
 
@@ -65,9 +86,7 @@ class OwnSizeBackground {
   bool Prepare(Gdiplus::GpImage* image, uint64_t key, int32_t inset, int32_t bands, uint32_t argb,
                int32_t width, int32_t height);  // colour as for Draw
 
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ previous_ = nullptr;
+  KeptSurface surface_;
   Gdiplus::GpImage* image_ = nullptr;
   uint64_t key_ = 0;
   int32_t inset_ = -1, bands_ = 0, width_ = 0, height_ = 0;
