@@ -22,6 +22,7 @@
 #include "payroll/payroll_module.h"
 #include "payroll/payroll_window.h"
 #include "payroll/rules/month_wages.h"
+#include "payroll/tests/bench/bench_program_folder.h"
 #include "payroll/rules/pay_slips.h"
 #include "payroll/rules/wage_account_set.h"
 #include "payroll/rules/wage_table.h"
@@ -30,7 +31,6 @@
 #include "report/model/report_page_settings.h"
 #include "report/report_render.h"
 #include "report/report_viewer.h"
-#include "runtime/tests/window_bench.h"
 #include "runtime/win_text.h"
 #include "shell/login_state.h"
 #include "shell/module_database.h"
@@ -224,18 +224,7 @@ class SlipRecords : public ReportEventSink {
 int wmain(int argc, wchar_t** argv) {
   const int staff = argc > 1 ? _wtoi(argv[1]) : 5000;
   const int runs = 5;
-  wchar_t tmp[MAX_PATH];
-  GetTempPathW(MAX_PATH, tmp);
-  std::wstring dir = std::wstring(tmp) + L"kelvra-pay-slips-bench";
-  CreateDirectoryW(dir.c_str(), nullptr);
-  std::string folder = Utf16ToGbk(std::u16string(dir.begin(), dir.end()));
-  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
-  DeleteFolderTree(folder);
-  MakeFolderPath(folder);
-  SetProgramFolder(folder);
-  std::string skinSource = WindowsPath(KELVRA_SOURCE_DIR) + "\\assets\\skin",
-              skinTarget = folder + "\\skin";
-  CopyFolderTree(skinSource, skinTarget);
+  const std::string folder = FreshProgramFolder(L"kelvra-pay-slips-bench");
   const CivilDate today = SplitDate(Today());
   if (!WriteMonth(folder, staff, today)) {
     std::printf("could not write the month's wages\n");

@@ -22,9 +22,9 @@
 #include "payroll/payroll_state.h"
 #include "payroll/payroll_window.h"
 #include "payroll/rules/month_wages.h"
+#include "payroll/tests/bench/bench_program_folder.h"
 #include "payroll/rules/wage_account_set.h"
 #include "payroll/rules/wage_table.h"
-#include "runtime/tests/window_bench.h"
 #include "shell/login_state.h"
 #include "shell/module_database.h"
 #include "shell/shell.h"
@@ -118,18 +118,7 @@ double PlainPayrollWindow(const LoginState& s, const std::string& year, const st
 
 int wmain(int argc, wchar_t** argv) {
   const int runs = argc > 1 ? std::max(_wtoi(argv[1]), 1) : 7;
-  wchar_t tmp[MAX_PATH];
-  GetTempPathW(MAX_PATH, tmp);
-  std::wstring dir = std::wstring(tmp) + L"kelvra-payroll-window-bench";
-  CreateDirectoryW(dir.c_str(), nullptr);
-  std::string folder = Utf16ToGbk(std::u16string(dir.begin(), dir.end()));
-  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
-  DeleteFolderTree(folder);
-  MakeFolderPath(folder);
-  SetProgramFolder(folder);
-  std::string skinSource = WindowsPath(KELVRA_SOURCE_DIR) + "\\assets\\skin",
-              skinTarget = folder + "\\skin";
-  CopyFolderTree(skinSource, skinTarget);
+  const std::string folder = FreshProgramFolder(L"kelvra-payroll-window-bench");
   // The demonstration data set as first-run setup copies it into the program folder.
   const std::string password = "演示密码";
   std::string error;
