@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -151,6 +152,50 @@ bool PlanUnpack(const std::string& archive, const std::string& folder, const Unp
 
 }  // namespace
 
+namespace {
+
+// Runs `unpackOne` for every planned file on the threads the options allow (one when an entry
+// callback is set: it is not made for several threads), each thread reading the archive through
+// a source of its own. Stops at the first failure and tells it with the entry's name.
+bool UnpackPlannedFiles(
+    const std::string& archive, const std::vector<Planned>& files, const UnpackOptions& options,
+    const std::function<bool(size_t, const ZipSource&, std::string*)>& unpackOne,
+    std::string* error) {
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::mutex errMu;
+  std::string firstError;
+  auto work = [&] {
+    std::string why;
+    std::unique_ptr<ZipSource> mine = OpenZipFile(archive, &why);
+    for (size_t i; !failed && (i = next++) < files.size();) {
+      bool ok = mine != nullptr;
+      if (ok && options.onEntry && !options.onEntry(files[i].entry->name)) {
+        ok = false;
+        why = "unpacking stopped";
+      }
+      if (ok) ok = unpackOne(i, *mine, &why);
+      if (!ok) {
+        std::lock_guard<std::mutex> g(errMu);
+        if (!failed) firstError = why + ": " + GbkToUtf8(files[i].entry->name);
+        failed = true;
+        return;
+      }
+    }
+  };
+  int threads = UnpackThreads(options.threads);
+  threads = static_cast<int>(std::min<size_t>(threads, std::max<size_t>(1, files.size())));
+  if (options.onEntry) threads = 1;
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (auto& t : pool) t.join();
+  if (failed) return Fail(error, firstError);
+  return true;
+}
+
+}  // namespace
+
 bool UnpackArchive(const std::string& archive, const std::string& folder,
                    const UnpackOptions& options, std::string* error) {
   UnpackPlan plan;
@@ -183,52 +228,22 @@ bool UnpackArchive(const std::string& archive, const std::string& folder,
   }
 
   // Decompress every file into the staging folder, in parallel.
-  std::atomic<size_t> next{0};
-  std::atomic<bool> failed{false};
-  std::mutex errMu;
-  std::string firstError;
-  auto work = [&] {
-    std::string why;
-    std::unique_ptr<ZipSource> mine = OpenZipFile(archive, &why);
-    for (;;) {
-      size_t i = next++;
-      if (i >= files.size() || failed) return;
-      bool ok = mine != nullptr;
-      if (ok && options.onEntry && !options.onEntry(files[i].entry->name)) {
-        ok = false;
-        why = "unpacking stopped";
-      }
-      if (ok) {
-        std::string path = JoinPath(staging, files[i].rel);
-        FilePtr out(OpenFile(path, "wb"));
+  const bool unpacked = UnpackPlannedFiles(
+      archive, files, options,
+      [&](size_t i, const ZipSource& source, std::string* why) {
+        FilePtr out(OpenFile(JoinPath(staging, files[i].rel), "wb"));
         if (!out) {
-          ok = false;
-          why = "cannot write the staging folder";
-        } else {
-          std::FILE* f = out.get();
-          ok = ExtractEntry(
-              *mine, *files[i].entry,
-              [f](const char* d, size_t n) { return std::fwrite(d, 1, n, f) == n; }, &why);
-          ok = (std::fclose(out.release()) == 0) && ok;
+          *why = "cannot write the staging folder";
+          return false;
         }
-      }
-      if (!ok) {
-        std::lock_guard<std::mutex> g(errMu);
-        if (!failed) firstError = why + ": " + GbkToUtf8(files[i].entry->name);
-        failed = true;
-        return;
-      }
-    }
-  };
-  int threads = UnpackThreads(options.threads);
-  if (static_cast<size_t>(threads) > files.size())
-    threads = static_cast<int>(std::max<size_t>(1, files.size()));
-  if (options.onEntry) threads = 1;  // the callback is not made for several threads
-  std::vector<std::thread> pool;
-  for (int t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
-  for (auto& t : pool) t.join();
-  if (failed) return Fail(error, firstError);
+        std::FILE* f = out.get();
+        const bool ok = ExtractEntry(
+            source, *files[i].entry,
+            [f](const char* d, size_t n) { return std::fwrite(d, 1, n, f) == n; }, why);
+        return (std::fclose(out.release()) == 0) && ok;
+      },
+      error);
+  if (!unpacked) return false;
 
   // Nothing in the folder may stand in the way of what moves in.
   for (const auto& f : files)
@@ -310,47 +325,21 @@ bool UnpackIntoNewFolder(const std::string& archive, const std::string& folder,
   }
 
   // Decompress every file straight to its place, on the threads chosen.
-  std::atomic<size_t> next{0};
-  std::atomic<bool> failed{false};
-  std::mutex errMu;
-  std::string firstError;
-  auto work = [&] {
-    std::string why;
-    std::unique_ptr<ZipSource> mine = OpenZipFile(archive, &why);
-    for (size_t i; !failed && (i = next++) < plan.files.size();) {
-      bool ok = mine != nullptr;
-      if (ok && options.onEntry && !options.onEntry(plan.files[i].entry->name)) {
-        ok = false;
-        why = "unpacking stopped";
-      }
-      if (ok) {
+  const bool unpacked = UnpackPlannedFiles(
+      archive, plan.files, options,
+      [&](size_t i, const ZipSource& source, std::string* why) {
         const intptr_t f = tree.NewFile(targets[i]);
         if (f == -1) {
-          ok = false;
-          why = "cannot write the folder";
-        } else {
-          ok = ExtractEntry(
-              *mine, *plan.files[i].entry,
-              [f](const char* d, size_t n) { return NewFolderTree::WriteToFile(f, d, n); }, &why);
-          ok = NewFolderTree::CloseFile(f) && ok;
+          *why = "cannot write the folder";
+          return false;
         }
-      }
-      if (!ok) {
-        std::lock_guard<std::mutex> g(errMu);
-        if (!failed) firstError = why + ": " + GbkToUtf8(plan.files[i].entry->name);
-        failed = true;
-        return;
-      }
-    }
-  };
-  int threads = UnpackThreads(options.threads);
-  threads = static_cast<int>(std::min<size_t>(threads, std::max<size_t>(1, plan.files.size())));
-  if (options.onEntry) threads = 1;  // the callback is not made for several threads
-  std::vector<std::thread> pool;
-  for (int t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
-  for (auto& t : pool) t.join();
-  if (failed) return Fail(error, firstError);
+        const bool ok = ExtractEntry(
+            source, *plan.files[i].entry,
+            [f](const char* d, size_t n) { return NewFolderTree::WriteToFile(f, d, n); }, why);
+        return NewFolderTree::CloseFile(f) && ok;
+      },
+      error);
+  if (!unpacked) return false;
   if (!tree.Flush()) return Fail(error, "cannot flush " + GbkToUtf8(folder));
   return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "skin/base/drawing.h"
+#include "skin/window/skin_window.h"
 #include "skin/window/window_rules.h"
 
 namespace kelvra {
@@ -12,20 +13,14 @@ GpGraphics* KeptSurface::Make(int32_t width, int32_t height) {
   if (width <= 0 || height <= 0) return nullptr;
   dc_ = CreateCompatibleDC(nullptr);
   if (!dc_) return nullptr;
-  bitmap_ = CreateRgbSection(dc_, width, height);
-  if (!bitmap_) {
-    Reset();
-    return nullptr;
-  }
-  previous_ = SelectObject(dc_, bitmap_);
+  // Made as the window's own surface is, from the same pool.
   GpGraphics* g = nullptr;
-  if (gp::GdipCreateFromHDC(dc_, &g) != Gdiplus::Ok) {
+  BuildSurface(width, height, dc_, bitmap_, previous_, g);
+  if (!bitmap_ || !g) {
+    if (g) gp::GdipDeleteGraphics(g);
     Reset();
     return nullptr;
   }
-  // As on the window's surface (BuildSurface).
-  gp::GdipSetSmoothingMode(g, Gdiplus::SmoothingModeAntiAlias);
-  gp::GdipSetTextRenderingHint(g, Gdiplus::TextRenderingHintAntiAliasGridFit);
   return g;
 }
 
@@ -36,12 +31,8 @@ bool KeptSurface::CopyTo(GpGraphics* target, HDC targetDc, int32_t x, int32_t y,
 }
 
 void KeptSurface::Reset() {
-  if (dc_ && previous_) SelectObject(dc_, previous_);
-  if (bitmap_) DeleteObject(bitmap_);
-  if (dc_) DeleteDC(dc_);
-  dc_ = nullptr;
-  bitmap_ = nullptr;
-  previous_ = nullptr;
+  GpGraphics* none = nullptr;
+  ReleaseSurface(dc_, bitmap_, previous_, none);
 }
 
 void StretchedBackground::Reset() {
