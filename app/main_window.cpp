@@ -24,6 +24,7 @@
 #include "shell/module_handoff.h"
 #include "shell/names.h"
 #include "shell/shell.h"
+#include "shell/unsaved_edits.h"
 #include "skin/base/skin_types.h"
 #include "skin/window/window_rules.h"
 #include "travel/travel_module.h"
@@ -484,7 +485,7 @@ void MainWindow::OpenBackupWindow() {
   sys.BaseName = kBaseName;
   Launched("备份");
   // A restore that brought back the operator table asks for a new login.
-  ShowBackupWindow(form_.Hwnd(), [this] { LogOut(); });
+  ShowBackupWindow(form_.Hwnd(), [this] { LeaveAndRelogin(false); });
 }
 
 void MainWindow::OpenRepairWindow() {
@@ -508,7 +509,7 @@ void MainWindow::OpenTransferWindow() {
   ModuleLoginState(SkinModule::SystemWindows).MainWindowRef = form_.Hwnd();
   Launched("转移");
   // An import brings in another installation's operators: the operator logs in again.
-  ShowTransferWindow(form_.Hwnd(), [this] { LogOut(); });
+  ShowTransferWindow(form_.Hwnd(), [this] { LeaveAndRelogin(false); });
 }
 
 void MainWindow::OpenUsersWindow() {
@@ -547,12 +548,13 @@ void LockAndRelogin(LoginState& state, int editionCode) {
   state.GroupRightFlags = sys.GroupRightFlags;
 }
 
-void MainWindow::LeaveAndRelogin() {
+void MainWindow::LeaveAndRelogin(bool askForEdits) {
   if (locked_) {
     // Already waiting for a login: that login window comes forward, no second one opens.
     RestoreMainWindow();
     return;
   }
+  if (askForEdits && !ConfirmDropModuleEdits()) return;
   LoginState& s = ModuleLoginState(SkinModule::Main);
   locked_ = true;
   form_.SetVisible(false);
@@ -570,9 +572,9 @@ void MainWindow::LeaveAndRelogin() {
   SetStatus();
 }
 
-void MainWindow::LockMainWindow() { LeaveAndRelogin(); }
+void MainWindow::LockMainWindow() { LeaveAndRelogin(true); }
 
-void MainWindow::LogOut() { LeaveAndRelogin(); }
+void MainWindow::LogOut() { LeaveAndRelogin(true); }
 
 void MainWindow::TellBackupFailure(IniAccess& ini, int type) {
   const std::string notice = TakeBackupFailureNotice(ini, type, Now());
@@ -583,6 +585,8 @@ bool MainWindow::ConfirmProgramClose() {
   if (BackupPump::Running()) return false;  // a close that arrived while a backup runs
   if (ShowMessageBox(form_.Hwnd(), "是否关闭程序?", kButtonsNoYes, "提示") == kResultNo)
     return false;
+  // The open module windows go with the program: none drops what the user has not saved unasked.
+  if (!ConfirmDropModuleEdits()) return false;
   const LoginState& s = ModuleLoginState(SkinModule::Main);
   SecureIniFile ini(
       BackupIniPath(ProgramFolder(), s.BaseName.empty() ? std::string(kBaseName) : s.BaseName),

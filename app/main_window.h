@@ -129,8 +129,10 @@ class MainWindow {
   void BuildControls();
   void SetStatus();
   // Hides the window, closes the tables and the module windows, empties the rights and logs in
-  // again; the status label then names the new login.
-  void LeaveAndRelogin();
+  // again; the status label then names the new login. Asked for by the operator, it first asks
+  // each module window with unsaved edits and stops when one keeps them; after a restore or an
+  // import the old login cannot stay and nothing is asked.
+  void LeaveAndRelogin(bool askForEdits);
   // Tells the operator of a failed start (1) or exit (2) backup, at most once a day for each.
   void TellBackupFailure(IniAccess& ini, int type);
 

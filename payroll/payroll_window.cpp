@@ -95,6 +95,7 @@ PayrollWindow::~PayrollWindow() {
 void PayrollWindow::OnPayrollWindowCreated() {
   HWND hwnd = form_.Hwnd();
   RegisterModuleWindow(hwnd);
+  SetModuleWindowEditsCheck(hwnd, [this] { return ConfirmDropEdits(); });
   const std::string skin =
       ReadIniText(ProgramPath("dycc.ini"), "皮肤", form_.Caption(), ProgramPath("skin\\bk\\3.jpg"));
   const std::string image = FileBytesOrEmpty(skin);
@@ -394,9 +395,7 @@ void PayrollWindow::OnMonthChosen() {
 }
 
 bool PayrollWindow::ConfirmDropEdits() {
-  if (!unsaved_) return true;
-  return ShowMessageBox(form_.Hwnd(), kUnsavedEditsQuestion, kButtonsNoYes, "提示：",
-                        kIconQuestion) == kResultYes;
+  return !unsaved_ || AskDropUnsavedEdits(form_.Hwnd(), kUnsavedWagesWhat);
 }
 
 void PayrollWindow::RunPayrollCommand(PayrollCommand command) {

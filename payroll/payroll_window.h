@@ -15,6 +15,7 @@
 #include "payroll/rules/wage_table.h"
 #include "runtime/grid.h"
 #include "runtime/window.h"
+#include "shell/unsaved_edits.h"
 #include "skin/controls/edit_box.h"
 #include "skin/controls/image_button.h"
 #include "skin/controls/label.h"
@@ -41,8 +42,8 @@ struct PayrollObjects {
 };
 
 inline constexpr const char* kPayrollCaption = "Kelvra工资管理";
-inline constexpr const char* kUnsavedEditsQuestion =
-    "工资表中有尚未保存的修改，继续操作将放弃这些修改。是否继续？";
+inline constexpr const char* kUnsavedWagesWhat = "工资表";
+inline const std::string kUnsavedEditsQuestion = UnsavedEditsQuestion(kUnsavedWagesWhat);
 
 // The command buttons under the top picture, in their order on the screen.
 enum class PayrollCommand {

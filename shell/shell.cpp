@@ -7,6 +7,7 @@
 #include "runtime/process.h"
 #include "runtime/window.h"
 #include "shell/names.h"
+#include "shell/unsaved_edits.h"
 #include "skin/controls/message_box.h"
 
 namespace kelvra {
@@ -129,6 +130,7 @@ void RegisterModuleWindow(HWND hwnd) {
 void UnregisterModuleWindow(HWND hwnd) {
   auto& w = ModuleWindows();
   w.erase(std::remove(w.begin(), w.end(), hwnd), w.end());
+  SetModuleWindowEditsCheck(hwnd, nullptr);
 }
 
 int CloseModuleWindows() {
@@ -136,6 +138,7 @@ int CloseModuleWindows() {
   windows.swap(ModuleWindows());
   int closed = 0;
   for (HWND h : windows) {
+    SetModuleWindowEditsCheck(h, nullptr);
     if (!IsWindow(h)) continue;
     if (rt::Window* w = rt::Window::FromHandle(h)) {
       w->Destroy();

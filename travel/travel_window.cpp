@@ -9,6 +9,7 @@
 #include "shell/module_database.h"
 #include "shell/names.h"
 #include "shell/shell.h"
+#include "shell/unsaved_edits.h"
 #include "skin/base/skin_types.h"
 #include "skin/base/window_record.h"
 #include "skin/window/window_rules.h"
@@ -95,6 +96,8 @@ TravelWindow::TravelWindow(TravelObjects& objects, LoginState& state,
     if (rec && rec->backgroundDc)
       BitBlt(dc, 0, 0, rc.right - rc.left, rc.bottom - rc.top, rec->backgroundDc, 0, 0, SRCCOPY);
   };
+  // A sheet the user has changed since it was opened, saved or brought back is not dropped unasked.
+  form_.onMayClose = [this](rt::Window&) { return edits_.ConfirmDrop(form_.Hwnd()); };
   form_.onDestroy = [this](rt::Window& w) {
     UnregisterModuleWindow(w.Hwnd());
     report_.SetEventSink(nullptr);
@@ -118,6 +121,7 @@ bool TravelWindow::Open() { return form_.Load(nullptr); }
 void TravelWindow::OpenTravelWindow() {
   HWND hwnd = form_.Hwnd();
   RegisterModuleWindow(hwnd);
+  SetModuleWindowEditsCheck(hwnd, [this] { return edits_.ConfirmDrop(form_.Hwnd()); });
   // 1. The claim table, made when the accounting folder has none.
   std::string error;
   EnsureClaimTable(TravelDatabase(), TravelClaimTablePath(), state_.Keys(), &error);
@@ -150,14 +154,27 @@ void TravelWindow::OpenTravelWindow() {
   }
   // 5. The expense grid and the pick lists.
   SetUpGridAndPickLists();
-  for (const char* name : {"出差日期框", "回来日期框"})
-    form_[name].onChange = [this](rt::Control&) { UpdateTravelDays(); };
+  for (const char* name : {"出差日期框", "回来日期框"}) {
+    form_[name].onChange = [this](rt::Control&) {
+      if (!guarding_) edits_.Mark();
+      UpdateTravelDays();
+    };
+  }
+  form_["填制日期框"].onChange = [this](rt::Control&) {
+    if (!guarding_) edits_.Mark();
+  };
+  form_["编辑框1"].onChange = [this](rt::Control&) {
+    if (!guarding_) edits_.Mark();
+  };
   for (const char* name : kGuardedFields) {
     rt::Control& c = form_[name];
     acceptedTexts_[name] = c.Text();
     auto guard = [this, name](rt::Control&) { GuardHeaderText(name); };
     if (c.Kind() == rt::ControlKind::Combo) {
       c.onEdited = guard;
+      c.onSelect = [this](rt::Control&) {
+        if (!guarding_) edits_.Mark();
+      };
     } else {
       c.onChange = guard;
     }
@@ -168,6 +185,7 @@ void TravelWindow::OpenTravelWindow() {
   LayoutTravelWindow();
   // 7.
   sw.RepaintWindowControls();
+  edits_.Clear();
 }
 
 void TravelWindow::SetUpGridAndPickLists() {
@@ -267,6 +285,7 @@ void TravelWindow::RunTravelButton(TravelCommand command) {
   if (grid_.IsEditing()) grid_.EndEdit(true);
   switch (command) {
     case TravelCommand::kInsertRow:
+      edits_.Mark();
       grid_.AppendRow();
       LockComputedCells(grid_);
       break;
@@ -277,9 +296,11 @@ void TravelWindow::RunTravelButton(TravelCommand command) {
         return;
       }
       grid_.DeleteRow(row);
+      edits_.Mark();
       break;
     }
     case TravelCommand::kClearRows:
+      edits_.Mark();
       ClearTravelRows(grid_);
       LockComputedCells(grid_);
       break;
@@ -304,10 +325,11 @@ void TravelWindow::ChangeSkin() {
 void TravelWindow::UpdateTravelDays(bool sayWhenRefused) {
   const int days = TravelDaysBetween(DateOf(form_["出差日期框"]), DateOf(form_["回来日期框"]));
   rt::Control& box = form_["天数框"];
+  const bool wasGuarding = guarding_;
   guarding_ = true;
   box.SetText(days < 0 ? std::string() : std::to_string(days));
   acceptedTexts_["天数框"] = box.Text();
-  guarding_ = false;
+  guarding_ = wasGuarding;
   if (days < 0 && sayWhenRefused)
     ShowMessageBox(form_.Hwnd(), "回来日期不能早于出差日期", kButtonsOk, "提示：", kIconWarning);
 }
@@ -323,6 +345,7 @@ void TravelWindow::GuardHeaderText(const char* name) {
     ShowMessageBox(form_.Hwnd(), *fault, kButtonsOk, "提示：", kIconWarning);
     return;
   }
+  if (acceptedTexts_[name] != text) edits_.Mark();
   acceptedTexts_[name] = text;
 }
 
@@ -332,6 +355,7 @@ void TravelWindow::UpdateRowSubtotal(int row, int col) {
     ShowMessageBox(form_.Hwnd(), *fault, kButtonsOk, "提示：", kIconWarning);
     return;
   }
+  if (!guarding_) edits_.Mark();
   cellBefore_ = grid_.CellText(row, col);
   kelvra::UpdateRowSubtotal(grid_, row);
 }
@@ -382,6 +406,7 @@ void TravelWindow::SaveTravelSheet() {
     ShowMessageBox(hwnd, "保存失败", kButtonsOk, "提示：", kIconError);
     return;
   }
+  edits_.Clear();
   AddSavedPickValues();
   ShowMessageBox(hwnd, "保存成功");
 }
@@ -415,10 +440,11 @@ void TravelWindow::PrintTravelReport() {
 }
 
 void TravelWindow::ShowClaim(const std::string& numberText, const TravelSheetRecord& record) {
+  if (!edits_.ConfirmDrop(form_.Hwnd())) return;
+  guarding_ = true;
   TravelTextToGrid(grid_, record.content, "&", "!");
   const std::vector<std::string> p = SplitTravelHeaderText(record.header);
   if (auto d = DateFromParts(p[0], p[1], p[2])) SetDateOf(form_["填制日期框"], *d);
-  guarding_ = true;
   form_["编辑框1"].SetText(numberText);
   form_["姓名框"].SetText(p[3]);
   form_["职务框"].SetText(p[4]);
@@ -430,8 +456,9 @@ void TravelWindow::ShowClaim(const std::string& numberText, const TravelSheetRec
   form_["预支框"].SetText(p[14]);
   form_["天数框"].SetText(p[15]);
   for (const char* name : kGuardedFields) acceptedTexts_[name] = form_[name].Text();
-  guarding_ = false;
   LockComputedCells(grid_);
+  guarding_ = false;
+  edits_.Clear();
 }
 
 }  // namespace kelvra

@@ -14,6 +14,7 @@
 #include "report/report_viewer.h"
 #include "runtime/grid.h"
 #include "runtime/window.h"
+#include "shell/unsaved_edits.h"
 #include "skin/controls/label.h"
 #include "skin/controls/push_button.h"
 #include "skin/window/skin_window.h"
@@ -99,6 +100,7 @@ class TravelWindow : public TravelClaimTarget {
   std::map<std::string, std::string> acceptedTexts_;  // header fields: the last text let in
   std::string cellBefore_;                            // the current cell's text before an edit
   bool guarding_ = false;
+  UnsavedEdits edits_{"差旅费报销单"};
 };
 
 }  // namespace kelvra

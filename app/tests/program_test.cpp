@@ -23,6 +23,7 @@
 #include "payroll/payroll_window.h"
 #include "personnel/roster_window.h"
 #include "runtime/tray.h"
+#include "shell/unsaved_edits.h"
 #include "travel/travel_module.h"
 #include "travel/travel_window.h"
 
@@ -368,6 +369,41 @@ TEST_F(Shell, LockClosesModuleWindowsAndTheNewLoginDecides) {
   main->ShowToolMenu();
   EXPECT_EQ(U(main->StatusLabelText()), U("分 组：管理员    姓 名：yyy"));
   EXPECT_TRUE(main->HasPermission("管理员权"));
+}
+
+// A module window holding edits that were not saved is asked about before the program ends or
+// the operator leaves; 否 keeps the window, its edits and the login.
+TEST_F(Shell, UnsavedEditsOfAModuleWindowAreAskedAboutBeforeTheEndOrALock) {
+  auto main = StartAsAdministrator();
+  rt::WindowSpec spec;
+  spec.caption = "模块窗口";
+  rt::Window module(spec);
+  ASSERT_TRUE(module.Load(nullptr));
+  RegisterModuleWindow(module.Hwnd());
+  SetModuleWindowEditsCheck(module.Hwnd(),
+                            [&] { return AskDropUnsavedEdits(module.Hwnd(), "工资表"); });
+  const std::string question = U(UnsavedEditsQuestion("工资表"));
+
+  boxes.clear();
+  answers = {5, 6};  // 是 to the close, 否 to the edits
+  EXPECT_FALSE(main->ConfirmProgramClose());
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(U(boxes[1].text), question);
+  EXPECT_TRUE(module.IsLoaded());
+
+  size_t loginsBefore = logins.size();
+  LoginAs(0, 0, "915");
+  answers = {6};
+  main->LockMainWindow();
+  EXPECT_EQ(logins.size(), loginsBefore + 1);  // no login window came
+  EXPECT_TRUE(module.IsLoaded());
+  EXPECT_TRUE(IsWindowVisible(main->Hwnd()));
+  EXPECT_EQ(U(boxes.back().text), question);
+
+  answers = {5};
+  main->LockMainWindow();
+  EXPECT_EQ(logins.size(), loginsBefore);
+  EXPECT_FALSE(module.IsLoaded());
 }
 
 TEST_F(Shell, DamagedOperatorTableIsReportedAtTheLogin) {

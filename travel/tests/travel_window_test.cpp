@@ -24,7 +24,9 @@
 #include "runtime/win_text.h"
 #include "shell/login_state.h"
 #include "shell/module_database.h"
+#include "shell/names.h"
 #include "shell/shell.h"
+#include "shell/unsaved_edits.h"
 #include "skin/base/skin_kit.h"
 #include "travel/rules/claim_store.h"
 #include "travel/rules/travel_grid.h"
@@ -313,7 +315,8 @@ TEST_F(TravelWindowTest, AClaimIsWrittenSavedFoundReopenedSavedAgainAndPrinted) 
   Type(f["预支框"].Hwnd(), "");
   SendMessageW(EditOf(f["预支框"].Hwnd()), WM_CHAR, VK_BACK, 1);
 
-  // The history finds the claim by its month and brings it back.
+  // The history finds the claim by its month and brings it back, over the changed sheet once
+  // the clerk lets the changes go.
   Button(w, 5);  // 查询
   TravelHistoryWindow* h = TravelHistoryInstance();
   ASSERT_NE(h, nullptr);
@@ -335,9 +338,16 @@ TEST_F(TravelWindowTest, AClaimIsWrittenSavedFoundReopenedSavedAgainAndPrinted) 
   const LPARAM at = MAKELPARAM(item.left + 5, item.top + 3);
   SendMessageW(list.Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
   SendMessageW(list.Hwnd(), WM_LBUTTONUP, 0, at);
+  answers = {kResultYes};
   SendMessageW(list.Hwnd(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
   SendMessageW(list.Hwnd(), WM_LBUTTONUP, 0, at);
   Pump();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes.back(), U(UnsavedEditsQuestion("差旅费报销单")));
+  EXPECT_EQ(buttonSets.back(), kButtonsNoYes);
+  boxes.pop_back();
+  buttonSets.pop_back();
+  icons.pop_back();
   EXPECT_EQ(U(f["姓名框"].Text()), U("王五"));
   EXPECT_EQ(f["预支框"].Text(), "1000");
   EXPECT_EQ(f["天数框"].Text(), "4");
@@ -622,6 +632,74 @@ TEST_F(TravelWindowTest, ALockClosesTheTravelWindows) {
   // It opens again afresh.
   TravelWindow& again = OpenWindow();
   EXPECT_EQ(again.ExpenseGrid().RowCount(), 2);
+}
+
+// Every kind of change to the sheet is asked about before a close drops it: 否 keeps the window
+// with the change, 是 lets it close. A sheet just opened, saved or brought back closes unasked,
+// and the program's end asks the same question for it.
+TEST_F(TravelWindowTest, AChangeThatWasNotSavedIsAskedAboutBeforeItIsDropped) {
+  const std::string question = U(UnsavedEditsQuestion("差旅费报销单"));
+  auto closeAnswering = [&](TravelWindow& w, int answer) {
+    answers = {answer};
+    SendMessageW(w.Form().Hwnd(), WM_CLOSE, 0, 0);
+    Pump();
+    answers.clear();
+  };
+  {
+    TravelWindow& w = OpenWindow();
+    closeAnswering(w, kResultNo);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    EXPECT_EQ(TravelWindowInstance(), nullptr);
+  }
+  const struct {
+    const char* what;
+    std::function<void(TravelWindow&)> change;
+  } changes[] = {
+      {"a typed name", [](TravelWindow& w) { Type(w.Form()["姓名框"].Hwnd(), "王五"); }},
+      {"a picked date", [](TravelWindow& w) { PickDate(w.Form()["出差日期框"], 2024, 3, 1); }},
+      {"a typed number", [](TravelWindow& w) { Type(w.Form()["编辑框1"].Hwnd(), "7"); }},
+      {"an inserted row", [this](TravelWindow& w) { Button(w, 1); }},
+      {"a typed amount",
+       [this](TravelWindow& w) {
+         Button(w, 1);
+         TypeCell(w.ExpenseGrid(), 2, kTravelFare, "12.5");
+       }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    boxes.clear();
+    TravelWindow& w = OpenWindow();
+    c.change(w);
+    ASSERT_TRUE(boxes.empty()) << boxes[0];
+    closeAnswering(w, kResultNo);
+    ASSERT_EQ(boxes, std::vector<std::string>({question}));
+    EXPECT_EQ(buttonSets.back(), kButtonsNoYes);
+    ASSERT_EQ(TravelWindowInstance(), &w);
+    closeAnswering(w, kResultYes);
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(TravelWindowInstance(), nullptr);
+  }
+
+  // Saved, then closed: nothing to ask.
+  boxes.clear();
+  TravelWindow& w = OpenWindow();
+  WriteClaim(w);
+  Button(w, 4);
+  ASSERT_EQ(boxes, std::vector<std::string>({U("保存成功")}));
+  closeAnswering(w, kResultNo);
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(TravelWindowInstance(), nullptr);
+
+  // The program's end asks for a changed sheet too; 否 keeps it.
+  TravelWindow& again = OpenWindow();
+  Type(again.Form()["事由框"].Hwnd(), "开会");
+  boxes.clear();
+  answers = {kResultNo};
+  EXPECT_FALSE(ConfirmDropModuleEdits());
+  EXPECT_EQ(boxes, std::vector<std::string>({question}));
+  answers = {kResultYes};
+  EXPECT_TRUE(ConfirmDropModuleEdits());
+  EXPECT_EQ(TravelWindowInstance(), &again);
 }
 
 }  // namespace
