@@ -45,8 +45,12 @@ rt::WindowSpec EditorSpec() {
 CategoryEditor* OpenCategoryEditorInstance() { return Slot().Get(); }
 
 CategoryEditor::CategoryEditor(CategoryEditorTarget target)
-    : target_(std::move(target)), form_(EditorSpec()) {
+    : target_(std::move(target)), form_(EditorSpec()), edits_(target_.title) {
   form_.onCreate = [this](rt::Window&) { OnCategoryEditorCreated(); };
+  form_.onShown = [this](rt::Window&) {
+    if (!readError_.empty()) RuntimeMessage(form_.Hwnd(), ReadFailedText(), "", rt::kMsgIconError);
+  };
+  form_.onMayClose = [this](rt::Window&) { return edits_.ConfirmDrop(form_.Hwnd()); };
   form_.onDestroy = [this](rt::Window&) { OnCategoryEditorClosed(); };
 }
 
@@ -65,6 +69,7 @@ void CategoryEditor::OnCategoryEditorCreated() {
       RuntimeMessage(form_.Hwnd(), kBarRefusedText, "", rt::kMsgIconWarning);
       return false;
     }
+    edits_.Mark();
     return true;
   };
   form_["同级按钮"].onClick = [this](rt::Control&) { AddSiblingCategory(); };
@@ -72,12 +77,23 @@ void CategoryEditor::OnCategoryEditorCreated() {
   form_["删除按钮"].onClick = [this](rt::Control&) { DeleteCategoryItem(); };
   form_["清空按钮"].onClick = [this](rt::Control&) { ClearCategoryTree(); };
   form_["保存按钮"].onClick = [this](rt::Control&) { OnCategorySave(); };
-  LoadCategoryTree(OperatorsDatabase(), target_.tablePath, target_.keys, tree_,
-                   ProgramPath("spk\\spfl.dat"));
+  if (!LoadCategoryTree(OperatorsDatabase(), target_.tablePath, target_.keys, tree_,
+                        ProgramPath("spk\\spfl.dat"), &readError_)) {
+    // The stored tree could not be read: nothing here may be saved over it.
+    tree_.Clear();
+    if (readError_.empty()) readError_ = "无法读取";
+    for (const char* name : {"同级按钮", "下级按钮", "删除按钮", "清空按钮", "保存按钮"})
+      form_[name].SetEnabled(false);
+  }
   if (tree_.ItemCount() > 0) tree_.SetCurrentItem(0);
   form_["标题"].SetText("   " + target_.title);
   form_["标题"].SetFont("", 12, true);
   RegisterModuleWindow(hwnd);
+  SetModuleWindowEditsCheck(hwnd, [this] { return edits_.ConfirmDrop(form_.Hwnd()); });
+}
+
+std::string CategoryEditor::ReadFailedText() const {
+  return target_.title + "读取失败：" + readError_ + "。为免覆盖原有的分组，本窗口不能保存。";
 }
 
 void CategoryEditor::Added(int index) {
@@ -91,6 +107,8 @@ void CategoryEditor::Added(int index) {
 }
 
 void CategoryEditor::AddSiblingCategory() {
+  if (!readError_.empty()) return;
+  edits_.Mark();
   const int current = tree_.CurrentItem();
   if (current < 0) {
     tree_.AddItem("新项目");
@@ -101,16 +119,23 @@ void CategoryEditor::AddSiblingCategory() {
 
 void CategoryEditor::AddChildCategory() {
   const int current = tree_.CurrentItem();
-  if (current < 0) return;
+  if (current < 0 || !readError_.empty()) return;
+  edits_.Mark();
   Added(tree_.AddItem("新子项目", current));
 }
 
 void CategoryEditor::DeleteCategoryItem() {
   const int current = tree_.CurrentItem();
-  if (current >= 0) tree_.RemoveItem(current);
+  if (current < 0 || !readError_.empty()) return;
+  edits_.Mark();
+  tree_.RemoveItem(current);
 }
 
-void CategoryEditor::ClearCategoryTree() { tree_.Clear(); }
+void CategoryEditor::ClearCategoryTree() {
+  if (!readError_.empty()) return;
+  edits_.Mark();
+  tree_.Clear();
+}
 
 void CategoryEditor::EditCategoryItem() {
   const int current = tree_.CurrentItem();
@@ -119,11 +144,16 @@ void CategoryEditor::EditCategoryItem() {
 
 void CategoryEditor::OnCategorySave() {
   if (tree_.IsLabelEditing()) tree_.EndLabelEdit(true);
+  if (!readError_.empty()) {
+    RuntimeMessage(form_.Hwnd(), ReadFailedText(), "", rt::kMsgIconError);
+    return;
+  }
   if (!SaveCategoryTree(OperatorsDatabase(), target_.tablePath, target_.keys,
                         TreeRecordsOf(tree_), ProgramPath("lsk\\ggfl.dat"))) {
     RuntimeMessage(form_.Hwnd(), "保存失败", "", rt::kMsgIconError);
     return;
   }
+  edits_.Clear();
   RuntimeMessage(form_.Hwnd(), "完成", "", rt::kMsgIconQuestion);
 }
 

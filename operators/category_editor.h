@@ -8,6 +8,7 @@
 #include "core/crypto/keys.h"
 #include "runtime/tree_box.h"
 #include "runtime/window.h"
+#include "shell/unsaved_edits.h"
 
 namespace kelvra {
 
@@ -35,12 +36,18 @@ class CategoryEditor {
   void EditCategoryItem();
   void OnCategorySave();
   void OnCategoryEditorClosed();
+  bool HasUnsavedEdits() const { return edits_.Any(); }
+  // Why the tree could not be read when the editor opened ("" when it was read).
+  const std::string& ReadError() const { return readError_; }
 
  private:
   void Added(int index);
+  std::string ReadFailedText() const;
   CategoryEditorTarget target_;
   rt::Window form_;
   TreeBox tree_;
+  std::string readError_;
+  UnsavedEdits edits_;
 };
 
 // Stores the target and loads the editor non-modally without a parent window; it is one of

@@ -9,6 +9,7 @@
 #include "operators/operators_state.h"
 #include "shell/login_state.h"
 #include "shell/module_window.h"
+#include "shell/names.h"
 #include "shell/shell.h"
 #include "skin/base/skin_types.h"
 #include "skin/window/window_rules.h"
@@ -60,7 +61,11 @@ UsersWindow::UsersWindow(UsersObjects& objects, LoginState& state)
     if (rec && rec->backgroundDc)
       BitBlt(dc, 0, 0, rc.right - rc.left, rc.bottom - rc.top, rec->backgroundDc, 0, 0, SRCCOPY);
   };
-  form_.onShown = [this](rt::Window&) { RunShownHook(*this); };
+  form_.onShown = [this](rt::Window&) {
+    TellReadFailure();
+    RunShownHook(*this);
+  };
+  form_.onMayClose = [this](rt::Window&) { return edits_.ConfirmDrop(form_.Hwnd()); };
   Current() = this;
 }
 
@@ -101,7 +106,7 @@ void UsersWindow::OnUsersWindowCreated() {
   tree_.Create(hwnd, form_.NewControlId(), 32, 120, 184, 310);
   names_.Create(hwnd, form_.NewControlId(), 230, 120, 232, 310);
   rights_.Create(hwnd, form_.NewControlId(), 476, 120, 208, 310);
-  tree_.onSelectionChanged = [this](int, int cause) { LoadGroupIntoGrids(cause); };
+  tree_.onSelectionChanged = [this](int, int cause) { OnGroupChosen(cause); };
   FillGroupTree();
 
   for (Grid* g : {&rights_, &names_}) {
@@ -120,7 +125,9 @@ void UsersWindow::OnUsersWindowCreated() {
   names_.SetColumnKind(1, GridColumnKind::Password);
   names_.SetColumnWidth(0, 110);
   names_.SetColumnWidth(1, 100);
+  rights_.onCellChanged = [this](int, int) { edits_.Mark(); };
   names_.onCellChanged = [this](int row, int col) {
+    edits_.Mark();
     if (col == 1 && row >= 1 && static_cast<size_t>(row) <= entries_.size()) {
       entries_[row - 1].typed = true;
       entries_[row - 1].newPassword = names_.CellText(row, 1);
@@ -134,8 +141,22 @@ void UsersWindow::OnUsersWindowCreated() {
 }
 
 void UsersWindow::FillGroupTree() {
-  LoadCategoryTree(OperatorsDatabase(), ProgramPath("rgk\\ztfl.edb"), state_.Keys(), tree_,
-                   ProgramPath("spk\\spfl.dat"));
+  if (!LoadCategoryTree(OperatorsDatabase(), ProgramPath("rgk\\ztfl.edb"), state_.Keys(), tree_,
+                        ProgramPath("spk\\spfl.dat"), &treeError_)) {
+    tree_.Clear();
+    if (treeError_.empty()) treeError_ = "无法读取";
+  }
+  if (IsWindowVisible(form_.Hwnd())) TellReadFailure();
+}
+
+void UsersWindow::TellReadFailure() {
+  if (!treeError_.empty())
+    ShowMessageBox(form_.Hwnd(), "登录权限分组读取失败：" + treeError_, kButtonsOk, "提示：",
+                   kIconError);
+  if (!groupError_.empty())
+    ShowMessageBox(form_.Hwnd(),
+                   "操作员表读取失败：" + groupError_ + "。为免覆盖原有的操作员，本分组不能保存。",
+                   kButtonsOk, "提示：", kIconError);
 }
 
 void UsersWindow::FillRightsGrid() {
@@ -161,20 +182,38 @@ void UsersWindow::FillRightsGrid() {
   rights_.SetReadOnly(GridRange(0, 0, rights_.RowCount() - 1, 0));
 }
 
+void UsersWindow::OnGroupChosen(int cause) {
+  if (reverting_) return;
+  const int item = tree_.CurrentItem();
+  const bool group = item >= 0 && !tree_.HasChildren(item) && !tree_.ItemCaption(item).empty();
+  if (group && item != shownItem_ && shownItem_ >= 0 && !edits_.ConfirmDrop(form_.Hwnd())) {
+    reverting_ = true;
+    tree_.SetCurrentItem(shownItem_);
+    reverting_ = false;
+    return;
+  }
+  LoadGroupIntoGrids(cause);
+}
+
 void UsersWindow::LoadGroupIntoGrids(int cause) {
   // Selection causes of our tree box are all acted on: none stands for the cause the grids
   // ignore.
   (void)cause;
   const int item = tree_.CurrentItem();
   if (item < 0 || tree_.HasChildren(item) || tree_.ItemCaption(item).empty()) return;
+  shownItem_ = item;
+  edits_.Clear();
   names_.SetRowCount(1);
   entries_.clear();
   SetAllRightTicks(false);
   selectedGroupPath_ = TreeNodePath(tree_, item);
   GroupDetails group;
   if (!ReadGroupDetails(OperatorsDatabase(), state_.UserTablePath, state_.Keys(),
-                        selectedGroupPath_, &group))
+                        selectedGroupPath_, &group, &groupError_)) {
+    // A group with no record yet starts empty; one that could not be read is told.
+    if (!groupError_.empty() && IsWindowVisible(form_.Hwnd())) TellReadFailure();
     return;
+  }
   for (size_t i = 0; i < group.rightFlags.size(); ++i) {
     const int row = static_cast<int>(i) + 1;
     if (row >= rights_.RowCount()) break;
@@ -227,6 +266,10 @@ std::vector<OperatorEntry> UsersWindow::CollectOperators() const {
 
 void UsersWindow::SaveGroup() {
   if (names_.IsEditing()) names_.EndEdit(true);
+  if (!groupError_.empty()) {
+    TellReadFailure();
+    return;
+  }
   GroupRecordInput in;
   in.group = selectedGroupPath_;
   in.operators = CollectOperators();
@@ -246,6 +289,7 @@ void UsersWindow::SaveGroup() {
 }
 
 void UsersWindow::AddNameRow() {
+  edits_.Mark();
   names_.AppendRow();
   OperatorEntry e;
   e.typed = true;
@@ -255,6 +299,7 @@ void UsersWindow::AddNameRow() {
 void UsersWindow::DeleteNameRow() {
   const int row = names_.CurrentRow();
   if (row < 1 || row >= names_.RowCount()) return;
+  edits_.Mark();
   names_.DeleteRow(row);
   if (static_cast<size_t>(row) <= entries_.size()) entries_.erase(entries_.begin() + (row - 1));
 }
@@ -283,8 +328,14 @@ void UsersWindow::RunUsersCommand(UsersCommand command) {
   switch (command) {
     case UsersCommand::kSave: SaveGroup(); break;
     case UsersCommand::kEditGroups: OpenGroupEditor(); break;
-    case UsersCommand::kTickAllRights: SetAllRightTicks(true); break;
-    case UsersCommand::kClearAllRights: SetAllRightTicks(false); break;
+    case UsersCommand::kTickAllRights:
+      edits_.Mark();
+      SetAllRightTicks(true);
+      break;
+    case UsersCommand::kClearAllRights:
+      edits_.Mark();
+      SetAllRightTicks(false);
+      break;
     case UsersCommand::kAddRow: AddNameRow(); break;
     case UsersCommand::kDeleteRow: DeleteNameRow(); break;
   }

@@ -13,6 +13,7 @@
 #include "runtime/grid.h"
 #include "runtime/tree_box.h"
 #include "runtime/window.h"
+#include "shell/unsaved_edits.h"
 #include "skin/controls/push_button.h"
 #include "skin/window/skin_window.h"
 
@@ -55,6 +56,10 @@ class UsersWindow {
 
   void OnUsersWindowCreated();
   void LoadGroupIntoGrids(int cause);
+  // The tree's choice of another group: asks before unsaved edits of the shown group go.
+  void OnGroupChosen(int cause);
+  bool HasUnsavedEdits() const { return edits_.Any(); }
+  const std::string& GroupReadError() const { return groupError_; }
   void OnUsersButtonClick(HWND hwnd, int32_t controlId, SkinControl* control, int32_t kind);
   void RunUsersCommand(UsersCommand command);
   void SaveGroup();
@@ -79,6 +84,13 @@ class UsersWindow {
   std::string selectedGroupPath_;
   // Per operator row (grid row - 1): the stored hash and whether a new password was typed.
   std::vector<OperatorEntry> entries_;
+  int shownItem_ = -1;       // the tree item whose group the grids show
+  bool reverting_ = false;   // the tree goes back to the shown group
+  UnsavedEdits edits_{"操作员权限设置"};
+  // Why the group tree or the shown group could not be read ("" when they were): the group is
+  // not saved over what could not be read.
+  std::string treeError_, groupError_;
+  void TellReadFailure();
 };
 
 // Called once the operators window is shown, inside its modal loop (tests drive it here); the

@@ -51,10 +51,15 @@ rt::WindowSpec DesignerSpec() {
 AccountSetDesigner::AccountSetDesigner(AccountSetList& sets) : sets_(sets), form_(DesignerSpec()) {
   form_.onCreate = [this](rt::Window& w) {
     RegisterModuleWindow(w.Hwnd());
+    SetModuleWindowEditsCheck(w.Hwnd(), [this] { return edits_.ConfirmDrop(form_.Hwnd()); });
     const SIZE client = w.ClientSize();
     w["状态条1"].Move(0, client.cy - 22, client.cx, 22);
     w["状态条1"].SetPanels({84, 120, 64, 40, 64, 40, 64, -1});
-    w["结构列表"].onSelect = [this](rt::Control&) { LoadAccountSet(); };
+    w["结构列表"].onSelect = [this](rt::Control&) { OnSetChosen(); };
+    for (const char* account : {"组合框1", "组合框2"}) {
+      w[account].onEdited = [this](rt::Control&) { edits_.Mark(); };
+      w[account].onSelect = [this](rt::Control&) { edits_.Mark(); };
+    }
     w["按钮8"].onClick = [this](rt::Control&) { NewAccountSet(); };
     w["按钮5"].onClick = [this](rt::Control&) { SaveAccountSet(); };
     w["按钮6"].onClick = [this](rt::Control&) { DeleteAccountSet(); };
@@ -67,6 +72,8 @@ AccountSetDesigner::AccountSetDesigner(AccountSetList& sets) : sets_(sets), form
     w["应扣列表"].onSelect = [](rt::Control& c) { c.Owner()["应扣框"].SetText(c.Text()); };
     OpenAccountSetDesigner();
   };
+  // A set whose members, items or accounts were changed and not saved is not dropped unasked.
+  form_.onMayClose = [this](rt::Window&) { return edits_.ConfirmDrop(form_.Hwnd()); };
   form_.onDestroy = [this](rt::Window& w) {
     UnregisterModuleWindow(w.Hwnd());
     if (saved_) sets_.RefreshSetList();
@@ -137,9 +144,24 @@ void AccountSetDesigner::UpdateStatusBar() {
   bar.SetPanelText(7, std::to_string(form_["员工列表"].ItemCount()));
 }
 
+void AccountSetDesigner::OnSetChosen() {
+  if (reverting_) return;
+  rt::Control& list = form_["结构列表"];
+  const int chosen = list.Selected();
+  if (chosen >= 0 && chosen != shownSet_ && !edits_.ConfirmDrop(form_.Hwnd())) {
+    reverting_ = true;
+    list.SetSelected(shownSet_);
+    reverting_ = false;
+    return;
+  }
+  LoadAccountSet();
+}
+
 void AccountSetDesigner::LoadAccountSet() {
   rt::Control& list = form_["结构列表"];
   if (list.Selected() < 0) return;
+  shownSet_ = list.Selected();
+  edits_.Clear();
   ClearDesigner();
   const std::string name = list.ItemText(list.Selected());
   std::string error;
@@ -164,6 +186,7 @@ void AccountSetDesigner::LoadAccountSet() {
 
 void AccountSetDesigner::NewAccountSet() {
   if (RefuseUnread()) return;
+  if (!edits_.ConfirmDrop(form_.Hwnd())) return;
   rt::InputBoxResult r = AskInput(form_.Hwnd(), "填写帐套名称", "新建工资帐套", false);
   if (!r.ok) return;
   const std::string error = CheckAccountSetName(r.text, OtherSetNames(-1));
@@ -174,7 +197,10 @@ void AccountSetDesigner::NewAccountSet() {
   rt::Control& list = form_["结构列表"];
   int index = list.AddItem(r.text);
   list.SetSelected(index);
+  shownSet_ = index;
   ClearDesigner();
+  // The new set lives only in the list until its first save.
+  edits_.Mark();
   UpdateStatusBar();
 }
 
@@ -215,6 +241,7 @@ void AccountSetDesigner::SaveAccountSet() {
     return;
   }
   saved_ = true;
+  edits_.Clear();
   form_["组合框1"].SetText(s.ledgerAccount.empty() ? kDefaultLedgerAccount : s.ledgerAccount);
   form_["组合框2"].SetText(s.detailAccount.empty() ? kDefaultDetailAccount : s.detailAccount);
   ShowMessageBox(hwnd, "保存完成", kButtonsOk);
@@ -239,6 +266,8 @@ void AccountSetDesigner::DeleteAccountSet() {
   }
   if (!found) {
     list.RemoveItem(index);
+    edits_.Clear();
+    shownSet_ = -1;
     return;
   }
   bool withRecords =
@@ -249,6 +278,9 @@ void AccountSetDesigner::DeleteAccountSet() {
   }
   sets_.RemoveSetRow(sets_.SetRowOf(name));
   list.RemoveItem(index);
+  // The deleted set's edits went with it.
+  edits_.Clear();
+  shownSet_ = -1;
   if (withRecords) {
     ClearDesigner();
   } else {
@@ -273,6 +305,7 @@ void AccountSetDesigner::SetMembers(const std::vector<std::string>& names,
   form_["编号列表"].ClearItems();
   for (const std::string& n : names) form_["员工列表"].AddItem(n);
   for (const std::string& n : numbers) form_["编号列表"].AddItem(n);
+  edits_.Mark();
   UpdateStatusBar();
 }
 
@@ -287,6 +320,7 @@ void AccountSetDesigner::AddItem(bool earning) {
     return;
   }
   form_[earning ? "应发列表" : "应扣列表"].AddItem(text);
+  edits_.Mark();
   box.SetText("");
   box.Focus();
   UpdateStatusBar();
@@ -296,6 +330,7 @@ void AccountSetDesigner::DeleteItem(bool earning) {
   rt::Control& list = form_[earning ? "应发列表" : "应扣列表"];
   if (list.Selected() < 0) return;
   list.RemoveItem(list.Selected());
+  edits_.Mark();
   UpdateStatusBar();
 }
 

@@ -6,6 +6,7 @@
 
 #include "payroll/rules/wage_account_set.h"
 #include "runtime/window.h"
+#include "shell/unsaved_edits.h"
 
 namespace kelvra {
 
@@ -27,6 +28,7 @@ class AccountSetDesigner {
   ~AccountSetDesigner();
   rt::Window& Form() { return form_; }
   bool AccountSetsSaved() const { return saved_; }
+  bool HasUnsavedEdits() const { return edits_.Any(); }
 
   void OpenAccountSetDesigner();
   void LoadAccountSet();
@@ -55,6 +57,10 @@ class AccountSetDesigner {
   rt::Window form_;
   bool saved_ = false;
   std::string readError_;  // why the sets (or the chosen set) could not be read; "" when read
+  UnsavedEdits edits_{"工资帐套"};
+  int shownSet_ = -1;      // the row of 结构列表 whose set the controls show
+  bool reverting_ = false;  // 结构列表 goes back to the shown set
+  void OnSetChosen();
 };
 
 }  // namespace kelvra

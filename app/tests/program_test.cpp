@@ -23,6 +23,7 @@
 #include "payroll/payroll_window.h"
 #include "personnel/roster_window.h"
 #include "runtime/tray.h"
+#include "shell/names.h"
 #include "shell/unsaved_edits.h"
 #include "travel/travel_module.h"
 #include "travel/travel_window.h"
@@ -676,7 +677,9 @@ TEST_F(Shell, OperatorsWindowSavesAGroupAndKeepsTheLoggedInRights) {
     w.DeleteNameRow();
     EXPECT_EQ(names.RowCount(), 3);
 
-    // The other group: select it, tick 数据修复 only and save it.
+    // The other group: select it (the added and deleted row is let go), tick 数据修复 only and
+    // save it.
+    answers = {kResultYes};
     w.GroupTree().SetCurrentItem(1);
     EXPECT_EQ(U(w.SelectedGroupPath()), U("营业员"));
     EXPECT_EQ(names.RowCount(), 1);
@@ -688,8 +691,9 @@ TEST_F(Shell, OperatorsWindowSavesAGroupAndKeepsTheLoggedInRights) {
     w.SaveGroup();
   };
   main->OpenModule(MainModule::kUsers);
-  EXPECT_EQ(BoxTexts(),
-            std::vector<std::string>({U("添加成功"), U(kBarRefusedText), U("添加成功")}));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("添加成功"), U(kBarRefusedText),
+                                                 U(UnsavedEditsQuestion("操作员权限设置")),
+                                                 U("添加成功")}));
   // The logged-in administrator keeps the administrator group's rights, reloaded after its own
   // save (数据备份 is gone), and not those of the group saved last.
   EXPECT_TRUE(main->HasPermission("管理员权"));
@@ -711,6 +715,138 @@ TEST_F(Shell, OperatorsWindowSavesAGroupAndKeepsTheLoggedInRights) {
       LoadGroupRights(OperatorsDatabase(), MainState().UserTablePath, MainState().Keys(), "营业员");
   EXPECT_TRUE(kelvra::HasPermission(clerk.names, clerk.flags, "数据修复"));
   EXPECT_FALSE(kelvra::HasPermission(clerk.names, clerk.flags, "数据备份"));
+}
+
+// Ticks and rows not saved are asked about before another group or the close drops them; 否
+// keeps them on the screen, and nothing reaches the table without 保存.
+TEST_F(Shell, OperatorsWindowAsksBeforeEditsThatWereNotSavedGo) {
+  auto main = StartAsAdministrator();
+  {
+    LoginState& s = MainState();
+    ASSERT_TRUE(SaveCategoryTree(OperatorsDatabase(), folder + "\\rgk\\ztfl.edb", s.Keys(),
+                                 {{"管理员", 0, 0, 0, 0, 1}, {"营业员", 0, 0, 0, 0, 1}}, ""));
+  }
+  const std::string question = U(UnsavedEditsQuestion("操作员权限设置"));
+  boxes.clear();
+  bool keptOnNo = false, closedOnYes = false;
+  usersStep = [&](UsersWindow& w) {
+    Grid& rights = w.RightsGrid();
+    ASSERT_TRUE(rights.CellChecked(2, 1));  // 数据备份
+    RECT tick{};
+    ASSERT_TRUE(rights.CellRect(2, 1, &tick));
+    ClickAt(rights.Handle(), (tick.left + tick.right) / 2, (tick.top + tick.bottom) / 2);
+    Pump(50);
+    answers = {kResultNo};
+    w.GroupTree().SetCurrentItem(1);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>({question}));
+    EXPECT_EQ(U(w.SelectedGroupPath()), U("管理员"));
+    EXPECT_EQ(w.GroupTree().CurrentItem(), 0);
+    EXPECT_FALSE(rights.CellChecked(2, 1));
+    answers = {kResultYes};
+    w.GroupTree().SetCurrentItem(1);
+    EXPECT_EQ(U(w.SelectedGroupPath()), U("营业员"));
+    EXPECT_FALSE(w.HasUnsavedEdits());
+
+    w.RunUsersCommand(UsersCommand::kAddRow);
+    answers = {kResultNo};
+    SendMessageW(w.Form().Hwnd(), WM_CLOSE, 0, 0);
+    keptOnNo = w.Form().IsLoaded() && w.NameGrid().RowCount() == 2;
+    answers = {kResultYes};
+    SendMessageW(w.Form().Hwnd(), WM_CLOSE, 0, 0);
+    closedOnYes = !w.Form().IsLoaded();
+  };
+  main->OpenModule(MainModule::kUsers);
+  EXPECT_TRUE(keptOnNo);
+  EXPECT_TRUE(closedOnYes);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>(4, question));
+  GroupRights admin =
+      LoadGroupRights(OperatorsDatabase(), MainState().UserTablePath, MainState().Keys(), "管理员");
+  EXPECT_TRUE(kelvra::HasPermission(admin.names, admin.flags, "数据备份"));
+}
+
+// The group tree editor asks before its unsaved items go, at its close and at a lock.
+TEST_F(Shell, GroupTreeEditorAsksBeforeItemsThatWereNotSavedGo) {
+  auto main = StartAsAdministrator();
+  OpenCategoryEditor(folder + "\\rgk\\ztfl.edb", MainState().Keys(), nullptr, 1, 1,
+                     "登录权限分组");
+  CategoryEditor* editor = OpenCategoryEditorInstance();
+  ASSERT_NE(editor, nullptr);
+  Pump(100);
+  SendMessageW(editor->Form().Hwnd(), WM_CLOSE, 0, 0);  // nothing changed: no question
+  EXPECT_FALSE(editor->Form().IsLoaded());
+  OpenCategoryEditor(folder + "\\rgk\\ztfl.edb", MainState().Keys(), nullptr, 1, 1,
+                     "登录权限分组");
+  editor = OpenCategoryEditorInstance();
+  ASSERT_NE(editor, nullptr);
+  editor->AddSiblingCategory();
+  editor->Tree().EndLabelEdit(true);
+  boxes.clear();
+  answers = {kResultNo};
+  SendMessageW(editor->Form().Hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(editor->Form().IsLoaded());
+  answers = {kResultNo};
+  main->LockMainWindow();
+  EXPECT_TRUE(editor->Form().IsLoaded());
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>(2, U(UnsavedEditsQuestion("登录权限分组"))));
+  answers = {kResultYes};
+  SendMessageW(editor->Form().Hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(editor->Form().IsLoaded());
+}
+
+// A group tree or an operator table that cannot be read is told, and nothing is saved over it.
+TEST_F(Shell, OperatorTablesThatCannotBeReadAreToldAndNotSavedOver) {
+  auto main = StartAsAdministrator();
+  LoginState& s = MainState();
+  const std::string tree = folder + "\\rgk\\ztfl.edb";
+  std::string treeBytes;
+  ASSERT_TRUE(ReadWholeFile(tree, &treeBytes, nullptr));
+  ASSERT_TRUE(WriteWholeFile(tree, "not a table", nullptr));
+
+  OpenCategoryEditor(tree, s.Keys(), nullptr, 1, 1, "登录权限分组");
+  CategoryEditor* editor = OpenCategoryEditorInstance();
+  ASSERT_NE(editor, nullptr);
+  Pump(200);
+  ASSERT_EQ(runtimeMessages.size(), 1u);
+  EXPECT_EQ(U(runtimeMessages[0]).rfind(U("登录权限分组读取失败："), 0), 0u) << U(runtimeMessages[0]);
+  EXPECT_NE(U(runtimeMessages[0]).find(U("本窗口不能保存")), std::string::npos);
+  EXPECT_EQ(editor->Tree().ItemCount(), 0);
+  EXPECT_FALSE(editor->Form()["保存按钮"].Enabled());
+  editor->AddSiblingCategory();
+  editor->OnCategorySave();
+  EXPECT_EQ(runtimeMessages.size(), 2u);
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(tree, &bytes, nullptr));
+  EXPECT_EQ(bytes, "not a table");
+  editor->Form().Close();
+  Pump(100);
+
+  // The operators window says the same of its tree; the shown group's table likewise.
+  boxes.clear();
+  usersStep = [&](UsersWindow& w) { w.Form().Close(); };
+  main->OpenModule(MainModule::kUsers);
+  ASSERT_FALSE(BoxTexts().empty());
+  EXPECT_EQ(BoxTexts()[0].rfind(U("登录权限分组读取失败："), 0), 0u) << BoxTexts()[0];
+
+  ASSERT_TRUE(WriteWholeFile(tree, treeBytes, nullptr));
+  std::string users;
+  ASSERT_TRUE(ReadWholeFile(s.UserTablePath, &users, nullptr));
+  std::string damaged = users;
+  for (size_t i = damaged.size() / 2; i < damaged.size() / 2 + 64 && i < damaged.size(); ++i)
+    damaged[i] = static_cast<char>(damaged[i] ^ 0x5a);
+  ASSERT_TRUE(WriteWholeFile(s.UserTablePath, damaged, nullptr));
+  boxes.clear();
+  usersStep = [&](UsersWindow& w) {
+    EXPECT_FALSE(w.GroupReadError().empty());
+    w.SaveGroup();
+    w.Form().Close();
+  };
+  main->OpenModule(MainModule::kUsers);
+  ASSERT_EQ(BoxTexts().size(), 2u);
+  EXPECT_EQ(BoxTexts()[0].rfind(U("操作员表读取失败："), 0), 0u) << BoxTexts()[0];
+  EXPECT_EQ(BoxTexts()[1], BoxTexts()[0]);
+  std::string after;
+  ASSERT_TRUE(ReadWholeFile(s.UserTablePath, &after, nullptr));
+  EXPECT_EQ(after, damaged);
 }
 
 // 增减分组 opens the group tree editor; when it closes, the operators window that opened it shows

@@ -58,6 +58,11 @@ bool ForEachLiveRecord(TableDatabase& db, const std::function<bool(bool* readFai
 }
 
 // Closes the table after a read; a read that failed keeps its reason in db.LastError().
+// The store's own reason for the last failure where it gives one, else the fallback.
+std::string ReasonOf(TableDatabase& db, const char* fallback) {
+  return db.LastError().empty() ? std::string(fallback) : db.LastError();
+}
+
 bool CloseAfterRead(TableDatabase& db, bool readOk) {
   if (readOk) return db.Close();
   const std::string why = db.LastError();
@@ -105,9 +110,13 @@ GroupRights LoadGroupRights(TableDatabase& db, const std::string& tablePath, con
 }
 
 bool ReadGroupDetails(TableDatabase& db, const std::string& tablePath, const ModuleKeys& keys,
-                      const std::string& group, GroupDetails* details) {
+                      const std::string& group, GroupDetails* details, std::string* error) {
   *details = GroupDetails{};
-  if (!OpenDataTable(db, tablePath, keys.storedTablePassword, keys.keyText)) return false;
+  if (error) error->clear();
+  if (!OpenDataTable(db, tablePath, keys.storedTablePassword, keys.keyText)) {
+    if (error) *error = ReasonOf(db, "无法打开");
+    return false;
+  }
   bool found = false;
   const bool ok = ForEachLiveRecord(db, [&](bool* readFailed) {
     std::string g, names, passwords, flags;
@@ -123,6 +132,7 @@ bool ReadGroupDetails(TableDatabase& db, const std::string& tablePath, const Mod
   });
   if (!CloseAfterRead(db, ok)) {
     *details = GroupDetails{};
+    if (error) *error = ReasonOf(db, "无法读取");
     return false;
   }
   return found;
@@ -251,11 +261,16 @@ SaveGroupResult SaveGroup(TableDatabase& db, const std::string& programFolder,
 }
 
 bool LoadCategoryTree(TableDatabase& db, const std::string& tablePath, const ModuleKeys& keys,
-                      TreeBoxAccess& tree, const std::string& scratchFile) {
-  if (!OpenDataTable(db, tablePath, keys.storedTablePassword, keys.keyText)) return false;
-  FillTreeFromTable(db, tree, tablePath, scratchFile);
+                      TreeBoxAccess& tree, const std::string& scratchFile, std::string* error) {
+  if (error) error->clear();
+  if (!OpenDataTable(db, tablePath, keys.storedTablePassword, keys.keyText)) {
+    if (error) *error = ReasonOf(db, "无法打开");
+    return false;
+  }
+  const bool filled = FillTreeFromTable(db, tree, tablePath, scratchFile);
+  if (!filled && error) *error = ReasonOf(db, "无法读取");
   db.Close();
-  return true;
+  return filled;
 }
 
 bool SaveCategoryTree(TableDatabase& db, const std::string& tablePath, const ModuleKeys& keys,

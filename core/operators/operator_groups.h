@@ -73,9 +73,11 @@ struct GroupDetails {
   std::vector<bool> rightFlags;
 };
 // The first record whose 分组 equals `group`; false (details empty) when there is none or the
-// table cannot be opened or read. The table is closed again.
+// table cannot be opened or read. The table is closed again. `error`, when given, is left empty
+// when there is no such group and holds the reason when the table could not be opened or read.
 bool ReadGroupDetails(TableDatabase& db, const std::string& tablePath, const ModuleKeys& keys,
-                      const std::string& group, GroupDetails* details);
+                      const std::string& group, GroupDetails* details,
+                      std::string* error = nullptr);
 
 // Replaces 密码 of the record at `recordIndex` (0 = first record) with the "|" list, provided
 // that record is still live and belongs to `group`. True only when the value was written and the
@@ -143,9 +145,11 @@ SaveGroupResult SaveGroup(TableDatabase& db, const std::string& programFolder,
 
 // ---- the group tree ----
 // Opens the tree table with the module's table password, loads its items into the tree box
-// (FillTreeFromTable) and closes it again. False when the table cannot be opened.
+// (FillTreeFromTable) and closes it again. False, with the reason in `error` when given, when
+// the table cannot be opened or read or the tree box refuses its items.
 bool LoadCategoryTree(TableDatabase& db, const std::string& tablePath, const ModuleKeys& keys,
-                      TreeBoxAccess& tree, const std::string& scratchFile);
+                      TreeBoxAccess& tree, const std::string& scratchFile,
+                      std::string* error = nullptr);
 // Writes the items (in flat tree order; their flags are recomputed from the positions: 3 first,
 // 0 last, 2 others) into the tree table, emptied first, and the same items into the scratch
 // tree file (not read back by anything). False when the table cannot be opened or written.

@@ -39,6 +39,7 @@
 #include "shell/module_database.h"
 #include "shell/names.h"
 #include "shell/shell.h"
+#include "shell/unsaved_edits.h"
 #include "skin/base/caption_button.h"
 #include "skin/base/skin_kit.h"
 #include "skin/base/window_record.h"
@@ -378,6 +379,55 @@ TEST_F(PayrollWindowTest, TheDesignerCreatesSavesAndDeletesSets) {
   EXPECT_EQ(w.Objects().setList->GetListRowCount(), 2);
   EXPECT_EQ(U(w.Objects().setList->ListCellText(2, 1)), U("销售"));
   EXPECT_EQ(w.EarningCounts(), (Texts{"3", "2"}));
+}
+
+// A set changed in the designer and not saved is asked about before another set, a new set or
+// the close drops the change; 否 keeps it on the screen.
+TEST_F(PayrollWindowTest, TheDesignerAsksBeforeAChangedSetIsDropped) {
+  PayrollWindow& w = Open();
+  ClickControl(w, *w.Objects().tiles[0]);
+  AccountSetDesigner* d = w.Designer();
+  ASSERT_NE(d, nullptr);
+  rt::Window& f = d->Form();
+  rt::Control& sets = f["结构列表"];
+  auto choose = [&](int row) {
+    sets.SetSelected(row);
+    SendMessageW(f.Hwnd(), WM_COMMAND, MAKEWPARAM(sets.Id(), LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(sets.Hwnd()));
+  };
+  const std::string question = U(UnsavedEditsQuestion("工资帐套"));
+  choose(0);
+  const std::string firstSet = sets.ItemText(0);
+  const int earnings = f["应发列表"].ItemCount();
+  f["应发框"].SetText("津贴");
+  SendMessageW(f["添加发"].Hwnd(), BM_CLICK, 0, 0);
+  ASSERT_EQ(f["应发列表"].ItemCount(), earnings + 1);
+  boxes.clear();
+  answers = {kResultNo};
+  choose(1);
+  EXPECT_EQ(BoxTexts(), Texts{question});
+  EXPECT_EQ(sets.Selected(), 0);
+  EXPECT_EQ(f["应发列表"].ItemCount(), earnings + 1);
+  answers = {kResultNo};
+  SendMessageW(f["按钮8"].Hwnd(), BM_CLICK, 0, 0);  // 新建: asked before the name
+  EXPECT_EQ(sets.ItemCount(), 2);
+  answers = {kResultYes};
+  choose(1);
+  EXPECT_EQ(sets.Selected(), 1);
+  EXPECT_FALSE(d->HasUnsavedEdits());
+
+  d->SetMembers({"孙八"}, {"201"});
+  answers = {kResultNo};
+  SendMessageW(f.Hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(f.IsLoaded());
+  answers = {kResultYes};
+  SendMessageW(f.Hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(f.IsLoaded());
+  EXPECT_EQ(BoxTexts(), Texts(5, question));
+  TableDatabase db;
+  auto stored = FindWageAccountSet(db, folder + "\\gzk\\gzzt.edb", "", firstSet);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->earnings.size(), static_cast<size_t>(earnings));
 }
 
 TEST_F(PayrollWindowTest, AMonthSavedBeforeItsSetChangedKeepsItsOwnHeader) {
