@@ -281,8 +281,7 @@ TEST_F(PayrollChecks, ADamagedSetTableIsToldAndTheDesignerSavesNothingOverIt) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(U(boxes[0]).rfind(U("工资帐套读取失败："), 0), 0u) << U(boxes[0]);
   EXPECT_EQ(w.Objects().setList->GetListRowCount(), 0);
-  ClickControl(w, *w.Objects().tiles[0]);
-  AccountSetDesigner* d = w.Designer();
+  AccountSetDesigner* d = OpenDesigner(w);
   ASSERT_NE(d, nullptr);
   rt::Window& f = d->Form();
   ASSERT_EQ(boxes.size(), 2u);
@@ -303,8 +302,7 @@ TEST_F(PayrollChecks, ADamagedSetTableIsToldAndTheDesignerSavesNothingOverIt) {
 
 TEST_F(PayrollChecks, TextsLongerThanTheirFieldsAreRefusedBeforeTheSetIsWritten) {
   PayrollWindow& w = Open();
-  ClickControl(w, *w.Objects().tiles[0]);
-  AccountSetDesigner* d = w.Designer();
+  AccountSetDesigner* d = OpenDesigner(w);
   ASSERT_NE(d, nullptr);
   rt::Window& f = d->Form();
   // A 21-character name typed into the real input box.

@@ -167,6 +167,11 @@ class PayrollWindowTest : public ::testing::Test {
     ClickAt(w.Form().Hwnd(), c.ControlLeft() + c.ControlWidth() / 2,
             c.ControlTop() + c.ControlHeight() / 2);
   }
+  // 帐套设计 clicked: the designer it opened (nullptr when none).
+  static AccountSetDesigner* OpenDesigner(PayrollWindow& w) {
+    ClickControl(w, *w.Objects().tiles[0]);
+    return w.Designer();
+  }
   static void ClickCommand(PayrollWindow& w, int n) {
     ClickControl(w, *w.Objects().commands[n - 1]);
   }

@@ -316,8 +316,7 @@ TEST_F(PayrollWindowTest, ListTextsReadInEverySkin) {
 
 TEST_F(PayrollWindowTest, TheDesignerCreatesSavesAndDeletesSets) {
   PayrollWindow& w = Open();
-  ClickControl(w, *w.Objects().tiles[0]);
-  AccountSetDesigner* d = w.Designer();
+  AccountSetDesigner* d = OpenDesigner(w);
   ASSERT_NE(d, nullptr);
   rt::Window& f = d->Form();
   ASSERT_TRUE(f.IsLoaded());
@@ -385,8 +384,7 @@ TEST_F(PayrollWindowTest, TheDesignerCreatesSavesAndDeletesSets) {
 // the close drops the change; 否 keeps it on the screen.
 TEST_F(PayrollWindowTest, TheDesignerAsksBeforeAChangedSetIsDropped) {
   PayrollWindow& w = Open();
-  ClickControl(w, *w.Objects().tiles[0]);
-  AccountSetDesigner* d = w.Designer();
+  AccountSetDesigner* d = OpenDesigner(w);
   ASSERT_NE(d, nullptr);
   rt::Window& f = d->Form();
   rt::Control& sets = f["结构列表"];

@@ -135,8 +135,7 @@ class StaffPickerTest : public PayrollWindowTest {
 
 TEST_F(StaffPickerTest, DesignerPicksMembersByDepartment) {
   PayrollWindow& w = Open();
-  ClickControl(w, *w.Objects().tiles[0]);
-  ASSERT_NE(w.Designer(), nullptr);
+  ASSERT_NE(OpenDesigner(w), nullptr);
   rt::Window& d = w.Designer()->Form();
   ClickListItem(d["结构列表"], 2);
   EXPECT_EQ(Items(d["员工列表"]), Us({"张三", "王五"}));
@@ -375,8 +374,7 @@ TEST_F(StaffPickerTest, ListsThatScrollShowEveryNumberWhole) {
     EXPECT_GE(room, widest + 4) << what << ": room " << room << ", text " << widest;
   };
   PayrollWindow& w = Open();
-  ClickControl(w, *w.Objects().tiles[0]);
-  ASSERT_NE(w.Designer(), nullptr);
+  ASSERT_NE(OpenDesigner(w), nullptr);
   rt::Window& d = w.Designer()->Form();
   ClickListItem(d["结构列表"], 2);
   int shown = 0;
