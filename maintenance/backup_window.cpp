@@ -13,6 +13,7 @@
 #include "shell/module_window.h"
 #include "shell/names.h"
 #include "shell/shell.h"
+#include "shell/unsaved_edits.h"
 #include "skin/base/skin_types.h"
 
 namespace kelvra {
@@ -228,6 +229,9 @@ void BackupWindow::RestoreFromBackup() {
   if (ShowMessageBox(form_.Hwnd(), "数据将要还原到" + time + "，恢复后将不可还原，确定吗",
                      kButtonsCancelOk) != kResultOk)
     return;
+  // The data the open module windows were changing is replaced: none drops unsaved edits
+  // unasked.
+  if (!ConfirmDropModuleEdits()) return;
   // A restore writes over no open table.
   CloseModuleDatabases();
   // What the recovery before it did and the folders the archive lacks are told with the outcome.

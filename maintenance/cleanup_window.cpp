@@ -8,6 +8,7 @@
 #include "shell/module_database.h"
 #include "shell/names.h"
 #include "shell/shell.h"
+#include "shell/unsaved_edits.h"
 
 namespace kelvra {
 namespace {
@@ -119,6 +120,9 @@ void CleanupWindow::Report(const CleanupOutcome& outcome) {
 
 void CleanupWindow::LoadDemoData() {
   if (ShowMessageBox(form_.Hwnd(), kDemoQuestion, kButtonsNoYes) != kResultYes) return;
+  // The data the open module windows were changing is replaced: none drops unsaved edits
+  // unasked.
+  if (!ConfirmDropModuleEdits()) return;
   rt::Control& status = form_["标签1"];
   status.SetText("加载正在运行中");
   CleanupOutcome outcome;
@@ -137,6 +141,9 @@ void CleanupWindow::InitialiseBlankData() {
   MakeFolder(ProgramPath("qlk"));
   CloseModuleDatabases();
   if (ShowMessageBox(form_.Hwnd(), kBlankQuestion, kButtonsNoYes) != kResultYes) return;
+  // The data the open module windows were changing is replaced: none drops unsaved edits
+  // unasked.
+  if (!ConfirmDropModuleEdits()) return;
   CleanupOutcome outcome;
   {
     rt::WaitCursor wait;
@@ -147,6 +154,9 @@ void CleanupWindow::InitialiseBlankData() {
 
 void CleanupWindow::RestorePreCleanupState() {
   if (ShowMessageBox(form_.Hwnd(), kRestoreQuestion, kButtonsCancelOk) != kResultOk) return;
+  // The data the open module windows were changing is replaced: none drops unsaved edits
+  // unasked.
+  if (!ConfirmDropModuleEdits()) return;
   CleanupOutcome outcome;
   {
     rt::WaitCursor wait;

@@ -11,6 +11,7 @@
 #include "shell/module_window.h"
 #include "shell/names.h"
 #include "shell/shell.h"
+#include "shell/unsaved_edits.h"
 #include "skin/base/skin_types.h"
 
 namespace kelvra {
@@ -142,6 +143,9 @@ void TransferWindow::ImportData() {
   if (ShowMessageBox(form_.Hwnd(), "导入数据后，现有数据将全部被覆盖，确定吗？",
                      kButtonsCancelOk) != kResultOk)
     return;
+  // The data the open module windows were changing is replaced: none drops unsaved edits
+  // unasked.
+  if (!ConfirmDropModuleEdits()) return;
   CloseModuleDatabases();
   // What the recovery before it did and the folders the archive lacks are told with the outcome.
   const ArchiveRestore restore = RestoreArchiveTold(ProgramFolder(), archive, ArchiveKind::kTransfer);

@@ -22,6 +22,7 @@
 #include "shell/login_state.h"
 #include "shell/module_database.h"
 #include "shell/shell.h"
+#include "shell/unsaved_edits.h"
 
 namespace kelvra {
 namespace {
@@ -213,6 +214,23 @@ TEST_F(MaintenanceWindows, CleanupWindowLoadsDemoDataRestoresAndEmpties) {
             U("将为你提供演示数据，原有设置及软件运行纪录将全被清空。一定要执行吗？"));
   EXPECT_EQ(boxes[0].buttons, 4);
   EXPECT_FALSE(IsDirectory(folder + "\\qlk"));
+
+  // 是, with a module window holding unsaved edits: it is asked, and its 否 stops the load.
+  {
+    rt::WindowSpec spec;
+    spec.caption = "模块窗口";
+    rt::Window module(spec);
+    ASSERT_TRUE(module.Load(nullptr));
+    RegisterModuleWindow(module.Hwnd());
+    SetModuleWindowEditsCheck(module.Hwnd(),
+                              [&] { return AskDropUnsavedEdits(module.Hwnd(), "工资表"); });
+    answers = {5, 6};
+    ClickButton(w->Form()["大清理按钮1"].Hwnd());
+    UnregisterModuleWindow(module.Hwnd());
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(U(boxes[2].text), U(UnsavedEditsQuestion("工资表")));
+    EXPECT_FALSE(IsDirectory(folder + "\\qlk"));
+  }
 
   // 是: every family is generated (scope 31).
   boxes.clear();
