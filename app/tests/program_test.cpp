@@ -24,6 +24,7 @@
 #include "personnel/roster_window.h"
 #include "runtime/tray.h"
 #include "shell/names.h"
+#include "shell/tests/window_with_unsaved_edits.h"
 #include "shell/unsaved_edits.h"
 #include "travel/travel_module.h"
 #include "travel/travel_window.h"
@@ -376,14 +377,9 @@ TEST_F(Shell, LockClosesModuleWindowsAndTheNewLoginDecides) {
 // the operator leaves; 否 keeps the window, its edits and the login.
 TEST_F(Shell, UnsavedEditsOfAModuleWindowAreAskedAboutBeforeTheEndOrALock) {
   auto main = StartAsAdministrator();
-  rt::WindowSpec spec;
-  spec.caption = "模块窗口";
-  rt::Window module(spec);
-  ASSERT_TRUE(module.Load(nullptr));
-  RegisterModuleWindow(module.Hwnd());
-  SetModuleWindowEditsCheck(module.Hwnd(),
-                            [&] { return AskDropUnsavedEdits(module.Hwnd(), "工资表"); });
-  const std::string question = U(UnsavedEditsQuestion("工资表"));
+  testing_unsaved::WindowWithUnsavedEdits open;
+  rt::Window& module = open.form;
+  const std::string question = U(open.Question());
 
   boxes.clear();
   answers = {5, 6};  // 是 to the close, 否 to the edits

@@ -4,7 +4,7 @@
 #include "maintenance/rules/backup_rules.h"
 #include "maintenance/tests/maintenance_fixture.h"
 #include "maintenance/transfer_window.h"
-#include "shell/unsaved_edits.h"
+#include "shell/tests/window_with_unsaved_edits.h"
 
 namespace kelvra::mainttest {
 namespace {
@@ -44,24 +44,6 @@ class BackupWindowTest : public MaintenanceTest {
         out->push_back(ArchiveName(item) + "/" + e.name);
     }
   }
-  // An open module window whose edits were not saved, as the shell knows it while it lives.
-  struct WindowWithUnsavedEdits {
-    WindowWithUnsavedEdits() : form(Spec()) {
-      EXPECT_TRUE(form.Load(nullptr));
-      RegisterModuleWindow(form.Hwnd());
-      SetModuleWindowEditsCheck(form.Hwnd(),
-                                [this] { return AskDropUnsavedEdits(form.Hwnd(), "工资表"); });
-    }
-    ~WindowWithUnsavedEdits() { UnregisterModuleWindow(form.Hwnd()); }
-    static rt::WindowSpec Spec() {
-      rt::WindowSpec spec;
-      spec.caption = "模块窗口";
-      return spec;
-    }
-    rt::Window form;
-  };
-  static std::string UnsavedQuestion() { return U(UnsavedEditsQuestion("工资表")); }
-
   void TickRestoreRow(BackupWindow& w, int row) {
     RECT rc;
     ASSERT_TRUE(w.RestoreGrid().CellRect(row, 2, &rc));
@@ -130,10 +112,10 @@ TEST_F(BackupWindowTest, BackUpSwitchAndRestoreWithClicks) {
   EXPECT_EQ(Read(folder + "\\rsk\\rsk.edb"), "v2");
   {
     // A module window with unsaved edits is asked first: 否 keeps the data as they are.
-    WindowWithUnsavedEdits open;
+    testing_unsaved::WindowWithUnsavedEdits open;
     answers = {0, 6};
     Press(f["恢复按钮"].Hwnd());
-    EXPECT_EQ(boxes.back(), UnsavedQuestion());
+    EXPECT_EQ(boxes.back(), U(open.Question()));
     EXPECT_EQ(Read(folder + "\\rsk\\rsk.edb"), "v2");
   }
   answers = {0, 0};
@@ -397,10 +379,10 @@ TEST_F(BackupWindowTest, ExportAndImportIntoASecondProgramFolder) {
   Press(f["按钮9"].Hwnd());
   EXPECT_EQ(Read(other + "\\rsk\\rsk.edb"), "b-rsk");
   {
-    WindowWithUnsavedEdits open;
+    testing_unsaved::WindowWithUnsavedEdits open;
     answers = {0, 6};
     Press(f["按钮9"].Hwnd());
-    EXPECT_EQ(boxes.back(), UnsavedQuestion());
+    EXPECT_EQ(boxes.back(), U(open.Question()));
     EXPECT_EQ(Read(other + "\\rsk\\rsk.edb"), "b-rsk");
   }
   answers = {0, 0};

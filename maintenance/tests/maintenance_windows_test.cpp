@@ -22,7 +22,7 @@
 #include "shell/login_state.h"
 #include "shell/module_database.h"
 #include "shell/shell.h"
-#include "shell/unsaved_edits.h"
+#include "shell/tests/window_with_unsaved_edits.h"
 
 namespace kelvra {
 namespace {
@@ -217,18 +217,11 @@ TEST_F(MaintenanceWindows, CleanupWindowLoadsDemoDataRestoresAndEmpties) {
 
   // 是, with a module window holding unsaved edits: it is asked, and its 否 stops the load.
   {
-    rt::WindowSpec spec;
-    spec.caption = "模块窗口";
-    rt::Window module(spec);
-    ASSERT_TRUE(module.Load(nullptr));
-    RegisterModuleWindow(module.Hwnd());
-    SetModuleWindowEditsCheck(module.Hwnd(),
-                              [&] { return AskDropUnsavedEdits(module.Hwnd(), "工资表"); });
+    testing_unsaved::WindowWithUnsavedEdits open;
     answers = {5, 6};
     ClickButton(w->Form()["大清理按钮1"].Hwnd());
-    UnregisterModuleWindow(module.Hwnd());
     ASSERT_EQ(boxes.size(), 3u);
-    EXPECT_EQ(U(boxes[2].text), U(UnsavedEditsQuestion("工资表")));
+    EXPECT_EQ(U(boxes[2].text), U(open.Question()));
     EXPECT_FALSE(IsDirectory(folder + "\\qlk"));
   }
 
