@@ -9,6 +9,7 @@
 #include "core/text/text_convert.h"
 #include "report/model/report_format.h"
 #include "report/report_render.h"
+#include "report/viewer_frame.h"
 #include "runtime/dialogs.h"
 #include "runtime/win_text.h"
 
@@ -71,6 +72,7 @@ void ReportViewer::FreeBackBuffer() {
 
 bool ReportViewer::Create(HWND parent, int id, int x, int y, int width, int height) {
   if (hwnd_ || !EnsureReportGdiplus() || !RegisterViewerClass(&ReportViewer::Proc)) return false;
+  framePainted_ = false;
   hwnd_ = CreateWindowExW(WS_EX_CLIENTEDGE, kViewerClass, L"",
                           WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP, x, y, width,
                           height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
@@ -538,6 +540,23 @@ LRESULT CALLBACK ReportViewer::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 LRESULT ReportViewer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_ERASEBKGND: return 1;
+    case WM_NCPAINT: {
+      // The first frame of a new viewer is copied when one was kept for the same state; else
+      // the system draws it, and a whole first frame is kept. Later frames (the bars moved,
+      // the pointer over them) are the system's.
+      if (framePainted_) break;
+      framePainted_ = true;
+      ViewerFrameState state;
+      if (!ReadViewerFrameState(hwnd_, &state)) break;
+      const HRGN update = reinterpret_cast<HRGN>(wp);
+      if (DrawKeptViewerFrame(hwnd_, state, update)) return 0;
+      const LRESULT drawn = DefWindowProcW(hwnd_, msg, wp, lp);
+      KeepViewerFrame(hwnd_, state, update);
+      return drawn;
+    }
+    case WM_THEMECHANGED:
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE: ForgetViewerFrames(); break;
     case WM_PAINT: {
       if (!painted_) {
         painted_ = true;

@@ -158,6 +158,7 @@ class ReportViewer {
   int scrollWanted_[2][3] = {{-1, -1, -1}, {-1, -1, -1}};
   int scrollShown_[2][3] = {{-1, -1, -1}, {-1, -1, -1}};
   bool painted_ = false;
+  bool framePainted_ = false;  // the frame was painted once
 };
 
 }  // namespace kelvra

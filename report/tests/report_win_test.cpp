@@ -25,6 +25,7 @@
 #include "report/report_print.h"
 #include "report/report_render.h"
 #include "report/report_viewer.h"
+#include "report/viewer_frame.h"
 #include "report/tests/file_printer.h"
 #include "runtime/card_print.h"
 
@@ -500,6 +501,95 @@ TEST(ReportViewerWindow, ViewersMadeAgainDrawTheSamePixels) {
   EXPECT_EQ(differ, 0);
   EXPECT_GT(ink, 250);  // texts and lines were drawn
   DestroyWindow(host);
+}
+
+// The frame of a window (edge, scroll bars) as the screen shows it, the client area left out.
+std::vector<uint32_t> FramePixels(HWND hwnd) {
+  RECT w{}, c{};
+  GetWindowRect(hwnd, &w);
+  GetClientRect(hwnd, &c);
+  POINT origin{0, 0};
+  ClientToScreen(hwnd, &origin);
+  OffsetRect(&c, origin.x - w.left, origin.y - w.top);
+  const int width = w.right - w.left, height = w.bottom - w.top;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC dc = GetWindowDC(hwnd);
+  HDC mem = CreateCompatibleDC(dc);
+  HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, dib);
+  BitBlt(mem, 0, 0, width, height, dc, 0, 0, SRCCOPY);
+  GdiFlush();
+  std::vector<uint32_t> px(static_cast<const uint32_t*>(bits),
+                           static_cast<const uint32_t*>(bits) + size_t(width) * size_t(height));
+  SelectObject(mem, old);
+  DeleteObject(dib);
+  DeleteDC(mem);
+  ReleaseDC(hwnd, dc);
+  for (int y = c.top; y < c.bottom; ++y)
+    for (int x = c.left; x < c.right; ++x) px[size_t(y) * size_t(width) + size_t(x)] = 0;
+  return px;
+}
+
+// A viewer shown for the first time in the state of a viewer shown before it (size, bars)
+// copies that one's frame instead of having it drawn again; copied or drawn, the frame has the
+// pixels the system draws for it.
+TEST(ReportViewerWindow, FirstFrameIsWhatTheSystemDrawsForItsState) {
+  SetCursorPos(1270, 1010);  // no scroll bar under the pointer
+  ForgetViewerFrames();
+  ListSink sink;
+  sink.rows = People(100);
+  Report r;
+  BuildRoster(r, &sink);
+  struct Case {
+    int width, top;
+    bool copied;
+  };
+  const Case cases[] = {
+      {700, 0, false},   // the first in its state: drawn by the system, kept
+      {700, 0, true},    // the same state again
+      {700, 30, false},  // the bar elsewhere
+      {600, 0, false},   // another size
+      {700, 30, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " " + std::to_string(c.top));
+    HWND host = MakeHost(false);
+    ReportViewer viewer;
+    ASSERT_TRUE(viewer.Create(host, 100, 0, 0, c.width, 480));
+    viewer.Attach(&r);
+    viewer.Start();
+    viewer.ScrollToRow(c.top);
+    const int copiedBefore = KeptViewerFramesDrawn();
+    ShowWindow(host, SW_SHOWNOACTIVATE);
+    UpdateWindow(host);
+    UpdateWindow(viewer.Window());
+    EXPECT_EQ(KeptViewerFramesDrawn() - copiedBefore, c.copied ? 1 : 0);
+    const std::vector<uint32_t> shown = FramePixels(viewer.Window());
+    RedrawWindow(viewer.Window(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    const std::vector<uint32_t> drawn = FramePixels(viewer.Window());
+    ASSERT_EQ(shown.size(), drawn.size());
+    int differ = 0, lit = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+      if (shown[i] != drawn[i]) ++differ;
+      if ((drawn[i] & 0xFFFFFFu) != 0) ++lit;
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(lit, 2 * 480);  // the bars and the edge are there
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_POS;
+    GetScrollInfo(viewer.Window(), SB_VERT, &si);
+    EXPECT_EQ(si.nPos, c.top);
+    DestroyWindow(host);
+    Pump();
+  }
 }
 
 TEST(ReportPrinting, ThreePagesToAFile) {

@@ -330,6 +330,47 @@ TEST_F(Dispatch, MessagesTheContainerEnds) {
   EXPECT_EQ(PrevCount(WM_NCCALCSIZE), 1);
 }
 
+// An opaque window's erase of its own area is left to the paint, which copies the whole area
+// from the composed picture; an erase into another device context (a child asking for the
+// background under it) and a layered window's erase go on to the window's procedure.
+TEST_F(Dispatch, EraseOfItsOwnAreaIsLeftToThePaint) {
+  HWND opaque = MakeTestWindow();
+  SkinWindow& w = Skinned(opaque);
+  HWND layered = MakeTestWindow();
+  Skinned(layered, {}, {.alpha = 200});
+  HDC other = CreateCompatibleDC(nullptr);
+  struct Case {
+    HWND hwnd;
+    bool ownDc, passedOn;
+  };
+  for (const Case& c : {Case{opaque, true, false}, Case{opaque, false, true},
+                        Case{layered, true, true}}) {
+    PrevLog().clear();
+    HDC dc = c.ownDc ? GetDC(c.hwnd) : other;
+    const LRESULT r = SendMessageW(c.hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    if (c.ownDc) ReleaseDC(c.hwnd, dc);
+    EXPECT_EQ(PrevCount(WM_ERASEBKGND), c.passedOn ? 1 : 0) << c.ownDc;
+    if (!c.passedOn) {
+      EXPECT_NE(r, 0);
+    }
+  }
+  DeleteDC(other);
+  // Shown and painted, the window has its composed picture on the screen.
+  ShowWindow(opaque, SW_SHOWNOACTIVATE);
+  RedrawWindow(opaque, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  Pump();
+  HDC screen = GetDC(opaque);
+  int differ = 0;
+  for (int y = 20; y < 280; y += 13)
+    for (int x = 20; x < 380; x += 17) {
+      const COLORREF shown = GetPixel(screen, x, y);
+      const uint32_t rgb = (GetRValue(shown) << 16) | (GetGValue(shown) << 8) | GetBValue(shown);
+      if (rgb != (DibPixel(w.composeBitmap, x, y) & 0xFFFFFFu)) ++differ;
+    }
+  ReleaseDC(opaque, screen);
+  EXPECT_EQ(differ, 0);
+}
+
 TEST_F(Dispatch, ActivationOfAMinimisedWindowGoesOn) {
   HWND h = MakeTestWindow();
   Skinned(h);

@@ -621,6 +621,16 @@ LRESULT SkinWindow::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_SHOWWINDOW:
       if (wParam) FlushPendingRedraw();
       return tail();
+    case WM_ERASEBKGND: {
+      // The paint that follows copies the whole update area from the composed picture: a fill
+      // of it first would only be covered again. (A child asking for the background under it
+      // passes its own device context and gets it drawn.)
+      WindowRecord* rec = Record();
+      if (rec && rec->composeDc && rec->alpha == -1 &&
+          WindowFromDC(reinterpret_cast<HDC>(wParam)) == hwnd)
+        return tail(1, true);
+      return tail();
+    }
     case WM_PAINT: {
       FlushPendingRedraw();
       WindowRecord* rec = Record();
