@@ -70,6 +70,10 @@ class DrawingKey {
   // any other clip leaves the key unusable).
   DrawingKey& AddGraphics(GpGraphics* g);
   bool Usable() const { return usable_; }
+  DrawingKey& Unusable() {
+    usable_ = false;
+    return *this;
+  }
   const std::string& Bytes() const { return bytes_; }
 
  private:
