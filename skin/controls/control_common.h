@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "skin/base/drawing.h"
 #include "skin/base/skin_control.h"
@@ -51,5 +52,55 @@ void FadeTimerTick(SkinKit& kit, HWND hwnd, WPARAM timer, int32_t w, int32_t c,
 // control. WM_PAINT always paints.
 bool SkipsMousePaint(SkinKit& kit, uint32_t message, bool disabled, int32_t lastMessage,
                      int32_t w, int32_t c, int32_t standalone);
+
+// Everything one control drawing depends on besides the pixels under it, written out in full
+// (no digest): two keys are equal only when every input is. A key that could not read one of
+// its inputs is not usable and is never matched.
+class DrawingKey {
+ public:
+  DrawingKey& Add(int64_t value);
+  DrawingKey& Add(float value);
+  DrawingKey& Add(const RectF& rect);
+  DrawingKey& Add(std::string_view text);
+  // The font's family, size, style and unit (a font made again with the same values draws the
+  // same); no font adds a mark of its own.
+  DrawingKey& AddFont(GpFont* font);
+  // What of the graphics a drawing depends on: resolution, smoothing, text rendering,
+  // compositing, interpolation, pixel offset, transform and the clip (none or one rectangle;
+  // any other clip leaves the key unusable).
+  DrawingKey& AddGraphics(GpGraphics* g);
+  bool Usable() const { return usable_; }
+  DrawingKey& Unusable() {
+    usable_ = false;
+    return *this;
+  }
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+  bool usable_ = true;
+};
+
+// A control's last drawing into its window's back buffer, with the pixels of the area around it
+// before and after: the same drawing (equal key) over the same pixels is copied in instead of
+// drawn again. The area reaches a few pixels past the control's rectangle, as far as its
+// smoothed edges and glow can.
+class KeptControlDrawing {
+ public:
+  // Copies the kept drawing in and returns true when the key equals the kept one and the area
+  // holds the pixels it held before that drawing.
+  bool Replay(SkinKit& kit, int32_t w, const RectF& rect, const DrawingKey& key);
+  // Around a drawing that was not replayed: the pixels before, then (drawing flushed) after.
+  void Begin(SkinKit& kit, int32_t w, const RectF& rect, const DrawingKey& key);
+  void End(SkinKit& kit, int32_t w);
+
+ private:
+  static constexpr int32_t kMargin = 4;
+  static bool Surface(SkinKit& kit, int32_t w, const RectF& rect, HBITMAP& section,
+                      PixelRect& area);
+  AreaDrawingMemo memo_;
+  std::string key_;
+  bool taking_ = false;
+};
 
 }  // namespace kelvra

@@ -170,7 +170,31 @@ int32_t SkinImageButton::HandleMessage(HWND hwnd, uint32_t message, WPARAM wPara
   }
   TileLookColours colours = ImageButtonLookColours(look);
   fadeAlpha = colours.fadeAlpha;
-  if (GpGraphics* g = BackBuffer(kit, w)) {
+  if (autoContrast) {
+    // Taken from the window's background, which the drawing below does not change.
+    int alpha = static_cast<int>(textColour >> 24);
+    textColour = ColorToArgb(kit.IsAreaDark(w, layout.text) ? 0xFFFFFF : 0, alpha);
+  }
+  GpGraphics* g = BackBuffer(kit, w);
+  DrawingKey key;
+  if (g) {
+    key.AddGraphics(g).Add(frame).Add(int64_t{look}).Add(int64_t{roundedCorners});
+    key.Add(int64_t{colours.outer}).Add(int64_t{colours.inner}).Add(int64_t{colours.fillTop});
+    key.Add(int64_t{colours.fillBottom}).Add(layout.icon).Add(layout.text);
+    key.Add(int64_t{img != nullptr});
+    if (img) {
+      UINT iw = 0, ih = 0;
+      gp::GdipGetImageWidth(img, &iw);
+      gp::GdipGetImageHeight(img, &ih);
+      key.Add(static_cast<int64_t>(image->PictureKey())).Add(int64_t{iw}).Add(int64_t{ih});
+    }
+    key.Add(caption).AddFont(font).Add(int64_t{textColour}).Add(int64_t{textFormat});
+    key.Add(int64_t{trimming}).Add(int64_t{hotkeyPrefix}).Add(int64_t{formatFlags});
+    key.Add(int64_t{textEffect});
+  }
+  const RectF area = frame;
+  if (g && !kept_.Replay(kit, w, area, key)) {
+    kept_.Begin(kit, w, area, key);
     if (roundedCorners == 0) {
       DrawRectFrame(g, frame, colours.outer);
       AdjustRectF(1, 1, -2, -2, frame);
@@ -185,14 +209,11 @@ int32_t SkinImageButton::HandleMessage(HWND hwnd, uint32_t message, WPARAM wPara
       DrawImageInRect(g, img, layout.icon.x, layout.icon.y, layout.icon.width, layout.icon.height,
                       1);
     }
-    if (autoContrast) {
-      int alpha = static_cast<int>(textColour >> 24);
-      textColour = ColorToArgb(kit.IsAreaDark(w, layout.text) ? 0xFFFFFF : 0, alpha);
-    }
     if (font) {
       DrawSkinText(layout.text, g, caption, font, textColour, textFormat, trimming, hotkeyPrefix,
                    formatFlags, textEffect);
     }
+    kept_.End(kit, w);
   }
   kit.FinishControlPaint(w, c, GetControlRect(), 0, standalone);
   lastMessage = static_cast<int32_t>(message);

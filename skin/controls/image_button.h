@@ -82,6 +82,9 @@ class SkinImageButton : public SkinControl {
   int32_t autoContrast = 0;
   int32_t roundedCorners = 0;
   int32_t lastLook = 0;  // the look of the last repaint (tests)
+
+ private:
+  KeptControlDrawing kept_;
 };
 
 }  // namespace kelvra

@@ -94,6 +94,28 @@ void SkinLabel::Paint(int32_t w, int32_t c, int32_t standalone) {
   if (!g) return;
   RectF r = GetControlRect();
   kit.PaintBackgroundUnder(w, c, r, 0, standalone);
+  RectF textRect = r;
+  AdjustRectF(2, 2, -4, -4, textRect);
+  if (!text.empty() && font && autoContrast) {
+    // Taken from the window's background, which the drawing does not change.
+    int alpha = static_cast<int>(textColour >> 24);
+    textColour = ColorToArgb(kit.IsAreaDark(w, textRect) ? 0xFFFFFF : 0, alpha);
+  }
+  DrawingKey key;
+  key.AddGraphics(g).Add(r).Add(int64_t{frameStyle}).Add(int64_t{gradientMode});
+  if (gradientMode != -1) key.Add(gradientStart).Add(gradientEnd);
+  key.Add(text).AddFont(font).Add(int64_t{textColour}).Add(int64_t{textFormat});
+  key.Add(int64_t{trimming}).Add(int64_t{hotkeyPrefix}).Add(int64_t{formatFlags});
+  key.Add(int64_t{textEffect});
+  if (!kept_.Replay(kit, w, r, key)) {
+    kept_.Begin(kit, w, r, key);
+    Draw(w, g, r);
+    kept_.End(kit, w);
+  }
+  kit.FinishControlPaint(w, c, GetControlRect(), 0, standalone, 1, 0);
+}
+
+void SkinLabel::Draw(int32_t, GpGraphics* g, RectF r) {
   if (frameStyle != 0) DrawRectFrame(g, r, frameStyle);
   if (gradientMode != -1) {
     uint32_t s = gradientStart == -1 ? ColorToArgb(0, 0) : static_cast<uint32_t>(gradientStart);
@@ -102,15 +124,9 @@ void SkinLabel::Paint(int32_t w, int32_t c, int32_t standalone) {
   }
   if (!text.empty() && font) {
     AdjustRectF(2, 2, -4, -4, r);
-    if (autoContrast) {
-      int alpha = static_cast<int>(textColour >> 24);
-      bool dark = kit.IsAreaDark(w, r);
-      textColour = ColorToArgb(dark ? 0xFFFFFF : 0, alpha);
-    }
     DrawSkinText(r, g, text, font, textColour, textFormat, trimming, hotkeyPrefix, formatFlags,
                  textEffect);
   }
-  kit.FinishControlPaint(w, c, GetControlRect(), 0, standalone, 1, 0);
 }
 
 }  // namespace kelvra

@@ -54,6 +54,8 @@ class SkinLabel : public SkinControl {
  private:
   SkinLabel(const SkinLabel&) = default;
   void Paint(int32_t w, int32_t c, int32_t standalone);
+  void Draw(int32_t w, GpGraphics* g, RectF r);
+  KeptControlDrawing kept_;
 };
 
 }  // namespace kelvra

@@ -714,6 +714,66 @@ void SkinListView::PaintListView(int32_t w, int32_t c, int32_t standalone,
     }
   }
   if (layOutFirst && LayoutAndRenderList() == 1) PlaceListScrollBars(w, c, R);
+  // A list laid out on the way (its scroll bars may be placed and drawn then) is drawn as it is;
+  // otherwise the same drawing over the same pixels is copied in.
+  const bool layOutBetween = layOut && !layOutFirst;
+  if (layOutBetween) {
+    DrawListContent(w, c, G, R, true);
+  } else {
+    rowsArea = RectF{R.x + 1, R.y + static_cast<float>(headerHeight), R.width - 2,
+                     R.height - static_cast<float>(headerHeight) - 1};
+    const DrawingKey key = ListDrawingKey(G, R);
+    if (!kept_.Replay(kit, w, R, key)) {
+      kept_.Begin(kit, w, R, key);
+      DrawListContent(w, c, G, R, false);
+      kept_.End(kit, w);
+    }
+  }
+  kit.FinishControlPaint(w, c, R, 0, s, 1, 0);
+}
+
+DrawingKey SkinListView::ListDrawingKey(GpGraphics* G, const RectF& R) const {
+  DrawingKey key;
+  key.AddGraphics(G).Add(R).Add(rowsArea);
+  for (int64_t v : {int64_t{frameStyle}, int64_t{backgroundColour}, int64_t{contentHidden},
+                    int64_t{headerHidden}, int64_t{headerHeight}, int64_t{headerColour},
+                    int64_t{gridColour}, int64_t{gridLines}, int64_t{rowHeight},
+                    int64_t{alternateColour}, int64_t{selectedColour}, int64_t{hoverColour},
+                    int64_t{firstVisibleRow}, int64_t{lastRenderedRow},
+                    int64_t{GetListRowCount()}, int64_t{horizontalOffset}})
+    key.Add(v);
+  if (IsListPositionValid(firstVisibleRow)) {
+    for (int32_t r = firstVisibleRow; r <= lastRenderedRow && r <= GetListRowCount(); ++r)
+      key.Add(int64_t{Row(r).selected});
+  }
+  // The rendered rows by their pixels.
+  key.Add(int64_t{cacheBitmap != nullptr});
+  if (cacheBitmap) {
+    UINT bw = 0, bh = 0;
+    gp::GdipGetImageWidth(cacheBitmap, &bw);
+    gp::GdipGetImageHeight(cacheBitmap, &bh);
+    key.Add(int64_t{bw}).Add(int64_t{bh});
+    const Gdiplus::Rect all{0, 0, static_cast<INT>(bw), static_cast<INT>(bh)};
+    Gdiplus::BitmapData data{};
+    if (bw == 0 || bh == 0 ||
+        gp::GdipBitmapLockBits(cacheBitmap, &all, Gdiplus::ImageLockModeRead,
+                               PixelFormat32bppARGB, &data) != GpOk) {
+      return DrawingKey{}.Unusable();
+    }
+    std::string pixels;
+    pixels.reserve(static_cast<size_t>(bw) * bh * 4);
+    for (UINT y = 0; y < bh; ++y) {
+      const char* row = static_cast<const char*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride;
+      pixels.append(row, static_cast<size_t>(bw) * 4);
+    }
+    gp::GdipBitmapUnlockBits(cacheBitmap, &data);
+    key.Add(pixels);
+  }
+  return key;
+}
+
+void SkinListView::DrawListContent(int32_t w, int32_t c, GpGraphics* G, const RectF& R,
+                                   bool layOut) {
   if (frameStyle != 0) DrawRectFrame(G, R, frameStyle);
   rowsArea = RectF{R.x + 1, R.y + static_cast<float>(headerHeight), R.width - 2,
                    R.height - static_cast<float>(headerHeight) - 1};
@@ -746,7 +806,7 @@ void SkinListView::PaintListView(int32_t w, int32_t c, int32_t standalone,
     }
     DrawSolidLines(G, gridColour, rowLines);
   }
-  if (layOut && !layOutFirst && LayoutAndRenderList() == 1) PlaceListScrollBars(w, c, R);
+  if (layOut && LayoutAndRenderList() == 1) PlaceListScrollBars(w, c, R);
   if (IsListPositionValid(firstVisibleRow)) {
     for (int32_t r = firstVisibleRow; r <= lastRenderedRow && r <= GetListRowCount(); ++r) {
       if (Row(r).selected) DrawListRow(w, c, r, RowSelected, std::nullopt, 1);
@@ -757,7 +817,6 @@ void SkinListView::PaintListView(int32_t w, int32_t c, int32_t standalone,
                               static_cast<float>(horizontalOffset), 0, R.width - 2, R.height - 2,
                               Gdiplus::UnitPixel, nullptr, nullptr, nullptr);
   }
-  kit.FinishControlPaint(w, c, R, 0, s, 1, 0);
 }
 
 void SkinListView::DrawListRow(int32_t w, int32_t c, int32_t row, int32_t state,

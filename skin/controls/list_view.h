@@ -174,6 +174,13 @@ class SkinListView : public SkinControl {
   const ListRow& Row(int32_t row) const { return rows[static_cast<size_t>(row) - 1]; }
   void DrawRowStandalone(int32_t row, int32_t state);
   void SetRowSelected(int32_t row, int32_t value);
+  // The frame, bands, grid lines, chosen rows and the rendered rows into the back buffer; lays
+  // the list out first when `layOut` is set.
+  void DrawListContent(int32_t w, int32_t c, GpGraphics* G, const RectF& R, bool layOut);
+  // What DrawListContent draws from besides the pixels under the list, the rendered rows'
+  // pixels included; unusable when those cannot be read.
+  DrawingKey ListDrawingKey(GpGraphics* G, const RectF& R) const;
+  KeptControlDrawing kept_;
 };
 
 }  // namespace kelvra

@@ -120,7 +120,19 @@ int32_t SkinPushButton::HandleMessage(HWND hwnd, uint32_t message, WPARAM wParam
   lastLook = choice.look;
   RectF r = RecordRect(kit, w, c, *this);
   kit.PaintBackgroundUnder(w, c, r, fadeAlpha, standalone);
-  if (GpGraphics* g = BackBuffer(kit, w)) PaintPushButton(g, r, choice.look);
+  if (GpGraphics* g = BackBuffer(kit, w)) {
+    DrawingKey key;
+    key.AddGraphics(g).Add(r).Add(int64_t{choice.look}).Add(int64_t{roundedCorners});
+    key.Add(int64_t{textColour}).Add(int64_t{textEffect}).Add(caption).AddFont(font);
+    if (kept_.Replay(kit, w, r, key)) {
+      // The drawing leaves the clip reset when it rounds the face.
+      if (roundedCorners == 1) ResetGraphicsClip(g);
+    } else {
+      kept_.Begin(kit, w, r, key);
+      PaintPushButton(g, r, choice.look);
+      kept_.End(kit, w);
+    }
+  }
   kit.FinishControlPaint(w, c, r, fadeAlpha, standalone);
   lastMessage = static_cast<int32_t>(message);
   return 0;

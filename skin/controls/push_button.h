@@ -67,6 +67,7 @@ class SkinPushButton : public SkinControl {
  private:
   SkinPushButton(const SkinPushButton&) = default;
   void PaintPushButton(GpGraphics* g, const RectF& r, int32_t look);
+  KeptControlDrawing kept_;
 };
 
 }  // namespace kelvra
