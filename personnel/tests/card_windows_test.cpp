@@ -570,7 +570,12 @@ TEST_F(CardWindowsTest, WindowScalingResizesTheEditorAndItsCard) {
     RECT t{};
     GetWindowRect(e.Card()->Window(), &t);
     EXPECT_EQ(t.right - t.left, e.Form().ClientSize().cx - 32);
+    // The typed scale is not stored: the close asks.
+    boxes.clear();
+    answers = {kResultYes};
     w.Form().Close();
+    answers.clear();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>({U(UnsavedEditsQuestion("窗口显示调整"))}));
   });
   Press(e, 8);
   SetScalingShownHook(nullptr);
@@ -928,7 +933,9 @@ TEST_F(CardWindowsTest, TypedScalingValuesApplyWhenWhole) {
     Pump();
     EXPECT_EQ(e.Card()->Zoom(), 110);
     EXPECT_TRUE(SaveWindowShot(w.Form().Hwnd(), "personnel_scaling_typed.png"));
+    answers = {kResultYes};  // the typed scale is not stored: the close asks
     w.Form().Close();
+    answers.clear();
   });
   Press(e, 8);
   SetScalingShownHook(nullptr);
@@ -1205,9 +1212,16 @@ TEST_F(CardWindowsTest, AChangeTheCardDidNotWriteIsAskedAboutBeforeItIsDropped) 
     EXPECT_TRUE(ConfirmDropModuleEdits());
     answers.clear();
     EXPECT_EQ(OpenRosterEditorInstance(), &e);
+    // The roster asks the same before it closes, and the card it owns with it.
+    boxes.clear();
+    answers = {kResultNo};
+    EXPECT_FALSE(PersonnelWindowHooks().recordCardMayClose());
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>({question}));
+    answers.clear();
     CloseRosterEditor();
     boxes.clear();
     EXPECT_TRUE(ConfirmDropModuleEdits());
+    EXPECT_TRUE(PersonnelWindowHooks().recordCardMayClose());
     EXPECT_TRUE(boxes.empty());
   }
 }
@@ -1287,6 +1301,42 @@ TEST_F(CardWindowsTest, CardDesignChangesNotSavedAreAskedAboutBeforeTheyAreDropp
   CardSheet card, reference;
   ASSERT_EQ(LoadCardFiles(folder + "\\rsk", &card, &reference), "");
   EXPECT_EQ(card.RowCount(), card0.RowCount() + 2);  // the saved rows only
+}
+
+
+// A typed scale is the card table's only until 保存 stores it as the window's default: the close
+// asks. A typed size asks nothing, as the window keeps its size itself.
+TEST_F(CardWindowsTest, AScaleNotSavedIsAskedAboutBeforeItIsDropped) {
+  RosterWindow& roster = OpenRoster();
+  RosterEditorWindow& e = OpenEditorFrom(roster, 1);
+  using Change = UnsavedChange<ScalingWindow>;
+  auto scale = [&](ScalingWindow& w) {
+    return w.Form()["比例框"].Text() + "/" + std::to_string(e.Card()->Zoom());
+  };
+  const std::vector<Change> changes = {
+      {"a typed scale", [](ScalingWindow& w) { TypeIntoBox(w.Form()["比例框"], "110", true); },
+       scale},
+      {"a scale being typed",
+       [](ScalingWindow& w) { TypeIntoBox(w.Form()["比例框"], "90", false); }, scale},
+  };
+  ExpectUnsavedChangesAsked<ScalingWindow>(
+      "窗口显示调整", SetScalingShownHook, [&] { Press(e, 8); }, changes,
+      [](ScalingWindow& w) { SendMessageW(w.Form()["按钮1"].Hwnd(), BM_CLICK, 0, 0); },
+      {U("保存完成")});
+  EXPECT_EQ(ReadIniText(Files().LayoutIniPath(), "花名册编辑", "比例", ""), "110");
+  bool ran = false;
+  SetScalingShownHook([&](ScalingWindow& w) {
+    ran = true;
+    TypeIntoBox(w.Form()["宽度框"], "1000", true);
+    boxes.clear();
+    CloseAnswering(w.Form().Hwnd(), kResultNo);
+    EXPECT_TRUE(boxes.empty()) << U(boxes[0].text);
+    if (IsWindow(w.Form().Hwnd())) w.Form().Destroy();
+  });
+  Press(e, 8);
+  SetScalingShownHook(nullptr);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(ReadIniText(Files().LayoutIniPath(), "花名册编辑", "宽度", ""), "1000");
 }
 
 }  // namespace
