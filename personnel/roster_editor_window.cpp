@@ -349,6 +349,7 @@ void RosterEditorWindow::ResetRecordCard() {
   departmentPath_.clear();
   // A blank card has no record behind it: 修改 and 删除 refuse until a record is shown again.
   shownNumber_.clear();
+  shownRow_ = -1;
   edits_.Clear();
 }
 
@@ -374,8 +375,23 @@ bool RosterEditorWindow::ShowRosterRecord() {
   ShowPhoto(photoPath_);
   departmentPath_ = person[kDepartmentField];
   shownNumber_ = person[kNumberField];
+  shownRow_ = row;
   if (table_) table_->Refresh();
   return true;
+}
+
+void RosterEditorWindow::FollowRosterRow() {
+  if (ShowRosterRecord()) return;
+  // Only while that row still holds the person the card shows (a delete or a query may have
+  // moved the rows under it).
+  RosterLink* roster = Roster();
+  if (!roster || shownNumber_.empty() || shownRow_ < 0 || shownRow_ >= roster->RosterRowCount())
+    return;
+  PersonTexts person;
+  if (ReadPersonTexts(PersonnelDatabase(), files_, PersonnelState().sourcePath,
+                      static_cast<uint32_t>(shownRow_ + 1), &person) &&
+      person[kNumberField] == shownNumber_)
+    roster->SelectRosterRow(shownRow_);
 }
 
 // Reads the card into the values of a record; "" and the values, or the reason it may not be
@@ -405,6 +421,7 @@ void RosterEditorWindow::SaveRosterRecord() {
   if (RosterLink* roster = Roster()) {
     roster->RefreshRoster();
     roster->SelectRosterRow(roster->RosterRowCount() - 1);
+    shownRow_ = roster->SelectedRosterRow();
   }
   Say("保存完成！");
 }
@@ -429,6 +446,7 @@ void RosterEditorWindow::ModifyRosterRecord() {
   if (roster) {
     roster->RefreshRoster();
     roster->SelectRosterRow(row);
+    shownRow_ = roster->SelectedRosterRow();
   }
   Say("修改完成！");
 }
@@ -625,7 +643,7 @@ void OpenRosterEditor(HWND roster, int addMode) {
     if (addMode)
       w->RunRosterEditorCommand(RosterEditorCommand::NewCard);
     else
-      w->ShowRosterRecord();
+      w->FollowRosterRow();
     Slot().BringToFront();
     return;
   }
@@ -637,7 +655,7 @@ RosterEditorWindow* OpenRosterEditorInstance() { return Slot().Loaded(); }
 void CloseRosterEditor() { Slot().Reset(); }
 
 void FollowRosterSelection() {
-  if (RosterEditorWindow* w = OpenRosterEditorInstance()) w->ShowRosterRecord();
+  if (RosterEditorWindow* w = OpenRosterEditorInstance()) w->FollowRosterRow();
 }
 
 }  // namespace kelvra

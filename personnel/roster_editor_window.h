@@ -68,6 +68,9 @@ class RosterEditorWindow {
   // Shows the roster's selected row in the card; false when the user kept the card's unsaved
   // edits (the card then stays as it was).
   bool ShowRosterRecord();
+  // The roster's row moved: the card shows that row; when the user kept the card's unsaved
+  // edits, the roster's row goes back to the record the card shows.
+  void FollowRosterRow();
   void ResetRecordCard();
   void SaveRosterRecord();
   void ModifyRosterRecord();
@@ -109,6 +112,7 @@ class RosterEditorWindow {
   personnel::CardPlaces places_;
   int editRow_ = 0, editCol_ = 0;  // the cell the editors write into
   std::string photoPath_, departmentPath_, shownNumber_;
+  int shownRow_ = -1;  // the roster's row of the record shown (-1: none)
   CardEditWatch editWatch_;
   UnsavedEdits edits_{kUnsavedCardWhat};
 };

@@ -1093,26 +1093,25 @@ TEST_F(CardWindowsTest, AChangeTheCardDidNotWriteIsAskedAboutBeforeItIsDropped) 
   const struct {
     const char* what;
     std::function<void(RosterEditorWindow&)> move;
-    int rowAfter;           // the roster's row once the card let its change go
-    bool blank;             // the card is blank then
-    bool rosterRowMovesFirst;  // the user's click moved the roster's row before the question
+    int rowAfter;  // the roster's row once the card let its change go
+    bool blank;    // the card is blank then
   } moves[] = {
-      {"下一个", [](RosterEditorWindow& e) { Press(e, 7); }, 4, false, false},
-      {"上一个", [](RosterEditorWindow& e) { Press(e, 6); }, 2, false, false},
+      {"下一个", [](RosterEditorWindow& e) { Press(e, 7); }, 4, false},
+      {"上一个", [](RosterEditorWindow& e) { Press(e, 6); }, 2, false},
       {"the menu's 下一个",
        [](RosterEditorWindow& e) {
          e.Form().onMenu(e.Form(), 0, 1);
          Pump();
        },
-       4, false, false},
-      {"新建", [](RosterEditorWindow& e) { Press(e, 1); }, 3, true, false},
+       4, false},
+      {"新建", [](RosterEditorWindow& e) { Press(e, 1); }, 3, true},
       {"the roster's 修改 on another row",
        [&](RosterEditorWindow&) {
          roster.Viewer().SetSelectedRow(7);
          OpenEditorFrom(roster, 2);
        },
-       7, false, true},
-      {"the roster's 新增", [&](RosterEditorWindow&) { OpenEditorFrom(roster, 1); }, 3, true, false},
+       7, false},
+      {"the roster's 新增", [&](RosterEditorWindow&) { OpenEditorFrom(roster, 1); }, 3, true},
       {"a click on another roster row",
        [&](RosterEditorWindow&) {
          RECT row = roster.Viewer().RowRect(6);
@@ -1121,7 +1120,7 @@ TEST_F(CardWindowsTest, AChangeTheCardDidNotWriteIsAskedAboutBeforeItIsDropped) 
          SendMessageW(roster.Viewer().Window(), WM_LBUTTONUP, 0, at);
          Pump();
        },
-       6, false, true},
+       6, false},
   };
   auto numberAt = [&](int row) {
     return ReadRosterRows(PersonnelDatabase(), Files(), Files().RosterPath(),
@@ -1142,9 +1141,8 @@ TEST_F(CardWindowsTest, AChangeTheCardDidNotWriteIsAskedAboutBeforeItIsDropped) 
     ASSERT_EQ(BoxTexts(), std::vector<std::string>({question}));
     EXPECT_EQ(e.ShownNumber(), number);
     EXPECT_EQ(cellText(e, "姓名"), "改名");
-    if (!m.rosterRowMovesFirst) EXPECT_EQ(roster.Viewer().SelectedRow(), 3);
+    EXPECT_EQ(roster.Viewer().SelectedRow(), 3);  // back on the card's record, where it moved
     // The same way once more, letting the change go.
-    if (m.rosterRowMovesFirst) roster.Viewer().SetSelectedRow(3);
     answers = {kResultYes};
     m.move(e);
     answers.clear();
@@ -1156,6 +1154,30 @@ TEST_F(CardWindowsTest, AChangeTheCardDidNotWriteIsAskedAboutBeforeItIsDropped) 
     CloseRosterEditor();
   }
   EXPECT_NE(U(Field(PersonByNumber(numberAt(3)), "姓名")), U("改名"));  // nothing was written
+
+  // The roster deletes a row above the card's record: its rows move up, so 否 leaves the roster
+  // where the delete put it rather than on a row that now holds someone else.
+  {
+    RosterEditorWindow& e = openOnRow(3);
+    const std::string number = e.ShownNumber();
+    TypeIntoCell(e, ValueCell(e, "姓名"), "改名");
+    roster.Viewer().SetSelectedRow(1);
+    boxes.clear();
+    answers = {kResultOk, kResultNo};
+    SkinImageButton& del = *roster.Objects().imageButtons[2];
+    const LPARAM at = MAKELPARAM(del.ControlLeft() + del.ControlWidth() / 2, del.ControlTop() + 52);
+    SendMessageW(roster.Form().Hwnd(), WM_MOUSEMOVE, 0, at);
+    SendMessageW(roster.Form().Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(roster.Form().Hwnd(), WM_LBUTTONUP, 0, at);
+    Pump();
+    answers.clear();
+    ASSERT_EQ(BoxTexts(), std::vector<std::string>({U("确定要删除当前选中记录吗?"), question}));
+    EXPECT_EQ(e.ShownNumber(), number);
+    EXPECT_EQ(cellText(e, "姓名"), "改名");
+    EXPECT_EQ(roster.Viewer().SelectedRow(), 1);
+    EXPECT_EQ(numberAt(2), number);  // the card's person, one row up
+    CloseRosterEditor();
+  }
 
   // Written, then closed or paged: nothing to ask. 修改 and 保存 each clear.
   {
