@@ -82,6 +82,11 @@ CardDesignerWindow::CardDesignerWindow(CardDesignerObjects& objects, HWND roster
   form_.onCreate = [this](rt::Window&) { OpenCardDesigner(); };
   form_.onResize = [this](rt::Window&, int, int) { LayoutCardDesigner(); };
   form_.onShown = [this](rt::Window&) { RunShownHook(*this); };
+  // The design is not dropped unasked until 保存 has written it.
+  form_.onMayClose = [this](rt::Window&) {
+    if (table_ && table_->IsEditing()) table_->EndEdit(true);
+    return edits_.ConfirmDrop(form_.Hwnd());
+  };
   form_.onDestroy = [this](rt::Window&) {
     editWatch_.Stop();
     table_ = nullptr;
@@ -135,6 +140,7 @@ void CardDesignerWindow::OpenCardDesigner() {
     table_->Bind(&design_.card);
     table_->SetZoom(size.scale);
     table_->onCurrentCellChanged = [this](int, int) { FollowCardCell(); };
+    table_->onCellEdited = [this](int, int, const std::string&) { edits_.Mark(); };
     table_->onLeftButtonDown = [this](POINT) { HideFieldPicker(); };
     table_->onWheel = [this](int) { HideFieldPicker(); };
   }
@@ -183,6 +189,8 @@ void CardDesignerWindow::RunCardDesignCommand(CardDesignCommand command) {
   const int r = table_->CurrentRow(), c = table_->CurrentColumn();
   const bool cell = design_.card.Valid(r, c);
   using enum CardDesignCommand;
+  // Every command but these changes the design of a chosen cell.
+  if (cell && command != Save && command != Preview && command != WindowScaling) edits_.Mark();
   switch (command) {
     case InsertRowAbove:
       if (cell) design_.InsertRowAbove(r);
@@ -228,6 +236,7 @@ void CardDesignerWindow::SaveCardLayout() {
     ShowMessageBox(form_.Hwnd(), bad, kButtonsOk, "提示：", kIconError);
     return;
   }
+  edits_.Clear();
   ShowMessageBox(form_.Hwnd(), "保存完成！");
 }
 
@@ -238,6 +247,7 @@ void CardDesignerWindow::PickCardField(int entry) {
   table_->EndEdit(false);
   const int r = table_->CurrentRow(), c = table_->CurrentColumn();
   design_.PickField(r, c, combo.ItemText(entry), fieldCodes_[static_cast<size_t>(entry)]);
+  edits_.Mark();
   MarkCardCellsForDesign(&design_.card, design_.reference);
   combo.SetVisible(false);
   table_->Refresh();

@@ -15,6 +15,7 @@
 #include "personnel/rules/roster_files.h"
 #include "runtime/card_table.h"
 #include "runtime/window.h"
+#include "shell/unsaved_edits.h"
 #include "skin/controls/push_button.h"
 #include "skin/window/skin_window.h"
 
@@ -41,6 +42,9 @@ enum class CardDesignCommand {
   WindowScaling,       // 窗口调整
 };
 
+// What the question about the design's unsaved changes calls them.
+inline constexpr const char* kUnsavedCardDesignWhat = "卡片设计";
+
 class CardDesignerWindow {
  public:
   CardDesignerWindow(CardDesignerObjects& objects, HWND roster);
@@ -58,6 +62,8 @@ class CardDesignerWindow {
   void FollowCardCell();
   void HideFieldPicker();
   void SaveCardLayout();
+  // True when the card holds design changes 保存 has not written.
+  bool HasUnsavedEdits() const { return edits_.Any(); }
 
  private:
   // After the user began editing a cell: the field list below it.
@@ -71,6 +77,7 @@ class CardDesignerWindow {
   personnel::CardDesign design_;
   std::vector<std::string> fieldCodes_;  // 组合框2: the type code of each entry of 组合框1
   CardEditWatch editWatch_;
+  UnsavedEdits edits_{kUnsavedCardDesignWhat};
 };
 
 // Opens the designer modally over the roster window; returns when it is closed.

@@ -31,6 +31,10 @@ void ConstructCardObjects() {
   hooks.recordCardOpen = [] { return OpenRosterEditorInstance() != nullptr; };
   hooks.showRecordRow = [](HWND, int) { FollowRosterSelection(); };
   hooks.openCardDesigner = [](HWND roster) { OpenCardDesignerWindow(roster); };
+  hooks.recordCardMayClose = [] {
+    RosterEditorWindow* card = OpenRosterEditorInstance();
+    return !card || card->ConfirmDropCardEdits();
+  };
 }
 
 void DestroyCardObjects() {

@@ -45,6 +45,8 @@ ColumnWindow* OpenColumnWindowInstance() { return Current(); }
 ColumnWindow::ColumnWindow() : form_(ColumnSpec()) {
   form_.onCreate = [this](rt::Window&) { OpenColumnWindow(); };
   form_.onShown = [this](rt::Window&) { RunShownHook(*this); };
+  // Ticks changed and not saved are not dropped unasked.
+  form_.onMayClose = [this](rt::Window&) { return edits_.ConfirmDrop(form_.Hwnd()); };
 }
 
 void ColumnWindow::OpenColumnWindow() {
@@ -54,6 +56,8 @@ void ColumnWindow::OpenColumnWindow() {
     int index = list.AddItem(table[i].name);
     list.SetItemChecked(index, table[i].Shown());
   }
+  // Bound after the ticks are set, so that opening changes nothing.
+  list.onItemCheck = [this](rt::Control&, int, bool) { edits_.Mark(); };
   form_["全部选择框"].onChange = [this](rt::Control&) { SelectAllColumns(); };
   form_["保存按钮"].onClick = [this](rt::Control&) { SaveColumns(); };
 }
@@ -62,7 +66,11 @@ void ColumnWindow::SelectAllColumns() {
   rt::Control& list = form_["选择列表框"];
   const bool all = form_["全部选择框"].Checked();
   if (all) form_["默认选择框"].SetChecked(false);
-  for (int i = 0; i < list.ItemCount(); ++i) list.SetItemChecked(i, all);
+  for (int i = 0; i < list.ItemCount(); ++i) {
+    if (list.Checked(i) == all) continue;
+    list.SetItemChecked(i, all);
+    edits_.Mark();
+  }
 }
 
 void ColumnWindow::SaveColumns() {
@@ -78,6 +86,7 @@ void ColumnWindow::SaveColumns() {
     return;
   }
   PersonnelState().fieldTable = std::move(table);
+  edits_.Clear();
   if (RosterLink* roster = OpenRosterLink()) roster->RefreshRoster();
 }
 

@@ -6,8 +6,12 @@
 #include <functional>
 
 #include "runtime/window.h"
+#include "shell/unsaved_edits.h"
 
 namespace kelvra {
+
+// What the question about the unsaved choices calls them.
+inline constexpr const char* kUnsavedColumnsWhat = "列显示设置";
 
 class ColumnWindow {
  public:
@@ -17,9 +21,12 @@ class ColumnWindow {
   void OpenColumnWindow();
   void SelectAllColumns();
   void SaveColumns();
+  // True when the ticks hold choices 保存设置 has not written.
+  bool HasUnsavedEdits() const { return edits_.Any(); }
 
  private:
   rt::Window form_;
+  UnsavedEdits edits_{kUnsavedColumnsWhat};
 };
 
 // Opens the window modally over the roster window, which stays disabled while it is open (its

@@ -55,6 +55,8 @@ DepartmentWindow::DepartmentWindow() : form_(DepartmentSpec()) {
       ShowMessageBox(form_.Hwnd(), ReadFailedText(), kButtonsOk, "提示：", kIconError);
     RunShownHook(*this);
   };
+  // The tree is a working copy until 保存: its changes are not dropped unasked.
+  form_.onMayClose = [this](rt::Window&) { return edits_.ConfirmDrop(form_.Hwnd()); };
 }
 
 DepartmentWindow::~DepartmentWindow() {
@@ -66,6 +68,10 @@ void DepartmentWindow::OnDepartmentWindowCreated() {
   form_["标签2"].SetFont("", 12, true);
   tree_.Create(hwnd, form_.NewControlId(), 4, 40, 356, 192);
   tree_.onActivated = [this](int) { RenameDepartment(); };
+  tree_.onLabelEdited = [this](int, const std::string&) {
+    edits_.Mark();
+    return true;
+  };
   form_["按钮5"].onClick = [this](rt::Control&) { AddSiblingDepartment(); };
   form_["按钮6"].onClick = [this](rt::Control&) { AddChildDepartment(); };
   form_["按钮7"].onClick = [this](rt::Control&) { RenameDepartment(); };
@@ -89,6 +95,7 @@ void DepartmentWindow::Added(int index) {
     PersonnelRuntimeError(form_.Hwnd(), kAddFailedText, "错误");
     return;
   }
+  edits_.Mark();
   tree_.EnsureVisible(index);
   tree_.SetCurrentItem(index);
   RenameDepartment();
@@ -98,7 +105,10 @@ void DepartmentWindow::AddSiblingDepartment() {
   if (!readError_.empty()) return;
   const int current = tree_.CurrentItem();
   if (current < 0) {
-    if (tree_.AddItem("新项目") < 0) PersonnelRuntimeError(form_.Hwnd(), kAddFailedText, "错误");
+    if (tree_.AddItem("新项目") < 0)
+      PersonnelRuntimeError(form_.Hwnd(), kAddFailedText, "错误");
+    else
+      edits_.Mark();
     return;
   }
   Added(tree_.AddItem("新项目", tree_.ItemParent(current)));
@@ -133,12 +143,15 @@ void DepartmentWindow::RenameDepartment() {
   const std::string from = TreeNodePath(tree_, current);
   tree_.SetItemCaption(current, answer.text);
   renames_.push_back({from, TreeNodePath(tree_, current)});
+  edits_.Mark();
 }
 
 void DepartmentWindow::DeleteDepartment() {
   if (!readError_.empty()) return;
   const int current = tree_.CurrentItem();
-  if (current >= 0) tree_.RemoveItem(current);
+  if (current < 0) return;
+  tree_.RemoveItem(current);
+  edits_.Mark();
 }
 
 std::string DepartmentWindow::ReadFailedText() const {
@@ -158,6 +171,7 @@ void DepartmentWindow::SaveDepartments() {
   }
   const bool renamed = !renames_.empty();
   renames_.clear();
+  edits_.Clear();
   if (renamed)
     if (RosterLink* roster = OpenRosterLink()) roster->RefreshRoster();
   ShowMessageBox(form_.Hwnd(), "保存完成！");

@@ -10,8 +10,12 @@
 #include "personnel/rules/departments.h"
 #include "runtime/tree_box.h"
 #include "runtime/window.h"
+#include "shell/unsaved_edits.h"
 
 namespace kelvra {
+
+// What the question about the tree's unsaved changes calls them.
+inline constexpr const char* kUnsavedDepartmentsWhat = "部门设置";
 
 class DepartmentWindow {
  public:
@@ -30,6 +34,8 @@ class DepartmentWindow {
   const std::vector<personnel::DepartmentRename>& PendingRenames() const { return renames_; }
   // Why the stored tree could not be read ("" when it was): the window then offers no save.
   const std::string& ReadError() const { return readError_; }
+  // True when the tree holds changes 保存 has not written.
+  bool HasUnsavedEdits() const { return edits_.Any(); }
 
  private:
   void Added(int index);
@@ -38,6 +44,7 @@ class DepartmentWindow {
   TreeBox tree_;
   std::vector<personnel::DepartmentRename> renames_;
   std::string readError_;
+  UnsavedEdits edits_{kUnsavedDepartmentsWhat};
 };
 
 // Opens the window modally over the roster window.

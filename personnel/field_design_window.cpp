@@ -63,6 +63,11 @@ FieldDesignWindow* OpenFieldDesignWindowInstance() { return Current(); }
 FieldDesignWindow::FieldDesignWindow() : form_(DesignSpec()) {
   form_.onCreate = [this](rt::Window&) { OnFieldDesignCreated(); };
   form_.onShown = [this](rt::Window&) { RunShownHook(*this); };
+  // The design is not dropped unasked until 保存 has rebuilt the roster with it.
+  form_.onMayClose = [this](rt::Window&) {
+    if (grid_.IsEditing()) edits_.Mark();  // a cell being typed is a change too
+    return edits_.ConfirmDrop(form_.Hwnd());
+  };
 }
 
 FieldDesignWindow::~FieldDesignWindow() {
@@ -89,6 +94,7 @@ void FieldDesignWindow::OnFieldDesignCreated() {
   grid_.SetColumnItems(1, {kTextTypeName, kDateTypeName});
   grid_.SetColumnKind(2, GridColumnKind::Number, 0);
   grid_.onCurrentCellChanged = [this](int row, int col) { RememberDesignedName(row, col); };
+  grid_.onCellChanged = [this](int, int) { edits_.Mark(); };
   grid_.onCellEdited = [this](int row, int col) { CheckDesignedName(row, col); };
   form_["按钮1"].onClick = [this](rt::Control&) { AddDesignRow(); };
   form_["按钮3"].onClick = [this](rt::Control&) { DeleteDesignRow(); };
@@ -138,12 +144,15 @@ void FieldDesignWindow::AddDesignRow() {
   grid_.SetCellText(row, 2, "10");
   grid_.SetCurrentCell(row, 0);
   grid_.EnsureVisible(row, 0);
+  edits_.Mark();
 }
 
 void FieldDesignWindow::DeleteDesignRow() {
   if (grid_.IsEditing()) grid_.EndEdit(false);
   const int row = grid_.CurrentRow();
-  if (row >= 1) grid_.DeleteRow(row);
+  if (row < 1) return;
+  grid_.DeleteRow(row);
+  edits_.Mark();
 }
 
 bool FieldDesignWindow::NameTaken(const std::string& text, int skipRow) {
@@ -196,6 +205,7 @@ void FieldDesignWindow::AddClause() {
   if (text.empty()) return Say("请填写栏目内容");
   if (NameTaken(text, -1)) return Say(kDuplicateText);
   form_["条款列表框"].AddItem(text);
+  edits_.Mark();
 }
 
 void FieldDesignWindow::ModifyClause() {
@@ -208,12 +218,15 @@ void FieldDesignWindow::ModifyClause() {
   list.RemoveItem(selected);
   list.InsertItem(selected, text);
   list.SetSelected(selected);
+  edits_.Mark();
 }
 
 void FieldDesignWindow::DeleteClause() {
   rt::Control& list = form_["条款列表框"];
   const int selected = list.Selected();
-  if (selected >= 0) list.RemoveItem(selected);
+  if (selected < 0) return;
+  list.RemoveItem(selected);
+  edits_.Mark();
 }
 
 void FieldDesignWindow::SaveFieldDesign() {
@@ -237,6 +250,7 @@ void FieldDesignWindow::SaveFieldDesign() {
     return;
   }
   PersonnelState().fieldTable = out.fieldTable;
+  edits_.Clear();
   if (RosterLink* roster = OpenRosterLink()) roster->RebuildRosterColumns();
   Say("保存成功！", kIconInformation);
 }

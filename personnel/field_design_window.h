@@ -9,8 +9,12 @@
 #include "personnel/rules/field_design.h"
 #include "runtime/grid.h"
 #include "runtime/window.h"
+#include "shell/unsaved_edits.h"
 
 namespace kelvra {
+
+// What the question about the design's unsaved changes calls them.
+inline constexpr const char* kUnsavedFieldDesignWhat = "字段设计";
 
 class FieldDesignWindow {
  public:
@@ -33,6 +37,8 @@ class FieldDesignWindow {
   // The design as the controls hold it.
   std::vector<personnel::DesignRow> DesignRows() const;
   std::vector<std::string> ClauseNames();
+  // True when the design holds changes 保存 has not written.
+  bool HasUnsavedEdits() const { return edits_.Any(); }
 
  private:
   void Say(const std::string& text, int icon = 0);
@@ -42,6 +48,7 @@ class FieldDesignWindow {
   rt::Window form_;
   Grid grid_;
   std::string nameBeforeEdit_;
+  UnsavedEdits edits_{kUnsavedFieldDesignWhat};
 };
 
 // Opens the window modally over the roster window.

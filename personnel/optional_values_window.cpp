@@ -58,6 +58,11 @@ OptionalValuesWindow::OptionalValuesWindow() : form_(OptionalSpec()) {
     if (!readError_.empty()) Tell(form_.Hwnd(), ReadFailedText(), kIconError);
     RunShownHook(*this);
   };
+  // The lists are a working copy until 保存: their changes are not dropped unasked.
+  form_.onMayClose = [this](rt::Window&) {
+    if (tree_.IsLabelEditing()) edits_.Mark();  // a caption being typed is a change too
+    return edits_.ConfirmDrop(form_.Hwnd());
+  };
 }
 
 OptionalValuesWindow::~OptionalValuesWindow() {
@@ -77,7 +82,10 @@ void OptionalValuesWindow::LoadOptionalFields() {
   form_.SetHelp(ProgramPath("软件说明\\Kelvra软件说明书.hlp"), 66);
   // A new value is confirmed by its inline edit; an "&" would split it when read back.
   tree_.onLabelEdited = [this](int, const std::string& caption) {
-    if (caption.find('&') == std::string::npos) return true;
+    if (caption.find('&') == std::string::npos) {
+      edits_.Mark();
+      return true;
+    }
     Tell(form_.Hwnd(), "可选内容不能含有“&”", kIconWarning);
     return false;
   };
@@ -104,6 +112,7 @@ void OptionalValuesWindow::AddOptionalValue() {
   if (parent >= 0) tree_.ExpandItem(parent);
   const int added = tree_.AddItem("新项目", parent);
   if (added < 0) return;
+  edits_.Mark();
   tree_.EnsureVisible(added);
   tree_.SetCurrentItem(added);
   tree_.BeginLabelEdit(added);
@@ -112,7 +121,9 @@ void OptionalValuesWindow::AddOptionalValue() {
 void OptionalValuesWindow::DeleteOptionalValue() {
   if (!readError_.empty()) return;
   const int current = tree_.CurrentItem();
-  if (current >= 0 && tree_.ItemDepth(current) >= 2) tree_.RemoveItem(current);
+  if (current < 0 || tree_.ItemDepth(current) < 2) return;
+  tree_.RemoveItem(current);
+  edits_.Mark();
 }
 
 void OptionalValuesWindow::DeleteOptionalField() {
@@ -121,6 +132,7 @@ void OptionalValuesWindow::DeleteOptionalField() {
   if (current < 0) return Tell(form_.Hwnd(), "请选择删除对象");
   if (tree_.ItemDepth(current) >= 2) return Tell(form_.Hwnd(), "请选择一级分类");
   tree_.RemoveItem(current);
+  edits_.Mark();
 }
 
 void OptionalValuesWindow::AddMissingFields() {
@@ -129,6 +141,7 @@ void OptionalValuesWindow::AddMissingFields() {
   const size_t before = now.size();
   std::vector<TreeNodeRecord> after = AddMissingFieldItems(now, designed_);
   for (size_t i = before; i < after.size(); ++i) tree_.AddItem(after[i].caption);
+  if (after.size() > before) edits_.Mark();
 }
 
 std::string OptionalValuesWindow::ReadFailedText() const {
@@ -141,6 +154,7 @@ void OptionalValuesWindow::SaveOptionalValues() {
   const std::string bad =
       SaveOptionalTree(PersonnelDatabase(), PersonnelFiles(), TreeRecordsOf(tree_));
   if (!bad.empty()) return Tell(form_.Hwnd(), "保存失败：" + bad, kIconError);
+  edits_.Clear();
   Tell(form_.Hwnd(), "保存完成！");
 }
 

@@ -9,8 +9,12 @@
 
 #include "runtime/tree_box.h"
 #include "runtime/window.h"
+#include "shell/unsaved_edits.h"
 
 namespace kelvra {
+
+// What the question about the tree's unsaved changes calls them.
+inline constexpr const char* kUnsavedOptionalValuesWhat = "选填内容";
 
 class OptionalValuesWindow {
  public:
@@ -27,6 +31,8 @@ class OptionalValuesWindow {
   void SaveOptionalValues();
   // Why rssz.edb could not be read ("" when it was): the window then offers no save.
   const std::string& ReadError() const { return readError_; }
+  // True when the tree holds changes 保存 has not written.
+  bool HasUnsavedEdits() const { return edits_.Any(); }
 
  private:
   std::string ReadFailedText() const;
@@ -34,6 +40,7 @@ class OptionalValuesWindow {
   TreeBox tree_;
   std::vector<std::string> designed_;  // the designed fields, in design order
   std::string readError_;
+  UnsavedEdits edits_{kUnsavedOptionalValuesWhat};
 };
 
 void OpenOptionalValuesWindow(HWND owner);

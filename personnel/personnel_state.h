@@ -28,6 +28,9 @@ struct PersonnelHooks {
   std::function<bool()> recordCardOpen;                     // the record card is open
   std::function<void(HWND roster, int row)> showRecordRow;  // it shows this row (0-based)
   std::function<void(HWND roster)> openCardDesigner;
+  // Before the roster closes (and with it the card it owns): true when the open card holds no
+  // unsaved edits or the user lets them go.
+  std::function<bool()> recordCardMayClose;
 };
 PersonnelHooks& PersonnelWindowHooks();
 

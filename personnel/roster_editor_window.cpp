@@ -116,6 +116,8 @@ RosterEditorWindow::RosterEditorWindow(RosterEditorObjects& objects, HWND roster
       default: break;
     }
   };
+  // A card the user changed and did not write is not dropped unasked.
+  form_.onMayClose = [this](rt::Window&) { return ConfirmDropCardEdits(); };
   form_.onDestroy = [this](rt::Window&) {
     UnregisterModuleWindow(form_.Hwnd());
     editWatch_.Stop();
@@ -183,6 +185,7 @@ void RosterEditorWindow::OnRosterEditorCreated() {
     HWND card = table_->Window();
     SetWindowLongPtrW(card, GWL_STYLE, GetWindowLongPtrW(card, GWL_STYLE) | WS_CLIPSIBLINGS);
     table_->onCurrentCellChanged = [this](int, int) { OnCardCellChosen(); };
+    table_->onCellEdited = [this](int, int, const std::string&) { edits_.Mark(); };
     table_->onLeftButtonDown = [this](POINT) { HideCellEditors(); };
     table_->onWheel = [this](int) { HideCellEditors(); };
   }
@@ -216,6 +219,7 @@ void RosterEditorWindow::OnRosterEditorCreated() {
     if (index < 0) return;
     WriteCurrentCell(tree_.ItemCaption(index));
     departmentPath_ = TreeNodePath(tree_, index);
+    edits_.Mark();
     tree_.Show(false);
   };
   tree_.onSelectionChanged = [chooseDepartment](int index, int cause) {
@@ -248,8 +252,13 @@ void RosterEditorWindow::OnRosterEditorCreated() {
   }
   LayoutRosterEditor();
   o.skinWindow->RepaintWindowControls();
+  // What opening showed is stored data, not an edit.
+  edits_.Clear();
   RegisterModuleWindow(hwnd);
+  SetModuleWindowEditsCheck(hwnd, [this] { return ConfirmDropCardEdits(); });
 }
+
+bool RosterEditorWindow::ConfirmDropCardEdits() { return edits_.ConfirmDrop(form_.Hwnd()); }
 
 void RosterEditorWindow::LayoutRosterEditor() {
   if (!table_) return;
@@ -271,6 +280,7 @@ void RosterEditorWindow::RunRosterEditorCommand(RosterEditorCommand command) {
   using enum RosterEditorCommand;
   switch (command) {
     case NewCard:
+      if (!ConfirmDropCardEdits()) break;
       ResetRecordCard();
       shownNumber_.clear();
       break;
@@ -339,6 +349,8 @@ void RosterEditorWindow::ResetRecordCard() {
   departmentPath_.clear();
   // A blank card has no record behind it: 修改 and 删除 refuse until a record is shown again.
   shownNumber_.clear();
+  shownRow_ = -1;
+  edits_.Clear();
 }
 
 void RosterEditorWindow::ShowPhoto(const std::string& path) {
@@ -347,22 +359,39 @@ void RosterEditorWindow::ShowPhoto(const std::string& path) {
   if (table_) table_->Refresh();
 }
 
-void RosterEditorWindow::ShowRosterRecord() {
+bool RosterEditorWindow::ShowRosterRecord() {
+  if (!ConfirmDropCardEdits()) return false;
   ResetRecordCard();
   RosterLink* roster = Roster();
-  if (!roster || !cardUsable_) return;
+  if (!roster || !cardUsable_) return true;
   const int row = roster->SelectedRosterRow();
-  if (row < 0) return;
+  if (row < 0) return true;
   PersonTexts person;
   if (!ReadPersonTexts(PersonnelDatabase(), files_, PersonnelState().sourcePath,
                        static_cast<uint32_t>(row + 1), &person))
-    return;
+    return true;
   FillCard(&card_, RosterFieldDefs(PersonnelDatabase(), files_), person);
   photoPath_ = person[kPhotoField];
   ShowPhoto(photoPath_);
   departmentPath_ = person[kDepartmentField];
   shownNumber_ = person[kNumberField];
+  shownRow_ = row;
   if (table_) table_->Refresh();
+  return true;
+}
+
+void RosterEditorWindow::FollowRosterRow() {
+  if (ShowRosterRecord()) return;
+  // Only while that row still holds the person the card shows (a delete or a query may have
+  // moved the rows under it).
+  RosterLink* roster = Roster();
+  if (!roster || shownNumber_.empty() || shownRow_ < 0 || shownRow_ >= roster->RosterRowCount())
+    return;
+  PersonTexts person;
+  if (ReadPersonTexts(PersonnelDatabase(), files_, PersonnelState().sourcePath,
+                      static_cast<uint32_t>(shownRow_ + 1), &person) &&
+      person[kNumberField] == shownNumber_)
+    roster->SelectRosterRow(shownRow_);
 }
 
 // Reads the card into the values of a record; "" and the values, or the reason it may not be
@@ -388,9 +417,11 @@ void RosterEditorWindow::SaveRosterRecord() {
     bad = AddCardPerson(PersonnelDatabase(), files_, PersonnelState().viewMode, values);
   if (!bad.empty()) return Say(bad, kIconError);
   shownNumber_ = NumberOf(values);
+  edits_.Clear();
   if (RosterLink* roster = Roster()) {
     roster->RefreshRoster();
     roster->SelectRosterRow(roster->RosterRowCount() - 1);
+    shownRow_ = roster->SelectedRosterRow();
   }
   Say("保存完成！");
 }
@@ -411,9 +442,11 @@ void RosterEditorWindow::ModifyRosterRecord() {
                            shownNumber_, values);
   if (!bad.empty()) return Say(bad, kIconError);
   shownNumber_ = NumberOf(values);
+  edits_.Clear();
   if (roster) {
     roster->RefreshRoster();
     roster->SelectRosterRow(row);
+    shownRow_ = roster->SelectedRosterRow();
   }
   Say("修改完成！");
 }
@@ -423,7 +456,10 @@ void RosterEditorWindow::DeleteRosterRecord() {
   const int row = roster ? roster->SelectedRosterRow() : -1;
   std::string bad =
       DeleteCardPerson(PersonnelDatabase(), files_, PersonnelState().viewMode, shownNumber_);
-  if (!bad.empty()) Say(bad, kIconError);
+  if (!bad.empty())
+    Say(bad, kIconError);
+  else
+    edits_.Clear();  // the user let the record go, with what the card held of it
   if (roster) {
     roster->RefreshRoster();
     roster->SelectRosterRow(RowAfterDelete(row, roster->RosterRowCount()));
@@ -435,6 +471,9 @@ void RosterEditorWindow::ShowPreviousRecord() {
   if (!roster) return;
   const int row = PreviousRosterRow(roster->SelectedRosterRow(), roster->RosterRowCount());
   if (row < 0) return Say("已经是第一条");
+  // Asked before the roster moves, so that 否 keeps the card and the roster's row together.
+  if (!ConfirmDropCardEdits()) return;
+  edits_.Clear();
   roster->SelectRosterRow(row);
   ShowRosterRecord();
 }
@@ -444,6 +483,8 @@ void RosterEditorWindow::ShowNextRecord() {
   if (!roster) return;
   const int row = NextRosterRow(roster->SelectedRosterRow(), roster->RosterRowCount());
   if (row < 0) return Say("已经是最后一条");
+  if (!ConfirmDropCardEdits()) return;
+  edits_.Clear();
   roster->SelectRosterRow(row);
   ShowRosterRecord();
 }
@@ -459,6 +500,7 @@ void RosterEditorWindow::WriteCurrentCell(const std::string& text) {
   if (!card_.Valid(editRow_, editCol_)) return;
   if (card_.CellText(editRow_, editCol_) == text) return;
   card_.SetCellText(editRow_, editCol_, text);
+  edits_.Mark();
   if (table_) table_->Refresh();
 }
 
@@ -491,6 +533,7 @@ void RosterEditorWindow::ChooseRecordPhoto() {
                    : rt::OpenFileDialog(form_.Hwnd(), "照片", {{"图片", "*.JPG;*.BMP;*.GIF"}});
   if (path.empty()) return;
   photoPath_ = path;
+  edits_.Mark();
   ShowPhoto(path);
 }
 
@@ -600,7 +643,7 @@ void OpenRosterEditor(HWND roster, int addMode) {
     if (addMode)
       w->RunRosterEditorCommand(RosterEditorCommand::NewCard);
     else
-      w->ShowRosterRecord();
+      w->FollowRosterRow();
     Slot().BringToFront();
     return;
   }
@@ -612,7 +655,7 @@ RosterEditorWindow* OpenRosterEditorInstance() { return Slot().Loaded(); }
 void CloseRosterEditor() { Slot().Reset(); }
 
 void FollowRosterSelection() {
-  if (RosterEditorWindow* w = OpenRosterEditorInstance()) w->ShowRosterRecord();
+  if (RosterEditorWindow* w = OpenRosterEditorInstance()) w->FollowRosterRow();
 }
 
 }  // namespace kelvra

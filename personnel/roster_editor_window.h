@@ -16,6 +16,7 @@
 #include "runtime/card_table.h"
 #include "runtime/tree_box.h"
 #include "runtime/window.h"
+#include "shell/unsaved_edits.h"
 #include "skin/controls/image_button.h"
 #include "skin/controls/picture.h"
 #include "skin/window/skin_window.h"
@@ -41,6 +42,9 @@ enum class RosterEditorCommand {
   WindowScaling,  // 窗口调整
 };
 
+// What the question about the card's unsaved edits calls them.
+inline constexpr const char* kUnsavedCardWhat = "人事登记卡";
+
 class RosterEditorWindow {
  public:
   RosterEditorWindow(RosterEditorObjects& objects, HWND roster, int addMode);
@@ -61,7 +65,12 @@ class RosterEditorWindow {
   void LayoutRosterEditor();
   void OnRosterEditorNotify(HWND hwnd, int32_t controlId, SkinControl* control, int32_t kind);
   void RunRosterEditorCommand(RosterEditorCommand command);
-  void ShowRosterRecord();
+  // Shows the roster's selected row in the card; false when the user kept the card's unsaved
+  // edits (the card then stays as it was).
+  bool ShowRosterRecord();
+  // The roster's row moved: the card shows that row; when the user kept the card's unsaved
+  // edits, the roster's row goes back to the record the card shows.
+  void FollowRosterRow();
   void ResetRecordCard();
   void SaveRosterRecord();
   void ModifyRosterRecord();
@@ -72,6 +81,10 @@ class RosterEditorWindow {
   void ChooseRecordPhoto();
   void FillOptionalValues(const std::string& field);
   void HideCellEditors();
+  // True when the card holds edits that neither 保存 nor 修改 has written.
+  bool HasUnsavedEdits() const { return edits_.Any(); }
+  // True when nothing is unsaved or the user lets the card's edits go.
+  bool ConfirmDropCardEdits();
 
   // Chooses the photo file ("" when cancelled); default: the open-file dialog. Tests set it.
   std::function<std::string(HWND owner)> photoChooser;
@@ -99,7 +112,9 @@ class RosterEditorWindow {
   personnel::CardPlaces places_;
   int editRow_ = 0, editCol_ = 0;  // the cell the editors write into
   std::string photoPath_, departmentPath_, shownNumber_;
+  int shownRow_ = -1;  // the roster's row of the record shown (-1: none)
   CardEditWatch editWatch_;
+  UnsavedEdits edits_{kUnsavedCardWhat};
 };
 
 // Opens the editor non-modally over the roster window (or brings the open one to the front and,

@@ -51,6 +51,8 @@ ScalingWindow::ScalingWindow(ScalingTarget target) : target_(target), form_(Scal
   if (target_.window) section_ = rt::WindowTextOf(target_.window);
   form_.onCreate = [this](rt::Window&) { OpenScalingWindow(); };
   form_.onShown = [this](rt::Window&) { RunShownHook(*this); };
+  // A typed scale is the table's only until 保存 stores it: not dropped unasked.
+  form_.onMayClose = [this](rt::Window&) { return edits_.ConfirmDrop(form_.Hwnd()); };
 }
 
 void ScalingWindow::OpenScalingWindow() {
@@ -78,6 +80,7 @@ void ScalingWindow::OpenScalingWindow() {
 void ScalingWindow::Typed(Box box) {
   if (applying_) return;
   pending_[box] = true;
+  if (box == kScaleBox) edits_.Mark();
   rt::Control& pause = form_["停顿计时"];
   pause.Stop();
   pause.Start();
@@ -178,6 +181,7 @@ void ScalingWindow::SaveScaling() {
     ShowMessageBox(form_.Hwnd(), "保存失败！", kButtonsOk, "提示：", kIconError);
     return;
   }
+  edits_.Clear();
   ShowMessageBox(form_.Hwnd(), "保存完成");
 }
 

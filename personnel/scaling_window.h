@@ -8,6 +8,7 @@
 
 #include "runtime/card_table.h"
 #include "runtime/window.h"
+#include "shell/unsaved_edits.h"
 
 namespace kelvra {
 
@@ -17,6 +18,9 @@ struct ScalingTarget {
   HWND window = nullptr;
   CardTable* table = nullptr;
 };
+
+// What the question about an unsaved scale calls it.
+inline constexpr const char* kUnsavedScalingWhat = "窗口显示调整";
 
 class ScalingWindow {
  public:
@@ -28,6 +32,9 @@ class ScalingWindow {
   void ScaleHeight();
   void ScaleTable();
   void SaveScaling();
+  // True when a typed scale is shown but not saved as the window's default (the sizes are kept
+  // as the window follows them).
+  bool HasUnsavedEdits() const { return edits_.Any(); }
 
   // The target window was resized (by the user or by this window): the size boxes show its new
   // outer size, except a box whose typed value is not applied yet, and except while this window
@@ -49,6 +56,7 @@ class ScalingWindow {
   rt::Window form_;
   bool pending_[kBoxCount] = {false, false, false};
   bool applying_ = false;
+  UnsavedEdits edits_{kUnsavedScalingWhat};
 };
 
 // Opens the window modally over the target window.

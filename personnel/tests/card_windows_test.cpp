@@ -27,6 +27,7 @@
 #include "runtime/win_text.h"
 #include "shell/login_state.h"
 #include "shell/names.h"
+#include "shell/unsaved_edits.h"
 #include "skin/base/skin_kit.h"
 #include "skin/tests/text_contrast.h"
 #include "skin/window/window_rules.h"
@@ -569,7 +570,12 @@ TEST_F(CardWindowsTest, WindowScalingResizesTheEditorAndItsCard) {
     RECT t{};
     GetWindowRect(e.Card()->Window(), &t);
     EXPECT_EQ(t.right - t.left, e.Form().ClientSize().cx - 32);
+    // The typed scale is not stored: the close asks.
+    boxes.clear();
+    answers = {kResultYes};
     w.Form().Close();
+    answers.clear();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>({U(UnsavedEditsQuestion("窗口显示调整"))}));
   });
   Press(e, 8);
   SetScalingShownHook(nullptr);
@@ -927,7 +933,9 @@ TEST_F(CardWindowsTest, TypedScalingValuesApplyWhenWhole) {
     Pump();
     EXPECT_EQ(e.Card()->Zoom(), 110);
     EXPECT_TRUE(SaveWindowShot(w.Form().Hwnd(), "personnel_scaling_typed.png"));
+    answers = {kResultYes};  // the typed scale is not stored: the close asks
     w.Form().Close();
+    answers.clear();
   });
   Press(e, 8);
   SetScalingShownHook(nullptr);
@@ -963,6 +971,394 @@ TEST_F(CardWindowsTest, AFailedCardPrintIsTold) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(BoxTexts()[0].rfind(U("打印失败："), 0), 0u) << BoxTexts()[0];
   EXPECT_EQ(boxes[0].icon, kIconError);
+}
+
+
+// Every change the card holds and 保存 or 修改 has not written is asked about before it is
+// dropped: a close, the roster's or the card's own move to another record and 新建 each ask, 否
+// keeps the card, its record and the roster's row, 是 lets the change go. Showing stored data
+// marks nothing; a change that was written or a record shown afresh is not asked about.
+TEST_F(CardWindowsTest, AChangeTheCardDidNotWriteIsAskedAboutBeforeItIsDropped) {
+  RosterWindow& roster = OpenRoster();
+  const std::string question = U(UnsavedEditsQuestion("人事登记卡"));
+  const std::string portrait = MakePortrait();
+  auto closeAnswering = [&](RosterEditorWindow& e, int answer) {
+    answers = {answer};
+    SendMessageW(e.Form().Hwnd(), WM_CLOSE, 0, 0);
+    Pump();
+    answers.clear();
+  };
+  auto openOnRow = [&](int row) -> RosterEditorWindow& {
+    roster.Viewer().SetSelectedRow(row);
+    RosterEditorWindow& e = OpenEditorFrom(roster, 2);
+    e.photoChooser = [&](HWND) { return portrait; };
+    return e;
+  };
+  auto cellText = [](RosterEditorWindow& e, const char* label) {
+    auto cell = ValueCell(e, label);
+    return e.CardCells().CellText(cell.first, cell.second);
+  };
+
+  // Opened on a record, paged twice and back, followed to another row: nothing to ask.
+  {
+    boxes.clear();
+    RosterEditorWindow& e = openOnRow(1);
+    Press(e, 7);
+    Press(e, 7);
+    Press(e, 6);
+    roster.Viewer().SetSelectedRow(5);
+    roster.OnRosterSelectionChanged(5);
+    Pump();
+    EXPECT_FALSE(e.HasUnsavedEdits());
+    closeAnswering(e, kResultNo);
+    EXPECT_TRUE(boxes.empty()) << U(boxes[0].text);
+    ASSERT_EQ(OpenRosterEditorInstance(), nullptr);
+  }
+
+  // Each kind of change: 否 keeps the window with the change, 是 closes it.
+  const struct {
+    const char* what;
+    std::function<void(RosterEditorWindow&)> change;
+    std::function<std::string(RosterEditorWindow&)> value;  // what the change changes
+  } changes[] = {
+      {"a typed name", [](RosterEditorWindow& e) { TypeIntoCell(e, ValueCell(e, "姓名"), "改名"); },
+       [&](RosterEditorWindow& e) { return cellText(e, "姓名"); }},
+      {"a picked date",
+       [](RosterEditorWindow& e) {
+         TypeIntoCell(e, ValueCell(e, "出生年月"), "1");
+         HWND date = e.Form()["日期框1"].Hwnd();
+         ASSERT_EQ(GetFocus(), date);
+         // The year is clicked, then raised by a key.
+         RECT box{};
+         GetClientRect(date, &box);
+         const LPARAM year = MAKELPARAM(10, (box.top + box.bottom) / 2);
+         SendMessageW(date, WM_LBUTTONDOWN, MK_LBUTTON, year);
+         SendMessageW(date, WM_LBUTTONUP, 0, year);
+         SendMessageW(date, WM_KEYDOWN, VK_UP, 0);
+         SendMessageW(date, WM_KEYUP, VK_UP, 0);
+         Pump();
+       },
+       [&](RosterEditorWindow& e) { return cellText(e, "出生年月"); }},
+      {"a department chosen",
+       [](RosterEditorWindow& e) {
+         TypeIntoCell(e, ValueCell(e, "部门"), "x");
+         SendMessageW(e.DepartmentTree().TreeHandle(), WM_KEYDOWN, VK_DOWN, 0);
+         SendMessageW(e.DepartmentTree().TreeHandle(), WM_KEYUP, VK_DOWN, 0);
+         Pump();
+       },
+       [](RosterEditorWindow& e) { return e.DepartmentPath(); }},
+      {"a typed clause",
+       [](RosterEditorWindow& e) { TypeIntoCell(e, ValueCell(e, "个人简历"), "新的简历"); },
+       [&](RosterEditorWindow& e) { return cellText(e, "个人简历"); }},
+      {"a cell emptied with Delete",
+       [](RosterEditorWindow& e) {
+         auto cell = ValueCell(e, "姓名");
+         ClickCell(e.Card(), cell.first, cell.second);
+         SendMessageW(e.Card()->Window(), WM_KEYDOWN, VK_DELETE, 0);
+         SendMessageW(e.Card()->Window(), WM_KEYUP, VK_DELETE, 0);
+         Pump();
+       },
+       [&](RosterEditorWindow& e) { return cellText(e, "姓名"); }},
+      {"a photo chosen",
+       [](RosterEditorWindow& e) {
+         ClickCell(e.Card(), e.Places().photoRow, e.Places().photoCol);
+       },
+       [](RosterEditorWindow& e) { return e.PhotoPath(); }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    boxes.clear();
+    RosterEditorWindow& e = openOnRow(2);
+    const std::string number = e.ShownNumber();
+    ASSERT_FALSE(number.empty());
+    const std::string before = c.value(e);
+    c.change(e);
+    ASSERT_TRUE(boxes.empty()) << U(boxes[0].text);
+    const std::string changed = c.value(e);
+    ASSERT_NE(U(changed), U(before));
+    closeAnswering(e, kResultNo);
+    ASSERT_EQ(BoxTexts(), std::vector<std::string>({question}));
+    EXPECT_EQ(boxes[0].buttons, kButtonsNoYes);
+    ASSERT_EQ(OpenRosterEditorInstance(), &e);
+    EXPECT_EQ(U(c.value(e)), U(changed));
+    EXPECT_EQ(e.ShownNumber(), number);
+    closeAnswering(e, kResultYes);
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(OpenRosterEditorInstance(), nullptr);
+  }
+
+  // Each way another record or a blank card takes the card's place: 否 keeps the card, its record
+  // and the roster's row; 是 shows the other one.
+  const int rows = roster.Viewer().RowCount();
+  const struct {
+    const char* what;
+    std::function<void(RosterEditorWindow&)> move;
+    int rowAfter;  // the roster's row once the card let its change go
+    bool blank;    // the card is blank then
+  } moves[] = {
+      {"下一个", [](RosterEditorWindow& e) { Press(e, 7); }, 4, false},
+      {"上一个", [](RosterEditorWindow& e) { Press(e, 6); }, 2, false},
+      {"the menu's 下一个",
+       [](RosterEditorWindow& e) {
+         e.Form().onMenu(e.Form(), 0, 1);
+         Pump();
+       },
+       4, false},
+      {"新建", [](RosterEditorWindow& e) { Press(e, 1); }, 3, true},
+      {"the roster's 修改 on another row",
+       [&](RosterEditorWindow&) {
+         roster.Viewer().SetSelectedRow(7);
+         OpenEditorFrom(roster, 2);
+       },
+       7, false},
+      {"the roster's 新增", [&](RosterEditorWindow&) { OpenEditorFrom(roster, 1); }, 3, true},
+      {"a click on another roster row",
+       [&](RosterEditorWindow&) {
+         RECT row = roster.Viewer().RowRect(6);
+         const LPARAM at = MAKELPARAM(row.left + 40, (row.top + row.bottom) / 2);
+         SendMessageW(roster.Viewer().Window(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+         SendMessageW(roster.Viewer().Window(), WM_LBUTTONUP, 0, at);
+         Pump();
+       },
+       6, false},
+  };
+  auto numberAt = [&](int row) {
+    return ReadRosterRows(PersonnelDatabase(), Files(), Files().RosterPath(),
+                          ParseFieldTable("档案编号!10!1"))
+        .at(static_cast<size_t>(row))[0];
+  };
+  ASSERT_GT(rows, 8);
+  for (const auto& m : moves) {
+    SCOPED_TRACE(m.what);
+    boxes.clear();
+    RosterEditorWindow& e = openOnRow(3);
+    const std::string number = e.ShownNumber();
+    ASSERT_EQ(number, numberAt(3));
+    TypeIntoCell(e, ValueCell(e, "姓名"), "改名");
+    answers = {kResultNo};
+    m.move(e);
+    answers.clear();
+    ASSERT_EQ(BoxTexts(), std::vector<std::string>({question}));
+    EXPECT_EQ(e.ShownNumber(), number);
+    EXPECT_EQ(cellText(e, "姓名"), "改名");
+    EXPECT_EQ(roster.Viewer().SelectedRow(), 3);  // back on the card's record, where it moved
+    // The same way once more, letting the change go.
+    answers = {kResultYes};
+    m.move(e);
+    answers.clear();
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(roster.Viewer().SelectedRow(), m.rowAfter);
+    EXPECT_EQ(e.ShownNumber(), m.blank ? "" : numberAt(m.rowAfter));
+    EXPECT_NE(cellText(e, "姓名"), "改名");
+    EXPECT_FALSE(e.HasUnsavedEdits());
+    CloseRosterEditor();
+  }
+  EXPECT_NE(U(Field(PersonByNumber(numberAt(3)), "姓名")), U("改名"));  // nothing was written
+
+  // The roster deletes a row above the card's record: its rows move up, so 否 leaves the roster
+  // where the delete put it rather than on a row that now holds someone else.
+  {
+    RosterEditorWindow& e = openOnRow(3);
+    const std::string number = e.ShownNumber();
+    TypeIntoCell(e, ValueCell(e, "姓名"), "改名");
+    roster.Viewer().SetSelectedRow(1);
+    boxes.clear();
+    answers = {kResultOk, kResultNo};
+    SkinImageButton& del = *roster.Objects().imageButtons[2];
+    const LPARAM at = MAKELPARAM(del.ControlLeft() + del.ControlWidth() / 2, del.ControlTop() + 52);
+    SendMessageW(roster.Form().Hwnd(), WM_MOUSEMOVE, 0, at);
+    SendMessageW(roster.Form().Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(roster.Form().Hwnd(), WM_LBUTTONUP, 0, at);
+    Pump();
+    answers.clear();
+    ASSERT_EQ(BoxTexts(), std::vector<std::string>({U("确定要删除当前选中记录吗?"), question}));
+    EXPECT_EQ(e.ShownNumber(), number);
+    EXPECT_EQ(cellText(e, "姓名"), "改名");
+    EXPECT_EQ(roster.Viewer().SelectedRow(), 1);
+    EXPECT_EQ(numberAt(2), number);  // the card's person, one row up
+    CloseRosterEditor();
+  }
+
+  // Written, then closed or paged: nothing to ask. 修改 and 保存 each clear.
+  {
+    boxes.clear();
+    RosterEditorWindow& e = openOnRow(2);
+    TypeIntoCell(e, ValueCell(e, "姓名"), "改名");
+    Press(e, 2);
+    ASSERT_EQ(BoxTexts(), std::vector<std::string>({U("修改完成！")}));
+    Press(e, 7);
+    EXPECT_EQ(boxes.size(), 1u);
+    Press(e, 1);
+    TypeIntoCell(e, ValueCell(e, "档案编号"), "N950");
+    TypeIntoCell(e, ValueCell(e, "姓名"), "新人");
+    boxes.clear();
+    Press(e, 5);
+    ASSERT_EQ(BoxTexts(), std::vector<std::string>({U("保存完成！")}));
+    closeAnswering(e, kResultNo);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(OpenRosterEditorInstance(), nullptr);
+  }
+  // A 修改 that is refused keeps the change asked about.
+  {
+    boxes.clear();
+    RosterEditorWindow& e = openOnRow(2);
+    TypeIntoCell(e, ValueCell(e, "籍贯"), "黑龙江省漠河");
+    Press(e, 2);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(e.HasUnsavedEdits());
+    closeAnswering(e, kResultYes);
+    EXPECT_EQ(BoxTexts().back(), question);
+  }
+  // 删除 of the shown record asks its own question only, and leaves nothing to ask about.
+  {
+    RosterEditorWindow& e = openOnRow(2);
+    TypeIntoCell(e, ValueCell(e, "姓名"), "改名");
+    boxes.clear();
+    answers = {kResultOk};
+    Press(e, 3);
+    answers.clear();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>({U("确定要删除选中的记录吗?")}));
+    closeAnswering(e, kResultNo);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(OpenRosterEditorInstance(), nullptr);
+  }
+  // The program's end, a lock or a log-out ask for the open card too; 否 keeps it.
+  {
+    RosterEditorWindow& e = openOnRow(2);
+    TypeIntoCell(e, ValueCell(e, "姓名"), "改名");
+    boxes.clear();
+    answers = {kResultNo};
+    EXPECT_FALSE(ConfirmDropModuleEdits());
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>({question}));
+    answers = {kResultYes};
+    EXPECT_TRUE(ConfirmDropModuleEdits());
+    answers.clear();
+    EXPECT_EQ(OpenRosterEditorInstance(), &e);
+    // The roster asks the same before it closes, and the card it owns with it.
+    boxes.clear();
+    answers = {kResultNo};
+    EXPECT_FALSE(PersonnelWindowHooks().recordCardMayClose());
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>({question}));
+    answers.clear();
+    CloseRosterEditor();
+    boxes.clear();
+    EXPECT_TRUE(ConfirmDropModuleEdits());
+    EXPECT_TRUE(PersonnelWindowHooks().recordCardMayClose());
+    EXPECT_TRUE(boxes.empty());
+  }
+}
+
+
+// The card design is written only by its 保存: a change not saved is asked about.
+TEST_F(CardWindowsTest, CardDesignChangesNotSavedAreAskedAboutBeforeTheyAreDropped) {
+  RosterWindow& roster = OpenRoster();
+  CardSheet card0, reference0;
+  ASSERT_EQ(LoadCardFiles(folder + "\\rsk", &card0, &reference0), "");
+  using Change = UnsavedChange<CardDesignerWindow>;
+  auto design = [](CardDesignerWindow& d) {
+    std::string all;
+    for (const CardSheet* s : {&d.Design().card, &d.Design().reference})
+      for (int r = 1; r <= s->RowCount(); ++r)
+        for (int c = 1; c <= s->ColumnCount(); ++c)
+          all += s->CellText(r, c) + (s->MergeAt(r, c) ? "M|" : "|");
+    return all;
+  };
+  auto press = [](CardDesignerWindow& d, int n) {
+    ClickControl(d.Form().Hwnd(), *d.Objects().buttons[n - 1]);
+    Pump();
+  };
+  const std::vector<Change> changes = {
+      {"a row inserted",
+       [&](CardDesignerWindow& d) {
+         ClickCell(d.Card(), 3, 1);
+         press(d, 2);
+       },
+       design},
+      {"a typed label",
+       [](CardDesignerWindow& d) {
+         const int last = d.Design().card.RowCount();
+         ClickCell(d.Card(), last, 1);
+         SendMessageW(d.Card()->Window(), WM_CHAR, L'A', 1);
+         Pump();
+         TypeText(GetFocus(), "BC");
+         ClickCell(d.Card(), last - 1, 1);
+       },
+       design},
+      {"a field bound",
+       [&](CardDesignerWindow& d) {
+         // On a row of its own, saved first: the binding is the only change then.
+         ClickCell(d.Card(), d.Design().card.RowCount(), 1);
+         press(d, 2);
+         press(d, 9);
+         boxes.clear();
+         const int last = d.Design().card.RowCount();
+         ClickCell(d.Card(), last, 2);
+         SendMessageW(d.Card()->Window(), WM_CHAR, L'x', 1);
+         Pump();
+         rt::Control& combo = d.Form()["组合框1"];
+         ASSERT_TRUE(combo.Visible());
+         int born = -1;
+         for (int i = 0; i < combo.ItemCount(); ++i)
+           if (combo.ItemText(i) == "出生年月") born = i;
+         ASSERT_GE(born, 0);
+         SendMessageW(combo.Hwnd(), CB_SETCURSEL, born, 0);
+         SendMessageW(d.Form().Hwnd(), WM_COMMAND, MAKEWPARAM(combo.Id(), CBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(combo.Hwnd()));
+         Pump();
+       },
+       design},
+      {"cells merged",
+       [&](CardDesignerWindow& d) {
+         const int last = d.Design().card.RowCount();
+         ClickCell(d.Card(), last, 1);
+         d.Card()->SetSelectionEnd(last, 3);
+         press(d, 7);
+       },
+       design},
+  };
+  ExpectUnsavedChangesAsked<CardDesignerWindow>(
+      "卡片设计", SetCardDesignerShownHook,
+      [&] { ClickControl(roster.Form().Hwnd(), *roster.Objects().buttons[1]); }, changes,
+      [&](CardDesignerWindow& d) { press(d, 9); }, {U("保存完成！")});
+  CardSheet card, reference;
+  ASSERT_EQ(LoadCardFiles(folder + "\\rsk", &card, &reference), "");
+  EXPECT_EQ(card.RowCount(), card0.RowCount() + 2);  // the saved rows only
+}
+
+
+// A typed scale is the card table's only until 保存 stores it as the window's default: the close
+// asks. A typed size asks nothing, as the window keeps its size itself.
+TEST_F(CardWindowsTest, AScaleNotSavedIsAskedAboutBeforeItIsDropped) {
+  RosterWindow& roster = OpenRoster();
+  RosterEditorWindow& e = OpenEditorFrom(roster, 1);
+  using Change = UnsavedChange<ScalingWindow>;
+  auto scale = [&](ScalingWindow& w) {
+    return w.Form()["比例框"].Text() + "/" + std::to_string(e.Card()->Zoom());
+  };
+  const std::vector<Change> changes = {
+      {"a typed scale", [](ScalingWindow& w) { TypeIntoBox(w.Form()["比例框"], "110", true); },
+       scale},
+      {"a scale being typed",
+       [](ScalingWindow& w) { TypeIntoBox(w.Form()["比例框"], "90", false); }, scale},
+  };
+  ExpectUnsavedChangesAsked<ScalingWindow>(
+      "窗口显示调整", SetScalingShownHook, [&] { Press(e, 8); }, changes,
+      [](ScalingWindow& w) { SendMessageW(w.Form()["按钮1"].Hwnd(), BM_CLICK, 0, 0); },
+      {U("保存完成")});
+  EXPECT_EQ(ReadIniText(Files().LayoutIniPath(), "花名册编辑", "比例", ""), "110");
+  bool ran = false;
+  SetScalingShownHook([&](ScalingWindow& w) {
+    ran = true;
+    TypeIntoBox(w.Form()["宽度框"], "1000", true);
+    boxes.clear();
+    CloseAnswering(w.Form().Hwnd(), kResultNo);
+    EXPECT_TRUE(boxes.empty()) << U(boxes[0].text);
+    if (IsWindow(w.Form().Hwnd())) w.Form().Destroy();
+  });
+  Press(e, 8);
+  SetScalingShownHook(nullptr);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(ReadIniText(Files().LayoutIniPath(), "花名册编辑", "宽度", ""), "1000");
 }
 
 }  // namespace

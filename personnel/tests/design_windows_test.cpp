@@ -1,5 +1,8 @@
 // The windows the roster opens: field design, departments, optional values, column visibility,
 // query and query print, birthday reminder. Driven with real messages from inside their loops.
+#include <windows.h>
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -475,6 +478,227 @@ TEST_F(PersonnelTest, ScalingActsAtOnceRefusesSmallValuesAndSavesTheDefaults) {
   EXPECT_EQ(ReadIniText(Files().LayoutIniPath(), "人事登记卡设计", "宽度", ""), "900");
   EXPECT_EQ(ReadIniText(Files().LayoutIniPath(), "人事登记卡设计", "比例", ""), "120");
   card.Destroy();
+}
+
+
+// Types text key by key into the focused edit of a tree caption, then Enter.
+void TypeCaption(TreeBox& tree, const std::wstring& text) {
+  HWND edit = tree.LabelEditHandle();
+  ASSERT_NE(edit, nullptr);
+  for (wchar_t ch : text) SendMessageW(edit, WM_CHAR, ch, 1);
+  SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+  SendMessageW(edit, WM_CHAR, L'\r', 1);
+  SendMessageW(edit, WM_KEYUP, VK_RETURN, 0xC0000001);
+}
+
+std::string Captions(TreeBox& tree) {
+  std::string all;
+  for (int i = 0; i < tree.ItemCount(); ++i)
+    all += std::to_string(tree.ItemDepth(i)) + ":" + tree.ItemCaption(i) + "|";
+  return all;
+}
+
+// The department tree is a working copy until 保存(&W): a change not saved is asked about.
+TEST_F(PersonnelTest, DepartmentChangesNotSavedAreAskedAboutBeforeTheyAreDropped) {
+  RosterWindow& roster = OpenRoster();
+  using Change = UnsavedChange<DepartmentWindow>;
+  auto tree = [](DepartmentWindow& w) { return Captions(w.Tree()); };
+  const std::vector<Change> changes = {
+      {"a sibling added",
+       [this](DepartmentWindow& w) {
+         w.Tree().SetCurrentItem(2);
+         inputAnswers.push_back({true, "新部门"});
+         Press(w.Form()["按钮5"]);
+       },
+       tree},
+      {"a child added",
+       [this](DepartmentWindow& w) {
+         w.Tree().SetCurrentItem(2);
+         inputAnswers.push_back({true, "出纳组"});
+         Press(w.Form()["按钮6"]);
+       },
+       tree},
+      {"a department renamed",
+       [this](DepartmentWindow& w) {
+         w.Tree().SetCurrentItem(2);
+         inputAnswers.push_back({true, "财务中心"});
+         Press(w.Form()["按钮7"]);
+       },
+       tree},
+      {"a department deleted",
+       [](DepartmentWindow& w) {
+         w.Tree().SetCurrentItem(7);
+         Press(w.Form()["按钮8"]);
+       },
+       tree},
+      {"a caption typed in the tree",
+       [](DepartmentWindow& w) {
+         w.Tree().SetCurrentItem(3);
+         ASSERT_TRUE(w.Tree().BeginLabelEdit(3));
+         TypeCaption(w.Tree(), L"档案室");
+         Pump();
+       },
+       tree},
+  };
+  ExpectUnsavedChangesAsked<DepartmentWindow>(
+      "部门设置", SetDepartmentShownHook,
+      [&] { ClickControl(roster.Form().Hwnd(), *roster.Objects().buttons[2]); }, changes,
+      [](DepartmentWindow& w) { Press(w.Form()["按钮2"]); }, {U("保存完成！")});
+  std::vector<TreeNodeRecord> items;
+  ASSERT_EQ(LoadTreeTable(PersonnelDatabase(), Files(), Files().DepartmentsPath(), &items), "");
+  EXPECT_EQ(items.size(), 9u);  // only the saved sibling was written
+}
+
+int ItemNamed(TreeBox& tree, const std::string& caption) {
+  for (int i = 0; i < tree.ItemCount(); ++i)
+    if (tree.ItemDepth(i) <= 1 && tree.ItemCaption(i) == caption) return i;
+  ADD_FAILURE() << "no item " << U(caption);
+  return -1;
+}
+
+// The optional values are a working copy until 保存.
+TEST_F(PersonnelTest, OptionalValueChangesNotSavedAreAskedAboutBeforeTheyAreDropped) {
+  RosterWindow& roster = OpenRoster();
+  using Change = UnsavedChange<OptionalValuesWindow>;
+  auto tree = [](OptionalValuesWindow& w) { return Captions(w.Tree()); };
+  const std::vector<Change> changes = {
+      {"a value typed",
+       [](OptionalValuesWindow& w) {
+         w.Tree().SetCurrentItem(ItemNamed(w.Tree(), "性别"));
+         Press(w.Form()["按钮1"]);
+         TypeCaption(w.Tree(), L"女");
+         Pump();
+       },
+       tree},
+      {"a value being typed",
+       [](OptionalValuesWindow& w) {
+         w.Tree().SetCurrentItem(ItemNamed(w.Tree(), "性别"));
+         Press(w.Form()["按钮1"]);
+         for (wchar_t ch : std::wstring(L"未知"))
+           SendMessageW(w.Tree().LabelEditHandle(), WM_CHAR, ch, 1);
+         Pump();
+       },
+       [](OptionalValuesWindow& w) {
+         return Captions(w.Tree()) + (w.Tree().IsLabelEditing() ? "editing" : "");
+       }},
+      {"a field deleted",
+       [](OptionalValuesWindow& w) {
+         w.Tree().SetCurrentItem(0);
+         Press(w.Form()["按钮4"]);
+       },
+       tree},
+      {"a field added again by 刷新",
+       [this](OptionalValuesWindow& w) {
+         w.Tree().SetCurrentItem(ItemNamed(w.Tree(), "籍贯"));
+         Press(w.Form()["按钮4"]);
+         Press(w.Form()["按钮2"]);  // saved without the field: 刷新 then changes the lists again
+         boxes.clear();
+         Press(w.Form()["按钮5"]);
+       },
+       tree},
+      {"a saved value deleted",
+       [this](OptionalValuesWindow& w) {
+         const int sex = ItemNamed(w.Tree(), "性别");
+         w.Tree().AddItem("男", sex);
+         w.Tree().AddItem("其他", sex);
+         Press(w.Form()["按钮2"]);
+         boxes.clear();
+         for (int i = 0; i < w.Tree().ItemCount(); ++i)
+           if (w.Tree().ItemDepth(i) == 2 && w.Tree().ItemCaption(i) == "其他")
+             w.Tree().SetCurrentItem(i);
+         Press(w.Form()["按钮3"]);
+       },
+       tree},
+  };
+  ExpectUnsavedChangesAsked<OptionalValuesWindow>(
+      "选填内容", SetOptionalValuesShownHook,
+      [&] { ClickControl(roster.Form().Hwnd(), *roster.Objects().buttons[3]); }, changes,
+      [](OptionalValuesWindow& w) { Press(w.Form()["按钮2"]); }, {U("保存完成！")});
+  // What each change saved on its way, and the saved typing; nothing of what 是 dropped.
+  EXPECT_EQ(OptionalValuesOf(Files(), "性别"), (std::vector<std::string>{"男", "其他", "女"}));
+}
+
+// The field design is rebuilt into the roster only by its 保存.
+TEST_F(PersonnelTest, FieldDesignChangesNotSavedAreAskedAboutBeforeTheyAreDropped) {
+  RosterWindow& roster = OpenRoster();
+  using Change = UnsavedChange<FieldDesignWindow>;
+  auto design = [](FieldDesignWindow& w) {
+    std::string all;
+    for (const DesignRow& r : w.DesignRows()) all += r.name + "," + r.typeName + "," + r.length + "|";
+    for (const std::string& c : w.ClauseNames()) all += c + "|";
+    return all;
+  };
+  auto typeInto = [](FieldDesignWindow& w, int row, int col, const std::wstring& text) {
+    Grid& grid = w.DesignGrid();
+    grid.SetCurrentCell(row, col);
+    SetFocus(grid.Handle());
+    SendMessageW(grid.Handle(), WM_CHAR, text[0], 1);
+    HWND editor = GetFocus();
+    for (wchar_t ch : text.substr(1)) SendMessageW(editor, WM_CHAR, ch, 1);
+    SendMessageW(editor, WM_KEYDOWN, VK_RETURN, 1);
+    SendMessageW(editor, WM_KEYUP, VK_RETURN, 0xC0000001);
+    Pump();
+  };
+  const std::vector<Change> changes = {
+      {"a clause added",
+       [](FieldDesignWindow& w) {
+         w.Form()["编辑框2"].SetText("工作业绩");
+         Press(w.Form()["按钮6"]);
+       },
+       design},
+      {"a typed name", [&](FieldDesignWindow& w) { typeInto(w, 2, 0, L"特长"); }, design},
+      {"a typed length", [&](FieldDesignWindow& w) { typeInto(w, 2, 2, L"37"); }, design},
+      {"a row added", [](FieldDesignWindow& w) { Press(w.Form()["按钮1"]); }, design},
+      {"a row deleted",
+       [](FieldDesignWindow& w) {
+         w.DesignGrid().SetCurrentCell(3, 0);
+         Press(w.Form()["按钮3"]);
+       },
+       design},
+      {"a clause deleted",
+       [](FieldDesignWindow& w) {
+         w.Form()["条款列表框"].SetSelected(1);
+         Press(w.Form()["按钮4"]);
+       },
+       design},
+  };
+  ExpectUnsavedChangesAsked<FieldDesignWindow>(
+      "字段设计", SetFieldDesignShownHook,
+      [&] { ClickControl(roster.Form().Hwnd(), *roster.Objects().buttons[0]); }, changes,
+      [](FieldDesignWindow& w) { Press(w.Form()["保存按钮"]); }, {U("保存成功！")});
+  EXPECT_EQ(PersonnelState().fieldTable.size(), 35u);  // the saved clause only
+}
+
+// The column choices reach the roster only by 保存设置.
+TEST_F(PersonnelTest, ColumnChoicesNotSavedAreAskedAboutBeforeTheyAreDropped) {
+  RosterWindow& roster = OpenRoster();
+  using Change = UnsavedChange<ColumnWindow>;
+  auto ticks = [](ColumnWindow& w) {
+    rt::Control& list = w.Form()["选择列表框"];
+    std::string all;
+    for (int i = 0; i < list.ItemCount(); ++i) all += list.Checked(i) ? '1' : '0';
+    return all;
+  };
+  const std::vector<Change> changes = {
+      {"a tick clicked",
+       [](ColumnWindow& w) {
+         rt::Control& list = w.Form()["选择列表框"];
+         RECT item{};
+         item.left = LVIR_BOUNDS;
+         SendMessageW(list.Hwnd(), LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
+         const LPARAM at = MAKELPARAM(item.left + 9, (item.top + item.bottom) / 2);
+         SendMessageW(list.Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+         SendMessageW(list.Hwnd(), WM_LBUTTONUP, 0, at);
+         Pump();
+       },
+       ticks},
+      {"全选 clicked", [](ColumnWindow& w) { Press(w.Form()["全部选择框"]); }, ticks},
+  };
+  ExpectUnsavedChangesAsked<ColumnWindow>(
+      "列显示设置", SetColumnWindowShownHook,
+      [&] { ClickControl(roster.Form().Hwnd(), *roster.Objects().imageButtons[7]); }, changes,
+      [](ColumnWindow& w) { Press(w.Form()["保存按钮"]); }, {});
+  EXPECT_FALSE(roster.RosterReport().DetailGrid().columns[1].visible);  // the saved click
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@
 #include "personnel/roster_window.h"
 #include "personnel/rules/sample_roster.h"
 #include "shell/login_state.h"
+#include "shell/names.h"
 #include "shell/shell.h"
+#include "shell/unsaved_edits.h"
 
 namespace kelvra::personneltest {
 
@@ -146,6 +149,82 @@ class PersonnelTest : public ::testing::Test {
   }
 
   personnel::RosterFiles Files() const { return PersonnelFiles(); }
+
+  // A change the user makes in a window, and what it changes (read as text).
+  template <class W>
+  struct UnsavedChange {
+    const char* what;
+    std::function<void(W&)> change;
+    std::function<std::string(W&)> value;
+  };
+
+  // Closes a window as its close button does, a question on the way answered as given.
+  void CloseAnswering(HWND hwnd, int answer) {
+    answers = {answer};
+    SendMessageW(hwnd, WM_CLOSE, 0, 0);
+    Pump();
+    answers.clear();
+  }
+
+  // A modal window that `open` shows (running the hook `setHook` sets) is closed: unchanged, it
+  // closes unasked; after each change, 否 to the question about `what` keeps the window and the
+  // change and 是 closes it; after the first change and `save` (which tells `saved`), it closes
+  // unasked.
+  template <class W>
+  void ExpectUnsavedChangesAsked(const std::string& what,
+                                 void (*setHook)(std::function<void(W&)>),
+                                 const std::function<void()>& open,
+                                 const std::vector<UnsavedChange<W>>& changes,
+                                 const std::function<void(W&)>& save,
+                                 const std::vector<std::string>& saved) {
+    const std::string question = U(UnsavedEditsQuestion(what));
+    auto run = [&](const std::function<void(W&, HWND)>& body) {
+      bool ran = false;
+      setHook([&](W& w) {
+        ran = true;
+        HWND hwnd = w.Form().Hwnd();
+        body(w, hwnd);
+        if (IsWindow(hwnd)) w.Form().Destroy();  // never left to a modal loop nobody ends
+      });
+      boxes.clear();
+      open();
+      setHook(nullptr);
+      EXPECT_TRUE(ran);
+    };
+    run([&](W&, HWND hwnd) {
+      CloseAnswering(hwnd, kResultNo);
+      EXPECT_TRUE(boxes.empty()) << U(boxes[0].text);
+      EXPECT_FALSE(IsWindow(hwnd));
+    });
+    for (const UnsavedChange<W>& c : changes) {
+      SCOPED_TRACE(c.what);
+      run([&](W& w, HWND hwnd) {
+        const std::string before = c.value(w);
+        c.change(w);
+        ASSERT_EQ(BoxTexts(), std::vector<std::string>());
+        const std::string changed = c.value(w);
+        ASSERT_TRUE(changed != before) << "the change changed nothing";
+        CloseAnswering(hwnd, kResultNo);
+        ASSERT_EQ(BoxTexts(), std::vector<std::string>({question}));
+        EXPECT_EQ(boxes[0].buttons, kButtonsNoYes);
+        ASSERT_TRUE(IsWindow(hwnd));
+        EXPECT_EQ(U(c.value(w)), U(changed));
+        CloseAnswering(hwnd, kResultYes);
+        EXPECT_EQ(boxes.size(), 2u);
+        EXPECT_FALSE(IsWindow(hwnd));
+      });
+    }
+    SCOPED_TRACE("saved");
+    run([&](W& w, HWND hwnd) {
+      changes.at(0).change(w);
+      boxes.clear();
+      save(w);
+      ASSERT_EQ(BoxTexts(), saved);
+      CloseAnswering(hwnd, kResultNo);
+      EXPECT_EQ(BoxTexts(), saved);
+      EXPECT_FALSE(IsWindow(hwnd));
+    });
+  }
 
   std::string folder;
   std::vector<Box> boxes;
