@@ -91,28 +91,23 @@ int SeekTo(std::FILE* f, uint64_t offset) {
 #endif
 }
 
+// Reads at offsets through a handle of its own: each read is one call of the system (a directory
+// of many entries reads a local header per entry, and a buffered stream would seek and refill
+// for each).
 class FileZipSource : public ZipSource {
  public:
-  FileZipSource(std::FILE* f, uint64_t size) : f_(f), size_(size) {}
-  ~FileZipSource() override { std::fclose(f_); }
+  FileZipSource(std::unique_ptr<FileHandle> file, uint64_t size)
+      : file_(std::move(file)), size_(size) {}
   uint64_t Size() const override { return size_; }
   bool ReadAt(uint64_t offset, void* buffer, size_t n) const override {
     if (offset > size_ || n > size_ - offset) return false;
     if (n == 0) return true;
-    if (pos_ != offset && SeekTo(f_, offset) != 0) {
-      pos_ = UINT64_MAX;
-      return false;
-    }
-    size_t got = std::fread(buffer, 1, n, f_);
-    pos_ = got == n ? offset + n : UINT64_MAX;
-    if (got != n) std::clearerr(f_);
-    return got == n;
+    return file_->ReadAt(offset, buffer, n);
   }
 
  private:
-  std::FILE* f_;
+  std::unique_ptr<FileHandle> file_;
   uint64_t size_;
-  mutable uint64_t pos_ = UINT64_MAX;
 };
 
 
@@ -173,12 +168,18 @@ std::unique_ptr<ZipSource> OpenZipFile(const std::string& path, std::string* err
     Fail(error, "archive not found: " + GbkToUtf8(path));
     return nullptr;
   }
-  std::FILE* f = OpenFile(path, "rb");
-  if (!f) {
+  auto file = std::make_unique<FileHandle>();
+  if (!file->Open(path, FileHandle::Mode::kReadOnly)) {
     Fail(error, "cannot open the archive: " + GbkToUtf8(path));
     return nullptr;
   }
-  return std::make_unique<FileZipSource>(f, static_cast<uint64_t>(size));
+  // The size the handle sees: the file may have changed since it was looked up by name.
+  const int64_t opened = file->Size();
+  if (opened < 0) {
+    Fail(error, "cannot open the archive: " + GbkToUtf8(path));
+    return nullptr;
+  }
+  return std::make_unique<FileZipSource>(std::move(file), static_cast<uint64_t>(opened));
 }
 
 // ---- reading

@@ -158,4 +158,11 @@ bool SafeEntryPath(std::string_view name, std::string* relative, std::string* er
 bool ExtractEntry(const ZipSource& source, const ZipEntry& entry,
                   const std::function<bool(const char* data, size_t n)>& sink, std::string* error);
 
+// UnpackIntoNewFolder of an archive whose directory the caller has read already (`entries`, as
+// ReadZipDirectory gave them for `archive` under `options.limits`): the directory and the local
+// headers are not read a second time; every other check is made as there.
+bool UnpackIntoNewFolder(const std::string& archive, std::vector<ZipEntry> entries,
+                         const std::string& folder, const UnpackOptions& options,
+                         std::string* error);
+
 }  // namespace kelvra

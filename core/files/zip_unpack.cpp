@@ -92,15 +92,19 @@ struct UnpackPlan {
   std::vector<std::string> folders;
 };
 
-// Reads the archive's directory and checks every entry (a safe relative path, no link, no
-// encryption, a known method, no name twice) and that what it holds fits in the free space of
-// `folder`, which is made when missing.
+// Reads the archive's directory (unless `known` gives it, read already) and checks every entry
+// (a safe relative path, no link, no encryption, a known method, no name twice) and that what it
+// holds fits in the free space of `folder`, which is made when missing.
 bool PlanUnpack(const std::string& archive, const std::string& folder, const UnpackOptions& options,
-                UnpackPlan* plan, std::string* error) {
-  std::unique_ptr<ZipSource> src = OpenZipFile(archive, error);
-  if (!src) return false;
+                UnpackPlan* plan, std::string* error, std::vector<ZipEntry>* known = nullptr) {
   std::vector<ZipEntry>& entries = plan->entries;
-  if (!ReadZipDirectory(*src, options.limits, &entries, error)) return false;
+  if (known) {
+    entries = std::move(*known);
+  } else {
+    std::unique_ptr<ZipSource> src = OpenZipFile(archive, error);
+    if (!src) return false;
+    if (!ReadZipDirectory(*src, options.limits, &entries, error)) return false;
+  }
   std::vector<Planned>& files = plan->files;
   std::vector<std::string>& folders = plan->folders;
   std::vector<std::pair<std::string, bool>> seen;  // folded key, is folder
@@ -122,8 +126,13 @@ bool PlanUnpack(const std::string& archive, const std::string& folder, const Unp
   // A name may not be both a file and a folder, nor two files.
   {
     std::vector<std::pair<std::string, bool>> keys = seen;
+    // The files of one folder mostly follow each other: the folders a file implies are added
+    // when its folder is not the one of the file before (a folder's key twice is allowed).
+    std::string lastParent;
     for (const auto& f : files) {
       std::string parent = PathParent(f.rel);
+      if (parent.empty() || parent == lastParent) continue;
+      lastParent = parent;
       while (!parent.empty()) {
         keys.push_back({FoldKey(parent), true});
         parent = PathParent(parent);
@@ -285,10 +294,13 @@ bool UnpackArchive(const std::string& archive, const std::string& folder,
   return true;
 }
 
-bool UnpackIntoNewFolder(const std::string& archive, const std::string& folder,
-                         const UnpackOptions& options, std::string* error) {
+namespace {
+
+bool UnpackPlanIntoNewFolder(const std::string& archive, const std::string& folder,
+                             const UnpackOptions& options, std::vector<ZipEntry>* known,
+                             std::string* error) {
   UnpackPlan plan;
-  if (!PlanUnpack(archive, folder, options, &plan, error)) return false;
+  if (!PlanUnpack(archive, folder, options, &plan, error, known)) return false;
   NewFolderTree tree;
   if (!tree.Open(folder)) return Fail(error, "cannot write the folder " + GbkToUtf8(folder));
 
@@ -298,8 +310,13 @@ bool UnpackIntoNewFolder(const std::string& archive, const std::string& folder,
   auto addFolder = [&](const std::string& rel) { made.push_back({FoldKey(rel), rel}); };
   for (const auto& d : plan.folders)
     for (std::string p = d; !p.empty(); p = PathParent(p)) addFolder(p);
-  for (const auto& f : plan.files)
-    for (std::string p = PathParent(f.rel); !p.empty(); p = PathParent(p)) addFolder(p);
+  std::string lastParent;
+  for (const auto& f : plan.files) {
+    std::string parent = PathParent(f.rel);
+    if (parent.empty() || parent == lastParent) continue;  // added for the file before
+    lastParent = parent;
+    for (std::string p = parent; !p.empty(); p = PathParent(p)) addFolder(p);
+  }
   std::stable_sort(made.begin(), made.end(),
                    [](const auto& x, const auto& y) { return x.first < y.first; });
   made.erase(std::unique(made.begin(), made.end(),
@@ -342,6 +359,19 @@ bool UnpackIntoNewFolder(const std::string& archive, const std::string& folder,
   if (!unpacked) return false;
   if (!tree.Flush()) return Fail(error, "cannot flush " + GbkToUtf8(folder));
   return true;
+}
+
+}  // namespace
+
+bool UnpackIntoNewFolder(const std::string& archive, const std::string& folder,
+                         const UnpackOptions& options, std::string* error) {
+  return UnpackPlanIntoNewFolder(archive, folder, options, nullptr, error);
+}
+
+bool UnpackIntoNewFolder(const std::string& archive, std::vector<ZipEntry> entries,
+                         const std::string& folder, const UnpackOptions& options,
+                         std::string* error) {
+  return UnpackPlanIntoNewFolder(archive, folder, options, &entries, error);
 }
 
 namespace {

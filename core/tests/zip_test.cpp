@@ -513,6 +513,15 @@ TEST(Zip, UnpacksIntoANewFolderToTheSameBytesAtAnyThreads) {
     uo.threads = threads;
     ASSERT_TRUE(UnpackIntoNewFolder(t / "a.kv", out, uo, &error)) << error;
     EXPECT_EQ(Snapshot(out), Snapshot(t / "src")) << threads;
+    // The same from the directory read beforehand.
+    std::unique_ptr<ZipSource> source = OpenZipFile(t / "a.kv", &error);
+    ASSERT_TRUE(source) << error;
+    std::vector<ZipEntry> entries;
+    ASSERT_TRUE(ReadZipDirectory(*source, uo.limits, &entries, &error)) << error;
+    const std::string known = out + "known";
+    ASSERT_TRUE(MakeFolder(known));
+    ASSERT_TRUE(UnpackIntoNewFolder(t / "a.kv", entries, known, uo, &error)) << error;
+    EXPECT_EQ(Snapshot(known), Snapshot(t / "src")) << threads;
   }
   // Folder names that differ only in case are one folder, spelt as the archive first has it.
   ASSERT_TRUE(WriteWholeFile(
@@ -543,16 +552,29 @@ TEST(Zip, UnpackIntoANewFolderRefusesUnsafeArchivesAndWhatStandsInTheFolder) {
       {link},
       {{"a.txt", "1"}, {"A.TXT", "2"}},
       {{"a", "1"}, {"a/b", "2"}},
+      {{"d/x", "1"}, {"d/y", "2"}, {"D", "3"}},
+      {{"d/x", "1"}, {"e/y", "2"}, {"d/z/w", "3"}, {"D/Z", "4"}},
   };
   for (size_t i = 0; i < refused.size(); ++i) {
-    const std::string out = t / ("new" + std::to_string(i));
-    ASSERT_TRUE(MakeFolder(out));
     ASSERT_TRUE(WriteWholeFile(t / "a.kv", BuildZip(refused[i]), nullptr));
-    std::string error;
-    EXPECT_FALSE(UnpackIntoNewFolder(t / "a.kv", out, {}, &error)) << i;
-    EXPECT_FALSE(error.empty()) << i;
-    EXPECT_TRUE(Snapshot(out).empty()) << i;
-    EXPECT_FALSE(PathExists(t / "evil")) << i;
+    // Read by the unpack itself, and given to it as read beforehand.
+    for (bool known : {false, true}) {
+      const std::string out = t / ("new" + std::to_string(i) + (known ? "k" : ""));
+      ASSERT_TRUE(MakeFolder(out));
+      std::string error;
+      std::vector<ZipEntry> entries;
+      if (known) {
+        std::unique_ptr<ZipSource> source = OpenZipFile(t / "a.kv", &error);
+        ASSERT_TRUE(source) << error;
+        ASSERT_TRUE(ReadZipDirectory(*source, ZipLimits{}, &entries, &error)) << i << error;
+      }
+      EXPECT_FALSE(known ? UnpackIntoNewFolder(t / "a.kv", entries, out, {}, &error)
+                         : UnpackIntoNewFolder(t / "a.kv", out, {}, &error))
+          << i << known;
+      EXPECT_FALSE(error.empty()) << i << known;
+      EXPECT_TRUE(Snapshot(out).empty()) << i << known;
+      EXPECT_FALSE(PathExists(t / "evil")) << i << known;
+    }
   }
   // A file, a folder or a link already in the folder under a name the archive writes.
   ASSERT_TRUE(MakeFolderPath(t / "stand\\gzk"));

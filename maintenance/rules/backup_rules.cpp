@@ -316,7 +316,7 @@ PackResult ExportData(const std::string& programFolder, const std::string& expor
 
 bool CheckArchiveEntries(const std::string& archive, ArchiveKind kind,
                          std::vector<std::string>* items, std::string* error,
-                         const std::string& baseName) {
+                         const std::string& baseName, std::vector<ZipEntry>* entriesRead) {
   std::unique_ptr<ZipSource> source = OpenZipFile(archive, error);
   std::vector<ZipEntry> entries;
   if (!source || !ReadZipDirectory(*source, ZipLimits{}, &entries, error)) {
@@ -356,6 +356,7 @@ bool CheckArchiveEntries(const std::string& archive, ArchiveKind kind,
     SetError(error, "压缩文件中没有数据");
     return false;
   }
+  if (entriesRead) *entriesRead = std::move(entries);
   return true;
 }
 
@@ -366,7 +367,8 @@ bool RestoreArchive(const std::string& programFolder, const std::string& archive
     return false;
   }
   std::vector<std::string> items;
-  if (!CheckArchiveEntries(archive, kind, &items, error, baseName)) return false;
+  std::vector<ZipEntry> entries;
+  if (!CheckArchiveEntries(archive, kind, &items, error, baseName, &entries)) return false;
 
   // One change of the program folder's journal: the archive is unpacked once, straight into a
   // scratch folder made afresh, each of its items moved to its staged path beside the live one,
@@ -385,14 +387,16 @@ bool RestoreArchive(const std::string& programFolder, const std::string& archive
   std::string why;
   const std::string& unpacked = scratch;
   bool ok = journal.Begin(&why);
+  // The directory the check read is the unpack's: the same archive under the same limits.
   UnpackOptions unpackOptions;
+  unpackOptions.limits = ZipLimits{};
   unpackOptions.threads = hooks.threads;
   journal.SetThreads(hooks.threads);
   if (ok && !MakeFolder(scratch)) {
     ok = false;
     why = "无法解压到暂存目录";
   }
-  if (ok && !UnpackIntoNewFolder(archive, unpacked, unpackOptions, &why)) {
+  if (ok && !UnpackIntoNewFolder(archive, std::move(entries), unpacked, unpackOptions, &why)) {
     ok = false;
     if (why.empty())
       why = "无法解压到暂存目录";

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/backup/auto_backup.h"
+#include "core/files/zip.h"
 #include "core/text/datetime.h"
 
 namespace kelvra {
@@ -101,9 +102,12 @@ bool VerifyArchive(const std::string& archive, const std::vector<std::string>* e
                    std::string* error, int threads = 1);
 
 // Checks the entries of an archive against what `kind` accepts; the top-level items it holds.
+// `entries` (when given) gets the archive's directory as it was read (ZipLimits{}), for an
+// unpack that follows.
 bool CheckArchiveEntries(const std::string& archive, ArchiveKind kind,
                          std::vector<std::string>* items, std::string* error,
-                         const std::string& baseName = "rgk");
+                         const std::string& baseName = "rgk",
+                         std::vector<ZipEntry>* entries = nullptr);
 
 // Restores an archive over the program folder, all or nothing: one change of the program
 // folder's journal ("恢复", for a transfer "导入"), after any interrupted change was recovered.
