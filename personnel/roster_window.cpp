@@ -87,6 +87,11 @@ RosterWindow::RosterWindow(RosterObjects& objects)
     if (menu == 0) OnRosterMenuCommand(static_cast<RosterMenuCommand>(item + 1));
     if (menu == 1 && item == 0) OnRosterMenuCommand(RosterMenuCommand::kBirthdays);
   };
+  // The record card it owns goes with it: the card's unsaved edits are asked about first.
+  form_.onMayClose = [](rt::Window&) {
+    auto& hooks = PersonnelWindowHooks();
+    return !hooks.recordCardMayClose || hooks.recordCardMayClose();
+  };
   form_.onDestroy = [this](rt::Window&) {
     UnregisterModuleWindow(form_.Hwnd());
     RosterLinkEnded(this);

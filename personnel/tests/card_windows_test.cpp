@@ -1234,11 +1234,15 @@ TEST_F(CardWindowsTest, AChangeTheCardDidNotWriteIsAskedAboutBeforeItIsDropped) 
     EXPECT_TRUE(ConfirmDropModuleEdits());
     answers.clear();
     EXPECT_EQ(OpenRosterEditorInstance(), &e);
-    // The roster asks the same before it closes, and the card it owns with it.
+    // The roster asks the same before it closes, and the card it owns with it: 否 keeps both.
     boxes.clear();
     answers = {kResultNo};
-    EXPECT_FALSE(PersonnelWindowHooks().recordCardMayClose());
+    SendMessageW(roster.Form().Hwnd(), WM_CLOSE, 0, 0);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>({question}));
+    EXPECT_TRUE(roster.Form().IsLoaded());
+    EXPECT_EQ(OpenRosterEditorInstance(), &e);
+    answers = {kResultNo};
+    EXPECT_FALSE(PersonnelWindowHooks().recordCardMayClose());
     answers.clear();
     CloseRosterEditor();
     boxes.clear();
