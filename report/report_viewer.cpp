@@ -11,6 +11,7 @@
 #include "report/report_render.h"
 #include "report/viewer_frame.h"
 #include "runtime/dialogs.h"
+#include "runtime/picture.h"
 #include "runtime/win_text.h"
 
 namespace kelvra {
@@ -496,13 +497,7 @@ std::unique_ptr<Gdiplus::Bitmap> ReportViewer::Snapshot() {
   RECT rc;
   GetClientRect(hwnd_, &rc);
   int w = std::max(1L, rc.right), h = std::max(1L, rc.bottom);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO bi = rt::TopDownBitmapInfo(w, h);
   void* bits = nullptr;
   HDC mem = CreateCompatibleDC(nullptr);
   HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);

@@ -56,6 +56,17 @@ bool PngEncoder(CLSID* clsid) {
 }
 }  // namespace
 
+BITMAPINFO TopDownBitmapInfo(int width, int height) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  return bi;
+}
+
 bool SaveWindowPng(HWND hwnd, const std::string& path) {
   if (!hwnd || !StartGdiplus()) return false;
   RECT rc;

@@ -34,6 +34,7 @@
 #include "report/report_print.h"
 #include "report/report_render.h"
 #include "report/tests/file_printer.h"
+#include "runtime/picture.h"
 #include "runtime/tests/test_support.h"
 #include "shell/login_state.h"
 #include "shell/module_database.h"
@@ -494,12 +495,7 @@ std::vector<uint32_t> ScreenPixels(HWND h, int* width, int* height) {
   GetWindowRect(h, &rc);
   *width = rc.right - rc.left;
   *height = rc.bottom - rc.top;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = *width;
-  bi.bmiHeader.biHeight = -*height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
+  BITMAPINFO bi = rt::TopDownBitmapInfo(*width, *height);
   void* bits = nullptr;
   HDC screen = GetDC(nullptr);
   HDC mem = CreateCompatibleDC(screen);

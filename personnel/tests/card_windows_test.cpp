@@ -713,15 +713,7 @@ TEST_F(CardWindowsTest, DesignerKeepsBothFilesInStepAndTheEditorUsesTheSavedCard
     SendMessageW(t->Window(), WM_CHAR, L'x', 1);
     Pump();
     rt::Control& combo = d.Form()["组合框1"];
-    ASSERT_TRUE(combo.Visible());
-    int born = -1;
-    for (int i = 0; i < combo.ItemCount(); ++i)
-      if (combo.ItemText(i) == "出生年月") born = i;
-    ASSERT_GE(born, 0);
-    SendMessageW(combo.Hwnd(), CB_SETCURSEL, born, 0);
-    SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(combo.Id(), CBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(combo.Hwnd()));
-    Pump();
+    ChooseComboText(hwnd, combo, "出生年月");
     EXPECT_FALSE(combo.Visible());
     EXPECT_EQ(d.Design().card.CellText(newRow, 2), "出生年月");
     EXPECT_EQ(d.Design().reference.CellText(newRow, 2), "出生年月");
@@ -1299,16 +1291,7 @@ TEST_F(CardWindowsTest, CardDesignChangesNotSavedAreAskedAboutBeforeTheyAreDropp
          ClickCell(d.Card(), last, 2);
          SendMessageW(d.Card()->Window(), WM_CHAR, L'x', 1);
          Pump();
-         rt::Control& combo = d.Form()["组合框1"];
-         ASSERT_TRUE(combo.Visible());
-         int born = -1;
-         for (int i = 0; i < combo.ItemCount(); ++i)
-           if (combo.ItemText(i) == "出生年月") born = i;
-         ASSERT_GE(born, 0);
-         SendMessageW(combo.Hwnd(), CB_SETCURSEL, born, 0);
-         SendMessageW(d.Form().Hwnd(), WM_COMMAND, MAKEWPARAM(combo.Id(), CBN_SELCHANGE),
-                      reinterpret_cast<LPARAM>(combo.Hwnd()));
-         Pump();
+         ChooseComboText(d.Form().Hwnd(), d.Form()["组合框1"], "出生年月");
        },
        design},
       {"cells merged",

@@ -681,16 +681,7 @@ TEST_F(PersonnelTest, ColumnChoicesNotSavedAreAskedAboutBeforeTheyAreDropped) {
   };
   const std::vector<Change> changes = {
       {"a tick clicked",
-       [](ColumnWindow& w) {
-         rt::Control& list = w.Form()["选择列表框"];
-         RECT item{};
-         item.left = LVIR_BOUNDS;
-         SendMessageW(list.Hwnd(), LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
-         const LPARAM at = MAKELPARAM(item.left + 9, (item.top + item.bottom) / 2);
-         SendMessageW(list.Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-         SendMessageW(list.Hwnd(), WM_LBUTTONUP, 0, at);
-         Pump();
-       },
+       [](ColumnWindow& w) { ClickListTick(w.Form()["选择列表框"], 1); },
        ticks},
       {"全选 clicked", [](ColumnWindow& w) { Press(w.Form()["全部选择框"]); }, ticks},
   };

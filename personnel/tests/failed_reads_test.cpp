@@ -329,13 +329,7 @@ TEST_F(PersonnelTest, TheColumnMenuAndTheColumnWindowShareOneSetOfChoices) {
     Pump();
     EXPECT_FALSE(designOpened);
     // A real click on the box of 姓名, then 保存设置.
-    RECT item{};
-    item.left = LVIR_BOUNDS;
-    SendMessageW(list.Hwnd(), LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
-    const LPARAM at = MAKELPARAM(item.left + 9, (item.top + item.bottom) / 2);
-    SendMessageW(list.Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageW(list.Hwnd(), WM_LBUTTONUP, 0, at);
-    Pump();
+    ClickListTick(list, 1);
     EXPECT_TRUE(list.Checked(1));
     Press(w.Form()["保存按钮"]);
     w.Form().Close();

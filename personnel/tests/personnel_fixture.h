@@ -3,6 +3,7 @@
 // message and input boxes.
 #pragma once
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,30 @@ class PersonnelTest : public ::testing::Test {
     SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
     SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
     SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  }
+
+  // Clicks the tick box of an item of a checked list view.
+  static void ClickListTick(rt::Control& list, int item) {
+    RECT r{};
+    r.left = LVIR_BOUNDS;
+    SendMessageW(list.Hwnd(), LVM_GETITEMRECT, item, reinterpret_cast<LPARAM>(&r));
+    const LPARAM at = MAKELPARAM(r.left + 9, (r.top + r.bottom) / 2);
+    SendMessageW(list.Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(list.Hwnd(), WM_LBUTTONUP, 0, at);
+    Pump();
+  }
+
+  // Chooses the item with the text in a shown combo box of the window, as a pick from its list.
+  static void ChooseComboText(HWND window, rt::Control& combo, const std::string& text) {
+    ASSERT_TRUE(combo.Visible());
+    int found = -1;
+    for (int i = 0; i < combo.ItemCount(); ++i)
+      if (combo.ItemText(i) == text) found = i;
+    ASSERT_GE(found, 0) << U(text);
+    SendMessageW(combo.Hwnd(), CB_SETCURSEL, found, 0);
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(combo.Id(), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(combo.Hwnd()));
+    Pump();
   }
 
   RosterWindow& OpenRoster() {

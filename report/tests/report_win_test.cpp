@@ -28,6 +28,7 @@
 #include "report/viewer_frame.h"
 #include "report/tests/file_printer.h"
 #include "runtime/card_print.h"
+#include "runtime/picture.h"
 
 namespace kelvra {
 namespace {
@@ -512,13 +513,7 @@ std::vector<uint32_t> FramePixels(HWND hwnd) {
   ClientToScreen(hwnd, &origin);
   OffsetRect(&c, origin.x - w.left, origin.y - w.top);
   const int width = w.right - w.left, height = w.bottom - w.top;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO bi = rt::TopDownBitmapInfo(width, height);
   void* bits = nullptr;
   HDC dc = GetWindowDC(hwnd);
   HDC mem = CreateCompatibleDC(dc);
