@@ -364,6 +364,15 @@ TEST(ReportViewerWindow, SelectionEventsAndRefresh) {
   DestroyWindow(host);
 }
 
+// The vertical scroll bar's range, page and position.
+SCROLLINFO VerticalBar(HWND hwnd) {
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL;
+  GetScrollInfo(hwnd, SB_VERT, &si);
+  return si;
+}
+
 // The scroll bars are set by the first paint, not before it, and follow the view after it;
 // cell texts sit in the middle of their cells, and one that is too wide and may not shrink is
 // cut at its cell's edges.
@@ -379,17 +388,14 @@ TEST(ReportViewerWindow, FirstPaintSetsScrollBarsAndCellsHoldTheirTexts) {
   ASSERT_TRUE(viewer.Create(host, 100, 0, 0, 700, 480));
   viewer.Attach(&r);
   viewer.Start();
-  SCROLLINFO si{};
-  si.cbSize = sizeof si;
-  si.fMask = SIF_ALL;
-  GetScrollInfo(viewer.Window(), SB_VERT, &si);
+  SCROLLINFO si = VerticalBar(viewer.Window());
   EXPECT_NE(si.nMax, 99);  // not yet painted
   UpdateWindow(viewer.Window());
-  GetScrollInfo(viewer.Window(), SB_VERT, &si);
+  si = VerticalBar(viewer.Window());
   EXPECT_EQ(si.nMax, 99);
   EXPECT_EQ(static_cast<int>(si.nPage), viewer.VisibleRowCount());
   viewer.ScrollToRow(10);
-  GetScrollInfo(viewer.Window(), SB_VERT, &si);
+  si = VerticalBar(viewer.Window());
   EXPECT_EQ(si.nPos, 10);
   viewer.ScrollToRow(0);
   viewer.SetSelectedRow(-1);
@@ -447,23 +453,20 @@ TEST(ReportViewerWindow, HiddenViewerTakesItsScrollBarsBeforeItIsShown) {
   ASSERT_TRUE(viewer.Create(host, 100, 0, 0, 700, 480));
   viewer.Attach(&r);
   viewer.Start();
-  SCROLLINFO si{};
-  si.cbSize = sizeof si;
-  si.fMask = SIF_ALL;
-  GetScrollInfo(viewer.Window(), SB_VERT, &si);
+  SCROLLINFO si = VerticalBar(viewer.Window());
   EXPECT_EQ(si.nMax, 99);
   EXPECT_EQ(static_cast<int>(si.nPage), viewer.VisibleRowCount());
   viewer.ScrollToRow(20);
-  GetScrollInfo(viewer.Window(), SB_VERT, &si);
+  si = VerticalBar(viewer.Window());
   EXPECT_EQ(si.nPos, 20);
   ShowWindow(host, SW_SHOWNOACTIVATE);
   UpdateWindow(host);
   UpdateWindow(viewer.Window());
-  GetScrollInfo(viewer.Window(), SB_VERT, &si);
+  si = VerticalBar(viewer.Window());
   EXPECT_EQ(si.nMax, 99);
   EXPECT_EQ(si.nPos, 20);
   viewer.ScrollToRow(5);
-  GetScrollInfo(viewer.Window(), SB_VERT, &si);
+  si = VerticalBar(viewer.Window());
   EXPECT_EQ(si.nPos, 5);
   DestroyWindow(host);
 }
@@ -577,10 +580,7 @@ TEST(ReportViewerWindow, FirstFrameIsWhatTheSystemDrawsForItsState) {
     }
     EXPECT_EQ(differ, 0);
     EXPECT_GT(lit, 2 * 480);  // the bars and the edge are there
-    SCROLLINFO si{};
-    si.cbSize = sizeof si;
-    si.fMask = SIF_POS;
-    GetScrollInfo(viewer.Window(), SB_VERT, &si);
+    SCROLLINFO si = VerticalBar(viewer.Window());
     EXPECT_EQ(si.nPos, c.top);
     DestroyWindow(host);
     Pump();
